@@ -1,0 +1,80 @@
+# Shared build rules for every subsystem of the suite.
+
+set(ORVO_WARNINGS -Wall -Wextra)
+set(ORVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+
+# Apply the suite's warnings (and sanitizers when asked) to one of our own targets.
+function(orvo_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ORVO_WARNINGS})
+  if(ORVO_SANITIZE)
+    target_compile_options(${target} PRIVATE ${ORVO_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${ORVO_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# orvo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI])
+# A GoogleTest binary run by ctest. GUI tests run on the offscreen platform and get a
+# QApplication from the shared test main; the others a QCoreApplication.
+function(orvo_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  orvo_target_defaults(${T_NAME})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE orvo_testmain_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE orvo_testmain)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVO_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts;ORVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ORVO_LIB_DIR=${CMAKE_BINARY_DIR}/lib"
+    TIMEOUT 300)
+endfunction()
+
+# orvo_add_fuzz_target(NAME <name> SOURCES <files...> LIBS <libs...> [CORPUS <dir>])
+# With ORVO_FUZZ (clang) this is a libFuzzer binary. In the normal build the same
+# LLVMFuzzerTestOneInput is linked to a replay driver that feeds it the corpus and a
+# fixed series of pseudo-random mutations, and runs as a ctest, so that the entry point
+# is exercised on every test run even without clang.
+function(orvo_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(ORVO_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    if(NOT TARGET fuzz-all)
+      add_custom_target(fuzz-all)
+    endif()
+    add_dependencies(fuzz-all ${F_NAME})
+    # A short run on every test pass; ORVO_FUZZ_SECONDS sets its length.
+    if(NOT DEFINED ENV{ORVO_FUZZ_SECONDS})
+      set(seconds 20)
+    else()
+      set(seconds $ENV{ORVO_FUZZ_SECONDS})
+    endif()
+    set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${F_NAME})
+    file(MAKE_DIRECTORY ${work})
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} -max_total_time=${seconds} -rss_limit_mb=2048 ${work} ${F_CORPUS})
+    set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  else()
+    target_link_libraries(${F_NAME} PRIVATE orvo_fuzz_replay)
+    orvo_target_defaults(${F_NAME})
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+
+# orvo_add_benchmark(NAME <name> SOURCES <files...> LIBS <libs...>)
+function(orvo_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT ORVO_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  orvo_target_defaults(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

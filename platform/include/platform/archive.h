@@ -1,0 +1,84 @@
+#pragma once
+// Binary archives for the files the suite keeps as serialised objects (users.dat,
+// Subsc.dat, mail.dat): little-endian integers, length-prefixed 8-bit strings, counts,
+// and object tags that name a class (with its schema number) the first time it appears
+// and refer back to it by number afterwards. Classes and objects share one numbering
+// that starts at 1.
+//
+// The reader never reads past its input: the first failed read sets an error that sticks,
+// and every later read answers zero or empty.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace platform {
+
+class ArchiveWriter {
+ public:
+  void writeU8(uint8_t v);
+  void writeU16(uint16_t v);
+  void writeU32(uint32_t v);
+  void writeI32(int32_t v) { writeU32(static_cast<uint32_t>(v)); }
+  void writeU64(uint64_t v);
+  void writeBytes(const QByteArray& bytes);
+  // 8-bit string: u8 length below 255, else FF + u16 below 0xFFFE, else FF FF FF + u32.
+  void writeString(const QByteArray& bytes);
+  // Element count: u16, or FFFF + u32 from 0xFFFF up.
+  void writeCount(uint32_t count);
+  // Announces the next object: its class by name the first time, by number later.
+  void writeObjectTag(const QByteArray& className, uint16_t schema);
+
+  const QByteArray& data() const { return out_; }
+
+ private:
+  void writeClassReference(uint32_t index);
+  QByteArray out_;
+  std::map<QByteArray, uint32_t> classIndex_;
+  uint32_t nextIndex_ = 1;
+};
+
+class ArchiveReader {
+ public:
+  explicit ArchiveReader(const QByteArray& data);
+
+  bool ok() const { return error_.isEmpty(); }
+  QString error() const { return error_; }
+  bool atEnd() const { return pos_ == data_.size(); }
+  qsizetype position() const { return pos_; }
+  qsizetype remaining() const { return data_.size() - pos_; }
+  // Marks the archive as damaged (for checks of the caller's own, e.g. a bad value).
+  void fail(const QString& why);
+
+  uint8_t readU8();
+  uint16_t readU16();
+  uint32_t readU32();
+  int32_t readI32() { return static_cast<int32_t>(readU32()); }
+  uint64_t readU64();
+  QByteArray readBytes(qsizetype count);
+  QByteArray readString();
+  // A count larger than the bytes left (each element taking at least minElementSize
+  // bytes) is refused as damaged, so a corrupt count cannot drive a huge allocation.
+  uint32_t readCount(uint32_t minElementSize = 1);
+
+  struct ObjectTag {
+    QByteArray className;
+    uint16_t schema = 0;
+  };
+  // Reads the tag of the next object. Only new objects of a known class are accepted;
+  // a null object or a back reference to an earlier object is reported as damage,
+  // as the suite's files never hold them.
+  ObjectTag readObjectTag();
+  // Reads an object tag and checks it names this class and schema.
+  bool expectObject(const QByteArray& className, uint16_t schema);
+
+ private:
+  bool need(qsizetype n);
+  QByteArray data_;
+  qsizetype pos_ = 0;
+  QString error_;
+  std::vector<ObjectTag> classes_;      // by number; objects hold an empty entry
+};
+
+}  // namespace platform

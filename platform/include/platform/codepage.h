@@ -1,0 +1,13 @@
+#pragma once
+// The 8-bit character set of the suite's files and of the handheld: Windows-1252.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+QString fromCp1252(const QByteArray& bytes);
+QString fromCp1252(const char* data, qsizetype size);
+// Characters that Windows-1252 cannot hold become '?'.
+QByteArray toCp1252(const QString& text);
+
+}  // namespace platform

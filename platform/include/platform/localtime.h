@@ -1,0 +1,53 @@
+#pragma once
+// Suite-wide time values: seconds since 1970-01-01 00:00 UTC in 64 bits. A "date" is the
+// local midnight that starts a day. Day arithmetic counts calendar days in local time,
+// so it stays right across daylight-saving changes (a day may be 23 or 25 hours long).
+// The local zone is the process's TZ, which tests pin.
+#include <cstdint>
+
+namespace platform {
+
+using TimeValue = int64_t;
+
+struct LocalParts {
+  int year = 1970;
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 4;  // 0 = Sunday .. 6 = Saturday
+  int yearDay = 0;  // 0..365
+  int utcOffset = 0;  // seconds east of UTC
+};
+
+LocalParts splitLocal(TimeValue t);
+
+// Local wall-clock time to a time value. Fields out of range are carried over (month 13
+// is January of the next year, day 0 the last day of the month before). A wall-clock
+// time that does not exist (inside a spring-forward gap) moves forward by the gap.
+TimeValue makeLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// The local midnight that starts the day holding t.
+TimeValue localMidnight(TimeValue t);
+
+// t moved by whole calendar days, keeping its local wall-clock time.
+TimeValue addDays(TimeValue t, int days);
+
+// Calendar days from the local date of a to the local date of b (negative when b is
+// earlier).
+int daysBetween(TimeValue a, TimeValue b);
+
+bool isLeapYear(int year);
+int daysInMonth(int year, int month);
+
+// The desktop keeps dates from 1970-01-01 to 2031-12-31.
+constexpr int kFirstDesktopYear = 1970;
+constexpr int kLastDesktopYear = 2031;
+TimeValue firstDesktopDate();          // 1970-01-01 local midnight
+TimeValue lastDesktopMoment();         // 2031-12-31 23:59:59 local
+bool inDesktopRange(TimeValue t);
+
+TimeValue currentTime();
+
+}  // namespace platform

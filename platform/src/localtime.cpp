@@ -1,0 +1,86 @@
+#include "platform/localtime.h"
+
+#include <ctime>
+
+namespace platform {
+
+LocalParts splitLocal(TimeValue t) {
+  const time_t tt = static_cast<time_t>(t);
+  struct tm tm {};
+  localtime_r(&tt, &tm);
+  LocalParts p;
+  p.year = tm.tm_year + 1900;
+  p.month = tm.tm_mon + 1;
+  p.day = tm.tm_mday;
+  p.hour = tm.tm_hour;
+  p.minute = tm.tm_min;
+  p.second = tm.tm_sec;
+  p.weekday = tm.tm_wday;
+  p.yearDay = tm.tm_yday;
+  p.utcOffset = static_cast<int>(tm.tm_gmtoff);
+  return p;
+}
+
+TimeValue makeLocal(int year, int month, int day, int hour, int minute, int second) {
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return static_cast<TimeValue>(mktime(&tm));
+}
+
+TimeValue localMidnight(TimeValue t) {
+  const LocalParts p = splitLocal(t);
+  return makeLocal(p.year, p.month, p.day);
+}
+
+TimeValue addDays(TimeValue t, int days) {
+  const LocalParts p = splitLocal(t);
+  return makeLocal(p.year, p.month, p.day + days, p.hour, p.minute, p.second);
+}
+
+namespace {
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t civilDayNumber(int y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+}  // namespace
+
+int daysBetween(TimeValue a, TimeValue b) {
+  const LocalParts pa = splitLocal(a);
+  const LocalParts pb = splitLocal(b);
+  return static_cast<int>(civilDayNumber(pb.year, pb.month, pb.day) -
+                          civilDayNumber(pa.year, pa.month, pa.day));
+}
+
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+TimeValue firstDesktopDate() { return makeLocal(kFirstDesktopYear, 1, 1); }
+
+TimeValue lastDesktopMoment() { return makeLocal(kLastDesktopYear, 12, 31, 23, 59, 59); }
+
+bool inDesktopRange(TimeValue t) {
+  // East of Greenwich the local 1970-01-01 midnight lies before the epoch.
+  return t >= firstDesktopDate() && t <= lastDesktopMoment();
+}
+
+TimeValue currentTime() { return static_cast<TimeValue>(time(nullptr)); }
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+QString fromEnv(const char* name) {
+  return QString::fromLocal8Bit(qgetenv(name));
+}
+
+QString ensureDir(const QString& path, bool privateDir) {
+  QDir().mkpath(path);
+  if (privateDir) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  return path;
+}
+
+}  // namespace
+
+QString configHome() {
+  QString dir = fromEnv("ORVO_CONFIG_HOME");
+  if (dir.isEmpty()) {
+    dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/orvo";
+  }
+  return ensureDir(dir, false);
+}
+
+QString runtimeDir() {
+  QString dir = fromEnv("ORVO_RUNTIME_DIR");
+  if (dir.isEmpty()) {
+    const QString xdg = fromEnv("XDG_RUNTIME_DIR");
+    dir = xdg.isEmpty() ? QStringLiteral("/tmp/orvo-%1").arg(getuid()) : xdg + "/orvo";
+  }
+  return ensureDir(dir, true);
+}
+
+QString dataHome() {
+  QString dir = fromEnv("ORVO_DATA_HOME");
+  if (dir.isEmpty()) {
+    dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/orvo";
+  }
+  return ensureDir(dir, false);
+}
+
+QString settingsFilePath() {
+  return configHome() + "/orvo.ini";
+}
+
+}  // namespace platform

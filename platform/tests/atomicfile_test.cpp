@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "platform/atomicfile.h"
+#include "testsupport/testenv.h"
+
+TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
+  testsupport::TestEnvironment env;
+  const QString file = env.path("data/users.dat");
+  ASSERT_TRUE(platform::writeFileAtomically(file, QByteArray(1000, 'a')));
+  ASSERT_TRUE(platform::writeFileAtomically(file, "short"));
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(file, &read));
+  EXPECT_EQ(read, "short");
+  EXPECT_EQ(QDir(env.root() + "/data").entryList(QDir::Files), QStringList{"users.dat"});
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntactAndNamesTheFile) {
+  testsupport::TestEnvironment env;
+  const QString file = env.path("DATE.DAT");
+  ASSERT_TRUE(platform::writeFileAtomically(file, "old contents"));
+  // A file-size limit makes the write fail part-way, even for root (disk full alike).
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString error;
+  const bool written = platform::writeFileAtomically(file, QByteArray(100000, 'n'), &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(error.contains(file)) << error.toStdString();
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(file, &read));
+  EXPECT_EQ(read, "old contents");
+  EXPECT_EQ(QDir(env.root()).entryList(QDir::Files), QStringList{"DATE.DAT"});
+}
+
+TEST(AtomicFile, ReadingAMissingFileFailsWithItsName) {
+  testsupport::TestEnvironment env;
+  QByteArray read;
+  QString error;
+  EXPECT_FALSE(platform::readWholeFile(env.root() + "/none", &read, &error));
+  EXPECT_TRUE(error.contains(env.root() + "/none"));
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "testsupport/testenv.h"
+
+using platform::SettingsStore;
+
+namespace {
+const QString kCore = QStringLiteral("Software\\Tredmark\\Skiff Desktop\\Core");
+}
+
+TEST(SettingsStore, ValuesRoundTripThroughTheFileWithTheirTypes) {
+  testsupport::TestEnvironment env;
+  {
+    SettingsStore& s = SettingsStore::instance();
+    EXPECT_EQ(s.filePath(), env.configHome() + "/orvo.ini");
+    ASSERT_TRUE(s.writeString(kCore, "Path", "/home/ann/orvo"));
+    ASSERT_TRUE(s.writeInt(kCore, "WakeUpPoll", 100));
+    ASSERT_TRUE(s.writeInt(kCore, "Negative", -7));
+    ASSERT_TRUE(s.writeString(kCore, "Odd = [name]\\", "line1\nline2 = [x] \\"));
+    ASSERT_TRUE(s.writeString(kCore, "Empty", ""));
+  }
+  SettingsStore fresh(env.configHome() + "/orvo.ini");
+  EXPECT_EQ(fresh.error(), "");
+  EXPECT_EQ(fresh.readString(kCore, "Path"), "/home/ann/orvo");
+  EXPECT_EQ(fresh.readInt(kCore, "WakeUpPoll", 5), 100);
+  EXPECT_EQ(fresh.readInt(kCore, "Negative"), -7);
+  EXPECT_EQ(fresh.readString(kCore, "Odd = [name]\\"), "line1\nline2 = [x] \\");
+  EXPECT_TRUE(fresh.contains(kCore, "Empty"));
+  EXPECT_EQ(fresh.readString(kCore, "Empty", "def"), "");
+  // Key paths and names are not case-sensitive, and '/' separates like '\'.
+  EXPECT_EQ(fresh.readInt("software/tredmark/skiff desktop/core", "wakeuppoll"), 100);
+  EXPECT_EQ(fresh.valueNames(kCore), (QStringList{"Path", "WakeUpPoll", "Negative", "Odd = [name]\\", "Empty"}));
+}
+
+TEST(SettingsStore, AbsentOrMistypedValuesGiveTheDefault) {
+  testsupport::TestEnvironment env;
+  SettingsStore& s = SettingsStore::instance();
+  EXPECT_EQ(s.readString(kCore, "Nothing", "fallback"), "fallback");
+  EXPECT_EQ(s.readInt(kCore, "Nothing", 42), 42);
+  ASSERT_TRUE(s.writeString(kCore, "Text", "not a number"));
+  EXPECT_EQ(s.readInt(kCore, "Text", 42), 42);
+  ASSERT_TRUE(s.writeString(kCore, "Digits", " 17 "));
+  EXPECT_EQ(s.readInt(kCore, "Digits", 42), 17);
+  EXPECT_EQ(s.readIntIfPresent(kCore, "Nothing"), std::nullopt);
+  ASSERT_TRUE(s.writeInt(kCore, "Number", 9));
+  EXPECT_EQ(s.readString(kCore, "Number"), "9");
+}
+
+TEST(SettingsStore, DeletesValuesAndWholeKeysAndListsSubKeys) {
+  testsupport::TestEnvironment env;
+  SettingsStore& s = SettingsStore::instance();
+  ASSERT_TRUE(s.writeInt(kCore, "A", 1));
+  ASSERT_TRUE(s.writeInt(kCore, "B", 2));
+  ASSERT_TRUE(s.writeInt(kCore + "\\Sub\\Deeper", "C", 3));
+  ASSERT_TRUE(s.writeInt("Software\\Tredmark\\Skiff Desktop\\Calbook", "D", 4));
+  EXPECT_EQ(s.subKeys("Software\\Tredmark\\Skiff Desktop"), (QStringList{"Core", "Calbook"}));
+  EXPECT_TRUE(s.deleteValue(kCore, "a"));
+  EXPECT_FALSE(s.deleteValue(kCore, "a"));
+  EXPECT_EQ(s.valueNames(kCore), QStringList{"B"});
+  EXPECT_TRUE(s.deleteKey(kCore));
+  EXPECT_FALSE(s.keyExists(kCore));
+  EXPECT_FALSE(s.contains(kCore + "\\Sub\\Deeper", "C"));
+  EXPECT_EQ(s.readInt("Software\\Tredmark\\Skiff Desktop\\Calbook", "D"), 4);
+  EXPECT_FALSE(s.deleteKey(kCore));
+}
+
+TEST(SettingsStore, ADamagedFileIsReportedAndNeverWrittenOver) {
+  testsupport::TestEnvironment env;
+  const QString file = platform::settingsFilePath();
+  const QByteArray damaged = "[Core]\nPath=s:/x\nthis line is garbage\n";
+  ASSERT_TRUE(platform::writeFileAtomically(file, damaged));
+  SettingsStore s(file);
+  EXPECT_TRUE(s.error().contains(file)) << s.error().toStdString();
+  EXPECT_TRUE(s.error().contains("line 3")) << s.error().toStdString();
+  EXPECT_EQ(s.readString("Core", "Path", "def"), "def");
+  EXPECT_FALSE(s.writeInt("Core", "X", 1));
+  QByteArray after;
+  ASSERT_TRUE(platform::readWholeFile(file, &after));
+  EXPECT_EQ(after, damaged);
+}
+
+TEST(SettingsStore, SeesChangesMadeByAnotherStoreOnTheSameFile) {
+  testsupport::TestEnvironment env;
+  SettingsStore a(platform::settingsFilePath());
+  SettingsStore b(platform::settingsFilePath());
+  ASSERT_TRUE(a.writeInt("K", "one", 1));
+  ASSERT_TRUE(b.writeInt("K", "two", 2));
+  EXPECT_EQ(a.readInt("K", "two"), 2);
+  EXPECT_EQ(b.readInt("K", "one"), 1);
+}
+
+TEST(SettingsStore, TwoProgramsWritingAtOnceLoseNothing) {
+  testsupport::TestEnvironment env;
+  const QString helper = QCoreApplication::applicationDirPath() + "/settings_writer_helper";
+  const int perProcess = 60;
+  QProcess first, second;
+  first.start(helper, {"first", QString::number(perProcess)});
+  second.start(helper, {"second", QString::number(perProcess)});
+  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(second.waitForFinished(60000));
+  ASSERT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  ASSERT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  SettingsStore s(platform::settingsFilePath());
+  for (int i = 0; i < perProcess; ++i) {
+    EXPECT_EQ(s.readInt("Race", QStringLiteral("first%1").arg(i), -1), i);
+    EXPECT_EQ(s.readInt("Race", QStringLiteral("second%1").arg(i), -1), i);
+  }
+}

@@ -1,0 +1,57 @@
+#include "testsupport/testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+
+#include "platform/settings.h"
+
+namespace testsupport {
+namespace {
+const char* const kVars[3] = {"ORVO_CONFIG_HOME", "ORVO_RUNTIME_DIR", "ORVO_DATA_HOME"};
+}
+
+TestEnvironment::TestEnvironment() : dir_(QDir::tempPath() + "/orvo-test-XXXXXX") {
+  const QString dirs[3] = {configHome(), runtimeDir(), dataHome()};
+  for (int i = 0; i < 3; ++i) {
+    had_[i] = qEnvironmentVariableIsSet(kVars[i]);
+    saved_[i] = qgetenv(kVars[i]);
+    QDir().mkpath(dirs[i]);
+    qputenv(kVars[i], QFile::encodeName(dirs[i]));
+  }
+  QDir().mkpath(desktopRoot());
+  platform::SettingsStore::resetInstance();
+}
+
+TestEnvironment::~TestEnvironment() {
+  platform::SettingsStore::resetInstance();
+  for (int i = 0; i < 3; ++i) {
+    if (had_[i])
+      qputenv(kVars[i], saved_[i]);
+    else
+      qunsetenv(kVars[i]);
+  }
+}
+
+QString TestEnvironment::path(const QString& relative) const {
+  const QString p = root() + "/" + relative;
+  QDir().mkpath(QFileInfo(p).path());
+  return p;
+}
+
+QString artifactDir() {
+  QString dir = qEnvironmentVariable("ORVO_TEST_ARTIFACTS");
+  if (dir.isEmpty()) dir = QDir::tempPath() + "/orvo-test-artifacts";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString builtProgram(const QString& name) {
+  return qEnvironmentVariable("ORVO_BIN_DIR") + "/" + name;
+}
+
+QString builtLibrary(const QString& fileName) {
+  return qEnvironmentVariable("ORVO_LIB_DIR") + "/" + fileName;
+}
+
+}  // namespace testsupport
