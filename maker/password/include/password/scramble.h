@@ -1,0 +1,34 @@
+#pragma once
+// The stored form of a handheld password, shared by the desktop program, the
+// synchronisation manager and the handheld simulator: 32 bytes, a 16-byte random salt
+// followed by 16 bytes of PBKDF2-HMAC-SHA256 of the lower-cased text. All 32 bytes zero
+// means "no password". The text is lower-cased here, so every caller compares alike.
+// The stored bytes are a secret: never log or show them.
+#include <QByteArray>
+#include <QString>
+
+namespace password {
+
+constexpr int kStoredSize = 32;
+constexpr int kSaltSize = 16;
+constexpr int kMaxTypedLength = 31;
+constexpr int kIterations = 100000;
+
+// A fresh stored form of the text (new random salt each call). An empty text gives the
+// all-zero "no password" form.
+QByteArray scramble(const QString& text);
+
+// The stored form of the text with a given salt (16 bytes).
+QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt);
+
+// True when the stored bytes hold no password (all zero, or empty).
+bool isNoPassword(const QByteArray& stored);
+
+// Whether the typed text matches the stored 32 bytes. False when either is missing
+// (stored not 32 bytes, or the stored form is "no password" and the text is not empty).
+bool scrambledEquals(const QByteArray& stored, const QString& typed);
+
+}  // namespace password
+
+// The name the desktop's callers use (non-zero on a match).
+int PasswordMatches(const QByteArray& stored, const QString& typed);

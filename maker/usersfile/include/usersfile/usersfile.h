@@ -1,0 +1,41 @@
+#pragma once
+// users.dat, the list of desktop users in the desktop root folder: the file codec alone,
+// shared by the desktop's user manager and by the install queue (which needs each user's
+// id, name and folder). Byte layout as the desktop has always written it: a count, then
+// per user an object tagged "CUser" (schema 1) with id, name, folder, installed flag,
+// password bytes and the permanent and temporary sync preferences ("CUserSyncPreference").
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace usersfile {
+
+struct SyncPreference {
+  uint32_t creator = 0;
+  uint32_t action = 0;
+};
+
+struct UserRecord {
+  uint32_t id = 0;
+  QByteArray name;      // 8-bit text (Windows-1252) as stored
+  QByteArray folder;    // folder name under the desktop root
+  uint16_t installed = 0;
+  QByteArray password;  // 0..32 bytes, the stored (scrambled) form, passed on unchanged
+  std::vector<SyncPreference> permanent;
+  std::vector<SyncPreference> temporary;
+};
+
+enum class LoadResult { Ok, Missing, Damaged };
+
+QByteArray encode(const std::vector<UserRecord>& users);
+// Decodes a whole file. On damage returns false with a reason and leaves *users unchanged.
+bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* error);
+
+// Reads <desktopRoot>/users.dat. Missing and Damaged leave *users unchanged; Damaged
+// gives a message naming the file.
+LoadResult readUsersFile(const QString& path, std::vector<UserRecord>* users, QString* error = nullptr);
+// Writes atomically.
+bool writeUsersFile(const QString& path, const std::vector<UserRecord>& users, QString* error = nullptr);
+
+}  // namespace usersfile
