@@ -11,6 +11,11 @@
 
 namespace usersfile {
 
+// The password buffer of a user holds at most this many bytes.
+constexpr int kMaxPasswordLength = 32;
+constexpr uint16_t kUserSchema = 1;
+constexpr uint16_t kPreferenceSchema = 1;
+
 struct SyncPreference {
   uint32_t creator = 0;
   uint32_t action = 0;
@@ -28,11 +33,15 @@ struct UserRecord {
 
 enum class LoadResult { Ok, Missing, Damaged };
 
+// A password longer than kMaxPasswordLength is cut to that length (no user holds more).
 QByteArray encode(const std::vector<UserRecord>& users);
-// Decodes a whole file. On damage returns false with a reason and leaves *users unchanged.
+// Decodes a whole file and appends its users to *users. On damage (data that end early,
+// a class or schema other than the two above, a password longer than 32 bytes, bytes
+// after the last user) returns false with a reason and leaves *users unchanged.
 bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* error);
 
-// Reads <desktopRoot>/users.dat. Missing and Damaged leave *users unchanged; Damaged
+// Reads <desktopRoot>/users.dat, appending its users on success. Missing and Damaged
+// leave *users unchanged; Damaged (which includes a file that exists but cannot be read)
 // gives a message naming the file.
 LoadResult readUsersFile(const QString& path, std::vector<UserRecord>* users, QString* error = nullptr);
 // Writes atomically.
