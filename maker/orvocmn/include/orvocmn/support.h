@@ -1,0 +1,40 @@
+#pragma once
+// What the maker's libraries (orvocmn, conduitreg, instqueue, userstore) share in C++:
+// where the desktop settings live, the desktop root folder, and copying a text into a
+// caller's fixed-size buffer.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace orvocmn {
+
+// The key under which every desktop setting lives.
+QString settingsRoot();
+// The key of one section: settingsRoot() + "\" + section.
+QString sectionKey(const QString& section);
+platform::SettingsStore& store();
+
+// The desktop root folder: setting Core\Path when it is not empty, else the suite's data
+// folder (platform::dataHome()). Without a trailing separator (except the root "/").
+QString desktopRoot();
+
+// Writes a warning naming the damaged settings file, once per distinct message, and
+// returns true when the store has such a problem.
+bool storeIsDamaged(const platform::SettingsStore& s);
+
+// Copies text and its terminator into buffer (*size bytes of room). kCmnOk with *size =
+// bytes written; kCmnTooSmall with *size = bytes needed (the buffer then holds an empty
+// text when it has room for one); kCmnBadArgument when size is null.
+int copyText(const QByteArray& text, char* buffer, uint32_t* size);
+inline int copyText(const QString& text, char* buffer, uint32_t* size) {
+  return copyText(text.toUtf8(), buffer, size);
+}
+
+// A caller's UTF-8 text; null gives an empty text.
+QString fromC(const char* text);
+
+}  // namespace orvocmn

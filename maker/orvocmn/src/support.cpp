@@ -1,0 +1,57 @@
+#include "orvocmn/support.h"
+
+#include "orvocmn/orvocmn.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QSet>
+#include <QtGlobal>
+#include <cstring>
+#include <mutex>
+
+namespace orvocmn {
+
+QString settingsRoot() { return QStringLiteral("Software\\Tredmark\\Skiff Desktop"); }
+
+QString sectionKey(const QString& section) { return settingsRoot() + '\\' + section; }
+
+platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
+
+bool storeIsDamaged(const platform::SettingsStore& s) {
+  const QString problem = s.error();
+  if (problem.isEmpty()) return false;
+  static std::mutex mutex;
+  static QSet<QString> told;
+  std::lock_guard guard(mutex);
+  if (!told.contains(problem)) {
+    told.insert(problem);
+    qWarning("%s", qPrintable(problem));
+  }
+  return true;
+}
+
+QString desktopRoot() {
+  QString root = store().readString(sectionKey(QStringLiteral("Core")), QStringLiteral("Path"));
+  if (root.trimmed().isEmpty()) root = platform::dataHome();
+  root = QDir::cleanPath(root);
+  return root;
+}
+
+int copyText(const QByteArray& text, char* buffer, uint32_t* size) {
+  if (!size) return kCmnBadArgument;
+  const uint64_t needed = static_cast<uint64_t>(text.size()) + 1;
+  if (!buffer || needed > *size) {
+    if (buffer && *size > 0) buffer[0] = '\0';
+    *size = needed > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(needed);
+    return kCmnTooSmall;
+  }
+  std::memcpy(buffer, text.constData(), text.size());
+  buffer[text.size()] = '\0';
+  *size = static_cast<uint32_t>(needed);
+  return kCmnOk;
+}
+
+QString fromC(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+}  // namespace orvocmn
