@@ -41,21 +41,42 @@ bool readPreferences(platform::ArchiveReader& r, std::vector<SyncPreference>* pr
 
 }  // namespace
 
+void writeUser(platform::ArchiveWriter& w, const UserRecord& u) {
+  w.writeObjectTag(kUserClass, kUserSchema);
+  w.writeU32(u.id);
+  w.writeString(u.name);
+  w.writeString(u.folder);
+  w.writeU16(u.installed);
+  const QByteArray password = u.password.left(kMaxPasswordLength);
+  w.writeU32(static_cast<uint32_t>(password.size()));
+  w.writeBytes(password);
+  writePreferences(w, u.permanent);
+  writePreferences(w, u.temporary);
+}
+
+bool readUser(platform::ArchiveReader& r, UserRecord* user) {
+  if (!r.expectObject(kUserClass, kUserSchema)) return false;
+  UserRecord u;
+  u.id = r.readU32();
+  u.name = r.readString();
+  u.folder = r.readString();
+  u.installed = r.readU16();
+  const uint32_t length = r.readU32();
+  if (r.ok() && length > static_cast<uint32_t>(kMaxPasswordLength)) {
+    r.fail(QStringLiteral("user %1 has a password of %2 bytes, more than %3")
+               .arg(u.id).arg(length).arg(kMaxPasswordLength));
+    return false;
+  }
+  u.password = r.readBytes(static_cast<qsizetype>(length));
+  if (!readPreferences(r, &u.permanent) || !readPreferences(r, &u.temporary)) return false;
+  *user = std::move(u);
+  return true;
+}
+
 QByteArray encode(const std::vector<UserRecord>& users) {
   platform::ArchiveWriter w;
   w.writeCount(static_cast<uint32_t>(users.size()));
-  for (const UserRecord& u : users) {
-    w.writeObjectTag(kUserClass, kUserSchema);
-    w.writeU32(u.id);
-    w.writeString(u.name);
-    w.writeString(u.folder);
-    w.writeU16(u.installed);
-    const QByteArray password = u.password.left(kMaxPasswordLength);
-    w.writeU32(static_cast<uint32_t>(password.size()));
-    w.writeBytes(password);
-    writePreferences(w, u.permanent);
-    writePreferences(w, u.temporary);
-  }
+  for (const UserRecord& u : users) writeUser(w, u);
   return w.data();
 }
 
@@ -64,20 +85,8 @@ bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* er
   std::vector<UserRecord> read;
   const uint32_t count = r.readCount(kMinUserSize);
   for (uint32_t i = 0; i < count && r.ok(); ++i) {
-    if (!r.expectObject(kUserClass, kUserSchema)) break;
     UserRecord u;
-    u.id = r.readU32();
-    u.name = r.readString();
-    u.folder = r.readString();
-    u.installed = r.readU16();
-    const uint32_t length = r.readU32();
-    if (r.ok() && length > static_cast<uint32_t>(kMaxPasswordLength)) {
-      r.fail(QStringLiteral("user %1 has a password of %2 bytes, more than %3")
-                 .arg(i + 1).arg(length).arg(kMaxPasswordLength));
-      break;
-    }
-    u.password = r.readBytes(static_cast<qsizetype>(length));
-    if (!readPreferences(r, &u.permanent) || !readPreferences(r, &u.temporary)) break;
+    if (!readUser(r, &u)) break;
     read.push_back(std::move(u));
   }
   if (r.ok() && !r.atEnd())

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace platform {
+class ArchiveReader;
+class ArchiveWriter;
+}  // namespace platform
+
 namespace usersfile {
 
 // The password buffer of a user holds at most this many bytes.
@@ -39,6 +44,12 @@ QByteArray encode(const std::vector<UserRecord>& users);
 // a class or schema other than the two above, a password longer than 32 bytes, bytes
 // after the last user) returns false with a reason and leaves *users unchanged.
 bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* error);
+
+// One user inside an archive that is being written or read (its object tag, fields and
+// preference lists); the archive numbers classes across the whole file. readUser fails
+// the reader on damage.
+void writeUser(platform::ArchiveWriter& w, const UserRecord& user);
+bool readUser(platform::ArchiveReader& r, UserRecord* user);
 
 // Reads <desktopRoot>/users.dat, appending its users on success. Missing and Damaged
 // leave *users unchanged; Damaged (which includes a file that exists but cannot be read)

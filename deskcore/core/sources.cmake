@@ -1,0 +1,8 @@
+# deskcore core: user store, desktop options and registry vocabulary, component
+# document and view. Paths are relative to deskcore/.
+list(APPEND DESKCORE_SOURCES
+  core/src/user.cpp
+  core/src/usermgr.cpp
+  core/src/fileset.cpp
+)
+list(APPEND DESKCORE_LIBS orvo_usersfile)

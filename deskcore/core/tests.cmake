@@ -1,0 +1,4 @@
+# Tests of the deskcore core. Paths are relative to deskcore/.
+orvo_add_test(NAME deskcore_users_tests
+  SOURCES core/tests/user_test.cpp core/tests/usermgr_test.cpp core/tests/movedataset_test.cpp
+  LIBS deskcore orvo_password)
