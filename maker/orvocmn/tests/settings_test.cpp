@@ -92,8 +92,11 @@ TEST(CmnSettings, StringBufferEdges) {
     uint32_t size = c.room;
     EXPECT_EQ(CmnReadSettingString("Core", "Path", b.data(), &size, "d"), c.result) << c.room;
     EXPECT_EQ(size, c.sizeAfter) << c.room;
-    if (c.room > 0) EXPECT_EQ(b.text(), c.text) << c.room;
-    else EXPECT_EQ(b.bytes[0], '#');
+    if (c.room > 0) {
+      EXPECT_EQ(b.text(), c.text) << c.room;
+    } else {
+      EXPECT_EQ(b.bytes[0], '#');
+    }
     EXPECT_TRUE(b.guardIntact()) << c.room;
   }
   // A default that does not fit is refused the same way.

@@ -1,0 +1,60 @@
+#pragma once
+// Writing and listing the conduit registry from C++: what the condreg tool and the
+// suite's set-up use. The CondReg* calls of conduitreg.h read the same entries.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace conduitreg {
+
+// The longest text an entry may hold, in UTF-8 bytes: every caller's buffer holds it.
+constexpr int kMaxText = 255;
+
+// Four characters 0x20..0x7E.
+bool isValidCreator(const QByteArray& text);
+uint32_t creatorCode(const QByteArray& text);  // first character in the top byte
+QByteArray creatorText(uint32_t code);
+
+struct ConduitEntry {
+  QByteArray creator;
+  int32_t kind = 0;              // 0 conduit, 1 application entry
+  QString library;               // conduit library (path)
+  QString program;               // application entry: program to start
+  QString directory;             // folder name under each user's folder
+  QString displayName;
+  QString localFile;             // desktop data file name
+  QString handheldDbs;           // handheld database name(s)
+  QString info;
+  QString arguments;             // application entry: argument template
+  std::optional<int32_t> priority;  // 0..4; absent reads as a failed priority
+  bool listed = true;            // application entry: shown on the launcher
+};
+
+struct ModuleEntry {
+  QByteArray creator;
+  QString library;
+  QString directory;
+  QString dataFile;
+};
+
+// Registry order. Entries whose key is damaged are left out.
+std::vector<ConduitEntry> conduits();
+std::vector<ModuleEntry> modules();
+std::optional<ConduitEntry> findConduit(const QByteArray& creator);
+std::optional<ModuleEntry> findModule(const QByteArray& creator);
+
+// Adds the entry at the end of the registry, or replaces an entry of the same creator in
+// its place. Refuses (false, with the reason) a bad creator, kind or priority, or a text
+// longer than kMaxText; nothing is written then.
+bool putConduit(const ConduitEntry& entry, QString* error = nullptr);
+bool putModule(const ModuleEntry& entry, QString* error = nullptr);
+bool removeConduit(const QByteArray& creator);
+bool removeModule(const QByteArray& creator);
+
+QString backupLibrary();
+// An empty path removes the backup conduit.
+bool setBackupLibrary(const QString& path, QString* error = nullptr);
+
+}  // namespace conduitreg
