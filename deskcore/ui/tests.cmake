@@ -1,0 +1,6 @@
+# Tests of deskcore's user-interface pieces.
+set(_uit ${CMAKE_CURRENT_LIST_DIR}/tests)
+orvo_add_test(NAME deskcore_dates_tests
+  SOURCES ${_uit}/calendar_test.cpp ${_uit}/intltime_test.cpp ${_uit}/currency_test.cpp
+          ${_uit}/textutil_test.cpp ${_uit}/zoneguard.h
+  LIBS deskcore)
