@@ -4,5 +4,8 @@ list(APPEND DESKCORE_SOURCES
   core/src/user.cpp
   core/src/usermgr.cpp
   core/src/fileset.cpp
+  core/src/keywords.cpp
+  core/src/options.cpp
+  core/src/registrydata.cpp
 )
-list(APPEND DESKCORE_LIBS orvo_usersfile)
+list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn)

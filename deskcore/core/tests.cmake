@@ -2,3 +2,6 @@
 orvo_add_test(NAME deskcore_users_tests
   SOURCES core/tests/user_test.cpp core/tests/usermgr_test.cpp core/tests/movedataset_test.cpp
   LIBS deskcore orvo_password)
+orvo_add_test(NAME deskcore_options_tests
+  SOURCES core/tests/options_test.cpp core/tests/registrydata_test.cpp
+  LIBS deskcore)
