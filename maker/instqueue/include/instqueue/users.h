@@ -1,0 +1,30 @@
+#pragma once
+// The desktop users as the maker's libraries see them: id, name and folder, read from
+// users.dat in the desktop root.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace instqueue {
+
+struct DesktopUser {
+  uint32_t id = 0;
+  QString name;
+  QString folderName;  // as stored
+  // Full path of the user's folder; empty when the stored folder name could leave the
+  // desktop root (empty, ".", "..", or holding '/').
+  QString folder;
+  bool isProfile() const { return id <= 255; }
+};
+
+enum class UsersStatus { Ok, Missing, Damaged };
+
+QString usersFilePath();
+// The users of users.dat in file order. Damaged gives a warning naming the file.
+UsersStatus desktopUsers(std::vector<DesktopUser>* users);
+// The user of that name (compared without case), or of that id.
+std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status = nullptr);
+std::optional<DesktopUser> findUserById(uint32_t id, UsersStatus* status = nullptr);
+
+}  // namespace instqueue

@@ -1,0 +1,76 @@
+#include "instqueue/users.h"
+
+#include "orvocmn/support.h"
+#include "platform/codepage.h"
+#include "usersfile/usersfile.h"
+
+#include <QSet>
+#include <QtGlobal>
+#include <mutex>
+
+namespace instqueue {
+namespace {
+
+// A folder name taken from users.dat must stay one folder below the desktop root.
+bool safeFolderName(const QString& name) {
+  return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
+}
+
+void warnOnce(const QString& message) {
+  static std::mutex mutex;
+  static QSet<QString> told;
+  std::lock_guard guard(mutex);
+  if (told.contains(message)) return;
+  told.insert(message);
+  qWarning("%s", qPrintable(message));
+}
+
+}  // namespace
+
+QString usersFilePath() { return orvocmn::desktopRoot() + QStringLiteral("/users.dat"); }
+
+UsersStatus desktopUsers(std::vector<DesktopUser>* users) {
+  users->clear();
+  const QString root = orvocmn::desktopRoot();
+  std::vector<usersfile::UserRecord> records;
+  QString error;
+  switch (usersfile::readUsersFile(root + QStringLiteral("/users.dat"), &records, &error)) {
+    case usersfile::LoadResult::Missing:
+      return UsersStatus::Missing;
+    case usersfile::LoadResult::Damaged:
+      warnOnce(error);
+      return UsersStatus::Damaged;
+    case usersfile::LoadResult::Ok:
+      break;
+  }
+  for (const usersfile::UserRecord& r : records) {
+    DesktopUser u;
+    u.id = r.id;
+    u.name = platform::fromCp1252(r.name);
+    u.folderName = platform::fromCp1252(r.folder);
+    if (safeFolderName(u.folderName)) u.folder = root + '/' + u.folderName;
+    users->push_back(std::move(u));
+  }
+  return UsersStatus::Ok;
+}
+
+std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status) {
+  std::vector<DesktopUser> users;
+  const UsersStatus s = desktopUsers(&users);
+  if (status) *status = s;
+  if (name.isEmpty()) return std::nullopt;
+  for (DesktopUser& u : users)
+    if (u.name.compare(name, Qt::CaseInsensitive) == 0) return std::move(u);
+  return std::nullopt;
+}
+
+std::optional<DesktopUser> findUserById(uint32_t id, UsersStatus* status) {
+  std::vector<DesktopUser> users;
+  const UsersStatus s = desktopUsers(&users);
+  if (status) *status = s;
+  for (DesktopUser& u : users)
+    if (u.id == id) return std::move(u);
+  return std::nullopt;
+}
+
+}  // namespace instqueue
