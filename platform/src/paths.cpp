@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -37,6 +38,23 @@ QString runtimeDir() {
     dir = xdg.isEmpty() ? QStringLiteral("/tmp/orvo-%1").arg(getuid()) : xdg + "/orvo";
   }
   return ensureDir(dir, true);
+}
+
+bool runtimeDirIsPrivate(QString* why) {
+  const QString dir = runtimeDir();
+  struct stat st {};
+  QString fault;
+  if (::lstat(QFile::encodeName(dir).constData(), &st) != 0) {
+    fault = QStringLiteral("%1 cannot be read").arg(dir);
+  } else if (!S_ISDIR(st.st_mode)) {
+    fault = QStringLiteral("%1 is not a folder").arg(dir);
+  } else if (st.st_uid != ::geteuid()) {
+    fault = QStringLiteral("%1 belongs to another user").arg(dir);
+  } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    fault = QStringLiteral("%1 is open to other users").arg(dir);
+  }
+  if (why) *why = fault;
+  return fault.isEmpty();
 }
 
 QString dataHome() {

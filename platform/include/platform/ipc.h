@@ -1,0 +1,85 @@
+#pragma once
+// Messages between programs of the same user. A program makes its window reachable under
+// a window class ("Albatross", "Gull RX-7") and/or a window title ("Install Tool") with a
+// WindowEndpoint; another program finds it with FindWindow and sends or posts it
+// messages. Each name is a local socket in the user's private runtime folder, and both
+// ends check that the other runs as the same user.
+//
+// Only numbers cross between programs: a message is (number, wParam, lParam) and the
+// answer one number. A WM_COPYDATA message carries a copy of a block of bytes (the
+// install tool's hand-over of its command line). Since an lParam from another program
+// can never be a valid pointer here, an endpoint delivers only the message numbers that
+// its owner declared as accepted from outside.
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/messages.h"
+
+namespace platform {
+
+inline constexpr int kDefaultSendTimeoutMs = 5000;
+
+// The address of another program's window, as FindWindow gives it. Null when nothing
+// was found.
+class RemoteWindow {
+ public:
+  RemoteWindow() = default;
+  explicit RemoteWindow(const QString& socketPath) : path_(socketPath) {}
+  bool isNull() const { return path_.isEmpty(); }
+  explicit operator bool() const { return !isNull(); }
+  QString socketPath() const { return path_; }
+
+ private:
+  QString path_;
+};
+
+// Finds the window of a running program by class or, when className is empty, by title.
+// A name whose program has ended (a socket left behind) is not found.
+RemoteWindow FindWindow(const QString& className, const QString& windowName = {});
+
+// Sends a message and waits at most timeoutMs for the answer. No value when the window
+// is null or gone, does not accept the message, or did not answer in time (a hung
+// program); *error then says which.
+std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam,
+                                   LPARAM lParam, int timeoutMs = kDefaultSendTimeoutMs,
+                                   QString* error = nullptr);
+// Sends WM_COPYDATA with a copy of `data`; the receiver sees a CopyDataStruct.
+std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData,
+                                    const QByteArray& data,
+                                    int timeoutMs = kDefaultSendTimeoutMs,
+                                    QString* error = nullptr);
+// Hands the message over without waiting for it to be handled. False when it could not
+// be delivered to the program (gone, or not taking connections).
+bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
+                 QString* error = nullptr);
+
+// The receiving end: delivers messages from other programs to a MessageTarget, on the
+// event loop of this program (so also while a modal dialog runs). Sent messages are
+// answered with the target's result; posted ones are delivered and not answered.
+class WindowEndpoint : public QObject {
+ public:
+  // `accepted` lists the message numbers other programs may send (WM_COPYDATA included
+  // when the window takes hand-overs); anything else is refused unanswered.
+  WindowEndpoint(MessageTarget* target, QSet<uint32_t> accepted, QObject* parent = nullptr);
+  ~WindowEndpoint() override;
+
+  // Makes the window reachable under a class name and/or a title (at least one). Fails
+  // when a running program already holds either name, or the runtime folder is not
+  // private; errorText() says why. A name left behind by a program that ended is taken
+  // over.
+  bool listen(const QString& className, const QString& windowName = {});
+  void close();
+  bool isListening() const;
+  QString errorText() const { return error_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+  QString error_;
+};
+
+}  // namespace platform

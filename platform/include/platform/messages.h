@@ -1,0 +1,74 @@
+#pragma once
+// Window messages inside one program. A window (or any object) that answers the suite's
+// private messages derives from MessageTarget and implements one OnMessage entry, with
+// the numbers kept as they are (0xBEBE..0xBECA, WM_COMMAND, ...). SendMessage calls it at
+// once and gives its answer; PostMessage queues the call on the Qt event loop and returns.
+// Qt Core only, so data layers can use it; widgets derive from QWidget and MessageTarget.
+#include <cstdint>
+#include <memory>
+
+class QObject;
+
+namespace platform {
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+// Message numbers of the window system that the suite's programs use.
+inline constexpr uint32_t WM_SETTINGCHANGE = 0x001A;
+inline constexpr uint32_t WM_TIMECHANGE = 0x001E;
+inline constexpr uint32_t WM_COPYDATA = 0x004A;
+inline constexpr uint32_t WM_COMMAND = 0x0111;
+inline constexpr uint32_t WM_USER = 0x0400;
+inline constexpr uint32_t WM_APP = 0x8000;
+
+constexpr uint16_t LOWORD(std::uintptr_t v) { return uint16_t(v & 0xFFFF); }
+constexpr uint16_t HIWORD(std::uintptr_t v) { return uint16_t((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(uint16_t low, uint16_t high) {
+  return WPARAM(low) | (WPARAM(high) << 16);
+}
+
+// What WM_COPYDATA carries in lParam: a block of bytes that the receiver may read only
+// during the call (the sender owns it).
+struct CopyDataStruct {
+  std::uintptr_t dwData = 0;
+  uint32_t cbData = 0;
+  const void* lpData = nullptr;
+};
+
+class MessageTarget {
+ public:
+  MessageTarget();
+  virtual ~MessageTarget();
+  MessageTarget(const MessageTarget&) = delete;
+  MessageTarget& operator=(const MessageTarget&) = delete;
+
+  // The one entry for every message sent or posted to this target. The base answers 0
+  // (the window system's default for a message nobody handles).
+  virtual LRESULT OnMessage(uint32_t msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  friend bool PostMessage(MessageTarget*, uint32_t, WPARAM, LPARAM);
+  // Posted messages hold a weak reference: a target destroyed before its turn comes
+  // simply does not get the message.
+  std::shared_ptr<MessageTarget*> self_;
+};
+
+// Calls target->OnMessage now and gives its answer; 0 for a null target.
+LRESULT SendMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues the call on the event loop of the program (posted messages arrive in the order
+// they were posted). False when there is no target or no application object.
+bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The message target behind a Qt object (a widget that also derives from MessageTarget),
+// or null.
+MessageTarget* messageTargetOf(QObject* object);
+
+// Sends the message to the children of `parent` that are message targets, in the order
+// the children were made; with deep set, to all their descendants too (each child before
+// its own children). The answers are dropped.
+void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam = 0,
+                              LPARAM lParam = 0, bool deep = true);
+
+}  // namespace platform

@@ -1,0 +1,365 @@
+#include "platform/ipc.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QtEndian>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "runtimename.h"
+
+namespace platform {
+namespace {
+
+// Wire form, little-endian. Request: "OVM1", kind u8, msg u32, wParam u64, lParam i64,
+// data length u32, data. Reply: "OVR1", status u8, result i64.
+constexpr char kRequestMagic[4] = {'O', 'V', 'M', '1'};
+constexpr char kReplyMagic[4] = {'O', 'V', 'R', '1'};
+constexpr int kRequestHeader = 4 + 1 + 4 + 8 + 8 + 4;
+constexpr int kReplySize = 4 + 1 + 8;
+constexpr uint32_t kMaxData = 1u << 20;
+constexpr int kConnectTimeoutMs = 1000;
+
+enum Kind : uint8_t { kSend = 1, kPost = 2, kCopyData = 3 };
+enum Status : uint8_t { kAnswered = 0, kRefused = 1 };
+
+struct Request {
+  uint8_t kind = 0;
+  uint32_t msg = 0;
+  uint64_t wParam = 0;
+  int64_t lParam = 0;
+  QByteArray data;
+};
+
+template <typename T>
+void put(QByteArray& out, T value) {
+  char bytes[sizeof(T)];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, sizeof(T));
+}
+
+template <typename T>
+T take(const char*& p) {
+  const T value = qFromLittleEndian<T>(p);
+  p += sizeof(T);
+  return value;
+}
+
+QByteArray encodeRequest(const Request& r) {
+  QByteArray out(kRequestMagic, 4);
+  put<uint8_t>(out, r.kind);
+  put<uint32_t>(out, r.msg);
+  put<uint64_t>(out, r.wParam);
+  put<int64_t>(out, r.lParam);
+  put<uint32_t>(out, uint32_t(r.data.size()));
+  out.append(r.data);
+  return out;
+}
+
+// Takes one complete request off the front of `buffer`. 1 = taken, 0 = need more
+// bytes, -1 = not our protocol (the connection is dropped).
+int decodeRequest(QByteArray& buffer, Request* r) {
+  const int magicLen = int(qMin<qsizetype>(4, buffer.size()));
+  if (memcmp(buffer.constData(), kRequestMagic, size_t(magicLen)) != 0) return -1;
+  if (buffer.size() < kRequestHeader) return 0;
+  const char* p = buffer.constData() + 4;
+  r->kind = take<uint8_t>(p);
+  r->msg = take<uint32_t>(p);
+  r->wParam = take<uint64_t>(p);
+  r->lParam = take<int64_t>(p);
+  const uint32_t length = take<uint32_t>(p);
+  if (r->kind < kSend || r->kind > kCopyData || length > kMaxData) return -1;
+  if (buffer.size() - kRequestHeader < qsizetype(length)) return 0;
+  r->data = buffer.mid(kRequestHeader, length);
+  buffer.remove(0, kRequestHeader + length);
+  return 1;
+}
+
+QByteArray encodeReply(uint8_t status, int64_t result) {
+  QByteArray out(kReplyMagic, 4);
+  put<uint8_t>(out, status);
+  put<int64_t>(out, result);
+  return out;
+}
+
+bool peerIsSameUser(qintptr fd) {
+  struct ucred cred {};
+  socklen_t length = sizeof cred;
+  if (fd < 0 || ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
+  return cred.uid == ::geteuid();
+}
+
+QString socketPath(bool byClass, const QString& name) {
+  return runtimeDir() + u'/' +
+         detail::runtimeFileName(byClass ? QStringLiteral("class-") : QStringLiteral("title-"),
+                                 name, QStringLiteral(".sock"));
+}
+
+void setError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+// Connects to the endpoint behind `path`; null (and *error) when no live program of this
+// user listens there.
+std::unique_ptr<QLocalSocket> connectTo(const QString& path, int timeoutMs, QString* error) {
+  if (path.isEmpty()) {
+    setError(error, QStringLiteral("No window was given"));
+    return nullptr;
+  }
+  auto socket = std::make_unique<QLocalSocket>();
+  socket->connectToServer(path);
+  if (!socket->waitForConnected(timeoutMs)) {
+    setError(error, QStringLiteral("No program answers at %1: %2").arg(path, socket->errorString()));
+    return nullptr;
+  }
+  if (!peerIsSameUser(socket->socketDescriptor())) {
+    socket->abort();
+    setError(error, QStringLiteral("The program at %1 runs as another user").arg(path));
+    return nullptr;
+  }
+  return socket;
+}
+
+bool writeAll(QLocalSocket& socket, const QByteArray& bytes, const QDeadlineTimer& deadline) {
+  if (socket.write(bytes) != bytes.size()) return false;
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(int(qMax<qint64>(0, deadline.remainingTime())))) return false;
+  }
+  return true;
+}
+
+std::optional<LRESULT> transact(const RemoteWindow& window, const Request& request,
+                                int timeoutMs, QString* error) {
+  QDeadlineTimer deadline(qMax(0, timeoutMs));
+  auto socket = connectTo(window.socketPath(), qMin(timeoutMs, kConnectTimeoutMs), error);
+  if (!socket) return std::nullopt;
+  if (!writeAll(*socket, encodeRequest(request), deadline)) {
+    setError(error, QStringLiteral("The message could not be handed to %1").arg(window.socketPath()));
+    return std::nullopt;
+  }
+  QByteArray reply;
+  while (reply.size() < kReplySize) {
+    reply += socket->readAll();
+    if (reply.size() >= kReplySize) break;
+    if (deadline.hasExpired() || !socket->waitForReadyRead(int(deadline.remainingTime()))) {
+      reply += socket->readAll();
+      if (reply.size() >= kReplySize) break;
+      const bool gone = socket->state() != QLocalSocket::ConnectedState;
+      setError(error, gone ? QStringLiteral("The program at %1 ended before it answered")
+                                 .arg(window.socketPath())
+                           : QStringLiteral("The program at %1 did not answer within %2 ms")
+                                 .arg(window.socketPath())
+                                 .arg(timeoutMs));
+      socket->abort();
+      return std::nullopt;
+    }
+  }
+  socket->disconnectFromServer();
+  const char* p = reply.constData();
+  if (memcmp(p, kReplyMagic, 4) != 0) {
+    setError(error, QStringLiteral("The program at %1 gave an answer that is not understood")
+                        .arg(window.socketPath()));
+    return std::nullopt;
+  }
+  p += 4;
+  const uint8_t status = take<uint8_t>(p);
+  const int64_t result = take<int64_t>(p);
+  if (status != kAnswered) {
+    setError(error, QStringLiteral("The window at %1 does not accept message 0x%2")
+                        .arg(window.socketPath())
+                        .arg(request.msg, 0, 16));
+    return std::nullopt;
+  }
+  return LRESULT(result);
+}
+
+}  // namespace
+
+RemoteWindow FindWindow(const QString& className, const QString& windowName) {
+  if (className.isEmpty() && windowName.isEmpty()) return {};
+  if (!runtimeDirIsPrivate()) return {};
+  const QString path = className.isEmpty() ? socketPath(false, windowName) : socketPath(true, className);
+  if (!QFile::exists(path)) return {};
+  auto socket = connectTo(path, kConnectTimeoutMs, nullptr);
+  if (!socket) return {};
+  socket->abort();
+  return RemoteWindow(path);
+}
+
+std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam,
+                                   LPARAM lParam, int timeoutMs, QString* error) {
+  Request r;
+  r.kind = kSend;
+  r.msg = msg;
+  r.wParam = wParam;
+  r.lParam = lParam;
+  return transact(window, r, timeoutMs, error);
+}
+
+std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData,
+                                    const QByteArray& data, int timeoutMs, QString* error) {
+  if (data.size() > qsizetype(kMaxData)) {
+    setError(error, QStringLiteral("The block of %1 bytes is too large to hand over").arg(data.size()));
+    return std::nullopt;
+  }
+  Request r;
+  r.kind = kCopyData;
+  r.msg = WM_COPYDATA;
+  r.wParam = 0;
+  r.lParam = LPARAM(dwData);
+  r.data = data;
+  return transact(window, r, timeoutMs, error);
+}
+
+bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
+                 QString* error) {
+  auto socket = connectTo(window.socketPath(), kConnectTimeoutMs, error);
+  if (!socket) return false;
+  Request r;
+  r.kind = kPost;
+  r.msg = msg;
+  r.wParam = wParam;
+  r.lParam = lParam;
+  // The bytes only have to reach the socket's buffer; the receiver need not be awake.
+  if (!writeAll(*socket, encodeRequest(r), QDeadlineTimer(kConnectTimeoutMs))) {
+    setError(error, QStringLiteral("The message could not be handed to %1").arg(window.socketPath()));
+    return false;
+  }
+  socket->disconnectFromServer();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct WindowEndpoint::Impl {
+  WindowEndpoint* owner = nullptr;
+  MessageTarget* target = nullptr;
+  QSet<uint32_t> accepted;
+  std::vector<std::unique_ptr<QLocalServer>> servers;
+
+  void accept(QLocalServer* server) {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+      if (!peerIsSameUser(socket->socketDescriptor())) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      auto buffer = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QLocalSocket::readyRead, owner,
+                       [this, socket, buffer] { read(socket, *buffer); });
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      if (socket->bytesAvailable() > 0) read(socket, *buffer);
+    }
+  }
+
+  void read(QLocalSocket* socket, QByteArray& buffer) {
+    buffer += socket->readAll();
+    Request r;
+    QPointer<QLocalSocket> guard(socket);
+    for (;;) {
+      const int state = buffer.isEmpty() ? 0 : decodeRequest(buffer, &r);
+      if (state == 0) return;
+      if (state < 0) {
+        socket->abort();
+        return;
+      }
+      deliver(r, guard);
+      if (!guard) return;
+    }
+  }
+
+  void deliver(const Request& r, const QPointer<QLocalSocket>& socket) {
+    const bool ok = accepted.contains(r.msg) && (r.kind != kCopyData || r.msg == WM_COPYDATA) &&
+                    (r.kind == kCopyData || r.msg != WM_COPYDATA);
+    if (!ok) {
+      if (r.kind != kPost && socket) socket->write(encodeReply(kRefused, 0));
+      return;
+    }
+    LRESULT result = 0;
+    if (r.kind == kCopyData) {
+      CopyDataStruct cds;
+      cds.dwData = std::uintptr_t(r.lParam);
+      cds.cbData = uint32_t(r.data.size());
+      cds.lpData = r.data.constData();
+      result = target->OnMessage(WM_COPYDATA, 0, LPARAM(&cds));
+    } else {
+      result = target->OnMessage(r.msg, WPARAM(r.wParam), LPARAM(r.lParam));
+    }
+    if (r.kind != kPost && socket) {
+      socket->write(encodeReply(kAnswered, int64_t(result)));
+      socket->flush();
+    }
+  }
+};
+
+WindowEndpoint::WindowEndpoint(MessageTarget* target, QSet<uint32_t> accepted, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>()) {
+  d->owner = this;
+  d->target = target;
+  d->accepted = std::move(accepted);
+}
+
+WindowEndpoint::~WindowEndpoint() { close(); }
+
+bool WindowEndpoint::listen(const QString& className, const QString& windowName) {
+  close();
+  error_.clear();
+  if (!d->target || (className.isEmpty() && windowName.isEmpty())) {
+    error_ = QStringLiteral("A window needs a target and a class name or a title");
+    return false;
+  }
+  QString why;
+  if (!runtimeDirIsPrivate(&why)) {
+    error_ = QStringLiteral("Messages from other programs cannot be received: %1").arg(why);
+    return false;
+  }
+  const std::pair<bool, QString> names[2] = {{true, className}, {false, windowName}};
+  for (const auto& [byClass, name] : names) {
+    if (name.isEmpty()) continue;
+    const QString path = socketPath(byClass, name);
+    // Two programs starting at once must not both clear and take the same name.
+    QLockFile claim(path + QStringLiteral(".claim"));
+    claim.setStaleLockTime(0);
+    if (!claim.tryLock(kConnectTimeoutMs)) {
+      error_ = QStringLiteral("The window name \"%1\" is being taken by another program").arg(name);
+      close();
+      return false;
+    }
+    if (QFile::exists(path) && connectTo(path, kConnectTimeoutMs, nullptr)) {
+      error_ = QStringLiteral("A running program already has the window name \"%1\"").arg(name);
+      close();
+      return false;
+    }
+    QLocalServer::removeServer(path);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+      error_ = QStringLiteral("Cannot receive messages at %1: %2").arg(path, server->errorString());
+      close();
+      return false;
+    }
+    QLocalServer* raw = server.get();
+    QObject::connect(raw, &QLocalServer::newConnection, this, [this, raw] { d->accept(raw); });
+    d->servers.push_back(std::move(server));
+  }
+  return true;
+}
+
+void WindowEndpoint::close() {
+  // close() may come from inside a message handler, that is from a signal of one of the
+  // server's connections: the servers go away once that has returned.
+  for (auto& server : d->servers) {
+    server->close();
+    server.release()->deleteLater();
+  }
+  d->servers.clear();
+}
+
+bool WindowEndpoint::isListening() const { return !d->servers.empty(); }
+
+}  // namespace platform
