@@ -26,6 +26,7 @@
 namespace handheld {
 
 class Device;
+struct DeviceAccess;  // the model's own storage code
 
 // One database in the handheld's memory. Owned by its Device; the pointer stays valid
 // until the database is deleted or the Device is destroyed. Every change bumps the
@@ -108,6 +109,7 @@ public:
 
 private:
   friend class Device;
+  friend struct DeviceAccess;
   struct Impl;
   explicit Database(Device* owner);
   std::unique_ptr<Impl> d;
@@ -143,7 +145,8 @@ public:
   // The first database (card 0 first, ROM before RAM) with that type and creator;
   // 0 in either matches any.
   Database* findDatabase(quint32 type, quint32 creator) const;
-  // Makes an empty database. Its dates are the clock's now, modification number 0.
+  // Makes an empty database. Creation and modification dates of 0 become the clock's
+  // now; the other fields are taken as given. A ROM database gets attribute 0x0002.
   // code: kOk; kAlreadyExists when a database of the name is on the card;
   // kBadArgument for an empty or too long name (over 31 bytes), a card that does not
   // exist, or a creator of 0.
@@ -199,6 +202,7 @@ public:
 
 private:
   friend class Database;
+  friend struct DeviceAccess;
   struct Impl;
   Device();
   void touch();

@@ -1,0 +1,345 @@
+#include "device_p.h"
+
+namespace handheld {
+
+namespace {
+constexpr quint32 kMaxUniqueId = 0xFFFFFF;
+}
+
+void Database::Impl::rebuildIndex() const {
+  idIndex.clear();
+  idIndex.reserve(records.size());
+  for (qsizetype i = 0; i < records.size(); ++i) idIndex.insert(records[i].id, i);
+  idIndexValid = true;
+}
+
+void Database::Impl::changed() {
+  info.modificationNumber++;
+  info.modified = owner->now();
+  touched();
+}
+
+void Database::Impl::touched() {
+  dirty = true;
+  DeviceAccess::of(owner)->modified = true;
+}
+
+quint32 Database::Impl::freshId() {
+  if (!idIndexValid) rebuildIndex();
+  // Ids count up and wrap; one in use is passed over. The 24-bit space cannot be full
+  // because a database holds at most 65535 entries in an image.
+  for (;;) {
+    quint32 id = nextUniqueId;
+    nextUniqueId = id >= kMaxUniqueId ? 1 : id + 1;
+    if (id != 0 && !idIndex.contains(id)) return id;
+  }
+}
+
+Database::Database(Device* owner) : d(std::make_unique<Impl>()) { d->owner = owner; }
+Database::~Database() = default;
+
+const DatabaseInfo& Database::info() const { return d->info; }
+bool Database::isResourceDb() const { return (d->info.attributes & dbattr::kResource) != 0; }
+bool Database::isInRom() const { return d->info.inRom; }
+
+int Database::entryCount() const {
+  return int(isResourceDb() ? d->resources.size() : d->records.size());
+}
+
+int Database::liveRecordCount() const {
+  int n = 0;
+  for (const Record& r : d->records) {
+    if (!(r.attributes & recattr::kDeleted)) ++n;
+  }
+  return n;
+}
+
+const Record* Database::recordAt(int index) const {
+  if (index < 0 || index >= d->records.size()) return nullptr;
+  return &d->records[index];
+}
+
+const Record* Database::recordById(quint32 id, int* index) const {
+  if (!d->idIndexValid) d->rebuildIndex();
+  const auto it = d->idIndex.constFind(id);
+  if (id == 0 || it == d->idIndex.constEnd()) return nullptr;
+  if (index) *index = int(*it);
+  return &d->records[*it];
+}
+
+int Database::nextModified(int from) const {
+  for (qsizetype i = qMax(0, from); i < d->records.size(); ++i) {
+    if (d->records[i].attributes & recattr::kDirty) return int(i);
+  }
+  return -1;
+}
+
+int Database::nextInCategory(int from, int category) const {
+  for (qsizetype i = qMax(0, from); i < d->records.size(); ++i) {
+    if (d->records[i].category == category) return int(i);
+  }
+  return -1;
+}
+
+quint32 Database::writeRecord(Record& record) {
+  if (d->info.inRom) return code::kReadOnly;
+  if (isResourceDb() || record.category >= kMaxCategories || record.id > kMaxUniqueId) {
+    return code::kBadArgument;
+  }
+  if (record.data.size() > kMaxRecordSize) return code::kRemoteMemory;
+  if (d->records.size() >= 0xFFFF && !recordById(record.id)) return code::kInsufficientSpace;
+  Record stored = record;
+  stored.attributes &= recattr::kAll;
+  int index = -1;
+  if (stored.id == 0) {
+    stored.id = d->freshId();
+  } else {
+    recordById(stored.id, &index);
+  }
+  if (index >= 0) {
+    d->records[index] = stored;
+  } else {
+    if (!d->idIndexValid) d->rebuildIndex();
+    d->idIndex.insert(stored.id, d->records.size());
+    d->records.append(stored);
+  }
+  record.id = stored.id;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::removeRecord(quint32 id) {
+  if (d->info.inRom) return code::kReadOnly;
+  int index = -1;
+  if (!recordById(id, &index)) return code::kNotFound;
+  d->records.removeAt(index);
+  d->idIndexValid = false;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::removeAllRecords() {
+  if (d->info.inRom) return code::kReadOnly;
+  if (isResourceDb()) return code::kBadArgument;
+  d->records.clear();
+  d->idIndexValid = false;
+  d->changed();
+  return code::kOk;
+}
+
+namespace {
+template <typename Pred>
+quint32 removeWhere(DbImpl* d, Pred pred) {
+  if (d->info.inRom) return code::kReadOnly;
+  const qsizetype removed = d->records.removeIf(pred);
+  if (removed > 0) {
+    d->idIndexValid = false;
+    d->changed();
+  }
+  return code::kOk;
+}
+}  // namespace
+
+quint32 Database::purgeDeleted() {
+  if (isResourceDb()) return code::kBadArgument;
+  return removeWhere(d.get(), [](const Record& r) { return (r.attributes & recattr::kDeleted) != 0; });
+}
+
+quint32 Database::purgeCategory(int category) {
+  if (isResourceDb() || category < 0 || category >= kMaxCategories) return code::kBadArgument;
+  return removeWhere(d.get(), [category](const Record& r) { return r.category == category; });
+}
+
+quint32 Database::changeCategory(int from, int to) {
+  if (d->info.inRom) return code::kReadOnly;
+  if (isResourceDb() || from < 0 || from >= kMaxCategories || to < 0 || to >= kMaxCategories) {
+    return code::kBadArgument;
+  }
+  bool any = false;
+  for (Record& r : d->records) {
+    if (r.category == from) {
+      r.category = quint8(to);
+      any = true;
+    }
+  }
+  if (any) d->changed();
+  return code::kOk;
+}
+
+quint32 Database::clearSyncFlags() {
+  if (d->info.inRom) return code::kReadOnly;
+  if (isResourceDb()) return code::kBadArgument;
+  bool any = false;
+  for (Record& r : d->records) {
+    if (r.attributes & recattr::kDirty) {
+      r.attributes &= quint8(~recattr::kDirty);
+      any = true;
+    }
+  }
+  if (any) d->touched();
+  return code::kOk;
+}
+
+quint32 Database::userAdd(const QByteArray& data, int category, bool secret) {
+  Record r;
+  r.data = data;
+  r.category = quint8(category);
+  if (category < 0 || category >= kMaxCategories) return 0;
+  r.attributes = recattr::kDirty | (secret ? recattr::kSecret : 0);
+  return writeRecord(r) == code::kOk ? r.id : 0;
+}
+
+namespace {
+// A record a person can still change on the handheld.
+Record* editable(DbImpl* d, const Database* db, quint32 id, quint32* result) {
+  int index = -1;
+  if (d->info.inRom) {
+    *result = code::kReadOnly;
+  } else if (!db->recordById(id, &index)) {
+    *result = code::kNotFound;
+  } else if (d->records[index].attributes & recattr::kDeleted) {
+    *result = code::kRecordDeleted;
+  } else {
+    *result = code::kOk;
+    return &d->records[index];
+  }
+  return nullptr;
+}
+}  // namespace
+
+quint32 Database::userEdit(quint32 id, const QByteArray& data) {
+  quint32 result;
+  Record* r = editable(d.get(), this, id, &result);
+  if (!r) return result;
+  if (data.size() > kMaxRecordSize) return code::kRemoteMemory;
+  r->data = data;
+  r->attributes |= recattr::kDirty;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::userSetCategory(quint32 id, int category) {
+  if (category < 0 || category >= kMaxCategories) return code::kBadArgument;
+  quint32 result;
+  Record* r = editable(d.get(), this, id, &result);
+  if (!r) return result;
+  r->category = quint8(category);
+  r->attributes |= recattr::kDirty;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::userSetSecret(quint32 id, bool secret) {
+  quint32 result;
+  Record* r = editable(d.get(), this, id, &result);
+  if (!r) return result;
+  if (secret) {
+    r->attributes |= recattr::kSecret;
+  } else {
+    r->attributes &= quint8(~recattr::kSecret);
+  }
+  r->attributes |= recattr::kDirty;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::userDelete(quint32 id) {
+  quint32 result;
+  Record* r = editable(d.get(), this, id, &result);
+  if (!r) return result;
+  r->data.clear();
+  r->attributes |= recattr::kDeleted | recattr::kDirty;
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::userArchive(quint32 id) {
+  quint32 result;
+  Record* r = editable(d.get(), this, id, &result);
+  if (!r) return result;
+  r->attributes |= recattr::kDeleted | recattr::kArchived | recattr::kDirty;
+  d->changed();
+  return code::kOk;
+}
+
+const Resource* Database::resourceAt(int index) const {
+  if (index < 0 || index >= d->resources.size()) return nullptr;
+  return &d->resources[index];
+}
+
+const Resource* Database::resource(quint32 type, quint16 id, int* index) const {
+  for (qsizetype i = 0; i < d->resources.size(); ++i) {
+    if (d->resources[i].type == type && d->resources[i].id == id) {
+      if (index) *index = int(i);
+      return &d->resources[i];
+    }
+  }
+  return nullptr;
+}
+
+quint32 Database::writeResource(const Resource& res) {
+  if (d->info.inRom) return code::kReadOnly;
+  if (!isResourceDb()) return code::kBadArgument;
+  if (res.data.size() > kMaxRecordSize) return code::kRemoteMemory;
+  int index = -1;
+  if (resource(res.type, res.id, &index)) {
+    d->resources[index] = res;
+  } else {
+    if (d->resources.size() >= 0xFFFF) return code::kInsufficientSpace;
+    d->resources.append(res);
+  }
+  d->changed();
+  return code::kOk;
+}
+
+quint32 Database::removeResource(quint32 type, quint16 id) {
+  if (d->info.inRom) return code::kReadOnly;
+  int index = -1;
+  if (!resource(type, id, &index)) return code::kNotFound;
+  d->resources.removeAt(index);
+  d->changed();
+  return code::kOk;
+}
+
+QByteArray Database::appInfo() const { return d->appInfo; }
+
+quint32 Database::setAppInfo(const QByteArray& block) {
+  if (d->info.inRom) return code::kReadOnly;
+  if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
+  d->appInfo = block;
+  d->changed();
+  return code::kOk;
+}
+
+QByteArray Database::sortInfo() const { return d->sortInfo; }
+
+quint32 Database::setSortInfo(const QByteArray& block) {
+  if (d->info.inRom) return code::kReadOnly;
+  if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
+  d->sortInfo = block;
+  d->changed();
+  return code::kOk;
+}
+
+void Database::setLastBackup(quint32 when) {
+  d->info.lastBackup = when;
+  d->touched();
+}
+
+void Database::setAttributes(quint16 attributes) {
+  // The resource bit decides the kind of the contents and cannot change.
+  d->info.attributes = quint16((attributes & ~dbattr::kResource) | (d->info.attributes & dbattr::kResource));
+  d->touched();
+}
+
+void Database::setVersion(quint16 version) {
+  d->info.version = version;
+  d->touched();
+}
+
+void Database::setMiscFlags(quint8 flags) {
+  d->info.miscFlags = flags;
+  d->touched();
+}
+
+}  // namespace handheld

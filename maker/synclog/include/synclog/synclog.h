@@ -1,0 +1,97 @@
+#pragma once
+// synclog: the per-user synchronisation log. One session runs from the handheld's
+// wake-up to the end of the operation. Entries are held from LogOpenSession until the
+// log file is known (LogSetFile, near the end, once the user is known), then the whole
+// operation's entries are appended to that file, a text file in the user's folder;
+// later entries of the session are appended as they come. A session closed without a
+// file writes to the default file, so no entry is lost.
+//
+// Entry codes: -1 plain line; 0..17 and 22 the record conduits' warning kinds; 11 the
+// install warning; 19 a conduit's run started; 20 it ended with success; 21 with
+// failure. Flag 1 marks the operation's own start and end lines: they carry the date and
+// time. Warnings (0..17, 22) and failures (21) count as errors for LogErrorCount.
+//
+// Texts are UTF-8. The log file is UTF-8; the text for the handheld's own log is in the
+// handheld's character set (Windows-1252).
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace synclog {
+
+constexpr int kPlain = -1;
+constexpr int kInstallWarning = 11;
+constexpr int kStarted = 19;
+constexpr int kSuccess = 20;
+constexpr int kFailure = 21;
+constexpr int kBackupWarning = 22;
+
+// Result of the calls that fail: no session, or the file cannot be written.
+constexpr uint32_t kLogFailed = 0x10008002;
+
+// The name of the log file in a folder ("Vexlink.Log").
+QString logFileName();
+// What LogUseDefaultFile chooses: the desktop root's "Vexlink.Log".
+QString defaultLogFile();
+
+// One argument of a formatted entry.
+class Arg {
+public:
+  Arg(int v) : value_(qlonglong(v)) {}
+  Arg(long v) : value_(qlonglong(v)) {}
+  Arg(long long v) : value_(qlonglong(v)) {}
+  Arg(unsigned v) : value_(qulonglong(v)) {}
+  Arg(unsigned long v) : value_(qulonglong(v)) {}
+  Arg(unsigned long long v) : value_(qulonglong(v)) {}
+  Arg(double v) : value_(v) {}
+  Arg(const char* v) : value_(QString::fromUtf8(v ? v : "(null)")) {}
+  Arg(const std::string& v) : value_(QString::fromStdString(v)) {}
+  Arg(const QString& v) : value_(v) {}
+  Arg(const QByteArray& v) : value_(QString::fromUtf8(v)) {}
+  const QVariant& value() const { return value_; }
+
+private:
+  QVariant value_;
+};
+
+// A format that is known when the program is compiled: outside text (a handheld name,
+// a record's description) can only ever be an argument, never the format.
+class Format {
+public:
+  consteval Format(const char* text) : text_(text) {}
+  const char* text() const { return text_; }
+
+private:
+  const char* text_;
+};
+
+// printf-style formatting over typed arguments: flags "-+ 0#", width and precision (at
+// most 255), length letters h/l/ll/z/j (ignored), conversions d i u x X o c s f e g %.
+// A conversion whose argument is missing stays as written; an argument of another kind
+// than the conversion is shown as it is. Nothing is read beyond the arguments given.
+QString formatEntry(const char* format, std::initializer_list<Arg> args);
+
+}  // namespace synclog
+
+uint32_t LogOpenSession();
+uint32_t LogCloseSession();
+uint32_t LogSetFile(const QString& path);
+uint32_t LogUseDefaultFile();
+QString LogGetFile();
+uint32_t LogWriteEntry(const char* text, int code, int flag);
+uint32_t LogWriteEntry(const QString& text, int code, int flag);
+uint32_t LogAddFormattedEntryArgs(int code, int flag, synclog::Format format,
+                                  std::initializer_list<synclog::Arg> args);
+template <typename... Args>
+uint32_t LogAddFormattedEntry(int code, int flag, synclog::Format format, const Args&... args) {
+  return LogAddFormattedEntryArgs(code, flag, format, {synclog::Arg(args)...});
+}
+// Warning and failure entries written in this session, at most 65535.
+uint16_t LogErrorCount();
+// The session's summary for the handheld's log, NUL-terminated in the buffer: the
+// operation's start and end lines and one line per conduit run. kLogFailed without a
+// session or without room.
+uint32_t LogReadHandheldText(char* buffer, int size);

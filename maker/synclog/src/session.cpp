@@ -1,0 +1,190 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "orvocmn/support.h"
+#include "platform/atomicfile.h"
+#include "platform/codepage.h"
+#include "synclog/synclog.h"
+
+namespace synclog {
+
+QString logFileName() { return QStringLiteral("Vexlink.Log"); }
+
+QString defaultLogFile() { return QDir(orvocmn::desktopRoot()).filePath(logFileName()); }
+
+namespace {
+
+struct Entry {
+  int code = kPlain;
+  int flag = 0;
+  QString text;
+  QDateTime when;
+};
+
+struct Session {
+  QMutex mutex;
+  bool open = false;
+  QList<Entry> entries;  // the whole session, for the handheld's summary
+  qsizetype written = 0;  // entries already in the file
+  QString file;
+  int errors = 0;
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+bool countsAsError(int code) { return (code >= 0 && code <= 17) || code == kFailure || code == kBackupWarning; }
+
+// Control characters would garble the file for the viewer; tabs and line breaks stay.
+QString cleaned(const QString& text) {
+  QString t = text;
+  t.remove(QLatin1Char('\r'));
+  for (QChar& c : t) {
+    if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char('?');
+  }
+  return t;
+}
+
+// The lines an entry puts into the file; an empty start entry (19) puts none.
+QStringList render(const Entry& e) {
+  QString text = e.text;
+  while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  if (e.code == kStarted && text.isEmpty()) return {};
+  if (e.code == kSuccess) text = QStringLiteral("OK ") + text;
+  if (e.code == kFailure) text = QStringLiteral("FAILED ") + text;
+  if (e.flag == 1) text += QStringLiteral("  ") + e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return text.split(QLatin1Char('\n'));
+}
+
+// Appends the entries not yet written to the session's file. The file is replaced as a
+// whole so that a failure leaves it as it was; the entries then stay pending.
+uint32_t flush(Session& s) {
+  if (s.file.isEmpty()) return kLogFailed;
+  if (s.written == s.entries.size()) return 0;
+  QByteArray bytes;
+  if (QFileInfo::exists(s.file) && !platform::readWholeFile(s.file, &bytes)) return kLogFailed;
+  if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
+  for (qsizetype i = s.written; i < s.entries.size(); ++i) {
+    for (const QString& line : render(s.entries[i])) bytes += line.toUtf8() + '\n';
+  }
+  QDir().mkpath(QFileInfo(s.file).absolutePath());
+  if (!platform::writeFileAtomically(s.file, bytes)) return kLogFailed;
+  s.written = s.entries.size();
+  return 0;
+}
+
+uint32_t add(int code, int flag, const QString& text) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open) return kLogFailed;
+  s.entries.append({code, flag, cleaned(text), QDateTime::currentDateTime()});
+  if (countsAsError(code)) ++s.errors;
+  // Once the file is known, entries go straight into it.
+  return s.file.isEmpty() ? 0 : flush(s);
+}
+
+uint32_t useFile(const QString& path) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open || path.isEmpty()) return kLogFailed;
+  s.file = QFileInfo(path).absoluteFilePath();
+  return flush(s);
+}
+
+}  // namespace
+
+}  // namespace synclog
+
+using namespace synclog;
+
+uint32_t LogOpenSession() {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (s.open && !s.file.isEmpty()) flush(s);
+  s.open = true;
+  s.entries.clear();
+  s.written = 0;
+  s.file.clear();
+  s.errors = 0;
+  return 0;
+}
+
+uint32_t LogCloseSession() {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open) return kLogFailed;
+  uint32_t result = 0;
+  if (s.written < s.entries.size()) {
+    // The chosen file could not be written (or none was chosen): the entries go to the
+    // default file rather than being lost.
+    result = s.file.isEmpty() ? kLogFailed : flush(s);
+    if (result != 0) {
+      s.file = defaultLogFile();
+      result = flush(s);
+    }
+  }
+  s.open = false;
+  s.entries.clear();
+  s.written = 0;
+  s.file.clear();
+  s.errors = 0;
+  return result;
+}
+
+uint32_t LogSetFile(const QString& path) { return useFile(path); }
+
+uint32_t LogUseDefaultFile() { return useFile(defaultLogFile()); }
+
+QString LogGetFile() {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  return s.file;
+}
+
+uint32_t LogWriteEntry(const char* text, int code, int flag) {
+  return add(code, flag, QString::fromUtf8(text ? text : ""));
+}
+
+uint32_t LogWriteEntry(const QString& text, int code, int flag) { return add(code, flag, text); }
+
+uint32_t LogAddFormattedEntryArgs(int code, int flag, Format format, std::initializer_list<Arg> args) {
+  return add(code, flag, formatEntry(format.text(), args));
+}
+
+uint16_t LogErrorCount() {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  return uint16_t(qMin(s.errors, 0xFFFF));
+}
+
+uint32_t LogReadHandheldText(char* buffer, int size) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open || !buffer || size < 1) return kLogFailed;
+  QByteArray text;
+  bool full = false;
+  for (qsizetype i = 0; i < s.entries.size() && !full; ++i) {
+    const Entry& e = s.entries[i];
+    if (e.code != kSuccess && e.code != kFailure && e.flag != 1) continue;
+    for (const QString& line : render(e)) {
+      const QByteArray bytes = platform::toCp1252(line) + '\n';
+      // Whole lines only: the handheld's log keeps the start of the operation.
+      if (text.size() + bytes.size() > size - 1) {
+        if (text.isEmpty()) text = bytes.left(size - 1);
+        full = true;
+        break;
+      }
+      text += bytes;
+    }
+  }
+  memcpy(buffer, text.constData(), size_t(text.size()));
+  buffer[text.size()] = '\0';
+  return 0;
+}
