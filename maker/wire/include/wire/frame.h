@@ -1,0 +1,74 @@
+#pragma once
+// Frames of the link between the desktop and the handheld (docs/wire-protocol.md):
+//
+//   A5 | LEN (varint, 1 to 3 bytes) | SEQ | TYPE | PAYLOAD | CRC-16 (2 bytes, LE)
+//
+// LEN counts SEQ, TYPE and PAYLOAD. The CRC (CCITT polynomial 0x1021, start 0xFFFF)
+// covers LEN up to the end of PAYLOAD. Everything that arrives is treated as hostile:
+// the decoder never reads past what it holds and never accepts a length above its limit.
+#include <QByteArray>
+#include <cstdint>
+
+namespace wire {
+
+constexpr uint8_t kStartByte = 0xA5;
+// Largest payload either side sends or accepts (a 64000-byte block plus its fields, or
+// a batch of records).
+constexpr int kMaxPayload = 0x20000;
+// Version of the protocol spoken by this build; both ends must agree.
+constexpr uint8_t kProtocolVersion = 1;
+
+// Frame types. Requests (desktop to handheld) use the command numbers of commands.h.
+namespace frametype {
+constexpr uint8_t kWakeUp = 0x60;     // handheld: "sync button pressed", repeated until answered
+constexpr uint8_t kWakeUpAck = 0x61;  // desktop: the knock was heard
+constexpr uint8_t kNak = 0x62;        // "your last frame arrived damaged; send it again"
+constexpr uint8_t kCancel = 0x63;     // a relaying desktop: the operation was cancelled there
+constexpr uint8_t kOk = 0x80;         // response: success, results in the payload
+constexpr uint8_t kError = 0x81;      // response: u32 result code
+constexpr bool isRequest(uint8_t type) { return type >= 0x01 && type <= 0x5F; }
+}  // namespace frametype
+
+struct Frame {
+  uint8_t seq = 0;
+  uint8_t type = 0;
+  QByteArray payload;
+};
+
+uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
+
+// Appends one encoded frame to out. The payload must not exceed kMaxPayload.
+void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
+QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload = {});
+
+// Bytes a frame with this payload size takes on the wire.
+int frameOverhead(qsizetype payloadSize);
+
+// Finds frames in a byte stream. Bytes before a start byte are skipped (line noise, modem
+// texts). A frame whose length is out of range or whose checksum fails is reported as
+// damaged; only its start byte is dropped, so a good frame behind it is still found.
+class FrameDecoder {
+ public:
+  enum class Result { NeedMore, Frame, Damaged };
+
+  explicit FrameDecoder(int maxPayload = kMaxPayload);
+
+  void feed(const char* data, qsizetype size);
+  Result next(Frame* frame);
+  // Drops everything held.
+  void clear();
+  // True while the bytes held begin a frame that is not complete yet.
+  bool midFrame() const;
+  qsizetype buffered() const { return buf_.size() - pos_; }
+  // Bytes skipped so far because they were not part of any frame.
+  qint64 skipped() const { return skipped_; }
+
+ private:
+  void compact();
+  QByteArray buf_;
+  qsizetype pos_ = 0;
+  int maxPayload_;
+  qint64 skipped_ = 0;
+};
+
+}  // namespace wire

@@ -1,0 +1,132 @@
+#include "wire/frame.h"
+
+#include <array>
+
+namespace wire {
+
+namespace {
+
+constexpr std::array<uint16_t, 256> makeCrcTable() {
+  std::array<uint16_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    uint16_t c = static_cast<uint16_t>(i << 8);
+    for (int b = 0; b < 8; ++b) c = (c & 0x8000) ? static_cast<uint16_t>((c << 1) ^ 0x1021) : static_cast<uint16_t>(c << 1);
+    table[i] = c;
+  }
+  return table;
+}
+constexpr auto kCrcTable = makeCrcTable();
+
+int varintSize(uint32_t v) { return v < 0x80 ? 1 : v < 0x4000 ? 2 : 3; }
+
+}  // namespace
+
+uint16_t crc16(const char* data, qsizetype size, uint16_t crc) {
+  for (qsizetype i = 0; i < size; ++i)
+    crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<uint8_t>(data[i])) & 0xFF]);
+  return crc;
+}
+
+int frameOverhead(qsizetype payloadSize) {
+  return 1 + varintSize(static_cast<uint32_t>(payloadSize + 2)) + 2 + 2;
+}
+
+void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size) {
+  const uint32_t len = static_cast<uint32_t>(size + 2);
+  const qsizetype start = out.size();
+  out.reserve(start + size + 8);
+  out.append(static_cast<char>(kStartByte));
+  uint32_t v = len;
+  while (v >= 0x80) {
+    out.append(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.append(static_cast<char>(v));
+  out.append(static_cast<char>(seq));
+  out.append(static_cast<char>(type));
+  if (size > 0) out.append(payload, size);
+  const uint16_t crc = crc16(out.constData() + start + 1, out.size() - start - 1);
+  out.append(static_cast<char>(crc & 0xFF));
+  out.append(static_cast<char>(crc >> 8));
+}
+
+QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload) {
+  QByteArray out;
+  appendFrame(out, seq, type, payload.constData(), payload.size());
+  return out;
+}
+
+FrameDecoder::FrameDecoder(int maxPayload) : maxPayload_(maxPayload) {}
+
+void FrameDecoder::feed(const char* data, qsizetype size) {
+  if (size <= 0) return;
+  compact();
+  buf_.append(data, size);
+}
+
+void FrameDecoder::clear() {
+  buf_.clear();
+  pos_ = 0;
+}
+
+void FrameDecoder::compact() {
+  if (pos_ == 0) return;
+  if (pos_ >= buf_.size()) {
+    buf_.clear();
+    pos_ = 0;
+  } else if (pos_ > 65536 || pos_ * 2 > buf_.size()) {
+    buf_.remove(0, pos_);
+    pos_ = 0;
+  }
+}
+
+bool FrameDecoder::midFrame() const {
+  return pos_ < buf_.size() && static_cast<uint8_t>(buf_[pos_]) == kStartByte;
+}
+
+FrameDecoder::Result FrameDecoder::next(Frame* frame) {
+  const char* p = buf_.constData();
+  const qsizetype end = buf_.size();
+  while (pos_ < end && static_cast<uint8_t>(p[pos_]) != kStartByte) {
+    ++pos_;
+    ++skipped_;
+  }
+  if (pos_ >= end) return Result::NeedMore;
+
+  // Length: little-endian base-128, at most three bytes.
+  uint32_t len = 0;
+  qsizetype at = pos_ + 1;
+  int shift = 0;
+  for (int i = 0;; ++i) {
+    if (at >= end) return Result::NeedMore;
+    const uint8_t b = static_cast<uint8_t>(p[at++]);
+    len |= static_cast<uint32_t>(b & 0x7F) << shift;
+    shift += 7;
+    if (!(b & 0x80)) break;
+    if (i == 2) {  // a fourth length byte is never valid
+      ++pos_;
+      return Result::Damaged;
+    }
+  }
+  if (len < 2 || len > static_cast<uint32_t>(maxPayload_) + 2) {
+    ++pos_;
+    return Result::Damaged;
+  }
+  const qsizetype bodyStart = at;
+  const qsizetype frameEnd = bodyStart + static_cast<qsizetype>(len) + 2;
+  if (frameEnd > end) return Result::NeedMore;
+
+  const uint16_t want = static_cast<uint16_t>(static_cast<uint8_t>(p[frameEnd - 2]) |
+                                              (static_cast<uint8_t>(p[frameEnd - 1]) << 8));
+  if (crc16(p + pos_ + 1, frameEnd - 2 - (pos_ + 1)) != want) {
+    ++pos_;
+    return Result::Damaged;
+  }
+  frame->seq = static_cast<uint8_t>(p[bodyStart]);
+  frame->type = static_cast<uint8_t>(p[bodyStart + 1]);
+  frame->payload = QByteArray(p + bodyStart + 2, static_cast<qsizetype>(len) - 2);
+  pos_ = frameEnd;
+  return Result::Frame;
+}
+
+}  // namespace wire

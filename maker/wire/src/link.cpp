@@ -1,0 +1,268 @@
+#include "wire/link.h"
+
+#include <chrono>
+
+#include "wire/payload.h"
+
+namespace wire {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int msUntil(Clock::time_point t) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(qMin<qint64>(left, 1 << 30));
+}
+
+// However slowly a peer trickles a frame in, it must be whole within this much more
+// than the time-out: a peer cannot keep a caller waiting for ever.
+constexpr int kFrameGraceMs = 150000;
+
+}  // namespace
+
+LinkBase::LinkBase(Channel* channel, const LinkOptions& options)
+    : channel_(channel), options_(options), readBuffer_(65536, Qt::Uninitialized) {}
+
+bool LinkBase::sendRaw(const QByteArray& bytes) {
+  if (!channel_->write(bytes.constData(), bytes.size())) return false;
+  counters_.bytesOut += bytes.size();
+  ++counters_.framesOut;
+  return true;
+}
+
+bool LinkBase::sendFrame(uint8_t seq, uint8_t type, const QByteArray& payload, QByteArray* keep) {
+  QByteArray bytes;
+  appendFrame(bytes, seq, type, payload.constData(), payload.size());
+  const bool ok = sendRaw(bytes);
+  if (keep) *keep = std::move(bytes);
+  return ok;
+}
+
+LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto hardLimit = deadline + std::chrono::milliseconds(kFrameGraceMs);
+  auto lastByte = Clock::now();
+  qint64 fed = 0;
+  qint64 skippedMark = decoder_.skipped();
+  for (;;) {
+    const auto result = decoder_.next(frame);
+    // Bytes that belong to a frame keep the wait alive; line noise does not.
+    if (fed > 0 && decoder_.skipped() - skippedMark < fed) {
+      deadline = qMin(Clock::now() + std::chrono::milliseconds(timeoutMs), hardLimit);
+    }
+    fed = 0;
+    skippedMark = decoder_.skipped();
+    if (result == FrameDecoder::Result::Frame) {
+      ++counters_.framesIn;
+      return Wait::Frame;
+    }
+    if (result == FrameDecoder::Result::Damaged) {
+      ++counters_.damaged;
+      return Wait::Damaged;
+    }
+    int slice = msUntil(deadline);
+    if (slice <= 0) return Wait::Timeout;
+    if (options_.idle) slice = qMin(slice, 20);
+    const bool partial = !channel_->reliable() && decoder_.midFrame();
+    if (partial) slice = qMin(slice, options_.quietMs);
+    const qsizetype n = channel_->read(readBuffer_.data(), readBuffer_.size(), slice);
+    if (n < 0) return Wait::Closed;
+    if (n > 0) {
+      counters_.bytesIn += n;
+      decoder_.feed(readBuffer_.constData(), n);
+      fed = n;
+      lastByte = Clock::now();
+      continue;
+    }
+    if (partial && Clock::now() - lastByte >= std::chrono::milliseconds(options_.quietMs)) {
+      // A frame cut off in the middle: its length or its end was lost.
+      decoder_.clear();
+      ++counters_.damaged;
+      return Wait::Damaged;
+    }
+    if (options_.idle) options_.idle();
+  }
+}
+
+void LinkBase::flushInput() {
+  decoder_.clear();
+  const auto limit = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+  while (Clock::now() < limit) {
+    const qsizetype n = channel_->read(readBuffer_.data(), readBuffer_.size(), options_.quietMs);
+    if (n <= 0) return;
+    counters_.bytesIn += n;
+  }
+}
+
+// ---------------------------------------------------------------- RequesterLink
+
+int32_t RequesterLink::fail(int32_t code) {
+  failure_ = code;
+  return code;
+}
+
+void RequesterLink::shutDown() {
+  if (!failure_) failure_ = linkerr::kLost;
+}
+
+int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByteArray* response) {
+  if (failure_) return failure_;
+  seq_ = seq_ == 255 ? 1 : static_cast<uint8_t>(seq_ + 1);
+  QByteArray request;
+  appendFrame(request, seq_, command, payload.constData(), payload.size());
+  if (!sendRaw(request)) return fail(linkerr::kLost);
+
+  const bool serial = !channel_->reliable();
+  // On a serial line silence means a lost frame as often as a gone peer: ask again a few
+  // times within the time-out before giving up.
+  const int waitMs = serial ? qMax(300, options_.timeoutMs / (options_.maxResends + 1)) : options_.timeoutMs;
+  auto giveUp = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+  int resends = 0;
+  int strays = 0;
+  for (;;) {
+    Frame f;
+    switch (readFrame(&f, qMin(waitMs, qMax(1, msUntil(giveUp))))) {
+      case Wait::Frame:
+        giveUp = Clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+        if ((f.type == frametype::kOk || f.type == frametype::kError) && f.seq == seq_) {
+          if (f.type == frametype::kOk) {
+            if (response) *response = std::move(f.payload);
+            return 0;
+          }
+          PayloadReader r(f.payload);
+          const uint32_t code = r.u32();
+          if (!r.ok() || !r.atEnd() || code == 0) return fail(linkerr::kBadFrame);
+          return static_cast<int32_t>(code);
+        }
+        if (f.type == frametype::kNak) {
+          if (++resends > options_.maxResends) return fail(serial ? linkerr::kNoisyLine : linkerr::kBadFrame);
+          ++counters_.resends;
+          if (!sendRaw(request)) return fail(linkerr::kLost);
+          continue;
+        }
+        if (f.type == frametype::kCancel) {
+          relayCancel_ = true;
+          continue;
+        }
+        // Stray knocks and late answers to earlier requests are passed over, but a peer
+        // that sends nothing else is broken.
+        if (++strays > 64) return fail(linkerr::kBadFrame);
+        continue;
+      case Wait::Damaged:
+        if (!serial) return fail(linkerr::kBadFrame);
+        flushInput();
+        if (++resends > options_.maxResends) return fail(linkerr::kNoisyLine);
+        ++counters_.resends;
+        if (!sendFrame(seq_, frametype::kNak, {})) return fail(linkerr::kLost);
+        continue;
+      case Wait::Timeout:
+        if (!serial || Clock::now() >= giveUp || ++resends > options_.maxResends) return fail(linkerr::kLost);
+        ++counters_.resends;
+        if (!sendRaw(request)) return fail(linkerr::kLost);
+        continue;
+      case Wait::Closed:
+        return fail(linkerr::kLost);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- ResponderLink
+
+ResponderLink::Status ResponderLink::knock(uint8_t flags, int intervalMs, int totalMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(totalMs);
+  QByteArray hello;
+  hello.append(static_cast<char>(kProtocolVersion));
+  hello.append(static_cast<char>(flags));
+  while (Clock::now() < until) {
+    if (!sendFrame(0, frametype::kWakeUp, hello)) return Status::Closed;
+    const auto next = qMin(until, Clock::now() + std::chrono::milliseconds(intervalMs));
+    while (Clock::now() < next) {
+      Frame f;
+      switch (readFrame(&f, qMax(1, msUntil(next)))) {
+        case Wait::Frame:
+          if (f.type == frametype::kWakeUpAck) {
+            connected_ = true;
+            return Status::Request;
+          }
+          if (frametype::isRequest(f.type)) {
+            connected_ = true;
+            pending_ = std::move(f);
+            havePending_ = true;
+            return Status::Request;
+          }
+          break;
+        case Wait::Damaged:
+          if (channel_->reliable()) return Status::BadFrame;
+          flushInput();
+          break;
+        case Wait::Timeout:
+          break;
+        case Wait::Closed:
+          return Status::Closed;
+      }
+    }
+  }
+  return Status::Timeout;
+}
+
+ResponderLink::Status ResponderLink::receive(Frame* request, int idleMs) {
+  if (havePending_) {
+    havePending_ = false;
+    *request = std::move(pending_);
+  } else {
+    int damagedRun = 0;
+    int strays = 0;
+    for (;;) {
+      Frame f;
+      const Wait w = readFrame(&f, idleMs);
+      if (w == Wait::Timeout) return Status::Timeout;
+      if (w == Wait::Closed) return Status::Closed;
+      if (w == Wait::Damaged) {
+        if (channel_->reliable() || ++damagedRun > 16) return Status::BadFrame;
+        flushInput();
+        if (!sendFrame(0, frametype::kNak, {})) return Status::Closed;
+        continue;
+      }
+      if (frametype::isRequest(f.type)) {
+        connected_ = true;
+        if (f.seq == lastSeq_ && !lastResponse_.isEmpty()) {
+          // The desktop did not get our answer: the same again, not done twice.
+          if (++strays > 64) return Status::BadFrame;
+          ++counters_.resends;
+          if (!sendRaw(lastResponse_)) return Status::Closed;
+          continue;
+        }
+        *request = std::move(f);
+        break;
+      }
+      if (++strays > 64) return Status::BadFrame;
+      if (f.type == frametype::kNak) {
+        ++counters_.resends;
+        if (!lastResponse_.isEmpty() && !sendRaw(lastResponse_)) return Status::Closed;
+      } else if (f.type == frametype::kWakeUpAck) {
+        connected_ = true;
+      }
+    }
+  }
+  currentSeq_ = request->seq;
+  return Status::Request;
+}
+
+bool ResponderLink::respond(const QByteArray& payload) {
+  lastSeq_ = currentSeq_;
+  return sendFrame(static_cast<uint8_t>(currentSeq_), frametype::kOk, payload, &lastResponse_);
+}
+
+bool ResponderLink::respondError(uint32_t code) {
+  PayloadWriter w;
+  w.u32(code);
+  lastSeq_ = currentSeq_;
+  return sendFrame(static_cast<uint8_t>(currentSeq_), frametype::kError, w.data(), &lastResponse_);
+}
+
+bool ResponderLink::sendControl(uint8_t type, const QByteArray& payload) {
+  return sendFrame(0, type, payload);
+}
+
+}  // namespace wire
