@@ -1,0 +1,168 @@
+// The condreg tool run as its own process, checked through the registry calls.
+#include "conduitreg/conduitreg.h"
+#include "instqueue/instqueue.h"
+#include "testsupport/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+ToolRun condreg(const QStringList& args) {
+  QProcess p;
+  p.start(testsupport::builtProgram("condreg"), args);
+  ToolRun r;
+  if (!p.waitForFinished(30000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QString makeFile(const testsupport::TestEnvironment& env, const QString& name) {
+  const QString path = env.path("lib/" + name);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("\x7f" "ELF");
+  return path;
+}
+
+// The synchronisation manager's two passes: kind 0 entries, then kind 1 entries, each in
+// registry order.
+std::vector<std::string> managerOrder() {
+  std::vector<std::string> order;
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (int i = 0; i < CondRegConduitCount(); ++i) {
+      char key[8];
+      if (CondRegCreatorAt(i, key, 8) < 0) continue;
+      if (CondRegConduitKind(key) != kind) continue;
+      char lib[512];
+      if (CondRegDllName(key, lib, 512) < 0) continue;
+      order.push_back(key);
+    }
+  }
+  return order;
+}
+
+TEST(CondregTool, RegisteredEntriesListKindZeroFirstInRegistryOrder) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libconduit.so");
+  const QString prog = makeFile(env, "addressbook");
+  // Registered in mixed order: addr (1), date (0), memo (1), EXPN (0).
+  ToolRun r = condreg({"add", "conduit", "addr", "--kind", "1", "--library", lib, "--program", prog, "--name",
+                   "Address", "--arguments", "%USERNAME% %USERPATH%", "--priority", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(condreg({"add", "conduit", "date", "--library", lib, "--directory", "Calbook", "--local-file",
+                     "DATE.DAT", "--handheld-db", "DatebookDB", "--priority", "2"})
+                .exitCode,
+            0);
+  ASSERT_EQ(condreg({"add", "conduit", "memo", "--kind", "1", "--library", lib, "--program", prog}).exitCode, 0);
+  ASSERT_EQ(condreg({"add", "conduit", "EXPN", "--kind", "0", "--library", lib}).exitCode, 0);
+
+  EXPECT_EQ(managerOrder(), (std::vector<std::string>{"date", "EXPN", "addr", "memo"}));
+
+  char buf[512];
+  ASSERT_EQ(CondRegDllName("date", buf, 512), kCmnOk);
+  EXPECT_EQ(QString::fromUtf8(buf), lib);
+  ASSERT_EQ(CondRegRemoteDbName("date", buf, 512), kCmnOk);
+  EXPECT_STREQ(buf, "DATE.DAT");
+  ASSERT_EQ(CondRegHandheldDbNames("date", buf, 512), kCmnOk);
+  EXPECT_STREQ(buf, "DatebookDB");
+  ASSERT_EQ(CondRegArguments("addr", buf, 512), kCmnOk);
+  EXPECT_STREQ(buf, "%USERNAME% %USERPATH%");
+  int32_t listed = 0;
+  ASSERT_EQ(CondRegListedFlag("addr", &listed), kCmnOk);
+  EXPECT_EQ(listed, 1);
+
+  // The listing shows the same order.
+  r = condreg({"list"});
+  ASSERT_EQ(r.exitCode, 0);
+  const qsizetype date = r.out.indexOf("  date  "), expn = r.out.indexOf("  EXPN  "),
+                  addr = r.out.indexOf("  addr  "), memo = r.out.indexOf("  memo  ");
+  EXPECT_TRUE(date >= 0 && date < expn && expn < addr && addr < memo) << r.out.toStdString();
+
+  // Registering again replaces in place; removing takes the entry out.
+  ASSERT_EQ(condreg({"add", "conduit", "date", "--library", lib, "--priority", "4"}).exitCode, 0);
+  EXPECT_EQ(managerOrder(), (std::vector<std::string>{"date", "EXPN", "addr", "memo"}));
+  int32_t prio = 0;
+  ASSERT_EQ(CondRegPriority("date", &prio), kCmnOk);
+  EXPECT_EQ(prio, 4);
+  ASSERT_EQ(condreg({"remove", "conduit", "EXPN"}).exitCode, 0);
+  EXPECT_EQ(managerOrder(), (std::vector<std::string>{"date", "addr", "memo"}));
+  EXPECT_NE(condreg({"remove", "conduit", "EXPN"}).exitCode, 0);
+}
+
+TEST(CondregTool, BadRegistrationsAreRefusedAndWriteNothing) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libconduit.so");
+  const QStringList cases[] = {
+      {"add", "conduit", "abc", "--library", lib},
+      {"add", "conduit", "abcde", "--library", lib},
+      {"add", "conduit", "abcd", "--library", env.root() + "/lib/missing.so"},
+      {"add", "conduit", "abcd", "--library", lib, "--priority", "5"},
+      {"add", "conduit", "abcd", "--library", lib, "--priority", "-1"},
+      {"add", "conduit", "abcd", "--library", lib, "--kind", "2"},
+      {"add", "conduit", "abcd", "--kind", "1", "--library", lib},  // no program
+      {"add", "conduit", "abcd"},                                   // no library
+      {"add", "conduit", "abcd", "--library", lib, "--name", QString(300, 'n')},
+      {"add", "module", "abcd", "--library", lib},                  // no folder, no data file
+      {"add", "installer", "Net", "--library", lib, "--folder", "../x"},
+      {"add", "installer", "Net", "--library", lib, "--area", "3"},
+      {"add", "gadget", "abcd"},
+      {"frobnicate"},
+  };
+  for (const QStringList& args : cases) {
+    const ToolRun r = condreg(args);
+    EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+    EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
+  }
+  EXPECT_EQ(CondRegConduitCount(), 0);
+  EXPECT_EQ(CondRegModuleCount(), 0);
+  EXPECT_EQ(InstQInstallerCount(), 1);  // the built-in Install handler only
+}
+
+TEST(CondregTool, ModulesInstallersAndBackup) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libcalbook.so");
+  ASSERT_EQ(condreg({"add", "module", "date", "--library", lib, "--directory", "Calbook", "--data-file", "DATE.DAT"})
+                .exitCode,
+            0);
+  ASSERT_EQ(CondRegModuleCount(), 1);
+  char buf[512];
+  ASSERT_EQ(CondRegModuleExtra("date", buf, 512), kCmnOk);
+  EXPECT_STREQ(buf, "DATE.DAT");
+
+  const QString inst = makeFile(env, "libinstconduit.so");
+  ToolRun r = condreg({"add", "installer", "Install", "--library", inst});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(condreg({"add", "installer", "Flash", "--library", inst, "--folder", "Flash", "--area", "2",
+                     "--creator", "-2", "--filter", "Flash images (*.img)|*.img"})
+                .exitCode,
+            0);
+  ASSERT_EQ(InstQInstallerCount(), 2);
+  unsigned char rec[INSTQ_RECORD_SIZE];
+  ASSERT_GT(InstQInstallerRecord(0, rec, INSTQ_RECORD_SIZE), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(rec), "Install");
+  EXPECT_EQ(QString::fromUtf8(reinterpret_cast<char*>(rec + 324)), inst);
+  ASSERT_GT(InstQInstallerRecord(-2, rec, INSTQ_RECORD_SIZE), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(rec), "Flash");
+
+  const QString back = makeFile(env, "libbackconduit.so");
+  ASSERT_EQ(condreg({"backup", back}).exitCode, 0);
+  ASSERT_EQ(CondRegBackupDll(buf, 261), kCmnOk);
+  EXPECT_EQ(QString::fromUtf8(buf), back);
+  ASSERT_EQ(condreg({"backup", "--none"}).exitCode, 0);
+  ASSERT_EQ(CondRegBackupDll(buf, 261), kCmnOk);
+  EXPECT_STREQ(buf, "");
+}
+
+}  // namespace
