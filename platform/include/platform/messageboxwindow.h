@@ -1,0 +1,13 @@
+#pragma once
+// The window behind platform::MessageBox in a program with widgets. orvo_platform_ui
+// installs it as the message-box presenter when it is loaded; it is public so that a
+// test can show a real box (from its answerer) and check how it looks and behaves.
+#include "platform/messagebox.h"
+
+namespace platform {
+
+// Shows the box modally and gives the button chosen. Escape and the window's close
+// button give messageBoxEscapeAnswer(type), and do nothing when that is 0.
+int runMessageBoxWindow(const MessageBoxRequest& request);
+
+}  // namespace platform

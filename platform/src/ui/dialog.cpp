@@ -1,0 +1,90 @@
+#include "platform/dialog.h"
+
+#include <QPushButton>
+#include <QVariant>
+
+#include "platform/messagebox.h"
+
+namespace platform {
+
+void setControlId(QWidget* control, int id) {
+  if (control) control->setProperty(kControlIdProperty, id);
+}
+
+int controlId(const QWidget* control) {
+  return control ? control->property(kControlIdProperty).toInt() : 0;
+}
+
+QWidget* findControl(const QWidget* parent, int id) {
+  if (!parent) return nullptr;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    if (controlId(widget) == id) return widget;
+    if (QWidget* found = findControl(widget, id)) return found;
+  }
+  return nullptr;
+}
+
+Dialog::Dialog(QWidget* parent, uint32_t templateId) : QDialog(parent), templateId_(templateId) {}
+
+Dialog::~Dialog() = default;
+
+void Dialog::initOnce() {
+  if (initialised_) return;
+  initialised_ = true;
+  OnInitDialog();
+}
+
+int Dialog::DoModal() {
+  ended_ = false;
+  initOnce();
+  if (ended_) return endResult_;
+  const int result = exec();
+  // Closed by something other than EndDialog (the dialog was deleted or hidden): cancel.
+  return ended_ ? endResult_ : (result == QDialog::Accepted ? IDOK : IDCANCEL);
+}
+
+bool Dialog::Create() {
+  ended_ = false;
+  initOnce();
+  if (ended_) return false;
+  show();
+  return true;
+}
+
+void Dialog::EndDialog(int result) {
+  ended_ = true;
+  endResult_ = result;
+  if (isVisible()) done(result);
+}
+
+QPushButton* Dialog::makeButton(const QString& text, int id, bool isDefault) {
+  auto* button = new QPushButton(text, this);
+  setControlId(button, id);
+  button->setDefault(isDefault);
+  button->setAutoDefault(isDefault);
+  connect(button, &QPushButton::clicked, this, [this, id] {
+    if (id == IDOK)
+      OnOK();
+    else if (id == IDCANCEL)
+      OnCancel();
+    else
+      OnButton(id);
+  });
+  return button;
+}
+
+void Dialog::accept() { OnOK(); }
+
+void Dialog::reject() { OnCancel(); }
+
+void Dialog::OnInitDialog() {}
+
+void Dialog::OnOK() { EndDialog(IDOK); }
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnButton(int) {}
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+#include "platform/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/messagebox.h"
+#include "testsupport/modal.h"
+#include "testsupport/render.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kNameEdit = 1001;
+constexpr int kRemember = 1002;
+constexpr int kOptionsGroup = 1003;
+constexpr int kReset = 1004;
+
+// A dialog as the programs build them: controls with ids, OK checks the name.
+class NameDialog : public Dialog {
+ public:
+  explicit NameDialog(bool cancelAtOnce = false) : Dialog(nullptr, 130), cancelAtOnce_(cancelAtOnce) {
+    setWindowTitle("User");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("&Username:", this));
+    auto* edit = new QLineEdit(this);
+    setControlId(edit, kNameEdit);
+    layout->addWidget(edit);
+    auto* group = new QGroupBox("Options", this);
+    setControlId(group, kOptionsGroup);
+    auto* remember = new QCheckBox("Remember", group);
+    setControlId(remember, kRemember);
+    (new QVBoxLayout(group))->addWidget(remember);
+    layout->addWidget(group);
+    layout->addWidget(makeButton("Reset", kReset));
+    layout->addWidget(makeButton("OK", IDOK, true));
+    layout->addWidget(makeButton("Cancel", IDCANCEL));
+  }
+  int initCalls = 0;
+  int refusals = 0;
+  std::vector<int> otherButtons;
+  QString name;
+
+ protected:
+  void OnInitDialog() override {
+    ++initCalls;
+    item<QLineEdit>(kNameEdit)->setText("initial");
+    if (cancelAtOnce_) EndDialog(IDCANCEL);
+  }
+  void OnOK() override {
+    name = item<QLineEdit>(kNameEdit)->text();
+    if (name.trimmed().isEmpty()) {
+      ++refusals;  // stays open
+      return;
+    }
+    Dialog::OnOK();
+  }
+  void OnButton(int id) override {
+    otherButtons.push_back(id);
+    item<QLineEdit>(kNameEdit)->clear();
+  }
+
+ private:
+  bool cancelAtOnce_;
+};
+
+TEST(Dialog, ControlsAreFoundByIdAtAnyDepth) {
+  NameDialog dialog;
+  EXPECT_EQ(controlId(dialog.GetDlgItem(kNameEdit)), kNameEdit);
+  EXPECT_NE(dialog.item<QCheckBox>(kRemember), nullptr);  // inside the group box
+  EXPECT_EQ(dialog.item<QLineEdit>(kRemember), nullptr);  // wrong kind of control
+  EXPECT_NE(findControl<QGroupBox>(&dialog, kOptionsGroup), nullptr);
+  EXPECT_EQ(dialog.GetDlgItem(4242), nullptr);
+  EXPECT_EQ(findControl(nullptr, kNameEdit), nullptr);
+  EXPECT_EQ(controlId(nullptr), 0);
+  EXPECT_EQ(dialog.templateId(), 130u);
+
+  // A window owned by the dialog is a world of its own.
+  Dialog inner(&dialog);
+  auto* innerEdit = new QLineEdit(&inner);
+  setControlId(innerEdit, 2001);
+  EXPECT_EQ(dialog.GetDlgItem(2001), nullptr);
+  EXPECT_EQ(inner.GetDlgItem(2001), innerEdit);
+}
+
+TEST(Dialog, OkRunsTheChecksAndAnswersIdok) {
+  NameDialog dialog;
+  testsupport::onNextModal([&](QWidget* modal) {
+    EXPECT_EQ(modal, &dialog);
+    auto* edit = dialog.item<QLineEdit>(kNameEdit);
+    EXPECT_EQ(edit->text(), "initial");  // OnInitDialog ran before it showed
+    QTest::mouseClick(dialog.item<QPushButton>(kReset), Qt::LeftButton);
+    EXPECT_TRUE(edit->text().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Return);  // the default button: refused, empty name
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClicks(edit, "Anne");
+    QTest::mouseClick(dialog.item<QCheckBox>(kRemember), Qt::LeftButton);
+    testsupport::renderWidget(&dialog, "platform_dialog_name");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.name, "Anne");
+  EXPECT_EQ(dialog.refusals, 1);
+  EXPECT_EQ(dialog.otherButtons, std::vector<int>{kReset});
+  EXPECT_TRUE(dialog.item<QCheckBox>(kRemember)->isChecked());
+
+  // A second run does not set the dialog up again.
+  testsupport::onNextModal([&](QWidget*) { QTest::mouseClick(dialog.item<QPushButton>(IDOK), Qt::LeftButton); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.initCalls, 1);
+}
+
+TEST(Dialog, EscapeCancelAndOtherEndings) {
+  NameDialog byEscape;
+  testsupport::onNextModal([&](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  EXPECT_EQ(byEscape.DoModal(), IDCANCEL);
+
+  NameDialog byButton;
+  testsupport::onNextModal(
+      [&](QWidget*) { QTest::mouseClick(byButton.item<QPushButton>(IDCANCEL), Qt::LeftButton); });
+  EXPECT_EQ(byButton.DoModal(), IDCANCEL);
+
+  NameDialog byClose;
+  testsupport::onNextModal([&](QWidget* modal) { modal->close(); });
+  EXPECT_EQ(byClose.DoModal(), IDCANCEL);
+
+  NameDialog byCode;
+  testsupport::onNextModal([&](QWidget*) { byCode.EndDialog(7); });
+  EXPECT_EQ(byCode.DoModal(), 7);
+
+  // Ending itself while being set up: never shown.
+  NameDialog atOnce(/*cancelAtOnce=*/true);
+  EXPECT_EQ(atOnce.DoModal(), IDCANCEL);
+  EXPECT_FALSE(atOnce.isVisible());
+  NameDialog modelessAtOnce(true);
+  EXPECT_FALSE(modelessAtOnce.Create());
+}
+
+TEST(Dialog, ModelessDialogEndsWithoutALoop) {
+  NameDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.initCalls, 1);
+  QTest::mouseClick(dialog.item<QPushButton>(IDCANCEL), Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), IDCANCEL);
+}
+
+}  // namespace
