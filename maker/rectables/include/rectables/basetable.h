@@ -1,0 +1,198 @@
+#pragma once
+// The record table, its record objects and its iterator.
+//
+// A table keeps rows. A record object (CBaseRecord and the kinds derived from it) is a
+// handle: once an iterator has loaded a row into it, or AppendBlankRecord has put a new
+// row under it, its getters read that row and its setters change it at once. A data
+// setter on an unchanged row marks it modified. A record object stays usable for as
+// long as it lives: when its row is purged, or its table reloaded or destroyed, it
+// keeps the last data of the row and no longer reaches any table.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rectables/category.h"
+#include "rectables/rtypes.h"
+
+namespace rectables {
+
+namespace detail {
+struct RowBase;
+struct CalRow;
+struct ToDoRow;
+struct AddressRow;
+struct MemoRow;
+struct ExpenseRow;
+class BinWriter;
+class BinReader;
+enum class Kind : uint8_t;
+}  // namespace detail
+
+class CBaseRecord;
+class CBaseIterator;
+
+class CBaseTable {
+ public:
+  virtual ~CBaseTable();
+  CBaseTable(const CBaseTable&) = delete;
+  CBaseTable& operator=(const CBaseTable&) = delete;
+
+  // 0 when loaded; RT_NEW_TABLE when there is no file (a new, empty table). Any other
+  // result leaves the table empty and not loaded (IsLoaded() false), and SaveTo then
+  // refuses to write over that file.
+  long OpenFrom(const QString& path, int flags = 0);
+  // Writes the whole table atomically: on failure the previous file stays as it was.
+  long SaveTo(const QString& path);
+  // Writes an archive file (same layout as the data file). On failure message holds a
+  // text for the user.
+  long ExportTo(const QString& path, QString& message);
+
+  long PurgeDeletedRecords();
+  long PurgeAllRecords();
+  long GetRecordCount() const { return static_cast<long>(m_rows.size()); }
+  CCategoryMgr* GetCategoryManager() { return &m_categories; }
+  const CCategoryMgr* GetCategoryManager() const { return &m_categories; }
+  void GetTableString(QString& out) const { out = m_strTable; }
+  QString GetTableString() const { return m_strTable; }
+  void SetTableString(const QString& text) { m_strTable = text; }
+
+  // Appends a new blank row (state added, Unfiled) and binds record to it.
+  virtual long AppendBlankRecord(CBaseRecord& record);
+  // Appends a copy of source (data and state) and binds newRecord to it.
+  long AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int flags = 1);
+
+  bool IsLoaded() const { return m_bLoaded; }
+  // Text of the last load or save failure, naming the file.
+  QString GetLastErrorText() const { return m_strLastError; }
+
+ protected:
+  CBaseTable();
+  virtual detail::Kind TableKind() const = 0;
+  virtual std::shared_ptr<detail::RowBase> NewRow() const = 0;
+  virtual uint32_t FileMagic() const = 0;
+  virtual QByteArray FileKindName() const = 0;
+  // Settings kept with the table beyond categories and table text.
+  virtual void WriteExtra(detail::BinWriter& out) const;
+  virtual bool ReadExtra(detail::BinReader& in);
+  virtual void ResetExtra();
+
+ private:
+  friend class CBaseRecord;
+  friend class CBaseIterator;
+  QByteArray Serialize() const;
+  long Parse(const QByteArray& bytes, const QString& path);
+  void DetachAll();
+  void Renumber();
+  long Bind(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row) const;
+
+  std::vector<std::shared_ptr<detail::RowBase>> m_rows;
+  CCategoryMgr m_categories;
+  QString m_strTable;
+  bool m_bLoaded = true;
+  QString m_strFailedPath;
+  QString m_strLastError;
+  std::shared_ptr<int> m_alive;
+  // Changes whenever rows come or go or a record id changes (for id look-ups).
+  uint64_t m_generation = 0;
+};
+
+class CBaseRecord {
+ public:
+  CBaseRecord(CBaseTable* table, int flag = 1);
+  CBaseRecord(CBaseTable& table, int flag = 1) : CBaseRecord(&table, flag) {}
+  virtual ~CBaseRecord();
+  CBaseRecord(const CBaseRecord&) = delete;
+  CBaseRecord& operator=(const CBaseRecord&) = delete;
+
+  uint32_t GetRecordId() const;
+  void SetRecordId(uint32_t id);
+  int GetCategoryId() const;
+  void SetCategoryId(int id);
+  int GetStatus() const;
+  void SetStatus(int status);
+  int IsNone() const { return GetStatus() == RS_NONE; }
+  int IsAdded() const { return GetStatus() == RS_ADDED; }
+  int IsModified() const { return GetStatus() == RS_MODIFIED; }
+  int IsDeleted() const { return GetStatus() == RS_DELETED; }
+  int IsPending() const { return GetStatus() == RS_PENDING; }
+  void SetArchiveBit(int archive);
+  int IsArchived() const;
+  int IsPrivate() const;
+  void SetPrivate(int priv);
+
+  // Position of the row in its table (the go-to key and GetAt position); -1 when the
+  // record is not in a table.
+  long GetOffset() const;
+  long GetPlacementPos() const { return GetOffset(); }
+
+  // Copies every field of other, its id and state included; the binding stays.
+  virtual void Assign(const CBaseRecord& other);
+  // True when both hold the same data (id, state and archive bit are not compared).
+  virtual bool operator==(const CBaseRecord& other) const;
+  bool operator!=(const CBaseRecord& other) const { return !(*this == other); }
+  // True when both stand on the same row.
+  bool IsSameRecord(const CBaseRecord& other) const { return m_row == other.m_row; }
+  // True while the record stands on a row of a live table.
+  bool IsBound() const;
+  CBaseTable* GetTable() const;
+
+ protected:
+  CBaseRecord(CBaseTable* table, int flag, std::shared_ptr<detail::RowBase> blank);
+  virtual detail::Kind RecordKind() const;
+  detail::RowBase& row() const { return *m_row; }
+  // Marks an unchanged bound row modified after a data change.
+  void Touch();
+
+ private:
+  friend class CBaseTable;
+  friend class CBaseIterator;
+  std::shared_ptr<detail::RowBase> m_row;
+  int m_nFlag;
+};
+
+class CBaseIterator {
+ public:
+  explicit CBaseIterator(CBaseTable* table);
+  explicit CBaseIterator(CBaseTable& table) : CBaseIterator(&table) {}
+  virtual ~CBaseIterator();
+
+  // Loads the first / next record into record. With skipDeleted non-zero, records in
+  // the deleted state are passed over; with 0 every record is visited. 0 while a
+  // record was loaded, RT_NOT_FOUND at the end.
+  long FindFirst(CBaseRecord& record, int skipDeleted = 1);
+  long FindNext(CBaseRecord& record, int skipDeleted = 1);
+  // Loads the record at a table position (0 .. GetRecordCount() - 1).
+  long GetAt(CBaseRecord& record, long position);
+  long FindByRecordId(uint32_t id, CBaseRecord& record, int skipDeleted = 0);
+  // Table position of the record last loaded.
+  long GetCurrentRowPosition(long& position) const;
+
+  // Orders for the walk. Ties keep table order.
+  long SortByRecordId();
+  long SortByCatId();
+  // Archived, deleted and pending first, then added, then modified, then unchanged.
+  long SortByRecordStatus();
+
+ protected:
+  using Less = std::function<bool(const detail::RowBase&, const detail::RowBase&)>;
+  long SetOrder(Less less);
+  CBaseTable* Table() const;
+  // Builds the walk: the table's rows that pass filter, in the chosen order.
+  bool Snapshot(const std::function<bool(const detail::RowBase&)>& filter);
+  long Deliver(CBaseRecord& record, int skipDeleted);
+  long BindRow(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row);
+
+  CBaseTable* m_table;
+  std::weak_ptr<int> m_alive;
+  Less m_less;
+  std::vector<std::shared_ptr<detail::RowBase>> m_walk;
+  size_t m_next = 0;
+  std::shared_ptr<detail::RowBase> m_current;
+  // Rows by record id, rebuilt when the table's generation moves on.
+  std::vector<std::pair<uint32_t, std::shared_ptr<detail::RowBase>>> m_byId;
+  uint64_t m_byIdGeneration = UINT64_MAX;
+};
+
+}  // namespace rectables

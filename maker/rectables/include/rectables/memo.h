@@ -1,0 +1,35 @@
+#pragma once
+// The memo table.
+#include "rectables/basetable.h"
+
+namespace rectables {
+
+constexpr uint32_t kMemoFileMagic = 0x454D0100;  // bytes 00 01 4D 45
+
+class CMemoTable : public CBaseTable {
+ public:
+  CMemoTable();
+  ~CMemoTable() override;
+
+ protected:
+  detail::Kind TableKind() const override;
+  std::shared_ptr<detail::RowBase> NewRow() const override;
+  uint32_t FileMagic() const override { return kMemoFileMagic; }
+  QByteArray FileKindName() const override { return "Memo"; }
+};
+
+class CMemoRecord : public CBaseRecord {
+ public:
+  CMemoRecord(CMemoTable* table, int flag = 1);
+  CMemoRecord(CMemoTable& table, int flag = 1) : CMemoRecord(&table, flag) {}
+  QString GetMemo() const;
+  void GetMemo(QString& out) const { out = GetMemo(); }
+  void SetMemo(const QString& text);
+
+ protected:
+  detail::Kind RecordKind() const override;
+};
+
+using CMemoIterator = CBaseIterator;
+
+}  // namespace rectables

@@ -1,0 +1,491 @@
+#include "rectables/basetable.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+
+#include "binio.h"
+#include "daymath.h"
+#include "platform/atomicfile.h"
+#include "rowdata.h"
+
+namespace rectables {
+
+using detail::BinReader;
+using detail::BinWriter;
+using detail::RowBase;
+
+namespace {
+
+const QByteArray kFormatName = "Orvo record table";
+constexpr uint32_t kFormatVersion = 1;
+std::atomic<int> gYieldDisabled{0};
+
+bool validStatus(int s) {
+  return s == RS_NONE || s == RS_ADDED || s == RS_MODIFIED || s == RS_DELETED || s == RS_PENDING;
+}
+
+// Bytes a record takes at least in a file: id, category, status, flags.
+constexpr uint32_t kMinRecordBytes = 7;
+
+}  // namespace
+
+TimeValue maxDate() { return detail::midnightOf(detail::lastDesktopDay() + 1) - 1; }
+
+void basetable_DisableYield(int disable) { gYieldDisabled = disable != 0; }
+int basetable_IsYieldDisabled() { return gYieldDisabled; }
+
+void InitTables5DLL() { detail::primeDayTable(); }
+
+namespace detail {
+
+void writeTime(BinWriter& out, TimeValue t) { out.i64(t >= maxDate() ? kNoDateMarker : t); }
+
+TimeValue readTime(BinReader& in) {
+  const int64_t v = in.i64();
+  return v == kNoDateMarker ? maxDate() : v;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- table
+
+CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)) {}
+
+CBaseTable::~CBaseTable() { DetachAll(); }
+
+void CBaseTable::DetachAll() {
+  ++m_generation;
+  for (auto& row : m_rows) {
+    row->owner = nullptr;
+    row->position = -1;
+  }
+  m_rows.clear();
+}
+
+void CBaseTable::Renumber() {
+  ++m_generation;
+  long pos = 0;
+  for (auto& row : m_rows) row->position = pos++;
+}
+
+void CBaseTable::WriteExtra(BinWriter&) const {}
+bool CBaseTable::ReadExtra(BinReader&) { return true; }
+void CBaseTable::ResetExtra() {}
+
+long CBaseTable::Bind(CBaseRecord& record, const std::shared_ptr<RowBase>& row) const {
+  const detail::Kind want = record.RecordKind();
+  if (want != detail::Kind::Any && want != row->kind()) return RT_ERR_BAD_RECORD;
+  record.m_row = row;
+  return RT_OK;
+}
+
+long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
+  const detail::Kind want = record.RecordKind();
+  if (want != detail::Kind::Any && want != TableKind()) return RT_ERR_BAD_RECORD;
+  if (static_cast<long>(m_rows.size()) >= kMaxRecords) return RT_ERR_TABLE_FULL;
+  auto row = NewRow();
+  row->status = RS_ADDED;
+  row->owner = this;
+  row->position = static_cast<long>(m_rows.size());
+  m_rows.push_back(row);
+  ++m_generation;
+  record.m_row = row;
+  return RT_OK;
+}
+
+long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
+  // Copy first: source and newRecord may be the same object.
+  auto copy = NewRow();
+  copy->assignFrom(*source.m_row);
+  const long rc = AppendBlankRecord(newRecord);
+  if (rc != RT_OK) return rc;
+  newRecord.m_row->assignFrom(*copy);
+  ++m_generation;
+  return RT_OK;
+}
+
+long CBaseTable::PurgeDeletedRecords() {
+  auto keep = m_rows.begin();
+  for (auto& row : m_rows) {
+    if (row->status == RS_DELETED) {
+      row->owner = nullptr;
+      row->position = -1;
+    } else {
+      *keep++ = std::move(row);
+    }
+  }
+  m_rows.erase(keep, m_rows.end());
+  Renumber();
+  return RT_OK;
+}
+
+long CBaseTable::PurgeAllRecords() {
+  DetachAll();
+  return RT_OK;
+}
+
+QByteArray CBaseTable::Serialize() const {
+  BinWriter body;
+  body.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
+  body.text(m_strTable);
+  body.u8(static_cast<uint8_t>(m_categories.GetCount()));
+  for (int i = 0; i < m_categories.GetCount(); ++i) {
+    const CCategory* c = m_categories.GetAt(i);
+    body.u8(static_cast<uint8_t>(c->GetIndex()));
+    body.u8(static_cast<uint8_t>(c->GetID()));
+    body.u8(c->GetNameDirty() ? 1 : 0);
+    body.text(c->GetName());
+  }
+  WriteExtra(body);
+  body.u32(static_cast<uint32_t>(m_rows.size()));
+  for (const auto& row : m_rows) {
+    body.u32(row->recordId);
+    body.u8(row->category);
+    body.u8(row->status);
+    body.u8(static_cast<uint8_t>((row->archived ? 1 : 0) | (row->isPrivate ? 2 : 0)));
+    row->writeData(body);
+  }
+  const QByteArray& b = body.data();
+  BinWriter file;
+  file.reserve(b.size() + 64);
+  file.u32(FileMagic());
+  file.bytes(kFormatName);
+  file.bytes(FileKindName());
+  file.u32(kFormatVersion);
+  file.i64(b.size());
+  file.i64(static_cast<int64_t>(detail::checksum(b.constData(), b.size())));
+  file.data().append(b);
+  return file.data();
+}
+
+long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
+  BinReader head(bytes.constData(), bytes.size());
+  const uint32_t magic = head.u32();
+  if (!head.ok()) {
+    m_strLastError = QStringLiteral("%1 is too short to be a record table file.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+  if (magic != FileMagic()) {
+    m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
+    return RT_ERR_FOREIGN;
+  }
+  const QByteArray format = head.bytes();
+  const QByteArray kind = head.bytes();
+  if (head.ok() && (format != kFormatName || kind != FileKindName())) {
+    m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
+    return RT_ERR_FOREIGN;
+  }
+  const uint32_t version = head.u32();
+  const int64_t bodySize = head.i64();
+  const auto sum = static_cast<uint64_t>(head.i64());
+  if (!head.ok()) {
+    m_strLastError = QStringLiteral("%1 is cut short.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+  if (version > kFormatVersion) {
+    m_strLastError = QStringLiteral("%1 was written by a newer version (format %2; this program reads up to %3).")
+                         .arg(path)
+                         .arg(version)
+                         .arg(kFormatVersion);
+    return RT_ERR_NEWER_VERSION;
+  }
+  if (version == 0 || bodySize != head.remaining()) {
+    m_strLastError = QStringLiteral("%1 is damaged: its length does not match its header.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+  const char* bodyData = bytes.constData() + (bytes.size() - bodySize);
+  if (detail::checksum(bodyData, bodySize) != sum) {
+    m_strLastError = QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+
+  BinReader in(bodyData, bodySize);
+  const QString tableString = in.text();
+  CCategoryMgr cats;
+  cats.DeleteAllCategories();
+  const int catCount = in.u8();
+  bool good = in.ok() && catCount <= kMaxCategories;
+  for (int i = 0; good && i < catCount; ++i) {
+    const int index = in.u8();
+    const int id = in.u8();
+    const int dirty = in.u8();
+    const QString name = in.text();
+    if (!in.ok() || index >= kMaxCategories || dirty > 1 || name.isEmpty() || name.size() > kMaxCategoryName) {
+      good = false;
+      break;
+    }
+    auto* cat = new CCategory(index, id, name);
+    cat->SetNameDirty(dirty);
+    good = cats.Add(cat) == CatOK;
+  }
+  good = good && ReadExtra(in);
+  const uint32_t count = good ? in.count(kMinRecordBytes) : 0;
+  good = good && in.ok() && count <= static_cast<uint32_t>(kMaxRecords);
+  std::vector<std::shared_ptr<RowBase>> rows;
+  if (good) rows.reserve(count);
+  for (uint32_t i = 0; good && i < count; ++i) {
+    auto row = NewRow();
+    row->recordId = in.u32();
+    row->category = in.u8();
+    row->status = in.u8();
+    const uint8_t flags = in.u8();
+    row->archived = flags & 1;
+    row->isPrivate = flags & 2;
+    if (!in.ok() || row->category >= kMaxCategories || !validStatus(row->status) || flags > 3 ||
+        !row->readData(in) || !in.ok()) {
+      good = false;
+      break;
+    }
+    row->owner = this;
+    row->position = static_cast<long>(i);
+    rows.push_back(std::move(row));
+  }
+  if (!good || !in.ok() || !in.atEnd()) {
+    for (auto& row : rows) row->owner = nullptr;
+    ResetExtra();
+    m_strLastError = QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+  m_rows = std::move(rows);
+  ++m_generation;
+  m_categories = cats;
+  m_strTable = tableString;
+  return RT_OK;
+}
+
+long CBaseTable::OpenFrom(const QString& path, int) {
+  DetachAll();
+  m_categories.Reset();
+  m_strTable.clear();
+  ResetExtra();
+  m_strLastError.clear();
+  m_strFailedPath.clear();
+  m_bLoaded = true;
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return RT_NEW_TABLE;
+  QByteArray bytes;
+  QString error;
+  long rc = RT_OK;
+  if (!info.isFile() || !platform::readWholeFile(path, &bytes, &error)) {
+    m_strLastError = error.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : error;
+    rc = RT_ERR_READ;
+  } else {
+    rc = Parse(bytes, path);
+  }
+  if (rc != RT_OK) {
+    m_bLoaded = false;
+    m_strFailedPath = info.absoluteFilePath();
+  }
+  return rc;
+}
+
+long CBaseTable::SaveTo(const QString& path) {
+  if (!m_bLoaded && QFileInfo(path).absoluteFilePath() == m_strFailedPath) {
+    m_strLastError =
+        QStringLiteral("%1 was not loaded, so it is not overwritten; it is kept as it is.").arg(path);
+    return RT_ERR_NOT_LOADED;
+  }
+  QString error;
+  if (!platform::writeFileAtomically(path, Serialize(), &error)) {
+    m_strLastError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
+    return RT_ERR_WRITE;
+  }
+  m_strLastError.clear();
+  return RT_OK;
+}
+
+long CBaseTable::ExportTo(const QString& path, QString& message) {
+  message.clear();
+  QString error;
+  if (!platform::writeFileAtomically(path, Serialize(), &error)) {
+    m_strLastError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
+    message = m_strLastError;
+    return RT_ERR_WRITE;
+  }
+  return RT_OK;
+}
+
+// ---------------------------------------------------------------- record
+
+namespace {
+std::shared_ptr<RowBase> genericRow() { return std::make_shared<RowBase>(); }
+}  // namespace
+
+CBaseRecord::CBaseRecord(CBaseTable* table, int flag) : CBaseRecord(table, flag, genericRow()) {}
+
+CBaseRecord::CBaseRecord(CBaseTable*, int flag, std::shared_ptr<RowBase> blank)
+    : m_row(std::move(blank)), m_nFlag(flag) {}
+
+CBaseRecord::~CBaseRecord() = default;
+
+detail::Kind CBaseRecord::RecordKind() const { return detail::Kind::Any; }
+
+bool CBaseRecord::IsBound() const { return m_row->owner != nullptr; }
+
+CBaseTable* CBaseRecord::GetTable() const { return const_cast<CBaseTable*>(m_row->owner); }
+
+void CBaseRecord::Touch() {
+  if (m_row->owner && m_row->status == RS_NONE) m_row->status = RS_MODIFIED;
+}
+
+uint32_t CBaseRecord::GetRecordId() const { return m_row->recordId; }
+void CBaseRecord::SetRecordId(uint32_t id) {
+  m_row->recordId = id;
+  if (m_row->owner) ++const_cast<CBaseTable*>(m_row->owner)->m_generation;
+}
+int CBaseRecord::GetCategoryId() const { return m_row->category; }
+
+void CBaseRecord::SetCategoryId(int id) {
+  // Slots are 0..15; anything else files the record as Unfiled rather than keeping an
+  // index no category can have.
+  const auto value = static_cast<uint8_t>(id >= 0 && id < kMaxCategories ? id : 0);
+  if (value != m_row->category) {
+    m_row->category = value;
+    Touch();
+  }
+}
+
+int CBaseRecord::GetStatus() const { return m_row->status; }
+
+void CBaseRecord::SetStatus(int status) {
+  if (validStatus(status)) m_row->status = static_cast<uint8_t>(status);
+}
+
+void CBaseRecord::SetArchiveBit(int archive) { m_row->archived = archive != 0; }
+int CBaseRecord::IsArchived() const { return m_row->archived; }
+int CBaseRecord::IsPrivate() const { return m_row->isPrivate; }
+
+void CBaseRecord::SetPrivate(int priv) {
+  if (m_row->isPrivate != (priv != 0)) {
+    m_row->isPrivate = priv != 0;
+    Touch();
+  }
+}
+
+long CBaseRecord::GetOffset() const { return m_row->owner ? m_row->position : -1; }
+
+void CBaseRecord::Assign(const CBaseRecord& other) {
+  if (&other == this || other.m_row == m_row) return;
+  m_row->assignFrom(*other.m_row);
+  if (m_row->owner) ++const_cast<CBaseTable*>(m_row->owner)->m_generation;
+}
+
+bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sameData(*other.m_row); }
+
+// ---------------------------------------------------------------- iterator
+
+CBaseIterator::CBaseIterator(CBaseTable* table) : m_table(table) {
+  if (table) m_alive = table->m_alive;
+}
+
+CBaseIterator::~CBaseIterator() = default;
+
+CBaseTable* CBaseIterator::Table() const { return m_alive.expired() ? nullptr : m_table; }
+
+long CBaseIterator::SetOrder(Less less) {
+  if (!Table()) return RT_ERR_BAD_RECORD;
+  m_less = std::move(less);
+  return RT_OK;
+}
+
+bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) {
+  CBaseTable* table = Table();
+  m_walk.clear();
+  m_next = 0;
+  m_current.reset();
+  if (!table) return false;
+  if (filter) {
+    for (const auto& row : table->m_rows)
+      if (filter(*row)) m_walk.push_back(row);
+  } else {
+    m_walk = table->m_rows;
+  }
+  if (m_less) {
+    std::stable_sort(m_walk.begin(), m_walk.end(),
+                     [this](const std::shared_ptr<RowBase>& a, const std::shared_ptr<RowBase>& b) {
+                       return m_less(*a, *b);
+                     });
+  }
+  return true;
+}
+
+long CBaseIterator::BindRow(CBaseRecord& record, const std::shared_ptr<RowBase>& row) {
+  CBaseTable* table = Table();
+  if (!table) return RT_ERR_BAD_RECORD;
+  const long rc = table->Bind(record, row);
+  if (rc == RT_OK) m_current = row;
+  return rc;
+}
+
+long CBaseIterator::Deliver(CBaseRecord& record, int skipDeleted) {
+  if (!Table()) return RT_ERR_BAD_RECORD;
+  while (m_next < m_walk.size()) {
+    const auto& row = m_walk[m_next++];
+    // Rows purged since the walk began are gone from the table.
+    if (!row->owner) continue;
+    if (skipDeleted && row->status == RS_DELETED) continue;
+    return BindRow(record, row);
+  }
+  return RT_NOT_FOUND;
+}
+
+long CBaseIterator::FindFirst(CBaseRecord& record, int skipDeleted) {
+  if (!Snapshot(nullptr)) return RT_ERR_BAD_RECORD;
+  return Deliver(record, skipDeleted);
+}
+
+long CBaseIterator::FindNext(CBaseRecord& record, int skipDeleted) { return Deliver(record, skipDeleted); }
+
+long CBaseIterator::GetAt(CBaseRecord& record, long position) {
+  CBaseTable* table = Table();
+  if (!table) return RT_ERR_BAD_RECORD;
+  if (position < 0 || position >= table->GetRecordCount()) return RT_NOT_FOUND;
+  return BindRow(record, table->m_rows[static_cast<size_t>(position)]);
+}
+
+long CBaseIterator::FindByRecordId(uint32_t id, CBaseRecord& record, int skipDeleted) {
+  CBaseTable* table = Table();
+  if (!table) return RT_ERR_BAD_RECORD;
+  if (m_byIdGeneration != table->m_generation) {
+    m_byId.clear();
+    m_byId.reserve(table->m_rows.size());
+    for (const auto& row : table->m_rows) m_byId.emplace_back(row->recordId, row);
+    std::stable_sort(m_byId.begin(), m_byId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_byIdGeneration = table->m_generation;
+  }
+  auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
+                             [](const auto& entry, uint32_t wanted) { return entry.first < wanted; });
+  for (; it != m_byId.end() && it->first == id; ++it) {
+    if (skipDeleted && it->second->status == RS_DELETED) continue;
+    return BindRow(record, it->second);
+  }
+  return RT_NOT_FOUND;
+}
+
+long CBaseIterator::GetCurrentRowPosition(long& position) const {
+  if (!Table() || !m_current || !m_current->owner) return RT_NOT_FOUND;
+  position = m_current->position;
+  return RT_OK;
+}
+
+long CBaseIterator::SortByRecordId() {
+  return SetOrder([](const RowBase& a, const RowBase& b) { return a.recordId < b.recordId; });
+}
+
+long CBaseIterator::SortByCatId() {
+  return SetOrder([](const RowBase& a, const RowBase& b) { return a.category < b.category; });
+}
+
+long CBaseIterator::SortByRecordStatus() {
+  auto rank = [](const RowBase& r) {
+    if (r.archived || r.status == RS_DELETED || r.status == RS_PENDING) return 0;
+    if (r.status == RS_ADDED) return 1;
+    if (r.status == RS_MODIFIED) return 2;
+    return 3;
+  };
+  return SetOrder([rank](const RowBase& a, const RowBase& b) { return rank(a) < rank(b); });
+}
+
+}  // namespace rectables

@@ -1,0 +1,81 @@
+#include "binio.h"
+
+
+namespace rectables::detail {
+
+void BinWriter::bytes(const QByteArray& b) {
+  const auto n = static_cast<uint64_t>(b.size());
+  if (n < 0xFF) {
+    u8(static_cast<uint8_t>(n));
+  } else if (n < 0xFFFE) {
+    u8(0xFF);
+    u16(static_cast<uint16_t>(n));
+  } else {
+    u8(0xFF);
+    u16(0xFFFF);
+    u32(static_cast<uint32_t>(n));
+  }
+  out_.append(b);
+}
+
+bool BinReader::take(qsizetype n, const char** at) {
+  if (!ok_ || n < 0 || end_ - p_ < n) {
+    fail();
+    return false;
+  }
+  *at = p_;
+  p_ += n;
+  return true;
+}
+
+QByteArray BinReader::bytes() {
+  qsizetype n = u8();
+  if (n == 0xFF) {
+    n = u16();
+    if (n == 0xFFFF) n = static_cast<qsizetype>(u32());
+  }
+  const char* at = nullptr;
+  if (!take(n, &at)) return {};
+  return QByteArray(at, n);
+}
+
+QString BinReader::text() {
+  qsizetype n = u8();
+  if (n == 0xFF) {
+    n = u16();
+    if (n == 0xFFFF) n = static_cast<qsizetype>(u32());
+  }
+  const char* at = nullptr;
+  if (!take(n, &at) || n == 0) return {};
+  return QString::fromUtf8(at, n);
+}
+
+uint32_t BinReader::count(uint32_t minSize) {
+  const uint32_t n = u32();
+  if (!ok_) return 0;
+  if (minSize > 0 && static_cast<uint64_t>(n) * minSize > static_cast<uint64_t>(remaining())) {
+    fail();
+    return 0;
+  }
+  return n;
+}
+
+uint64_t checksum(const char* data, qsizetype size) {
+  // A word-at-a-time multiply-rotate hash: quick over megabytes and sensitive to any
+  // changed, dropped or swapped byte, which is all the loader needs to spot damage.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(size);
+  qsizetype i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h = (h << 29) | (h >> 35);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, data + i, static_cast<size_t>(size - i));
+  h = (h ^ tail ^ 0xC4CEB9FE1A85EC53ull) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace rectables::detail

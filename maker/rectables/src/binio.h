@@ -1,0 +1,64 @@
+#pragma once
+// Little-endian writer and bounds-checked reader for the table files. Strings use the
+// archive string form (a one-byte length below 255, else 0xFF and a wider length), text
+// as UTF-8. The reader never reads past its input: the first failure sticks and every
+// later read answers zero or empty.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <cstring>
+
+namespace rectables::detail {
+
+class BinWriter {
+ public:
+  void reserve(qsizetype n) { out_.reserve(n); }
+  void u8(uint8_t v) { out_.append(static_cast<char>(v)); }
+  void u16(uint16_t v) { raw(&v, 2); }
+  void u32(uint32_t v) { raw(&v, 4); }
+  void i32(int32_t v) { raw(&v, 4); }
+  void i64(int64_t v) { raw(&v, 8); }
+  void bytes(const QByteArray& b);  // archive string form
+  void text(const QString& s) { bytes(s.toUtf8()); }
+  QByteArray& data() { return out_; }
+
+ private:
+  void raw(const void* p, qsizetype n) { out_.append(static_cast<const char*>(p), n); }
+  QByteArray out_;
+};
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is little-endian");
+
+class BinReader {
+ public:
+  BinReader(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+  bool ok() const { return ok_; }
+  bool atEnd() const { return p_ == end_; }
+  qsizetype remaining() const { return end_ - p_; }
+  void fail() { ok_ = false; p_ = end_; }
+
+  uint8_t u8() { uint8_t v = 0; raw(&v, 1); return v; }
+  uint16_t u16() { uint16_t v = 0; raw(&v, 2); return v; }
+  uint32_t u32() { uint32_t v = 0; raw(&v, 4); return v; }
+  int32_t i32() { int32_t v = 0; raw(&v, 4); return v; }
+  int64_t i64() { int64_t v = 0; raw(&v, 8); return v; }
+  QByteArray bytes();
+  QString text();
+  // A count of elements that each take at least minSize bytes; more than fit is damage.
+  uint32_t count(uint32_t minSize);
+
+ private:
+  void raw(void* dst, qsizetype n) {
+    if (!ok_ || end_ - p_ < n) { fail(); return; }
+    std::memcpy(dst, p_, static_cast<size_t>(n));
+    p_ += n;
+  }
+  bool take(qsizetype n, const char** at);
+  const char* p_;
+  const char* end_;
+  bool ok_ = true;
+};
+
+uint64_t checksum(const char* data, qsizetype size);
+
+}  // namespace rectables::detail

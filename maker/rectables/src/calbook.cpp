@@ -1,0 +1,316 @@
+#include "rectables/calbook.h"
+
+#include <algorithm>
+
+#include "binio.h"
+#include "daymath.h"
+#include "rowdata.h"
+
+namespace rectables {
+
+using detail::BinReader;
+using detail::BinWriter;
+using detail::CalRow;
+
+// ---------------------------------------------------------------- rows
+
+namespace detail {
+
+namespace {
+bool sameRule(const CRepeateDayInfo* a, const CRepeateDayInfo* b) {
+  if (!a || !b) return a == b;
+  return *a == *b;
+}
+
+// Rule layout in files: brand (0 none), interval, end day, week start, two fields.
+void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
+  if (!rule) {
+    out.u8(0);
+    return;
+  }
+  out.u8(static_cast<uint8_t>(rule->GetMyBrand()));
+  out.u8(static_cast<uint8_t>(rule->GetInterval()));
+  out.i32(rule->EndDay());
+  out.u8(static_cast<uint8_t>(rule->GetWeekStart()));
+  int a = 0, b = 0;
+  switch (rule->GetMyBrand()) {
+    case eRepDaily: a = static_cast<const CDayName*>(rule)->GetDayIndex(); break;
+    case eRepWeekly: a = static_cast<const CWeekly*>(rule)->GetWeekDays(); break;
+    case eRepMonthlyByDay:
+      a = static_cast<const CDayOfMonth*>(rule)->GetWeekNum();
+      b = static_cast<const CDayOfMonth*>(rule)->GetDayIndex();
+      break;
+    case eRepMonthlyByDate: a = static_cast<const CDateOfMonth*>(rule)->GetDayOfMonth(); break;
+    case eRepYearly:
+      a = static_cast<const CDateOfYear*>(rule)->GetMonth();
+      b = static_cast<const CDateOfYear*>(rule)->GetDayOfMonth();
+      break;
+    default: break;
+  }
+  out.u8(static_cast<uint8_t>(a));
+  out.u8(static_cast<uint8_t>(b));
+}
+
+bool readRule(BinReader& in, std::unique_ptr<CRepeateDayInfo>* rule) {
+  const int brand = in.u8();
+  if (brand == 0) {
+    rule->reset();
+    return in.ok();
+  }
+  const int interval = in.u8();
+  const int32_t endDay = in.i32();
+  const int weekStart = in.u8();
+  const int a = in.u8();
+  const int b = in.u8();
+  if (!in.ok()) return false;
+  const TimeValue noEnd = maxDate();
+  switch (brand) {
+    case eRepDaily: rule->reset(new CDayName(a, interval, noEnd, weekStart)); break;
+    case eRepWeekly: rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart)); break;
+    case eRepMonthlyByDay: rule->reset(new CDayOfMonth(a, b, interval, noEnd, weekStart)); break;
+    case eRepMonthlyByDate: rule->reset(new CDateOfMonth(a, interval, noEnd, weekStart)); break;
+    case eRepYearly: rule->reset(new CDateOfYear(a, b, interval, noEnd, weekStart)); break;
+    default: return false;
+  }
+  if (endDay != kNoDay && (endDay < -100000 || endDay > lastDesktopDay())) return false;
+  (*rule)->SetEndDay(endDay);
+  return (*rule)->IsValid();
+}
+}  // namespace
+
+void CalRow::copyData(const RowBase& o) {
+  const auto& r = static_cast<const CalRow&>(o);
+  start = r.start;
+  end = r.end;
+  untimed = r.untimed;
+  alarm = r.alarm;
+  alarmAdvance = r.alarmAdvance;
+  alarmUnit = r.alarmUnit;
+  description = r.description;
+  note = r.note;
+  rule.reset(r.rule ? r.rule->Clone() : nullptr);
+  exceptions = r.exceptions;
+}
+
+bool CalRow::dataEquals(const RowBase& o) const {
+  const auto& r = static_cast<const CalRow&>(o);
+  return start == r.start && end == r.end && untimed == r.untimed && alarm == r.alarm &&
+         alarmAdvance == r.alarmAdvance && alarmUnit == r.alarmUnit && description == r.description &&
+         note == r.note && sameRule(rule.get(), r.rule.get()) && exceptions == r.exceptions;
+}
+
+void CalRow::writeData(BinWriter& out) const {
+  writeTime(out, start);
+  writeTime(out, end);
+  out.u8(static_cast<uint8_t>((untimed ? 1 : 0) | (alarm ? 2 : 0)));
+  out.i32(alarmAdvance);
+  out.u8(static_cast<uint8_t>(alarmUnit));
+  out.text(description);
+  out.text(note);
+  writeRule(out, rule.get());
+  out.u32(static_cast<uint32_t>(exceptions.size()));
+  for (const int32_t day : exceptions) out.i32(day);
+}
+
+bool CalRow::readData(BinReader& in) {
+  start = readTime(in);
+  end = readTime(in);
+  const uint8_t flags = in.u8();
+  untimed = flags & 1;
+  alarm = flags & 2;
+  alarmAdvance = in.i32();
+  alarmUnit = in.u8();
+  description = in.text();
+  note = in.text();
+  if (!in.ok() || flags > 3 || alarmUnit > eAlarmDays) return false;
+  if (!readRule(in, &rule)) return false;
+  const uint32_t n = in.count(4);
+  exceptions.clear();
+  exceptions.reserve(n);
+  for (uint32_t i = 0; i < n && in.ok(); ++i) {
+    const int32_t day = in.i32();
+    // Kept sorted and unique, so a file that breaks the order is damaged.
+    if (!exceptions.empty() && day <= exceptions.back()) return false;
+    exceptions.push_back(day);
+  }
+  return in.ok();
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- table
+
+CCalBkTable::CCalBkTable() = default;
+CCalBkTable::~CCalBkTable() = default;
+
+detail::Kind CCalBkTable::TableKind() const { return detail::Kind::Calendar; }
+
+std::shared_ptr<detail::RowBase> CCalBkTable::NewRow() const { return std::make_shared<CalRow>(); }
+
+// ---------------------------------------------------------------- record
+
+CCalBkRecord::CCalBkRecord(CCalBkTable* table, int flag) : CBaseRecord(table, flag, std::make_shared<CalRow>()) {}
+
+detail::Kind CCalBkRecord::RecordKind() const { return detail::Kind::Calendar; }
+
+CalRow& CCalBkRecord::cal() const { return static_cast<CalRow&>(row()); }
+
+#define RT_SET(field, value)      \
+  do {                            \
+    auto& r_ = cal();             \
+    if (!(r_.field == (value))) { \
+      r_.field = (value);         \
+      Touch();                    \
+    }                             \
+  } while (0)
+
+TimeValue CCalBkRecord::GetStartTime() const { return cal().start; }
+void CCalBkRecord::SetStartTime(TimeValue t) { RT_SET(start, t); }
+TimeValue CCalBkRecord::GetEndTime() const { return cal().end; }
+void CCalBkRecord::SetEndTime(TimeValue t) { RT_SET(end, t); }
+int CCalBkRecord::IsUnTimed() const { return cal().untimed; }
+void CCalBkRecord::SetUnTimed(int untimed) { RT_SET(untimed, untimed != 0); }
+QString CCalBkRecord::GetDescription() const { return cal().description; }
+void CCalBkRecord::SetDescription(const QString& text) { RT_SET(description, text); }
+QString CCalBkRecord::GetNote() const { return cal().note; }
+void CCalBkRecord::SetNote(const QString& text) { RT_SET(note, text); }
+int CCalBkRecord::IsNote() const { return !cal().note.isEmpty(); }
+int CCalBkRecord::IsAlarm() const { return cal().alarm; }
+void CCalBkRecord::SetAlarm(int on) { RT_SET(alarm, on != 0); }
+int CCalBkRecord::GetAlarmAdvance() const { return cal().alarmAdvance; }
+void CCalBkRecord::SetAlarmAdvance(int advance) { RT_SET(alarmAdvance, advance); }
+int CCalBkRecord::GetAlarmUnit() const { return cal().alarmUnit; }
+
+void CCalBkRecord::SetAlarmUnit(int unit) {
+  if (unit >= eAlarmMinutes && unit <= eAlarmDays) RT_SET(alarmUnit, unit);
+}
+
+int CCalBkRecord::IsRepeatingEvt() const { return cal().rule != nullptr; }
+
+long CCalBkRecord::GetRepeateInfo(const CRepeateDayInfo*& rule) const {
+  rule = cal().rule.get();
+  return rule ? RT_OK : RT_ERR_NOT_REPEATING;
+}
+
+long CCalBkRecord::SetRule(const CRepeateDayInfo& rule) {
+  if (!rule.IsValid()) return RT_ERR_BAD_ARGUMENT;
+  auto& r = cal();
+  if (r.rule && *r.rule == rule) return RT_OK;
+  r.rule.reset(rule.Clone());
+  Touch();
+  return RT_OK;
+}
+
+long CCalBkRecord::SetRepDaily(const CDayName& rule) { return SetRule(rule); }
+long CCalBkRecord::SetRepWeekly(const CWeekly& rule) { return SetRule(rule); }
+long CCalBkRecord::SetRepMonthlyByDay(const CDayOfMonth& rule) { return SetRule(rule); }
+long CCalBkRecord::SetRepMonthlyByDate(const CDateOfMonth& rule) { return SetRule(rule); }
+long CCalBkRecord::SetRepYearlyByDate(const CDateOfYear& rule) { return SetRule(rule); }
+
+void CCalBkRecord::StopRepeatingEvt() {
+  auto& r = cal();
+  if (!r.rule && r.exceptions.empty()) return;
+  r.rule.reset();
+  r.exceptions.clear();
+  Touch();
+}
+
+int CCalBkRecord::IsException(TimeValue date) const {
+  const auto& ex = cal().exceptions;
+  if (ex.empty()) return 0;
+  return std::binary_search(ex.begin(), ex.end(), detail::dayOf(date));
+}
+
+long CCalBkRecord::AddException(TimeValue date) {
+  auto& ex = cal().exceptions;
+  const int32_t day = detail::dayOf(date);
+  auto it = std::lower_bound(ex.begin(), ex.end(), day);
+  if (it != ex.end() && *it == day) return RT_OK;
+  ex.insert(it, day);
+  Touch();
+  return RT_OK;
+}
+
+long CCalBkRecord::RemoveException(TimeValue date) {
+  auto& ex = cal().exceptions;
+  const int32_t day = detail::dayOf(date);
+  auto it = std::lower_bound(ex.begin(), ex.end(), day);
+  if (it == ex.end() || *it != day) return RT_NOT_FOUND;
+  ex.erase(it);
+  Touch();
+  return RT_OK;
+}
+
+long CCalBkRecord::FindFirstException(TimeValue& date) const {
+  const auto& ex = cal().exceptions;
+  if (ex.empty()) return RT_NOT_FOUND;
+  date = detail::midnightOf(ex.front());
+  return RT_OK;
+}
+
+int CCalBkRecord::GetExceptionCount() const { return static_cast<int>(cal().exceptions.size()); }
+
+namespace {
+// First occurrence day on or after fromDay within the series' end, or -1.
+int32_t nextOccurrenceDay(const CalRow& r, int32_t anchor, int32_t fromDay) {
+  const int32_t day = r.rule->NextDay(anchor, std::max(fromDay, anchor));
+  if (day < 0 || day > r.rule->EndDay() || day > detail::lastDesktopDay()) return -1;
+  return day;
+}
+}  // namespace
+
+long CCalBkRecord::CalcNextOccurrance(TimeValue from, TimeValue& next) const {
+  const auto& r = cal();
+  if (!r.rule) return RT_ERR_NOT_REPEATING;
+  const int32_t day = nextOccurrenceDay(r, detail::dayOf(r.start), detail::dayOf(from));
+  if (day < 0) return RT_NOT_FOUND;
+  next = detail::midnightOf(day);
+  return RT_OK;
+}
+
+void CCalBkRecord::Assign(const CBaseRecord& other) { CBaseRecord::Assign(other); }
+
+// ---------------------------------------------------------------- iterators
+
+long CCalBkIterator::SortByStartDate() {
+  CBaseTable* table = Table();
+  if (!table) return RT_ERR_BAD_RECORD;
+  SetOrder([](const detail::RowBase& a, const detail::RowBase& b) {
+    return static_cast<const CalRow&>(a).start < static_cast<const CalRow&>(b).start;
+  });
+  return table->GetRecordCount() == 0 ? RT_SORT_EMPTY : RT_OK;
+}
+
+long CRepeateEventIterator::FindFirstRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to,
+                                              TimeValue& occurrence, int skipDeleted) {
+  if (!Snapshot([](const detail::RowBase& r) {
+        return r.kind() == detail::Kind::Calendar && static_cast<const CalRow&>(r).rule != nullptr;
+      }))
+    return RT_ERR_BAD_RECORD;
+  return FindNextRepEvent(record, from, to, occurrence, skipDeleted);
+}
+
+long CRepeateEventIterator::FindNextRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to,
+                                             TimeValue& occurrence, int skipDeleted) {
+  if (!Table()) return RT_ERR_BAD_RECORD;
+  const int32_t first = detail::dayOf(from);
+  const int32_t last = detail::dayOf(std::min(to, maxDate()));
+  while (m_next < m_walk.size()) {
+    const auto& row = m_walk[m_next++];
+    const auto& r = static_cast<const CalRow&>(*row);
+    if (!row->owner || !r.rule) continue;
+    if (skipDeleted && row->status == RS_DELETED) continue;
+    const int32_t anchor = detail::dayOf(r.start);
+    int32_t day = nextOccurrenceDay(r, anchor, first);
+    while (day >= 0 && day <= last && std::binary_search(r.exceptions.begin(), r.exceptions.end(), day))
+      day = nextOccurrenceDay(r, anchor, day + 1);
+    if (day < 0 || day > last) continue;
+    const long rc = BindRow(record, row);
+    if (rc != RT_OK) return rc;
+    occurrence = detail::midnightOf(day);
+    return RT_OK;
+  }
+  return RT_NOT_FOUND;
+}
+
+}  // namespace rectables

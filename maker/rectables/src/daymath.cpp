@@ -1,0 +1,110 @@
+#include "daymath.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rectables::detail {
+
+int32_t dayFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civilFromDay(int32_t z, int* year, int* month, int* day) {
+  z += 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  *year = yoe + era * 400 + (m <= 2);
+  *month = m;
+  *day = d;
+}
+
+int daysInMonthOf(int year, int month) { return platform::daysInMonth(year, month); }
+
+namespace {
+
+// Local midnights of every day from 1969-12-30 to 2032-01-02: the desktop range with a
+// margin on both sides so that every time value inside the range finds its day.
+constexpr int32_t kFirstTableDay = -2;
+const int32_t kLastTableDay = dayFromCivil(2032, 1, 2);
+
+struct DayTable {
+  std::string zone;
+  bool zoneSet = false;
+  std::vector<TimeValue> midnights;  // index = day - kFirstTableDay
+};
+
+std::mutex gMutex;
+std::shared_ptr<const DayTable> gTable;
+
+std::shared_ptr<const DayTable> currentTable() {
+  const char* tz = std::getenv("TZ");
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (gTable && gTable->zoneSet == (tz != nullptr) && (!tz || gTable->zone == tz)) return gTable;
+  auto table = std::make_shared<DayTable>();
+  table->zoneSet = tz != nullptr;
+  if (tz) table->zone = tz;
+  table->midnights.reserve(static_cast<size_t>(kLastTableDay - kFirstTableDay + 1));
+  for (int32_t dn = kFirstTableDay; dn <= kLastTableDay; ++dn) {
+    int y, m, d;
+    civilFromDay(dn, &y, &m, &d);
+    table->midnights.push_back(platform::makeLocal(y, m, d));
+  }
+  gTable = table;
+  return gTable;
+}
+
+TimeValue midnightSlow(int32_t dn) {
+  int y, m, d;
+  civilFromDay(dn, &y, &m, &d);
+  return platform::makeLocal(y, m, d);
+}
+
+}  // namespace
+
+void primeDayTable() { currentTable(); }
+
+TimeValue midnightOf(int32_t dn) {
+  if (dn < kFirstTableDay || dn > kLastTableDay) return midnightSlow(dn);
+  const auto table = currentTable();
+  return table->midnights[static_cast<size_t>(dn - kFirstTableDay)];
+}
+
+int32_t dayOf(TimeValue t) {
+  const auto table = currentTable();
+  const auto& mids = table->midnights;
+  const TimeValue first = mids.front();
+  const TimeValue last = mids.back();
+  if (t < first || t >= last) {
+    const platform::LocalParts p = platform::splitLocal(t);
+    return dayFromCivil(p.year, p.month, p.day);
+  }
+  // Start from the UTC day, then step to the local day that holds t (at most a step or
+  // two: zone offsets stay within a day).
+  int64_t guess = (t >= 0 ? t / 86400 : (t - 86399) / 86400);
+  if (guess < kFirstTableDay) guess = kFirstTableDay;
+  if (guess > kLastTableDay) guess = kLastTableDay;
+  auto idx = static_cast<size_t>(guess - kFirstTableDay);
+  while (idx + 1 < mids.size() && mids[idx + 1] <= t) ++idx;
+  while (idx > 0 && mids[idx] > t) --idx;
+  return static_cast<int32_t>(idx) + kFirstTableDay;
+}
+
+int32_t lastDesktopDay() {
+  static const int32_t day = dayFromCivil(platform::kLastDesktopYear, 12, 31);
+  return day;
+}
+
+}  // namespace rectables::detail

@@ -1,0 +1,393 @@
+#include "rectables/expense.h"
+
+#include <algorithm>
+
+#include "binio.h"
+#include "daymath.h"
+#include "rowdata.h"
+
+namespace rectables {
+
+using detail::BinReader;
+using detail::BinWriter;
+using detail::ExpenseRow;
+using detail::RowBase;
+
+namespace {
+
+const char* const kTypeNames[kExpenseTypeCount] = {
+    "Airfare", "Breakfast", "Bus",     "Business Meals", "Car Rental", "Dinner",    "Entertainment",
+    "Fax",     "Gas",       "Gifts",   "Hotel",          "Incidentals", "Laundry",  "Limo",
+    "Lodging", "Lunch",     "Mileage", "Other",          "Parking",    "Postage",   "Snack",
+    "Subway",  "Supplies",  "Taxi",    "Telephone",      "Tips",       "Tolls",     "Train"};
+
+const char* const kPaymentNames[kPaymentTypeCount] = {"American Express", "Cash",    "Check", "Credit Card",
+                                                      "MasterCard",       "Prepaid", "VISA",  "Unfiled"};
+
+struct StandardCurrency {
+  const char* country;
+  const char* symbol;
+  int langId;
+};
+
+// Countries of the standard list, then the euro. Index 23 (United States) is the
+// default currency of a new table.
+const StandardCurrency kStandard[] = {
+    {"Australia", "$", 3081},    {"Austria", "S", 3079},       {"Belgium", "BF", 2060},
+    {"Brazil", "R$", 1046},      {"Canada", "$", 4105},        {"Denmark", "Dkr", 1030},
+    {"Finland", "Mk", 1035},     {"France", "FF", 1036},       {"Germany", "DM", 1031},
+    {"Hong Kong", "$", 3076},    {"India", "Rs", 16393},       {"Italy", "L", 1040},
+    {"Japan", "\u00a5", 1041},   {"Korea", "W", 1042},         {"Mexico", "$", 2058},
+    {"Netherlands", "F", 1043},  {"New Zealand", "$", 5129},   {"Norway", "Kr", 1044},
+    {"P.R.C.", "\u00a5", 2052},  {"Spain", "Pts", 3082},       {"Sweden", "Kr", 1053},
+    {"Switzerland", "Fr.", 2055}, {"United Kingdom", "\u00a3", 2057}, {"United States", "$", 1033},
+    {"EU", "\u20ac", 1031},
+};
+constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
+constexpr int kDefaultCurrency = 23;
+static_assert(kStandardCount + 5 <= 30, "the report keeps at most 30 currencies");
+
+bool validCurrencyIndex(int index) {
+  return (index >= 0 && index < kStandardCount + kCustomCurrencyCount) || index == kDistanceCurrency;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rows
+
+namespace detail {
+
+void ExpenseRow::copyData(const RowBase& o) {
+  const auto& r = static_cast<const ExpenseRow&>(o);
+  date = r.date;
+  expenseType = r.expenseType;
+  paymentType = r.paymentType;
+  currency = r.currency;
+  amount = r.amount;
+  vendor = r.vendor;
+  city = r.city;
+  attendees = r.attendees;
+  note = r.note;
+}
+
+bool ExpenseRow::dataEquals(const RowBase& o) const {
+  const auto& r = static_cast<const ExpenseRow&>(o);
+  return date == r.date && expenseType == r.expenseType && paymentType == r.paymentType && currency == r.currency &&
+         amount == r.amount && vendor == r.vendor && city == r.city && attendees == r.attendees && note == r.note;
+}
+
+void ExpenseRow::writeData(BinWriter& out) const {
+  writeTime(out, date);
+  out.u8(static_cast<uint8_t>(expenseType));
+  out.i32(paymentType);
+  out.i32(currency);
+  for (const QString* s : {&amount, &vendor, &city, &attendees, &note}) out.text(*s);
+}
+
+bool ExpenseRow::readData(BinReader& in) {
+  date = readTime(in);
+  expenseType = in.u8();
+  paymentType = in.i32();
+  currency = in.i32();
+  for (QString* s : {&amount, &vendor, &city, &attendees, &note}) *s = in.text();
+  return in.ok() && expenseType < kExpenseTypeCount && paymentType >= -1 && paymentType < kPaymentTypeCount &&
+         (currency == -1 || validCurrencyIndex(currency));
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- table
+
+CExpenseTable::CExpenseTable() {
+  ResetExtra();
+  InitializeStrings();
+}
+
+CExpenseTable::~CExpenseTable() = default;
+
+detail::Kind CExpenseTable::TableKind() const { return detail::Kind::Expense; }
+
+std::shared_ptr<RowBase> CExpenseTable::NewRow() const {
+  auto row = std::make_shared<ExpenseRow>();
+  row->date = maxDate();
+  row->currency = m_nDefaultCurrency;
+  return row;
+}
+
+void CExpenseTable::InitializeStrings() {
+  for (int i = 0; i < kExpenseTypeCount; ++i) m_typeNames[i] = QString::fromLatin1(kTypeNames[i]);
+  for (int i = 0; i < kPaymentTypeCount; ++i) m_paymentNames[i] = QString::fromLatin1(kPaymentNames[i]);
+  // Rank = place of the type's name in alphabetical order; codes without a type sort
+  // after every type.
+  std::vector<int> order(kExpenseTypeCount);
+  for (int i = 0; i < kExpenseTypeCount; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    return m_typeNames[a].localeAwareCompare(m_typeNames[b]) < 0;
+  });
+  for (int32_t& entry : m_expenseTypeSortTable) entry = kExpenseTypeCount;
+  for (int rank = 0; rank < kExpenseTypeCount; ++rank) m_expenseTypeSortTable[order[static_cast<size_t>(rank)]] = rank;
+}
+
+int CExpenseTable::GetStandardCurrencyCount() const { return kStandardCount; }
+
+bool CExpenseTable::IsValidCurrency(int index) const { return validCurrencyIndex(index); }
+
+long CExpenseTable::GetCurrencyInfo(int index, CCurInfo& out) const {
+  if (index >= 0 && index < kStandardCount) {
+    const auto& c = kStandard[index];
+    out = CCurInfo(QString::fromLatin1(c.country), QString::fromUtf8(c.symbol), c.langId);
+    return RT_OK;
+  }
+  if (index >= kStandardCount && index < kStandardCount + kCustomCurrencyCount) {
+    out = m_custom[index - kStandardCount];
+    return RT_OK;
+  }
+  if (index == kDistanceCurrency) {
+    out = CCurInfo(QStringLiteral("Distance"), m_nDistanceUnit == 1 ? QStringLiteral("km") : QStringLiteral("mi"),
+                   1033);
+    return RT_OK;
+  }
+  return RT_ERR_BAD_ARGUMENT;
+}
+
+long CExpenseTable::SetCustomCurrency(int i, const CCurInfo& info) {
+  if (i < 0 || i >= kCustomCurrencyCount) return RT_ERR_BAD_ARGUMENT;
+  m_custom[i] = info;
+  return RT_OK;
+}
+
+int CExpenseTable::GetCustomDirtyFlag(int i) const {
+  return i >= 0 && i < kCustomCurrencyCount ? m_customDirty[i] : 0;
+}
+
+void CExpenseTable::SetCustomDirtyFlag(int i, int dirty) {
+  if (i >= 0 && i < kCustomCurrencyCount) m_customDirty[i] = dirty != 0;
+}
+
+long CExpenseTable::GetViewerCustomCurrency(int i, QString& country, QString& symbol) const {
+  if (i < 0 || i >= kCustomCurrencyCount) return RT_ERR_BAD_ARGUMENT;
+  country = m_viewerCountry[i];
+  symbol = m_viewerSymbol[i];
+  return RT_OK;
+}
+
+long CExpenseTable::SetViewerCustomCurrency(int i, const QString& country, const QString& symbol) {
+  if (i < 0 || i >= kCustomCurrencyCount) return RT_ERR_BAD_ARGUMENT;
+  m_viewerCountry[i] = country;
+  m_viewerSymbol[i] = symbol;
+  return RT_OK;
+}
+
+long CExpenseTable::SetDefaultCurrency(int index) {
+  if (index < 0 || index >= kStandardCount + kCustomCurrencyCount) return RT_ERR_BAD_ARGUMENT;
+  m_nDefaultCurrency = index;
+  return RT_OK;
+}
+
+int CExpenseTable::FindCurrencySymbol(const QString& symbol) const {
+  if (symbol.isEmpty()) return -1;
+  for (int i = 0; i < kStandardCount + kCustomCurrencyCount; ++i) {
+    CCurInfo info;
+    GetCurrencyInfo(i, info);
+    if (info.GetSymbolString() == symbol) return i;
+  }
+  return -1;
+}
+
+QString CExpenseTable::GetExpenseTypeString(int code) const {
+  return code >= 0 && code < kExpenseTypeCount ? m_typeNames[code] : QString();
+}
+
+int CExpenseTable::FindExpenseTypeString(const QString& text) const {
+  for (int i = 0; i < kExpenseTypeCount; ++i)
+    if (m_typeNames[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QString CExpenseTable::GetPaymentTypeString(int code) const {
+  return code >= 0 && code < kPaymentTypeCount ? m_paymentNames[code] : QString();
+}
+
+int CExpenseTable::FindPaymentTypeString(const QString& text) const {
+  for (int i = 0; i < kPaymentTypeCount; ++i)
+    if (m_paymentNames[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void CExpenseTable::GetDefaultSelection(QString& flags, QString& top) const {
+  flags = m_strSelectionFlags;
+  top = m_strSelectionTop;
+}
+
+void CExpenseTable::SetDefaultSelection(const QString& flags, const QString& top) {
+  m_strSelectionFlags = flags;
+  m_strSelectionTop = top;
+}
+
+void CExpenseTable::WriteExtra(BinWriter& out) const {
+  for (int i = 0; i < kCustomCurrencyCount; ++i) {
+    out.text(m_custom[i].GetCountryString());
+    out.text(m_custom[i].GetSymbolString());
+    out.i32(m_custom[i].GetLangID());
+    out.text(m_viewerCountry[i]);
+    out.text(m_viewerSymbol[i]);
+    out.u8(m_customDirty[i] ? 1 : 0);
+  }
+  out.i32(m_nDefaultCurrency);
+  out.i32(m_nDefaultCategory);
+  out.text(m_strSelectionFlags);
+  out.text(m_strSelectionTop);
+  out.u8(static_cast<uint8_t>(m_nDistanceUnit));
+  out.u8(static_cast<uint8_t>(m_nShowCurrency));
+  out.u8(static_cast<uint8_t>(m_nListBy));
+  out.i32(m_nConvert);
+}
+
+bool CExpenseTable::ReadExtra(BinReader& in) {
+  bool good = true;
+  for (int i = 0; i < kCustomCurrencyCount; ++i) {
+    const QString country = in.text();
+    const QString symbol = in.text();
+    const int lang = in.i32();
+    m_custom[i] = CCurInfo(country, symbol, lang);
+    m_viewerCountry[i] = in.text();
+    m_viewerSymbol[i] = in.text();
+    const uint8_t dirty = in.u8();
+    m_customDirty[i] = dirty == 1;
+    good = good && dirty <= 1;
+  }
+  m_nDefaultCurrency = in.i32();
+  m_nDefaultCategory = in.i32();
+  m_strSelectionFlags = in.text();
+  m_strSelectionTop = in.text();
+  const uint8_t unit = in.u8();
+  const uint8_t show = in.u8();
+  const uint8_t listBy = in.u8();
+  m_nConvert = in.i32();
+  m_nDistanceUnit = unit;
+  m_nShowCurrency = show;
+  m_nListBy = listBy;
+  return in.ok() && good && unit <= 1 && show <= 1 && listBy <= 1 && m_nDefaultCategory >= -1 &&
+         m_nDefaultCategory < kMaxCategories && m_nDefaultCurrency >= 0 &&
+         m_nDefaultCurrency < kStandardCount + kCustomCurrencyCount &&
+         (m_nConvert == -1 || validCurrencyIndex(m_nConvert) || m_nConvert == kStandardCount + kCustomCurrencyCount);
+}
+
+void CExpenseTable::ResetExtra() {
+  for (int i = 0; i < kCustomCurrencyCount; ++i) {
+    m_custom[i] = CCurInfo();
+    m_viewerCountry[i].clear();
+    m_viewerSymbol[i].clear();
+    m_customDirty[i] = false;
+  }
+  m_nDefaultCurrency = kDefaultCurrency;
+  m_nDefaultCategory = -1;
+  m_strSelectionFlags.clear();
+  m_strSelectionTop.clear();
+  m_nDistanceUnit = 0;
+  m_nShowCurrency = 0;
+  m_nListBy = 0;
+  m_nConvert = -1;
+}
+
+// ---------------------------------------------------------------- record
+
+namespace {
+std::shared_ptr<ExpenseRow> blankExpense(const CExpenseTable* table) {
+  auto row = std::make_shared<ExpenseRow>();
+  row->date = maxDate();
+  row->currency = table ? table->GetDefaultCurrency() : kDefaultCurrency;
+  return row;
+}
+}  // namespace
+
+CExpenseRecord::CExpenseRecord(CExpenseTable* table, int flag) : CBaseRecord(table, flag, blankExpense(table)) {}
+
+detail::Kind CExpenseRecord::RecordKind() const { return detail::Kind::Expense; }
+ExpenseRow& CExpenseRecord::exp() const { return static_cast<ExpenseRow&>(row()); }
+
+#define RT_SET_EXP(field, value)  \
+  do {                            \
+    auto& r_ = exp();             \
+    if (!(r_.field == (value))) { \
+      r_.field = (value);         \
+      Touch();                    \
+    }                             \
+  } while (0)
+
+TimeValue CExpenseRecord::GetDate() const { return exp().date; }
+
+void CExpenseRecord::SetDate(TimeValue date) {
+  const TimeValue value = date >= maxDate() ? maxDate() : date;
+  RT_SET_EXP(date, value);
+}
+
+int CExpenseRecord::GetExpenseType() const { return exp().expenseType; }
+
+void CExpenseRecord::SetExpenseType(int type) {
+  const int value = type >= 0 && type < kExpenseTypeCount ? type : kNoTypeChosen;
+  RT_SET_EXP(expenseType, value);
+}
+
+int CExpenseRecord::GetPaymentType() const { return exp().paymentType; }
+
+void CExpenseRecord::SetPaymentType(int type) {
+  const int value = type < 0 ? -1 : std::min(type, kDefaultPayment);
+  RT_SET_EXP(paymentType, value);
+}
+
+int CExpenseRecord::GetCurrency() const { return exp().currency; }
+
+void CExpenseRecord::SetCurrency(int index) {
+  int value = index;
+  if (index != -1 && !validCurrencyIndex(index)) {
+    const auto* table = dynamic_cast<const CExpenseTable*>(GetTable());
+    value = table ? table->GetDefaultCurrency() : kDefaultCurrency;
+  }
+  RT_SET_EXP(currency, value);
+}
+
+QString CExpenseRecord::GetAmount() const { return exp().amount; }
+void CExpenseRecord::SetAmount(const QString& v) { RT_SET_EXP(amount, v); }
+QString CExpenseRecord::GetVendor() const { return exp().vendor; }
+void CExpenseRecord::SetVendor(const QString& v) { RT_SET_EXP(vendor, v); }
+QString CExpenseRecord::GetCity() const { return exp().city; }
+void CExpenseRecord::SetCity(const QString& v) { RT_SET_EXP(city, v); }
+QString CExpenseRecord::GetAttendees() const { return exp().attendees; }
+void CExpenseRecord::SetAttendees(const QString& v) { RT_SET_EXP(attendees, v); }
+QString CExpenseRecord::GetNote() const { return exp().note; }
+void CExpenseRecord::SetNote(const QString& v) { RT_SET_EXP(note, v); }
+int CExpenseRecord::IsNote() const { return !exp().note.isEmpty(); }
+
+// ---------------------------------------------------------------- iterator
+
+long CExpenseIterator::SubSortByDate() {
+  auto* table = static_cast<CExpenseTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  const int32_t* ranks = table->m_expenseTypeSortTable;
+  std::vector<int> rank(ranks, ranks + 256);
+  return SetOrder([rank](const RowBase& ra, const RowBase& rb) {
+    const auto& a = static_cast<const ExpenseRow&>(ra);
+    const auto& b = static_cast<const ExpenseRow&>(rb);
+    const int32_t da = detail::dayOf(a.date), db = detail::dayOf(b.date);
+    if (da != db) return da < db;
+    return static_cast<int16_t>(rank[a.expenseType & 0xFF]) < static_cast<int16_t>(rank[b.expenseType & 0xFF]);
+  });
+}
+
+long CExpenseIterator::SubSortByType() {
+  auto* table = static_cast<CExpenseTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  const int32_t* ranks = table->m_expenseTypeSortTable;
+  std::vector<int> rank(ranks, ranks + 256);
+  return SetOrder([rank](const RowBase& ra, const RowBase& rb) {
+    const auto& a = static_cast<const ExpenseRow&>(ra);
+    const auto& b = static_cast<const ExpenseRow&>(rb);
+    const auto ta = static_cast<int16_t>(rank[a.expenseType & 0xFF]);
+    const auto tb = static_cast<int16_t>(rank[b.expenseType & 0xFF]);
+    if (ta != tb) return ta < tb;
+    return detail::dayOf(a.date) < detail::dayOf(b.date);
+  });
+}
+
+}  // namespace rectables

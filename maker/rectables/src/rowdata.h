@@ -1,0 +1,135 @@
+#pragma once
+// Rows as the tables keep them. Record objects share a row with the table while bound
+// and keep it alone once it leaves the table.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "rectables/repeat.h"
+
+namespace rectables {
+class CBaseTable;
+}
+
+namespace rectables::detail {
+
+class BinWriter;
+class BinReader;
+
+enum class Kind : uint8_t { Any, Calendar, ToDo, Address, Memo, Expense };
+
+struct RowBase {
+  virtual ~RowBase() = default;
+  virtual Kind kind() const { return Kind::Any; }
+
+  // Copies id, state and flags, and the data when other is of the same kind.
+  void assignFrom(const RowBase& other) {
+    recordId = other.recordId;
+    category = other.category;
+    status = other.status;
+    archived = other.archived;
+    isPrivate = other.isPrivate;
+    if (other.kind() == kind()) copyData(other);
+  }
+  bool sameData(const RowBase& other) const {
+    return other.kind() == kind() && category == other.category && isPrivate == other.isPrivate &&
+           dataEquals(other);
+  }
+  virtual void copyData(const RowBase&) {}
+  virtual bool dataEquals(const RowBase&) const { return true; }
+  virtual void writeData(BinWriter&) const {}
+  virtual bool readData(BinReader&) { return true; }
+
+  uint32_t recordId = 0;
+  uint8_t category = 0;
+  uint8_t status = 0;
+  bool archived = false;
+  bool isPrivate = false;
+  // While the row is in a table: that table and the row's position in it.
+  const CBaseTable* owner = nullptr;
+  long position = -1;
+};
+
+struct CalRow : RowBase {
+  Kind kind() const override { return Kind::Calendar; }
+  void copyData(const RowBase& o) override;
+  bool dataEquals(const RowBase& o) const override;
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+
+  TimeValue start = 0;
+  TimeValue end = 0;
+  bool untimed = false;
+  bool alarm = false;
+  int32_t alarmAdvance = -1;
+  int32_t alarmUnit = 0;
+  QString description;
+  QString note;
+  std::unique_ptr<CRepeateDayInfo> rule;
+  std::vector<int32_t> exceptions;  // sorted day numbers
+};
+
+struct ToDoRow : RowBase {
+  Kind kind() const override { return Kind::ToDo; }
+  void copyData(const RowBase& o) override;
+  bool dataEquals(const RowBase& o) const override;
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+
+  QString description;
+  QString note;
+  int32_t priority = 1;
+  TimeValue dueDate = 0;  // set to maxDate() when made
+  bool completed = false;
+};
+
+constexpr int kPhones = 5;
+constexpr int kCustoms = 4;
+
+struct AddressRow : RowBase {
+  Kind kind() const override { return Kind::Address; }
+  void copyData(const RowBase& o) override;
+  bool dataEquals(const RowBase& o) const override;
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+
+  QString name, first, title, company, address, city, state, zip, country, note;
+  std::array<QString, kPhones> phones;
+  std::array<int32_t, kPhones> phoneLabels{0, 1, 2, 3, 4};
+  int32_t displayPhone = 1;
+  std::array<QString, kCustoms> customs;
+};
+
+struct MemoRow : RowBase {
+  Kind kind() const override { return Kind::Memo; }
+  void copyData(const RowBase& o) override;
+  bool dataEquals(const RowBase& o) const override;
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+
+  QString memo;
+};
+
+struct ExpenseRow : RowBase {
+  Kind kind() const override { return Kind::Expense; }
+  void copyData(const RowBase& o) override;
+  bool dataEquals(const RowBase& o) const override;
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+
+  TimeValue date = 0;  // set to maxDate() when made
+  int32_t expenseType = 17;
+  int32_t paymentType = 7;
+  int32_t currency = 0;
+  QString amount, vendor, city, attendees, note;
+};
+
+// Times in files: the no-date value is kept as a marker so that it means "no date" in
+// any zone.
+constexpr int64_t kNoDateMarker = INT64_MAX;
+void writeTime(BinWriter& out, TimeValue t);
+TimeValue readTime(BinReader& in);
+
+}  // namespace rectables::detail

@@ -1,0 +1,406 @@
+// Record objects as handles on table rows, iterators and their orders, categories.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "rectables/rectables.h"
+#include "testsupport/testenv.h"
+#include "tzguard.h"
+
+using namespace rectables;
+using platform::makeLocal;
+
+namespace {
+
+template <typename Rec, typename Table>
+std::vector<QString> walk(Table& table, CBaseIterator& it, QString (Rec::*get)() const, int skipDeleted = 1) {
+  std::vector<QString> out;
+  Rec rec(table);
+  for (long rc = it.FindFirst(rec, skipDeleted); rc == RT_OK; rc = it.FindNext(rec, skipDeleted))
+    out.push_back((rec.*get)());
+  return out;
+}
+
+}  // namespace
+
+TEST(Records, ChangesThroughAnyObjectReachTheRowAndMarkItModified) {
+  CCalBkTable table;
+  CCalBkRecord made(table);
+  ASSERT_EQ(table.AppendBlankRecord(made), RT_OK);
+  EXPECT_TRUE(made.IsAdded());
+  made.SetDescription("draft");
+  EXPECT_TRUE(made.IsAdded());  // an added record stays added
+
+  made.SetStatus(RS_NONE);
+  CCalBkRecord other(table);
+  CCalBkIterator it(table);
+  ASSERT_EQ(it.FindFirst(other, 1), RT_OK);
+  EXPECT_TRUE(other.IsSameRecord(made));
+  other.SetDescription("draft");  // the same value: nothing changed
+  EXPECT_TRUE(made.IsNone());
+  other.SetDescription("final");
+  EXPECT_EQ(made.GetDescription(), QString("final"));
+  EXPECT_TRUE(made.IsModified());
+
+  // Flags and ids never count as data changes.
+  made.SetStatus(RS_NONE);
+  made.SetArchiveBit(1);
+  made.SetRecordId(77);
+  EXPECT_TRUE(other.IsNone());
+  other.SetCategoryId(5);
+  EXPECT_TRUE(made.IsModified());
+
+  // A record that is in no table keeps its own data.
+  CCalBkRecord loose(table);
+  loose.SetDescription("loose");
+  EXPECT_FALSE(loose.IsBound());
+  EXPECT_TRUE(loose.IsNone());
+  EXPECT_EQ(loose.GetOffset(), -1);
+  EXPECT_EQ(table.GetRecordCount(), 1);
+}
+
+TEST(Records, ObjectsOutliveReloadsPurgesAndTheirTable) {
+  testsupport::TestEnvironment env;
+  auto table = std::make_unique<CExpenseTable>();
+  std::vector<std::unique_ptr<CExpenseRecord>> rows;
+  for (int i = 0; i < 3; ++i) {
+    auto rec = std::make_unique<CExpenseRecord>(*table);
+    ASSERT_EQ(table->AppendBlankRecord(*rec), RT_OK);
+    rec->SetVendor(QStringLiteral("vendor %1").arg(i));
+    rows.push_back(std::move(rec));
+  }
+  const QString path = env.path("EXPENSE.DAT");
+  ASSERT_EQ(table->SaveTo(path), RT_OK);
+
+  // Purge: the deleted row leaves the table, the others move up.
+  rows[0]->SetStatus(RS_DELETED);
+  ASSERT_EQ(table->PurgeDeletedRecords(), RT_OK);
+  EXPECT_EQ(table->GetRecordCount(), 2);
+  EXPECT_FALSE(rows[0]->IsBound());
+  EXPECT_EQ(rows[0]->GetVendor(), QString("vendor 0"));
+  EXPECT_EQ(rows[1]->GetOffset(), 0);
+  EXPECT_EQ(rows[2]->GetOffset(), 1);
+
+  // Reload (revert): list rows still hold the objects of the old rows.
+  ASSERT_EQ(table->OpenFrom(path, 0), RT_OK);
+  EXPECT_EQ(table->GetRecordCount(), 3);
+  EXPECT_FALSE(rows[1]->IsBound());
+  rows[1]->SetVendor("changed after the reload");
+  CExpenseRecord fresh(*table);
+  CExpenseIterator it(*table);
+  ASSERT_EQ(it.GetAt(fresh, 1), RT_OK);
+  EXPECT_EQ(fresh.GetVendor(), QString("vendor 1"));
+
+  // The table goes before the list is refilled.
+  table.reset();
+  EXPECT_FALSE(fresh.IsBound());
+  EXPECT_EQ(fresh.GetTable(), nullptr);
+  EXPECT_EQ(fresh.GetVendor(), QString("vendor 1"));
+  fresh.SetStatus(RS_DELETED);
+  EXPECT_EQ(it.FindFirst(fresh, 1), RT_ERR_BAD_RECORD);
+  rows.clear();  // destroying the objects touches no table
+}
+
+TEST(Records, AssignCopiesEverythingAndEqualityComparesData) {
+  TzGuard tz(kBerlinLikeZone);
+  CCalBkTable table;
+  CCalBkRecord a(table), b(table);
+  ASSERT_EQ(table.AppendBlankRecord(a), RT_OK);
+  ASSERT_EQ(table.AppendBlankRecord(b), RT_OK);
+  a.SetStartTime(makeLocal(2024, 1, 2, 3, 4));
+  a.SetDescription("series");
+  ASSERT_EQ(a.SetRepDaily(CDayName(2, 2, maxDate(), 0)), RT_OK);
+  ASSERT_EQ(a.AddException(makeLocal(2024, 1, 4)), RT_OK);
+  a.SetRecordId(9);
+  a.SetStatus(RS_MODIFIED);
+  a.SetArchiveBit(1);
+  b.Assign(a);
+  EXPECT_EQ(b.GetRecordId(), 9u);
+  EXPECT_TRUE(b.IsModified());
+  EXPECT_TRUE(b.IsArchived());
+  EXPECT_TRUE(b == a);
+  EXPECT_FALSE(b.IsSameRecord(a));
+  // Id, state and archive bit are not data.
+  b.SetRecordId(10);
+  b.SetStatus(RS_NONE);
+  b.SetArchiveBit(0);
+  EXPECT_TRUE(b == a);
+  // The copied rule is the copy's own.
+  ASSERT_EQ(b.AddException(makeLocal(2024, 1, 6)), RT_OK);
+  EXPECT_FALSE(b == a);
+  EXPECT_FALSE(a.IsException(makeLocal(2024, 1, 6)));
+
+  CCalBkRecord copy(table);
+  ASSERT_EQ(table.AppendDuplicateRecord(a, copy, 1), RT_OK);
+  EXPECT_TRUE(copy == a);
+  EXPECT_EQ(copy.GetOffset(), 2);
+
+  // A record of another kind is refused by the table and by iterators.
+  CToDoRecord todo(nullptr);
+  EXPECT_EQ(table.AppendBlankRecord(todo), RT_ERR_BAD_RECORD);
+  CBaseIterator it(table);
+  EXPECT_EQ(it.FindFirst(todo, 1), RT_ERR_BAD_RECORD);
+  // The plain base record reaches every kind.
+  CBaseRecord any(&table, 0);
+  ASSERT_EQ(it.FindFirst(any, 1), RT_OK);
+  any.SetCategoryId(4);
+  EXPECT_EQ(a.GetCategoryId(), 4);
+}
+
+TEST(Iterators, DeletedRecordsAndBaseOrders) {
+  CMemoTable table;
+  const struct {
+    const char* text;
+    uint32_t id;
+    int status;
+    int archived;
+    int category;
+  } rows[] = {
+      {"unchanged", 30, RS_NONE, 0, 2}, {"modified", 10, RS_MODIFIED, 0, 1}, {"added", 20, RS_ADDED, 0, 2},
+      {"deleted", 5, RS_DELETED, 0, 0},  {"archived", 40, RS_NONE, 1, 3},    {"pending", 15, RS_PENDING, 0, 1},
+  };
+  for (const auto& r : rows) {
+    CMemoRecord rec(table);
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    rec.SetMemo(r.text);
+    rec.SetCategoryId(r.category);
+    rec.SetRecordId(r.id);
+    rec.SetStatus(r.status);
+    rec.SetArchiveBit(r.archived);
+  }
+  CMemoIterator it(table);
+  using V = std::vector<QString>;
+  EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 1).size(), 5u);
+  EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 0).size(), 6u);
+  ASSERT_EQ(it.SortByRecordStatus(), RT_OK);
+  EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 0),
+            (V{"deleted", "archived", "pending", "added", "modified", "unchanged"}));
+  ASSERT_EQ(it.SortByRecordId(), RT_OK);
+  EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 0),
+            (V{"deleted", "modified", "pending", "added", "unchanged", "archived"}));
+  ASSERT_EQ(it.SortByCatId(), RT_OK);
+  EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 0),
+            (V{"deleted", "modified", "pending", "unchanged", "added", "archived"}));
+
+  CMemoRecord rec(table);
+  ASSERT_EQ(it.FindByRecordId(20, rec, 0), RT_OK);
+  EXPECT_EQ(rec.GetMemo(), QString("added"));
+  long position = -1;
+  ASSERT_EQ(it.GetCurrentRowPosition(position), RT_OK);
+  EXPECT_EQ(position, 2);
+  rec.SetRecordId(21);  // the id index follows the change
+  EXPECT_EQ(it.FindByRecordId(20, rec, 0), RT_NOT_FOUND);
+  ASSERT_EQ(it.FindByRecordId(21, rec, 0), RT_OK);
+  EXPECT_EQ(it.FindByRecordId(5, rec, 1), RT_NOT_FOUND);
+  EXPECT_EQ(it.GetAt(rec, 6), RT_NOT_FOUND);
+  EXPECT_EQ(it.GetAt(rec, -1), RT_NOT_FOUND);
+
+  // Rows purged during a walk are passed over; the record on the purged row keeps it.
+  ASSERT_EQ(it.FindFirst(rec, 0), RT_OK);
+  ASSERT_TRUE(rec.IsDeleted());
+  ASSERT_EQ(table.PurgeDeletedRecords(), RT_OK);
+  EXPECT_FALSE(rec.IsBound());
+  EXPECT_EQ(rec.GetMemo(), QString("deleted"));
+  CMemoRecord next(table);
+  int seen = 0;
+  while (it.FindNext(next, 0) == RT_OK) {
+    EXPECT_FALSE(next.IsDeleted());
+    ++seen;
+  }
+  EXPECT_EQ(seen, 5);
+}
+
+TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {
+  TzGuard tz(kBerlinLikeZone);
+  using V = std::vector<QString>;
+  {
+    CCalBkTable table;
+    CCalBkIterator it(table);
+    EXPECT_EQ(it.SortByStartDate(), RT_SORT_EMPTY);
+    for (int d : {5, 1, 3, 1}) {
+      CCalBkRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetStartTime(makeLocal(2024, 2, d, 8));
+      r.SetDescription(QStringLiteral("%1-%2").arg(d).arg(table.GetRecordCount()));
+    }
+    ASSERT_EQ(it.SortByStartDate(), RT_OK);
+    EXPECT_EQ(walk<CCalBkRecord>(table, it, &CCalBkRecord::GetDescription), (V{"1-2", "1-4", "3-3", "5-1"}));
+  }
+  {
+    CToDoTable table;
+    ASSERT_EQ(table.GetCategoryManager()->Add(new CCategory(1, 0, "Zoo")), CatOK);
+    ASSERT_EQ(table.GetCategoryManager()->Add(new CCategory(2, 0, "Art")), CatOK);
+    const struct {
+      const char* text;
+      int priority;
+      int day;  // 0: no due date
+      int category;
+    } items[] = {{"a", 2, 3, 1}, {"b", 1, 0, 2}, {"c", 2, 1, 0}, {"d", 1, 5, 1}, {"e", 3, 1, 2}};
+    for (const auto& i : items) {
+      CToDoRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetDescription(i.text);
+      ASSERT_EQ(r.SetPriority(i.priority), RT_OK);
+      r.SetDueDate(i.day ? makeLocal(2024, 3, i.day) : maxDate());
+      r.SetCategoryId(i.category);
+    }
+    CToDoIterator it(table);
+    ASSERT_EQ(it.SubSortByPriority(), RT_OK);
+    EXPECT_EQ(walk<CToDoRecord>(table, it, &CToDoRecord::GetDescription), (V{"d", "b", "c", "a", "e"}));
+    ASSERT_EQ(it.SubSortByDueDate(), RT_OK);
+    EXPECT_EQ(walk<CToDoRecord>(table, it, &CToDoRecord::GetDescription), (V{"c", "e", "a", "d", "b"}));
+    // Categories by name: Art, Unfiled, Zoo.
+    ASSERT_EQ(it.SubSortByCatDate(), RT_OK);
+    EXPECT_EQ(walk<CToDoRecord>(table, it, &CToDoRecord::GetDescription), (V{"e", "b", "c", "a", "d"}));
+    ASSERT_EQ(it.SubSortByCatPriority(), RT_OK);
+    EXPECT_EQ(walk<CToDoRecord>(table, it, &CToDoRecord::GetDescription), (V{"b", "e", "c", "d", "a"}));
+    CToDoRecord r(table);
+    ASSERT_EQ(it.FindByCategoryId(1, r, 1), RT_OK);
+    EXPECT_EQ(r.GetDescription(), QString("d"));
+    EXPECT_EQ(it.FindByCategoryId(9, r, 1), RT_NOT_FOUND);
+    EXPECT_EQ(r.SetPriority(6), RT_ERR_BAD_ARGUMENT);
+  }
+  {
+    CAddressTable table;
+    const char* people[][3] = {{"smith", "Ann", "Zeta"}, {"Brown", "Carl", ""}, {"Smith", "Adam", "Acme"},
+                               {"", "", "Alpha"}};
+    for (auto& p : people) {
+      CAddressRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetName(p[0]);
+      r.SetFirst(p[1]);
+      r.SetCompany(p[2]);
+    }
+    CAddressIterator it(table);
+    ASSERT_EQ(it.SubSortByLastName(), RT_OK);
+    EXPECT_EQ(walk<CAddressRecord>(table, it, &CAddressRecord::GetFirst), (V{"", "Carl", "Adam", "Ann"}));
+    ASSERT_EQ(it.SubSortByCompanyLastName(), RT_OK);
+    EXPECT_EQ(walk<CAddressRecord>(table, it, &CAddressRecord::GetFirst), (V{"Carl", "Adam", "", "Ann"}));
+  }
+  {
+    CExpenseTable table;
+    const struct {
+      const char* vendor;
+      int day;
+      int type;
+    } items[] = {{"v1", 3, 23}, {"v2", 1, 15}, {"v3", 3, 0}, {"v4", 0, 0}, {"v5", 1, 5}};
+    for (const auto& i : items) {
+      CExpenseRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetVendor(i.vendor);
+      // The module keeps 23:59:59; the day is what orders.
+      r.SetDate(i.day ? makeLocal(2024, 6, i.day, 23, 59, 59) : maxDate());
+      r.SetExpenseType(i.type);
+    }
+    CExpenseIterator it(table);
+    ASSERT_EQ(it.SubSortByDate(), RT_OK);
+    EXPECT_EQ(walk<CExpenseRecord>(table, it, &CExpenseRecord::GetVendor), (V{"v5", "v2", "v3", "v1", "v4"}));
+    ASSERT_EQ(it.SubSortByType(), RT_OK);
+    // Airfare, Dinner, Lunch, Taxi.
+    EXPECT_EQ(walk<CExpenseRecord>(table, it, &CExpenseRecord::GetVendor), (V{"v3", "v4", "v5", "v2", "v1"}));
+  }
+}
+
+TEST(Categories, SlotsNamesIdsAndLookups) {
+  CCategoryMgr mgr;
+  ASSERT_EQ(mgr.GetCount(), 1);
+  CCategory* found = nullptr;
+  ASSERT_EQ(mgr.FindIndex(0, found), CatOK);
+  EXPECT_EQ(found->GetName(), QString("Unfiled"));
+  for (int i = 1; i < 16; ++i) ASSERT_EQ(mgr.Add(new CCategory(QStringLiteral("Cat %1").arg(i))), CatOK);
+  EXPECT_EQ(mgr.GetCount(), 16);
+  EXPECT_EQ(mgr.GetFreeIndex(), -1);
+  EXPECT_EQ(mgr.Add(new CCategory("one too many")), CatFull);
+
+  ASSERT_EQ(mgr.Delete(7), CatOK);
+  EXPECT_EQ(mgr.GetFreeIndex(), 7);
+  EXPECT_EQ(mgr.Add(new CCategory("cat 3")), CatDuplicate);  // names ignore case
+  auto* longName = new CCategory("A name that is much too long");
+  EXPECT_EQ(longName->GetName(), QString("A name that is "));
+  ASSERT_EQ(mgr.Add(longName), CatOK);
+  EXPECT_EQ(longName->GetIndex(), 7);
+  EXPECT_GE(longName->GetID(), 128);
+  EXPECT_TRUE(longName->GetNameDirty());
+
+  EXPECT_EQ(mgr.FindName("CAT 12", found), CatOK);
+  EXPECT_EQ(found->GetIndex(), 12);
+  EXPECT_EQ(mgr.FindName("nothing", found), CatNotFound);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(mgr.FindID(longName->GetID(), found), CatOK);
+  EXPECT_EQ(mgr.FindID(99, found), CatNotFound);
+  EXPECT_EQ(mgr.FindIndex(16, found), CatNotFound);
+  EXPECT_EQ(mgr.Rename(12, "Cat 13"), CatDuplicate);
+  EXPECT_EQ(mgr.Rename(12, "cat 12"), CatOK);  // a change of case only
+  EXPECT_EQ(mgr.Rename(20, "x"), CatNotFound);
+
+  // Manager's own order is index order; a copy is deep.
+  for (int i = 1; i < mgr.GetCount(); ++i) EXPECT_LT(mgr.GetAt(i - 1)->GetIndex(), mgr.GetAt(i)->GetIndex());
+  CCategoryMgr copy;
+  copy = mgr;
+  EXPECT_TRUE(copy == mgr);
+  copy.GetAt(3)->SetName("changed");
+  EXPECT_FALSE(copy == mgr);
+  copy.DeleteAllCategories();
+  EXPECT_EQ(copy.GetCount(), 0);
+  EXPECT_EQ(copy.Add(new CCategory(0, 0, "Unfiled")), CatOK);
+}
+
+TEST(Categories, FileNamesAreSafe) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"Paris", "Paris"}, {"../../etc", "Unfiled.._.._etc"}, {"a/b\\c:d", "a_b_c_d"},
+               {"..", "Unfiled"},   {"  ", "Unfiled"},             {"trip.", "trip"}};
+  for (const auto& c : cases) {
+    CCategory cat(c.name);
+    EXPECT_EQ(cat.GetFileName(), QString(c.file)) << c.name;
+    EXPECT_FALSE(cat.GetFileName().contains('/'));
+  }
+}
+
+TEST(Expense, CodesCurrenciesAndTypeNames) {
+  CExpenseTable table;
+  const int n = table.GetStandardCurrencyCount();
+  EXPECT_LE(n + 5, 30);
+  EXPECT_GE(table.GetPaymentTypeCount(), 8);
+  EXPECT_EQ(table.GetExpenseTypeString(kDistanceType), QString("Mileage"));
+  EXPECT_EQ(table.GetExpenseTypeString(kNoTypeChosen), QString("Other"));
+  EXPECT_EQ(table.GetExpenseTypeString(28), QString());
+  EXPECT_EQ(table.FindExpenseTypeString("taxi"), 23);
+  EXPECT_EQ(table.FindPaymentTypeString("Cash"), 1);
+  EXPECT_LT(table.FindPaymentTypeString("Barter"), 0);
+  // Ranks follow the names; codes without a type rank after every type.
+  EXPECT_LT(table.m_expenseTypeSortTable[0], table.m_expenseTypeSortTable[1]);
+  EXPECT_EQ(table.m_expenseTypeSortTable[200], kExpenseTypeCount);
+
+  CCurInfo info;
+  ASSERT_EQ(table.GetCurrencyInfo(kDistanceCurrency, info), RT_OK);
+  EXPECT_EQ(info.GetSymbolString(), QString("mi"));
+  table.SetDistanceUnit(1);
+  ASSERT_EQ(table.GetCurrencyInfo(kDistanceCurrency, info), RT_OK);
+  EXPECT_EQ(info.GetSymbolString(), QString("km"));
+  EXPECT_EQ(table.GetCurrencyInfo(n + 4, info), RT_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(table.GetCurrencyInfo(-1, info), RT_ERR_BAD_ARGUMENT);
+  ASSERT_EQ(table.SetCustomCurrency(3, CCurInfo("Narnia", "N", 1033)), RT_OK);
+  EXPECT_EQ(table.FindCurrencySymbol("N"), n + 3);
+  EXPECT_EQ(table.FindCurrencySymbol("none such"), -1);
+  EXPECT_EQ(table.SetCustomCurrency(4, info), RT_ERR_BAD_ARGUMENT);
+
+  // Codes from outside are brought into range as they enter a record.
+  CExpenseRecord r(table);
+  ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+  EXPECT_EQ(r.GetDate(), maxDate());
+  EXPECT_EQ(r.GetCurrency(), table.GetDefaultCurrency());
+  r.SetExpenseType(99);
+  EXPECT_EQ(r.GetExpenseType(), kNoTypeChosen);
+  r.SetPaymentType(12);
+  EXPECT_EQ(r.GetPaymentType(), kDefaultPayment);
+  r.SetPaymentType(-5);
+  EXPECT_EQ(r.GetPaymentType(), -1);
+  r.SetCurrency(200);
+  EXPECT_EQ(r.GetCurrency(), table.GetDefaultCurrency());
+  r.SetCurrency(kDistanceCurrency);
+  EXPECT_EQ(r.GetCurrency(), kDistanceCurrency);
+}
