@@ -48,14 +48,18 @@ int CmnSettingValueCount(const char* section, uint32_t* count);
 // The name of the index-th value of <section>, in the order the values were first written.
 int CmnSettingValueAt(const char* section, uint32_t index, char* name, uint32_t* size);
 
-// Loads the language library of a deliverable, named as the deliverable knows it
-// ("shelllang.DLL" is looked for as "libshelllang.so"). Gives its handle, or ownInstance
-// when there is none. *languageCode (when not null) receives the desktop's language: the
-// primary language number of setting Core\Language (9 English when absent; 16 asks for
-// shorter captions).
+// Language libraries. ownInstance is the caller's resource handle: its
+// platform::ResourceModule. The deliverable's language library, named as the deliverable
+// knows it ("shelllang.DLL" is looked for as libshelllang.so in platform::languageFolders()),
+// is loaded into that module, so that its texts are looked up before the module's own,
+// and the module is given back as the handle; without a language library the module
+// simply keeps its own texts. *languageCode (when not null) receives the desktop's
+// language: setting Core\Language when present, else the language library's code, else
+// 9 (English); 16 asks for shorter captions.
 void* CmnLoadLanguageDll(const char* fileName, void* ownInstance, int* languageCode);
-// Releases a handle given by CmnLoadLanguageDll: non-zero when a language library was
-// released (its last user let go), 0 when the handle was ownInstance or unknown.
+// Lets go of a language library loaded by CmnLoadLanguageDll into the module `handle`:
+// non-zero when that released it (the last load of it was let go), 0 otherwise (no
+// language library, or other loads of it still hold it).
 int CmnFreeLanguageDll(void* handle, void* ownInstance);
 
 #ifdef __cplusplus
