@@ -26,19 +26,15 @@ QString entryKey(const QString& list, const char* key) {
   return st().keyExists(k) ? k : QString();
 }
 
-void clear(char* buffer, const uint32_t* size) {
-  if (buffer && size && *size > 0) buffer[0] = '\0';
-}
-
 int readText(const QString& list, const char* key, const QString& name, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnStoreFailed;
   }
   const QString k = entryKey(list, key);
   if (k.isEmpty() || !st().contains(k, name)) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(st().readString(k, name), buffer, size);
@@ -59,13 +55,13 @@ int readNumber(const QString& list, const char* key, const QString& name, int32_
 int entryAt(const QString& list, int index, char* key, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(key, size);
+    orvocmn::clearText(key, size);
     return kCmnStoreFailed;
   }
   const QStringList names = st().subKeys(list);
   uint32_t code = 0;
   if (index < 0 || index >= names.size() || !keys::codeFromEntryName(names.at(index), &code)) {
-    clear(key, size);
+    orvocmn::clearText(key, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(creatorText(code), key, size);
@@ -85,11 +81,11 @@ QString coreStringName(int id) {
 int readCore(const QString& name, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnStoreFailed;
   }
   if (!st().contains(keys::core(), name)) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(st().readString(keys::core(), name), buffer, size);
@@ -149,12 +145,12 @@ int CondRegCreatorList(char* buffer, uint32_t* size) {
 int CondRegDirectoryByCode(uint32_t code, char* key, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(key, size);
+    orvocmn::clearText(key, size);
     return kCmnStoreFailed;
   }
   if (!conduitreg::isValidCreator(creatorText(code)) ||
       !st().keyExists(keys::conduitList() + '\\' + keys::entryName(code))) {
-    clear(key, size);
+    orvocmn::clearText(key, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(creatorText(code), key, size);
@@ -217,12 +213,12 @@ int CondRegHandheldDbNames(const char* key, char* buffer, uint32_t* size) {
 int CondRegKeyName(const char* key, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnStoreFailed;
   }
   const QString k = entryKey(keys::conduitList(), key);
   if (k.isEmpty()) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(k, buffer, size);
@@ -235,7 +231,7 @@ int CondRegInfoText(const char* key, char* buffer, uint32_t* size) {
 int CondRegDesktopRoot(char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   if (orvocmn::storeIsDamaged(st())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnStoreFailed;
   }
   return orvocmn::copyText(orvocmn::desktopRoot(), buffer, size);
@@ -253,7 +249,7 @@ int CondRegHelpDirectory(char* buffer, uint32_t* size) { return readCore(keys::k
 int CondRegReadCoreString(int id, char* buffer, uint32_t* size) {
   const QString name = coreStringName(id);
   if (name.isEmpty()) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return size ? kCmnNotFound : kCmnBadArgument;
   }
   return readCore(name, buffer, size);

@@ -22,10 +22,6 @@ int usersRefusal(UsersStatus s) {
   return s == UsersStatus::Missing ? kInstQNoUsersFile : kInstQUsersUnreadable;
 }
 
-void clear(char* buffer, const uint32_t* size) {
-  if (buffer && size && *size > 0) buffer[0] = '\0';
-}
-
 // Copies a text and gives its length (> 0 for a non-empty text) instead of kCmnOk.
 int copyCounted(const QString& text, char* buffer, uint32_t* size) {
   const QByteArray bytes = text.toUtf8();
@@ -42,6 +38,13 @@ int lookUp(const char* userName, DesktopUser* user) {
   if (!u) return status == UsersStatus::Ok ? kInstQInvalidUser : usersRefusal(status);
   *user = std::move(*u);
   return kCmnOk;
+}
+
+// The same for a call that answers into a buffer, which is emptied on a refusal.
+int lookUp(const char* userName, DesktopUser* user, char* buffer, const uint32_t* size) {
+  const int r = lookUp(userName, user);
+  if (r != kCmnOk) orvocmn::clearText(buffer, size);
+  return r;
 }
 
 // A file name from outside reduced to its last part, whichever separator it was written
@@ -146,11 +149,11 @@ int InstQUserName(int index, char* buffer, uint32_t* size) {
   std::vector<DesktopUser> users;
   const UsersStatus s = instqueue::desktopUsers(&users);
   if (s != UsersStatus::Ok) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return usersRefusal(s);
   }
   if (index < 0 || index >= static_cast<int>(users.size()) || users[index].name.isEmpty()) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return copyCounted(users[index].name, buffer, size);
@@ -159,13 +162,9 @@ int InstQUserName(int index, char* buffer, uint32_t* size) {
 int InstQUserDirectory(const char* userName, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   DesktopUser user;
-  const int r = lookUp(userName, &user);
-  if (r != kCmnOk) {
-    clear(buffer, size);
-    return r;
-  }
+  if (const int r = lookUp(userName, &user, buffer, size); r != kCmnOk) return r;
   if (user.folder.isEmpty()) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kInstQNoUserFolder;
   }
   return copyCounted(user.folder, buffer, size);
@@ -243,7 +242,7 @@ int InstQAreaName(int index, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   const std::vector<Installer> all = instqueue::installers();
   if (index < 0 || index >= static_cast<int>(all.size())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(all[index].folder, buffer, size);
@@ -262,16 +261,12 @@ int InstQPendingFileAt(const char* userName, int index, const char* areaName, ch
                        uint32_t* byteCount) {
   if (!size) return kCmnBadArgument;
   DesktopUser user;
-  const int r = lookUp(userName, &user);
-  if (r != kCmnOk) {
-    clear(buffer, size);
-    return r;
-  }
+  if (const int r = lookUp(userName, &user, buffer, size); r != kCmnOk) return r;
   const std::vector<Installer> all = instqueue::installers();
   const Installer* area = areaByName(all, orvocmn::fromC(areaName));
   const QFileInfoList files = area ? pendingFiles(user, *area) : QFileInfoList();
   if (index < 0 || index >= files.size()) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   const QFileInfo& f = files.at(index);
@@ -298,7 +293,7 @@ int InstQInstallerName(int index, char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;
   const std::vector<Installer> all = instqueue::installers();
   if (index < 0 || index >= static_cast<int>(all.size())) {
-    clear(buffer, size);
+    orvocmn::clearText(buffer, size);
     return kCmnNotFound;
   }
   return copyCounted(instqueue::installerKey(all[index].name), buffer, size);

@@ -14,39 +14,22 @@ bool validName(const char* text) { return text && *text; }
 
 extern "C" int CmnReadSettingInt(const char* section, const char* key, int32_t* value, int32_t defaultValue) {
   if (!value) return kCmnBadArgument;
-  *value = defaultValue;
-  if (!validName(section) || !key) return kCmnBadArgument;
-  platform::SettingsStore& s = orvocmn::store();
-  if (orvocmn::storeIsDamaged(s)) return kCmnStoreFailed;
-  const QString k = sectionKey(fromC(section));
-  const QString name = fromC(key);
-  if (!s.contains(k, name)) return kCmnOk;
-  const std::optional<int32_t> n = s.readIntIfPresent(k, name);
-  if (!n) return kCmnWrongType;
-  *value = *n;
-  return kCmnOk;
+  if (!validName(section) || !key) {
+    *value = defaultValue;
+    return kCmnBadArgument;
+  }
+  return orvocmn::readIntValue(orvocmn::store(), sectionKey(fromC(section)), fromC(key), value, defaultValue);
 }
 
 extern "C" int CmnReadSettingString(const char* section, const char* key, char* buffer, uint32_t* size,
                                    const char* defaultValue) {
   if (!size) return kCmnBadArgument;
-  const QByteArray fallback = defaultValue ? QByteArray(defaultValue) : QByteArray();
   if (!validName(section) || !key) {
-    orvocmn::copyText(fallback, buffer, size);
+    orvocmn::copyText(QByteArray(defaultValue ? defaultValue : ""), buffer, size);
     return kCmnBadArgument;
   }
-  platform::SettingsStore& s = orvocmn::store();
-  if (orvocmn::storeIsDamaged(s)) {
-    const int r = orvocmn::copyText(fallback, buffer, size);
-    return r == kCmnOk ? kCmnStoreFailed : r;
-  }
-  const QString k = sectionKey(fromC(section));
-  const QString name = fromC(key);
-  if (!s.contains(k, name)) return orvocmn::copyText(fallback, buffer, size);
-  // The settings store cannot tell a stored number from a text of digits, so a number
-  // reads as its decimal text here.
-  const QString text = s.readString(k, name);
-  return orvocmn::copyText(text, buffer, size);
+  return orvocmn::readStringValue(orvocmn::store(), sectionKey(fromC(section)), fromC(key), buffer, size,
+                                  defaultValue);
 }
 
 extern "C" int CmnWriteSettingInt(const char* section, const char* key, int32_t value) {
@@ -99,7 +82,7 @@ extern "C" int CmnSettingValueAt(const char* section, uint32_t index, char* name
   if (orvocmn::storeIsDamaged(s)) return kCmnStoreFailed;
   const QStringList names = s.valueNames(sectionKey(fromC(section)));
   if (index >= static_cast<uint32_t>(names.size())) {
-    if (name && *size > 0) name[0] = '\0';
+    orvocmn::clearText(name, size);
     return kCmnNotFound;
   }
   return orvocmn::copyText(names.at(static_cast<qsizetype>(index)), name, size);

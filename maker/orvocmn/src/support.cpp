@@ -52,6 +52,36 @@ int copyText(const QByteArray& text, char* buffer, uint32_t* size) {
   return kCmnOk;
 }
 
+void clearText(char* buffer, const uint32_t* size) {
+  if (buffer && size && *size > 0) buffer[0] = '\0';
+}
+
+int readStringValue(const platform::SettingsStore& s, const QString& key, const QString& name, char* buffer,
+                    uint32_t* size, const char* defaultValue) {
+  if (!size) return kCmnBadArgument;
+  const QByteArray fallback = defaultValue ? QByteArray(defaultValue) : QByteArray();
+  if (storeIsDamaged(s)) {
+    const int r = copyText(fallback, buffer, size);
+    return r == kCmnOk ? kCmnStoreFailed : r;
+  }
+  if (!s.contains(key, name)) return copyText(fallback, buffer, size);
+  // The settings store cannot tell a stored number from a text of digits, so a number
+  // reads as its decimal text here.
+  return copyText(s.readString(key, name), buffer, size);
+}
+
+int readIntValue(const platform::SettingsStore& s, const QString& key, const QString& name, int32_t* value,
+                 int32_t defaultValue) {
+  if (!value) return kCmnBadArgument;
+  *value = defaultValue;
+  if (storeIsDamaged(s)) return kCmnStoreFailed;
+  if (!s.contains(key, name)) return kCmnOk;
+  const std::optional<int32_t> n = s.readIntIfPresent(key, name);
+  if (!n) return kCmnWrongType;
+  *value = *n;
+  return kCmnOk;
+}
+
 QString fromC(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 }  // namespace orvocmn

@@ -104,40 +104,23 @@ int UserStoreOpen(const char* folder, uint32_t* id) {
 int UserStoreReadString(uint32_t id, const char* section, const char* key, char* buffer, uint32_t* size,
                         const char* defaultValue) {
   if (!size) return kCmnBadArgument;
-  const QByteArray fallback = defaultValue ? QByteArray(defaultValue) : QByteArray();
-  if (!validName(section) || !key) {
-    orvocmn::copyText(fallback, buffer, size);
-    return kCmnBadArgument;
-  }
-  platform::SettingsStore* store = storeFor(id);
+  platform::SettingsStore* store = validName(section) && key ? storeFor(id) : nullptr;
   if (!store) {
-    orvocmn::copyText(fallback, buffer, size);
-    return kCmnNotFound;
+    orvocmn::copyText(QByteArray(defaultValue ? defaultValue : ""), buffer, size);
+    return validName(section) && key ? kCmnNotFound : kCmnBadArgument;
   }
-  if (damaged(store) != kCmnOk) {
-    const int r = orvocmn::copyText(fallback, buffer, size);
-    return r == kCmnOk ? kCmnStoreFailed : r;
-  }
-  const QString sec = orvocmn::fromC(section);
-  const QString name = orvocmn::fromC(key);
-  if (!store->contains(sec, name)) return orvocmn::copyText(fallback, buffer, size);
-  return orvocmn::copyText(store->readString(sec, name), buffer, size);
+  return orvocmn::readStringValue(*store, orvocmn::fromC(section), orvocmn::fromC(key), buffer, size,
+                                  defaultValue);
 }
 
 int UserStoreReadInt(uint32_t id, const char* section, const char* key, int32_t* value, int32_t defaultValue) {
   if (!value) return kCmnBadArgument;
-  *value = defaultValue;
-  if (!validName(section) || !key) return kCmnBadArgument;
-  platform::SettingsStore* store = storeFor(id);
-  if (!store) return kCmnNotFound;
-  if (damaged(store) != kCmnOk) return kCmnStoreFailed;
-  const QString sec = orvocmn::fromC(section);
-  const QString name = orvocmn::fromC(key);
-  if (!store->contains(sec, name)) return kCmnOk;
-  const std::optional<int32_t> n = store->readIntIfPresent(sec, name);
-  if (!n) return kCmnWrongType;
-  *value = *n;
-  return kCmnOk;
+  platform::SettingsStore* store = validName(section) && key ? storeFor(id) : nullptr;
+  if (!store) {
+    *value = defaultValue;
+    return validName(section) && key ? kCmnNotFound : kCmnBadArgument;
+  }
+  return orvocmn::readIntValue(*store, orvocmn::fromC(section), orvocmn::fromC(key), value, defaultValue);
 }
 
 int UserStoreWriteString(uint32_t id, const char* section, const char* key, const char* text) {

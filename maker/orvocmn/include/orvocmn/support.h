@@ -34,6 +34,16 @@ inline int copyText(const QString& text, char* buffer, uint32_t* size) {
   return copyText(text.toUtf8(), buffer, size);
 }
 
+// Empties a caller's buffer when it has room for the terminator.
+void clearText(char* buffer, const uint32_t* size);
+
+// A value of a settings store into a caller's buffer or number, the default when it is
+// absent: the results of CmnReadSettingString / CmnReadSettingInt.
+int readStringValue(const platform::SettingsStore& s, const QString& key, const QString& name, char* buffer,
+                    uint32_t* size, const char* defaultValue);
+int readIntValue(const platform::SettingsStore& s, const QString& key, const QString& name, int32_t* value,
+                 int32_t defaultValue);
+
 // A caller's UTF-8 text; null gives an empty text.
 QString fromC(const char* text);
 
