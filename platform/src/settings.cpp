@@ -281,6 +281,14 @@ QString SettingsStore::error() const {
   return d->error;
 }
 
+SettingsStore::ValueType SettingsStore::valueType(const QString& key, const QString& name) const {
+  std::lock_guard guard(d->mutex);
+  d->refresh();
+  const Value* v = d->findValue(key, name);
+  if (!v) return ValueType::Absent;
+  return v->isNumber ? ValueType::Number : ValueType::String;
+}
+
 bool SettingsStore::contains(const QString& key, const QString& name) const {
   std::lock_guard guard(d->mutex);
   d->refresh();

@@ -51,6 +51,9 @@ TEST(SettingsStore, AbsentOrMistypedValuesGiveTheDefault) {
   EXPECT_EQ(s.readIntIfPresent(kCore, "Nothing"), std::nullopt);
   ASSERT_TRUE(s.writeInt(kCore, "Number", 9));
   EXPECT_EQ(s.readString(kCore, "Number"), "9");
+  EXPECT_EQ(s.valueType(kCore, "Number"), SettingsStore::ValueType::Number);
+  EXPECT_EQ(s.valueType(kCore, "Digits"), SettingsStore::ValueType::String);
+  EXPECT_EQ(s.valueType(kCore, "Nothing"), SettingsStore::ValueType::Absent);
 }
 
 TEST(SettingsStore, DeletesValuesAndWholeKeysAndListsSubKeys) {

@@ -64,9 +64,11 @@ int readStringValue(const platform::SettingsStore& s, const QString& key, const 
     const int r = copyText(fallback, buffer, size);
     return r == kCmnOk ? kCmnStoreFailed : r;
   }
-  if (!s.contains(key, name)) return copyText(fallback, buffer, size);
-  // The settings store cannot tell a stored number from a text of digits, so a number
-  // reads as its decimal text here.
+  switch (s.valueType(key, name)) {
+    case platform::SettingsStore::ValueType::Absent: return copyText(fallback, buffer, size);
+    case platform::SettingsStore::ValueType::Number: return kCmnWrongType;
+    case platform::SettingsStore::ValueType::String: break;
+  }
   return copyText(s.readString(key, name), buffer, size);
 }
 

@@ -70,6 +70,17 @@ TEST(CmnSettings, TextWhereANumberIsAskedGivesTheDefaultAndWrongType) {
   EXPECT_EQ(v, 2);
 }
 
+TEST(CmnSettings, ANumberWhereTextIsAskedGivesWrongType) {
+  // The notifier scan skips values that are numbers, not texts of digits.
+  testsupport::TestEnvironment env;
+  ASSERT_EQ(CmnWriteSettingInt("Vexlink Manager", "Notifier1", 123), kCmnOk);
+  ASSERT_EQ(CmnWriteSettingString("Vexlink Manager", "Notifier2", "123"), kCmnOk);
+  char buf[32] = "untouched";
+  EXPECT_EQ(CmnReadSettingString("Vexlink Manager", "Notifier1", buf, sizeof buf, ""), kCmnWrongType);
+  EXPECT_EQ(CmnReadSettingString("Vexlink Manager", "Notifier2", buf, sizeof buf, ""), kCmnOk);
+  EXPECT_STREQ(buf, "123");
+}
+
 TEST(CmnSettings, StringBufferEdges) {
   testsupport::TestEnvironment env;
   const std::string value(10, 'x');

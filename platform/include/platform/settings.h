@@ -28,6 +28,10 @@ class SettingsStore {
   // A damaged file reads as empty and is not written over.
   QString error() const;
 
+  enum class ValueType { Absent, String, Number };
+  // What a value holds: the store keeps a number apart from a text of digits.
+  ValueType valueType(const QString& key, const QString& name) const;
+
   bool contains(const QString& key, const QString& name) const;
   QString readString(const QString& key, const QString& name, const QString& def = {}) const;
   // A value that is absent or not a number reads as the default.
