@@ -7,5 +7,8 @@ list(APPEND DESKCORE_SOURCES
   core/src/keywords.cpp
   core/src/options.cpp
   core/src/registrydata.cpp
+  core/src/strings.cpp
+  core/src/undodelete.cpp
+  core/src/printitems.cpp
 )
-list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn)
+list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn orvo_rectables Qt6::Gui)

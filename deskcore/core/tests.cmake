@@ -5,3 +5,7 @@ orvo_add_test(NAME deskcore_users_tests
 orvo_add_test(NAME deskcore_options_tests
   SOURCES core/tests/options_test.cpp core/tests/registrydata_test.cpp
   LIBS deskcore)
+orvo_add_test(NAME deskcore_docview_tests
+  SOURCES core/tests/undodelete_test.cpp core/tests/strings_test.cpp core/tests/printitems_test.cpp
+  LIBS deskcore
+  GUI)
