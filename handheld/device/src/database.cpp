@@ -113,7 +113,14 @@ quint32 Database::removeRecord(quint32 id) {
   int index = -1;
   if (!recordById(id, &index)) return code::kNotFound;
   d->records.removeAt(index);
-  d->idIndexValid = false;
+  if (d->idIndexValid) {
+    // Keep the index instead of rebuilding it: a desktop deleting many records one by
+    // one would otherwise rebuild it for every record.
+    d->idIndex.remove(id);
+    for (auto it = d->idIndex.begin(); it != d->idIndex.end(); ++it) {
+      if (*it > index) --*it;
+    }
+  }
   d->changed();
   return code::kOk;
 }

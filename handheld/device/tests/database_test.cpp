@@ -175,11 +175,17 @@ TEST_F(DatabaseTest, FreshIdsPassOverUsedOnes) {
   db->writeRecord(next);
   EXPECT_NE(next.id, taken.id);
   EXPECT_NE(next.id, first.id);
-  // After a removal the index is rebuilt and lookups stay right.
+  // After removals lookups by id still find each record at its index.
   db->removeRecord(first.id);
   int index = -1;
   ASSERT_TRUE(db->recordById(next.id, &index));
   EXPECT_EQ(index, 1);
+  for (int i = 0; i < 20; ++i) db->userAdd(QByteArray::number(i), 0);
+  for (int i = 2; i < db->entryCount(); i += 3) db->removeRecord(db->recordAt(i)->id);
+  for (int i = 0; i < db->entryCount(); ++i) {
+    ASSERT_EQ(db->recordById(db->recordAt(i)->id, &index), db->recordAt(i));
+    EXPECT_EQ(index, i);
+  }
 }
 
 TEST_F(DatabaseTest, ResourceDatabases) {
