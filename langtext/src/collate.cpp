@@ -1,0 +1,342 @@
+// lxIntlStrCmp, lxIntlSplitStr, lxIntlHighestChar and lxIntlNormalizeStr over the
+// collation entry of the handle's language.
+#include <cstring>
+
+#include "charsets.h"
+#include "handle.h"
+
+namespace langtext {
+namespace {
+
+constexpr uint16_t kUnknownWeight = 0x0FFF;
+
+bool isContraction(uint16_t w) { return w >= 0xA000 && w <= 0xBFFF; }
+bool isExpansion(uint16_t w) { return w >= 0xC000; }
+uint32_t contractionIndex(uint16_t w) { return w & uint16_t(~0xA000u); }
+uint32_t expansionIndex(uint16_t w) { return w & 0x3FFF; }
+
+// A text seen as Unicode characters: code units, or bytes through the set's table.
+struct Text {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;     // bytes
+  const Table* toUnicode = nullptr;  // null for Unicode text
+  uint32_t count() const { return toUnicode ? length : length / 2; }
+  uint32_t unit() const { return toUnicode ? 1 : 2; }
+  uint16_t at(uint32_t i) const {
+    if (toUnicode) return byteToUnicode(*toUnicode, bytes[i]);
+    return uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  bool nonZeroFrom(uint32_t i) const {
+    for (uint32_t b = i * unit(); b < length; ++b) {
+      if (bytes[b]) return true;
+    }
+    return false;
+  }
+};
+
+// Contraction records: (first, second, weight), 6 bytes each.
+struct Contractions {
+  const Table& t;
+  uint32_t count() const { return t.size / 6; }
+  uint16_t first(uint32_t i) const { return t.u16At(i * 6); }
+  uint16_t second(uint32_t i) const { return t.u16At(i * 6 + 2); }
+  uint16_t weight(uint32_t i) const { return t.u16At(i * 6 + 4); }
+};
+
+struct Collation {
+  const CollationEntry& e;
+  const Table* normalisation = nullptr;
+
+  uint16_t weight(uint16_t c) const { return e.weights.u16(c, kUnknownWeight); }
+
+  // The number that a weight table entry stands for on its own: a contraction's default
+  // weight, and the unknown weight for an expansion or an index outside its table.
+  uint16_t plain(uint16_t w) const {
+    if (isExpansion(w)) return kUnknownWeight;
+    if (isContraction(w)) {
+      const Contractions con{e.contractions};
+      const uint32_t i = contractionIndex(w);
+      return i < con.count() ? con.weight(i) : kUnknownWeight;
+    }
+    return w;
+  }
+};
+
+struct Cursor {
+  const Text& text;
+  uint32_t pos = 0;
+  bool pending = false;
+  uint16_t pendingChar = 0;
+  uint32_t step = 1;  // characters to move on after this comparison (0 while expanding)
+
+  bool atEnd() const { return pos >= text.count(); }
+};
+
+// Takes and weighs the next character of a cursor (steps a and b of a pass).
+uint16_t weigh(const Collation& col, Cursor& cur, int pass, bool& metExpansion, uint16_t& shown) {
+  cur.step = 1;
+  if (cur.pending) {
+    // The second half of an expansion: weighed on its own, never expanded again, so that
+    // a damaged table cannot loop.
+    cur.pending = false;
+    uint16_t c = cur.pendingChar;
+    if (pass == 2 && col.normalisation && c < col.normalisation->count16()) c = col.normalisation->u16(c, c);
+    shown = c;
+    return col.plain(col.weight(c));
+  }
+  const uint16_t original = cur.text.at(cur.pos);
+  uint16_t c = original;
+  if (pass == 2 && col.normalisation && c < col.normalisation->count16()) c = col.normalisation->u16(c, c);
+  shown = c;
+  uint16_t w = col.weight(c);
+  if (isExpansion(w)) {
+    metExpansion = true;
+    if (pass != 1) return kUnknownWeight;
+    const Table& exp = col.e.expansions;
+    const uint32_t i = expansionIndex(w);
+    if (uint64_t(i) * 6 + 6 > exp.size) return kUnknownWeight;
+    cur.pending = true;
+    cur.pendingChar = exp.u16At(i * 6 + 4);
+    cur.step = 0;
+    return col.plain(col.weight(exp.u16At(i * 6 + 2)));
+  }
+  if (isContraction(w)) {
+    const Contractions con{col.e.contractions};
+    const uint32_t i = contractionIndex(w);
+    if (i >= con.count()) return kUnknownWeight;
+    w = con.weight(i);
+    if (cur.pos + 1 < cur.text.count()) {
+      const uint16_t next = cur.text.at(cur.pos + 1);
+      for (uint32_t k = i + 1; k < con.count() && con.first(k) == original; ++k) {
+        if (con.second(k) == next) {
+          w = con.weight(k);
+          cur.step = 2;
+          break;
+        }
+      }
+    }
+  }
+  return w;
+}
+
+int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16_t flags, int pass,
+                    bool& metExpansion) {
+  Cursor a{t1};
+  Cursor b{t2};
+  while (!a.atEnd() && !b.atEnd()) {
+    uint16_t c = 0, d = 0;
+    const uint16_t wc = weigh(col, a, pass, metExpansion, c);
+    const uint16_t wd = weigh(col, b, pass, metExpansion, d);
+    if (wc > wd) return 1;
+    if (wc < wd) return -1;
+    if (wc == kUnknownWeight && c != d) return c > d ? 1 : -1;
+    a.pos += a.step;
+    b.pos += b.step;
+  }
+  // The cursor of a text whose last character is half expanded is still on it, so that
+  // character counts as left over.
+  if (b.atEnd() && !a.atEnd()) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_FIRST) && t1.nonZeroFrom(a.pos)) return 1;
+  } else if (a.atEnd() && !b.atEnd()) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_SECOND) && t2.nonZeroFrom(b.pos)) return -1;
+  }
+  return 0;
+}
+
+int16_t compareShiftJisBytes(const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2, uint16_t flags) {
+  const bool keepCase = (flags & 0x01) && !(flags & 0x04);
+  auto fold = [keepCase](uint8_t c) { return (!keepCase && c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; };
+  uint32_t i = 0;
+  for (; i < n1 && i < n2; ++i) {
+    const uint8_t a = fold(s1[i]);
+    const uint8_t b = fold(s2[i]);
+    if (a != b) return a > b ? 1 : -1;
+  }
+  if (i < n1 && !(flags & LXINTL_IGNORE_REST_OF_FIRST)) {
+    for (uint32_t k = i; k < n1; ++k) {
+      if (s1[k]) return 1;
+    }
+  }
+  if (i < n2 && !(flags & LXINTL_IGNORE_REST_OF_SECOND)) {
+    for (uint32_t k = i; k < n2; ++k) {
+      if (s2[k]) return -1;
+    }
+  }
+  return 0;
+}
+
+// The table to Unicode of a single-byte set (read whole), for reading texts in it.
+uint32_t setToUnicode(LxIntlHandle& h, uint16_t set, const Table** table) {
+  *table = nullptr;
+  TranslationEntry* e = nullptr;
+  uint32_t r = translationTable(h, set, LXINTL_SET_UNICODE, &e);
+  if (r != LXINTL_OK) return r;
+  r = ensureWhole(h, *e);
+  if (r != LXINTL_OK) return r;
+  *table = &e->table;
+  return LXINTL_OK;
+}
+
+uint32_t collationFor(LxIntlHandle& h, uint8_t variant, bool checkType, CollationEntry** entry) {
+  uint32_t r = findCollation(h, variant, entry);
+  if (r != LXINTL_OK) return r;
+  if (checkType && (*entry)->type != kCollationType) return LXINTL_ERR_COLLATION_TYPE;
+  return loadCollation(h, **entry);
+}
+
+uint32_t strCmp(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2,
+                uint16_t flags, int16_t* result) {
+  if (set == LXINTL_SET_SHIFTJIS) {
+    *result = compareShiftJisBytes(s1, n1, s2, n2, flags);
+    return LXINTL_OK;
+  }
+  const Table* toUnicode = nullptr;
+  if (set != LXINTL_SET_UNICODE) {
+    const uint32_t r = setToUnicode(h, set, &toUnicode);
+    if (r != LXINTL_OK) return r;
+  }
+  CollationEntry* entry = nullptr;
+  uint32_t r = collationFor(h, uint8_t(flags & LXINTL_VARIANT_MASK), true, &entry);
+  if (r != LXINTL_OK) return r;
+  const Text t1{s1, n1, toUnicode};
+  const Text t2{s2, n2, toUnicode};
+  Collation col{*entry};
+  bool metExpansion = false;
+  *result = comparePass(col, t1, t2, flags, 1, metExpansion);
+  if (*result == 0 && metExpansion) {
+    const Table* norm = nullptr;
+    r = normalisationTable(h, &norm);
+    if (r != LXINTL_OK) return r;
+    col.normalisation = norm;
+    bool ignored = false;
+    *result = comparePass(col, t1, t2, flags, 2, ignored);
+  }
+  return LXINTL_OK;
+}
+
+uint32_t splitStr(LxIntlHandle& h, uint16_t set, const uint8_t* text, uint16_t cut, uint16_t* length) {
+  const uint16_t full = *length;
+  *length = cut;
+  if (set == LXINTL_SET_SHIFTJIS || set == LXINTL_SET_NONE) return LXINTL_OK;
+  if (set == LXINTL_SET_UNICODE) cut = uint16_t(cut & ~1u);
+  *length = cut;
+  const Table* toUnicode = nullptr;
+  if (set != LXINTL_SET_UNICODE) {
+    const uint32_t r = setToUnicode(h, set, &toUnicode);
+    if (r != LXINTL_OK) return r;
+  }
+  CollationEntry* entry = nullptr;
+  const uint32_t r = collationFor(h, 0, false, &entry);
+  if (r != LXINTL_OK) return r;
+  if (!entry->contractions.data) return LXINTL_OK;
+  const Text t{text, full, toUnicode};
+  const uint32_t unit = t.unit();
+  // Needs a character before the cut and one after it, both inside the text.
+  if (cut < unit || uint32_t(cut) + unit > full) return LXINTL_OK;
+  const uint32_t before = cut / unit - 1;
+  const uint16_t c = t.at(before);
+  const uint16_t w = Collation{*entry}.weight(c);
+  if (!isContraction(w)) return LXINTL_OK;
+  const Contractions con{entry->contractions};
+  const uint16_t next = t.at(before + 1);
+  for (uint32_t k = contractionIndex(w) + 1; k < con.count() && con.first(k) == c; ++k) {
+    if (con.second(k) == next) {
+      *length = uint16_t(cut - unit);
+      break;
+    }
+  }
+  return LXINTL_OK;
+}
+
+uint32_t highestChar(LxIntlHandle& h, uint16_t set, uint16_t flags, uint8_t* byte) {
+  CollationEntry* entry = nullptr;
+  uint32_t r = collationFor(h, uint8_t(flags & LXINTL_VARIANT_MASK), true, &entry);
+  if (r != LXINTL_OK) return r;
+  const Table* toUnicode = nullptr;
+  r = setToUnicode(h, set, &toUnicode);
+  if (r != LXINTL_OK) return r;
+  const Table& weights = entry->weights;
+  uint16_t best = 0;
+  uint32_t last = weights.count16();
+  uint8_t answer = 255;
+  for (uint32_t b = 128; b < 256; ++b) {
+    const uint16_t u = byteToUnicode(*toUnicode, uint8_t(b));
+    if (u < weights.count16()) {
+      const uint16_t w = weights.u16(u, kUnknownWeight);
+      if (!(w & 0x8000) && w >= best) {
+        answer = uint8_t(b);
+        best = w;
+        last = u;
+      }
+    } else if (u >= last) {
+      answer = uint8_t(b);
+      best = kUnknownWeight;
+      last = u;
+    }
+  }
+  *byte = answer;
+  return LXINTL_OK;
+}
+
+uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t length) {
+  const Table* norm = nullptr;
+  uint32_t r = normalisationTable(h, &norm);
+  if (r != LXINTL_OK) return r;
+  const uint32_t n = norm->count16();
+  if (set == LXINTL_SET_UNICODE) {
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint16_t u = uint16_t(text[2 * i] | (text[2 * i + 1] << 8));
+      if (u < n) {
+        const uint16_t m = norm->u16(u, u);
+        text[2 * i] = uint8_t(m & 0xFF);
+        text[2 * i + 1] = uint8_t(m >> 8);
+      }
+    }
+    return LXINTL_OK;
+  }
+  const Table* toUnicode = nullptr;
+  r = setToUnicode(h, set, &toUnicode);
+  if (r != LXINTL_OK) return r;
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint16_t u = byteToUnicode(*toUnicode, text[i]);
+    if (u < n) text[i] = uint8_t(norm->u16(u, u) & 0xFF);
+  }
+  return LXINTL_OK;
+}
+
+}  // namespace
+}  // namespace langtext
+
+using namespace langtext;
+
+extern "C" LXINTL_API uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1, uint32_t length1,
+                                            const void* text2, uint32_t length2, uint16_t flags, int16_t* result) {
+  if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
+  int16_t ignored = 0;
+  return strCmp(*handle, set, static_cast<const uint8_t*>(text1), length1, static_cast<const uint8_t*>(text2),
+                length2, flags, result ? result : &ignored);
+}
+
+extern "C" LXINTL_API uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text, uint16_t cut,
+                                              uint16_t* length) {
+  if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
+  if (!length) return LXINTL_ERR_BUFFER;
+  return splitStr(*handle, set, static_cast<const uint8_t*>(text), cut, length);
+}
+
+extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags, uint8_t* byte) {
+  uint8_t ignored = 0;
+  if (!byte) byte = &ignored;
+  *byte = 255;
+  if (set == LXINTL_SET_UNICODE || set == LXINTL_SET_SHIFTJIS || set == LXINTL_SET_NONE) return LXINTL_OK;
+  if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
+  uint8_t answer = 255;
+  const uint32_t r = highestChar(*handle, set, flags, &answer);
+  if (r == LXINTL_OK) *byte = answer;
+  return r;
+}
+
+extern "C" LXINTL_API uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text, uint32_t length) {
+  if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
+  return normalizeStr(*handle, set, static_cast<uint8_t*>(text), length);
+}
