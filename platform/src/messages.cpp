@@ -30,6 +30,22 @@ bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam, LPARAM lPar
       Qt::QueuedConnection);
 }
 
+namespace {
+std::weak_ptr<MessageTarget*>& mainWindowSlot() {
+  static std::weak_ptr<MessageTarget*> slot;
+  return slot;
+}
+}  // namespace
+
+MessageTarget* mainWindowTarget() {
+  auto alive = mainWindowSlot().lock();
+  return alive ? *alive : nullptr;
+}
+
+void setMainWindowTarget(MessageTarget* target) {
+  mainWindowSlot() = target ? target->self_ : std::weak_ptr<MessageTarget*>();
+}
+
 MessageTarget* messageTargetOf(QObject* object) {
   return dynamic_cast<MessageTarget*>(object);
 }

@@ -50,6 +50,7 @@ class MessageTarget {
 
  private:
   friend bool PostMessage(MessageTarget*, uint32_t, WPARAM, LPARAM);
+  friend void setMainWindowTarget(MessageTarget*);
   // Posted messages hold a weak reference: a target destroyed before its turn comes
   // simply does not get the message.
   std::shared_ptr<MessageTarget*> self_;
@@ -60,6 +61,11 @@ LRESULT SendMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPAR
 // Queues the call on the event loop of the program (posted messages arrive in the order
 // they were posted). False when there is no target or no application object.
 bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The program's main window as a message target (what code that only knows "the main
+// window" sends its messages to); null until the program sets it.
+MessageTarget* mainWindowTarget();
+void setMainWindowTarget(MessageTarget* target);
 
 // The message target behind a Qt object (a widget that also derives from MessageTarget),
 // or null.

@@ -1,0 +1,52 @@
+#pragma once
+// A document template: makes a program's (or module's) documents and views. It keeps
+// one document in the usual single-document use: OpenDocumentFile reuses it.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/commands.h"
+
+class QWidget;
+
+namespace platform {
+
+class Document;
+class View;
+
+class DocTemplate : public CommandTarget {
+ public:
+  using DocumentFactory = std::function<Document*()>;
+  using ViewFactory = std::function<View*()>;
+  DocTemplate(uint32_t resourceId, DocumentFactory makeDocument, ViewFactory makeView);
+  // Closes every document: its views are deleted, then the document.
+  ~DocTemplate() override;
+  DocTemplate(const DocTemplate&) = delete;
+  DocTemplate& operator=(const DocTemplate&) = delete;
+
+  uint32_t resourceId() const { return resourceId_; }
+
+  // A new document of this template (owned by the template).
+  Document* CreateNewDocument();
+  // A new view of `document`, a child of `parent` carrying `controlId`; when the parent
+  // is a frame window, it joins the frame's client area.
+  View* CreateView(Document* document, QWidget* parent, int controlId);
+  // Opens `path` into the template's document (made when there is none), or starts a
+  // new document when path is empty. The document may refuse to drop its data
+  // (SaveModified) or fail to read; then null. On success its views get
+  // OnInitialUpdate.
+  Document* OpenDocumentFile(const QString& path);
+
+  const std::vector<Document*>& documents() const { return documents_; }
+  // Closes one document (views first) and forgets it.
+  void CloseDocument(Document* document);
+
+ private:
+  uint32_t resourceId_;
+  DocumentFactory makeDocument_;
+  ViewFactory makeView_;
+  std::vector<Document*> documents_;
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/view.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "platform/frame.h"
+
+namespace platform {
+namespace {
+
+bool runPrintDialog(QPrinter& printer, PrintInfo& info, QWidget* parent) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setMinMax(info.minPage, info.maxPage == kUnknownMaxPage ? 9999 : info.maxPage);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (printer.printRange() == QPrinter::PageRange) {
+    info.fromPage = printer.fromPage();
+    info.toPage = printer.toPage();
+  }
+  return true;
+}
+
+PrintDialogRunner& printDialogRunner() {
+  static PrintDialogRunner runner = runPrintDialog;
+  return runner;
+}
+
+}  // namespace
+
+PrintDialogRunner setPrintDialogRunner(PrintDialogRunner runner) {
+  if (!runner) runner = runPrintDialog;
+  return std::exchange(printDialogRunner(), std::move(runner));
+}
+
+View::View(QWidget* parent) : QWidget(parent) {}
+
+View::~View() {
+  // Leave the document while this is still a whole view.
+  if (Document* document = GetDocument()) document->RemoveView(this);
+}
+
+FrameWindow* View::GetParentFrame() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto* frame = dynamic_cast<FrameWindow*>(w)) return frame;
+  }
+  return nullptr;
+}
+
+void View::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void View::OnUpdate(DocumentView*, LPARAM, HintObject*) { update(); }
+
+void View::OnActivateView(bool activate, View* activateView, View*) {
+  if (activate && activateView == this) setFocus(Qt::OtherFocusReason);
+}
+
+bool View::OnCmdMsg(uint32_t id, CmdMsg kind, CommandUI* ui) {
+  if (handleOwn(id, kind, ui)) return true;
+  Document* document = GetDocument();
+  return document && document->OnCmdMsg(id, kind, ui);
+}
+
+bool View::OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
+
+bool View::DoPreparePrinting(PrintInfo& info) {
+  if (info.preview || info.direct) return true;
+  if (!info.printer) return false;
+  return printDialogRunner()(*info.printer, info, window());
+}
+
+void View::OnBeginPrinting(QPainter&, PrintInfo&) {}
+
+void View::OnPrepareDC(QPainter&, PrintInfo* info) {
+  if (info) info->continuePrinting = info->maxPage != kUnknownMaxPage || info->currentPage == 1;
+}
+
+void View::OnPrint(QPainter& painter, PrintInfo&) { OnDraw(painter); }
+
+void View::OnDraw(QPainter&) {}
+
+void View::OnEndPrinting(QPainter&, PrintInfo&) {}
+
+int View::PrintPages(QPrinter& printer, PrintInfo& info) {
+  info.printer = &printer;
+  QPainter painter;
+  if (!painter.begin(&printer)) return 0;
+  info.continuePrinting = true;
+  OnBeginPrinting(painter, info);
+  int printed = 0;
+  const int from = std::max(info.fromPage, info.minPage);
+  const int to = std::min(info.toPage, info.maxPage);
+  for (int page = from; page <= to && info.continuePrinting; ++page) {
+    info.currentPage = page;
+    OnPrepareDC(painter, &info);
+    if (!info.continuePrinting) break;
+    if (printed > 0) printer.newPage();
+    info.drawRect = QRect(0, 0, printer.width(), printer.height());
+    painter.save();
+    OnPrint(painter, info);
+    painter.restore();
+    ++printed;
+  }
+  OnEndPrinting(painter, info);
+  painter.end();
+  return printed;
+}
+
+bool View::OnFilePrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  PrintInfo info;
+  info.printer = &printer;
+  if (!OnPreparePrinting(info)) return false;
+  return PrintPages(printer, info) > 0;
+}
+
+void View::OnFilePrintPreview() {
+  QPrinter printer(QPrinter::HighResolution);
+  PrintInfo info;
+  info.printer = &printer;
+  info.preview = true;
+  if (!OnPreparePrinting(info)) return;
+  QPrintPreviewDialog preview(&printer, window());
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter* target) {
+    PrintInfo job = info;
+    PrintPages(*target, job);
+  });
+  preview.exec();
+}
+
+}  // namespace platform
