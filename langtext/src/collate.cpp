@@ -123,7 +123,23 @@ int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16
                     bool& metExpansion) {
   Cursor a{t1};
   Cursor b{t2};
-  while (!a.atEnd() && !b.atEnd()) {
+  const uint32_t n1 = t1.count(), n2 = t2.count();
+  while (a.pos < n1 && b.pos < n2) {
+    if (pass == 1 && !a.pending && !b.pending) {
+      // Two characters with plain weights (the common case) need none of the steps for
+      // expansions and contractions.
+      const uint16_t c = t1.at(a.pos);
+      const uint16_t d = t2.at(b.pos);
+      const uint16_t wc = col.weight(c);
+      const uint16_t wd = c == d ? wc : col.weight(d);
+      if (wc < 0xA000 && wd < 0xA000) {
+        if (wc != wd) return wc > wd ? 1 : -1;
+        if (wc == kUnknownWeight && c != d) return c > d ? 1 : -1;
+        ++a.pos;
+        ++b.pos;
+        continue;
+      }
+    }
     uint16_t c = 0, d = 0;
     const uint16_t wc = weigh(col, a, pass, metExpansion, c);
     const uint16_t wd = weigh(col, b, pass, metExpansion, d);
