@@ -10,5 +10,8 @@ list(APPEND DESKCORE_SOURCES
   core/src/strings.cpp
   core/src/undodelete.cpp
   core/src/printitems.cpp
+  core/src/componentdoc.cpp
+  core/src/componentview.cpp
+  core/src/componentprint.cpp
 )
-list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn orvo_rectables Qt6::Gui)
+list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn orvo_rectables orvo_platform_ui Qt6::Gui Qt6::PrintSupport)

@@ -7,5 +7,6 @@ orvo_add_test(NAME deskcore_options_tests
   LIBS deskcore)
 orvo_add_test(NAME deskcore_docview_tests
   SOURCES core/tests/undodelete_test.cpp core/tests/strings_test.cpp core/tests/printitems_test.cpp
+          core/tests/componentdoc_test.cpp core/tests/componentview_test.cpp
   LIBS deskcore
   GUI)

@@ -46,7 +46,7 @@ int CRegistryData::QueryValue(const QString& key, const QString& name, QString& 
     k = fullPath(key + '\\' + name);
     n = QString();
   }
-  if (!store().contains(k, n)) return 0;
+  if (store().valueType(k, n) != platform::SettingsStore::ValueType::String) return 0;
   const QString text = store().readString(k, n);
   if (text.toUtf8().size() + 1 > kMaxValueBytes) return 0;
   value = text;
@@ -63,6 +63,7 @@ int CRegistryData::QueryValue(const QString& key, const QString& name, unsigned 
     value = ok ? n : 0;  // read back without a test of what is stored
     return 1;
   }
+  if (store().valueType(fullPath(key), name) != platform::SettingsStore::ValueType::Number) return 0;
   const std::optional<int32_t> n = store().readIntIfPresent(fullPath(key), name);
   if (!n) return 0;
   value = static_cast<uint32_t>(*n);
@@ -118,6 +119,7 @@ int CRegistryData::FindNextString(QString& name, QString& value) {
   const QStringList names = store().valueNames(k);
   while (m_nEnumIndex < names.size()) {
     const QString n = names[m_nEnumIndex++];
+    if (store().valueType(k, n) != platform::SettingsStore::ValueType::String) continue;
     const QString text = store().readString(k, n);
     if (n.toUtf8().size() + 1 > kMaxValueBytes || text.toUtf8().size() + 1 > kMaxValueBytes) continue;
     name = n;

@@ -18,6 +18,11 @@ TEST(RegistryData, ValuesRoundTripBelowTheRoot) {
   EXPECT_TRUE(reg.QueryValue("Word.Basic", "Count", n));
   EXPECT_EQ(n, 0xFFFFFFF0ul);
   EXPECT_FALSE(reg.QueryValue("Word.Basic", "Missing", text));
+  // Only a value of the asked kind counts.
+  EXPECT_FALSE(reg.QueryValue("Word.Basic", "Count", text));
+  EXPECT_FALSE(reg.QueryValue("Word.Basic", "", n));
+  ASSERT_TRUE(reg.SetValue("Word.Basic", "Digits", QStringLiteral("42")));
+  EXPECT_FALSE(reg.QueryValue("Word.Basic", "Digits", n));
   EXPECT_EQ(platform::SettingsStore::instance().readString("HKEY_CLASSES_ROOT\\Word.Basic", ""), "/usr/bin/writer %1");
   CRegistryData::Key key = reg.OpenKey("Word.Basic");
   EXPECT_TRUE(key);
@@ -49,6 +54,12 @@ TEST(RegistryData, EnumeratesSubkeysAndTextValuesOneAtATime) {
   for (int more = reg.FindFirstString(base + "\\Core", name, value); more; more = reg.FindNextString(name, value))
     pairs << name + "=" + value;
   EXPECT_EQ(pairs, QStringList({"Path=/d", "VexlinkPath=/bin/vx"}));
+  ASSERT_TRUE(reg.SetValue(base + "\\Core", "Number", 5ul));
+  ASSERT_TRUE(reg.SetValue(base + "\\Core", "Last", QStringLiteral("z")));
+  pairs.clear();
+  for (int more = reg.FindFirstString(base + "\\Core", name, value); more; more = reg.FindNextString(name, value))
+    pairs << name + "=" + value;
+  EXPECT_EQ(pairs, QStringList({"Path=/d", "VexlinkPath=/bin/vx", "Last=z"})) << "numbers are skipped";
   EXPECT_FALSE(reg.FindFirst(base + "\\Nothing", name));
 }
 
