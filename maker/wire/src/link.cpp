@@ -147,7 +147,7 @@ int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByt
         }
         // Stray knocks and late answers to earlier requests are passed over, but a peer
         // that sends nothing else is broken.
-        if (++strays > 64) return fail(linkerr::kBadFrame);
+        if (++strays > 256) return fail(linkerr::kBadFrame);
         continue;
       case Wait::Damaged:
         if (!serial) return fail(linkerr::kBadFrame);

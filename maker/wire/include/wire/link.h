@@ -90,9 +90,10 @@ class RequesterLink : public LinkBase {
   bool cancelledByRelay() const { return relayCancel_; }
   // Ends the link: later calls answer kLost.
   void shutDown();
+  // Marks the link failed with a code (an answer that broke the protocol); returns it.
+  int32_t fail(int32_t code);
 
  private:
-  int32_t fail(int32_t code);
   uint8_t seq_ = 0;
   int32_t failure_ = 0;
   bool relayCancel_ = false;

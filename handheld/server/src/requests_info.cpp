@@ -1,0 +1,245 @@
+// Requests about the handheld as a whole: the session, user block, product, system and
+// card information, database lists and searches, features, network settings, clock,
+// the handheld's log, the remote module and the reboot.
+#include "server_p.h"
+#include "wire/commands.h"
+#include "wire/frame.h"
+#include "wire/messages.h"
+
+namespace handheld {
+
+namespace {
+
+constexpr quint32 kFinsCreator = 0x66696E73;  // 'fins'
+
+wire::DbInfoMsg infoMsg(const Database& db) {
+  const DatabaseInfo& i = db.info();
+  wire::DbInfoMsg m;
+  m.card = static_cast<uint8_t>(i.card);
+  m.rom = i.inRom;
+  m.attributes = i.attributes;
+  m.type = i.type;
+  m.creator = i.creator;
+  m.version = i.version;
+  m.modificationNumber = i.modificationNumber;
+  m.created = i.created;
+  m.modified = i.modified;
+  m.lastBackup = i.lastBackup;
+  m.miscFlags = i.miscFlags;
+  m.name = i.name;
+  return m;
+}
+
+Answer ok(const wire::PayloadWriter& w = {}) { return Answer{0, w.data(), false, false}; }
+
+}  // namespace
+
+wire::DbInfoMsg dbInfoMessage(const Database& db) { return infoMsg(db); }
+
+Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool* known) {
+  *known = true;
+  wire::PayloadWriter w;
+  switch (type) {
+    case wire::cmd::kInit: {
+      r.u8();  // the desktop's protocol version: the desktop decides on ours
+      r.u32();
+      w.u8(wire::kProtocolVersion);
+      w.u32(wire::kMaxPayload);
+      return ok(w);
+    }
+    case wire::cmd::kEndOfSync: {
+      const uint16_t status = r.u16();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      SessionState s = device.session();
+      s.lastEndStatus = static_cast<int16_t>(status);
+      s.lastEndTime = device.now();
+      device.setSession(s);
+      endStatus = static_cast<int16_t>(status);
+      Answer a;
+      a.endOfSync = true;
+      return a;
+    }
+    case wire::cmd::kYield:
+      r.u16();
+      return ok();
+    case wire::cmd::kReadUserBlock: {
+      const UserBlock u = device.user();
+      wire::UserBlockMsg m;
+      m.name = u.name;
+      m.password = u.password;
+      m.lastSyncTime = u.lastSyncTime;
+      m.lastPcId = u.lastPcId;
+      m.userId = u.userId;
+      m.reserved = u.reserved;
+      wire::put(w, m);
+      return ok(w);
+    }
+    case wire::cmd::kWriteUserBlock: {
+      wire::UserBlockMsg m;
+      if (!wire::get(r, &m)) return Answer::error(code::kBadArgument);
+      UserBlock u;
+      u.name = m.name;
+      u.password = m.password;
+      u.lastSyncTime = m.lastSyncTime;
+      u.lastPcId = m.lastPcId;
+      u.userId = m.userId;
+      u.reserved = m.reserved;
+      device.setUser(u);
+      return ok();
+    }
+    case wire::cmd::kReadProdCompInfo: {
+      const SystemInfo s = device.system();
+      wire::ProductInfoMsg m;
+      m.major = s.productMajor;
+      m.minor = s.productMinor;
+      m.name = s.productName;
+      wire::put(w, m);
+      return ok(w);
+    }
+    case wire::cmd::kReadSystemInfo: {
+      const SystemInfo s = device.system();
+      wire::SystemInfoMsg m;
+      m.romMajor = s.romMajor;
+      m.romMinor = s.romMinor;
+      m.osMajor = s.osMajor;
+      m.osMinor = s.osMinor;
+      m.locale = s.locale;
+      m.productName = s.productName;
+      wire::put(w, m);
+      return ok(w);
+    }
+    case wire::cmd::kGetOsVersion: {
+      const SystemInfo s = device.system();
+      w.u16(s.osMajor);
+      w.u16(s.osMinor);
+      return ok(w);
+    }
+    case wire::cmd::kReadCardInfo: {
+      const uint8_t card = r.u8();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      const CardInfo c = device.cardInfo(card);
+      if (c.cardNumber < 0 || card >= device.cardCount()) return Answer::error(code::kNotFound);
+      wire::CardInfoMsg m;
+      m.card = card;
+      m.version = c.version;
+      m.created = c.created;
+      m.romSize = c.romSize;
+      m.ramSize = c.ramSize;
+      m.freeRam = c.freeRam;
+      m.name = c.name;
+      m.manufacturer = c.manufacturer;
+      m.romDbCount = c.romDbCount;
+      m.ramDbCount = c.ramDbCount;
+      wire::put(w, m);
+      return ok(w);
+    }
+    case wire::cmd::kReadDbList: {
+      const uint8_t card = r.u8();
+      r.u8();  // flags: none defined
+      const uint8_t ram = r.u8();
+      const uint16_t start = r.u16();
+      const uint16_t max = r.u16();
+      if (!r.ok() || ram > 1) return Answer::error(code::kBadArgument);
+      if (card >= device.cardCount()) return Answer::error(code::kNotFound);
+      const QList<Database*> list = device.databases(card, ram == 0);
+      const int total = int(qMin<qsizetype>(list.size(), 0xFFFF));
+      const int n = qBound(0, total - start, int(max));
+      w.u16(static_cast<uint16_t>(total));
+      w.u16(static_cast<uint16_t>(n));
+      for (int i = 0; i < n; ++i) wire::put(w, infoMsg(*list[start + i]));
+      return ok(w);
+    }
+    case wire::cmd::kFindDbByName: {
+      r.u8();
+      const QByteArray name = r.text(wire::kDbNameMax);
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      Database* db = nullptr;
+      for (int card = 0; card < device.cardCount() && !db; ++card) db = device.findDatabase(name, card);
+      if (!db) return Answer::error(code::kNotFound);
+      wire::put(w, infoMsg(*db));
+      return ok(w);
+    }
+    case wire::cmd::kFindDbByTypeCreator: {
+      r.u8();
+      const uint32_t dbType = r.u32();
+      const uint32_t creator = r.u32();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      Database* db = device.findDatabase(dbType, creator);
+      if (!db) return Answer::error(code::kNotFound);
+      wire::put(w, infoMsg(*db));
+      return ok(w);
+    }
+    case wire::cmd::kReadFeature: {
+      const uint32_t creator = r.u32();
+      const uint16_t number = r.u16();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      quint32 value = 0;
+      if (const quint32 c = device.readFeature(creator, number, &value)) return Answer::error(c);
+      w.u32(value);
+      return ok(w);
+    }
+    case wire::cmd::kReadNetSyncInfo: {
+      const NetworkSettings n = device.network();
+      wire::NetSyncMsg m;
+      m.changeMask = n.changeMask;
+      m.peerhop = n.peerhop ? 1 : 0;
+      m.primaryPcName = n.primaryPcName;
+      m.primaryPcAddress = n.primaryPcAddress;
+      m.subnetMask = n.subnetMask;
+      wire::put(w, m);
+      return ok(w);
+    }
+    case wire::cmd::kWriteNetSyncInfo: {
+      wire::NetSyncMsg m;
+      if (!wire::get(r, &m)) return Answer::error(code::kBadArgument);
+      NetworkSettings n;
+      n.changeMask = m.changeMask;
+      n.peerhop = m.peerhop != 0;
+      n.primaryPcName = m.primaryPcName;
+      n.primaryPcAddress = m.primaryPcAddress;
+      n.subnetMask = m.subnetMask;
+      device.setNetwork(n);
+      return ok();
+    }
+    case wire::cmd::kReadSysDateTime:
+      w.u32(device.now());
+      return ok(w);
+    case wire::cmd::kWriteHandheldLog: {
+      const QByteArray text = r.blob(wire::kLogPieceMax);
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      if (const quint32 c = device.appendLog(text)) return Answer::error(c);
+      return ok();
+    }
+    case wire::cmd::kCallRemoteModule: {
+      const uint32_t creator = r.u32();
+      r.u32();
+      const uint16_t action = r.u16();
+      r.raw(28);
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      if (creator != kFinsCreator) return Answer::error(code::kNotFound);
+      SessionState s = device.session();
+      ++s.remoteModuleCalls;
+      s.lastRemoteAction = action;
+      device.setSession(s);
+      w.u32(0);
+      return ok(w);
+    }
+    case wire::cmd::kRebootSystem: {
+      SessionState s = device.session();
+      s.rebootRequested = true;
+      device.setSession(s);
+      return ok();
+    }
+    case wire::cmd::kConduitBegin:
+      w.u32(++conduitSessions);
+      return ok(w);
+    case wire::cmd::kConduitEnd:
+      r.u32();
+      return ok();
+    default:
+      *known = false;
+      return {};
+  }
+}
+
+}  // namespace handheld

@@ -1,0 +1,202 @@
+// Requests on records and resources: reads (with read-ahead by index), writes, deletes,
+// purges and sync flags.
+#include "server_p.h"
+#include "wire/commands.h"
+
+namespace handheld {
+
+namespace {
+
+constexpr quint32 kNoFilesOpen = 0x400D;
+constexpr quint32 kBufferTooSmall = 0x4012;
+constexpr quint32 kBadOperation = 0x400E;
+
+Answer ok(const wire::PayloadWriter& w = {}) { return Answer{0, w.data(), false, false}; }
+
+Answer oneRecord(const Record& rec, int index, uint32_t room) {
+  if (static_cast<uint32_t>(rec.data.size()) > room) return Answer::error(kBufferTooSmall);
+  wire::PayloadWriter w(rec.data.size() + 12);
+  wire::put(w, rec.id, rec.attributes, rec.category, rec.data.constData(), rec.data.size());
+  w.u16(static_cast<uint16_t>(index));
+  return ok(w);
+}
+
+}  // namespace
+
+Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
+  const bool resources = type == wire::cmd::kReadResourceAt;
+  const uint8_t handle = r.u8();
+  const uint16_t first = r.u16();
+  const uint16_t maxCount = r.u16();
+  const uint32_t budget = r.u32();
+  const uint32_t room = r.u32();
+  if (!r.ok()) return Answer::error(code::kBadArgument);
+  OpenDb* o = openDb(handle);
+  if (!o) return Answer::error(kNoFilesOpen);
+  if (o->db->isResourceDb() != resources) return Answer::error(kBadOperation);
+  const char* name = wire::cmd::callName(type);
+
+  wire::PayloadWriter entries;
+  uint16_t count = 0;
+  quint32 end = 0;
+  bool drop = false;
+  for (int index = first; index <= 0xFFFF; ++index) {
+    const QByteArray* data = nullptr;
+    const Record* rec = resources ? nullptr : o->db->recordAt(index);
+    const Resource* res = resources ? o->db->resourceAt(index) : nullptr;
+    if (rec) data = &rec->data;
+    if (res) data = &res->data;
+    // Stop before a call that would not fit; that index is asked for again.
+    if (count > 0 && (count >= maxCount || (data && static_cast<uint32_t>(entries.data().size() + data->size()) > budget)))
+      break;
+    // This index is one call of the request, for the fault plan.
+    const quint32 f = fault(name);
+    if (f == kDropLine) {
+      drop = true;
+      break;
+    }
+    if (f != 0) {
+      end = f;
+      break;
+    }
+    if (!data) {
+      end = code::kNotFound;
+      break;
+    }
+    if (static_cast<uint32_t>(data->size()) > room) {
+      end = kBufferTooSmall;
+      break;
+    }
+    if (rec) {
+      wire::put(entries, rec->id, rec->attributes, rec->category, rec->data.constData(), rec->data.size());
+    } else {
+      wire::ResourceMsg m;
+      m.type = res->type;
+      m.id = res->id;
+      m.data = res->data.constData();
+      m.size = res->data.size();
+      wire::put(entries, m);
+    }
+    ++count;
+  }
+  if (drop && count == 0) {
+    Answer a;
+    a.drop = true;
+    return a;
+  }
+  // A first index that answers a failure is answered as that failure.
+  if (count == 0 && end != 0) return Answer::error(end);
+  wire::PayloadWriter w(entries.data().size() + 8);
+  w.u16(count);
+  w.raw(entries.data().constData(), entries.data().size());
+  w.u32(end);
+  Answer a = ok(w);
+  a.drop = drop;
+  return a;
+}
+
+Answer SyncServer::Impl::recordRequest(uint8_t type, wire::PayloadReader& r, bool* known) {
+  *known = true;
+  wire::PayloadWriter w;
+  switch (type) {
+    case wire::cmd::kReadRecordAt:
+    case wire::cmd::kReadResourceAt:
+      return readAhead(type, r);
+    case wire::cmd::kReadRecordById: {
+      const uint8_t handle = r.u8();
+      const uint32_t id = r.u24();
+      const uint32_t room = r.u32();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      OpenDb* o = openDb(handle);
+      if (!o) return Answer::error(kNoFilesOpen);
+      int index = -1;
+      const Record* rec = o->db->recordById(id, &index);
+      if (!rec) return Answer::error(code::kNotFound);
+      return oneRecord(*rec, index, room);
+    }
+    case wire::cmd::kReadNextChanged:
+    case wire::cmd::kReadNextInCategory: {
+      const uint8_t handle = r.u8();
+      const uint8_t category = type == wire::cmd::kReadNextInCategory ? r.u8() : 0;
+      const uint32_t room = r.u32();
+      if (!r.ok() || category > 15) return Answer::error(code::kBadArgument);
+      OpenDb* o = openDb(handle);
+      if (!o) return Answer::error(kNoFilesOpen);
+      const int index = type == wire::cmd::kReadNextChanged ? o->db->nextModified(o->cursor)
+                                                            : o->db->nextInCategory(o->cursor, category);
+      if (index < 0) return Answer::error(code::kNotFound);
+      Answer a = oneRecord(*o->db->recordAt(index), index, room);
+      if (a.code == 0) o->cursor = index + 1;
+      return a;
+    }
+    case wire::cmd::kWriteRecord: {
+      const uint8_t handle = r.u8();
+      Record rec;
+      rec.id = r.u24();
+      rec.attributes = r.u8();
+      rec.category = r.u8();
+      const qsizetype size = r.remaining();
+      const char* data = r.raw(size);
+      if (!r.ok() || rec.category > 15) return Answer::error(code::kBadArgument);
+      rec.data = QByteArray(data, size);
+      quint32 c = 0;
+      OpenDb* o = writable(handle, &c);
+      if (!o) return Answer::error(c);
+      if (o->db->isResourceDb()) return Answer::error(kBadOperation);
+      if (const quint32 e = o->db->writeRecord(rec)) return Answer::error(e);
+      w.u24(rec.id);
+      return ok(w);
+    }
+    case wire::cmd::kWriteResource: {
+      const uint8_t handle = r.u8();
+      Resource res;
+      res.type = r.u32();
+      res.id = r.u16();
+      const qsizetype size = r.remaining();
+      const char* data = r.raw(size);
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      res.data = QByteArray(data, size);
+      quint32 c = 0;
+      OpenDb* o = writable(handle, &c);
+      if (!o) return Answer::error(c);
+      if (!o->db->isResourceDb()) return Answer::error(kBadOperation);
+      return Answer::error(o->db->writeResource(res));
+    }
+    case wire::cmd::kDeleteRecord: {
+      const uint8_t handle = r.u8();
+      const uint32_t id = r.u24();
+      if (!r.ok()) return Answer::error(code::kBadArgument);
+      quint32 c = 0;
+      OpenDb* o = writable(handle, &c);
+      if (!o) return Answer::error(c);
+      keepCursors(o->db, [&] { c = o->db->removeRecord(id); });
+      return Answer::error(c);
+    }
+    case wire::cmd::kDeleteAllRecords:
+    case wire::cmd::kPurgeDeleted:
+    case wire::cmd::kClearSyncFlags:
+    case wire::cmd::kPurgeCategory: {
+      const uint8_t handle = r.u8();
+      const uint8_t category = type == wire::cmd::kPurgeCategory ? r.u8() : 0;
+      if (!r.ok() || category > 15) return Answer::error(code::kBadArgument);
+      quint32 c = 0;
+      OpenDb* o = writable(handle, &c);
+      if (!o) return Answer::error(c);
+      Database* db = o->db;
+      keepCursors(db, [&] {
+        switch (type) {
+          case wire::cmd::kDeleteAllRecords: c = db->removeAllRecords(); break;
+          case wire::cmd::kPurgeDeleted: c = db->purgeDeleted(); break;
+          case wire::cmd::kClearSyncFlags: c = db->clearSyncFlags(); break;
+          default: c = db->purgeCategory(category); break;
+        }
+      });
+      return Answer::error(c);
+    }
+    default:
+      *known = false;
+      return {};
+  }
+}
+
+}  // namespace handheld

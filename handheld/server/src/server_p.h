@@ -1,0 +1,72 @@
+#pragma once
+// The sync server's session: handles of open databases, the fault tracker and the
+// request handlers.
+#include <QByteArray>
+#include <map>
+#include <memory>
+
+#include "handheld/device.h"
+#include "handheld/faults.h"
+#include "handheld/sync_server.h"
+#include "wire/messages.h"
+#include "wire/payload.h"
+
+namespace handheld {
+
+struct OpenDb {
+  Database* db = nullptr;
+  uint8_t mode = 0;
+  int cursor = 0;  // next index for the "next changed" and "next in category" reads
+};
+
+// What a request handler decided.
+struct Answer {
+  quint32 code = 0;    // 0 = success, payload below
+  QByteArray payload;
+  bool endOfSync = false;
+  bool drop = false;   // drop the line after sending the payload (a planned drop)
+  static Answer error(quint32 c) { return Answer{c, {}, false, false}; }
+};
+
+struct SyncServer::Impl {
+  Impl(Device& dev, wire::Channel& ch, const SyncServerOptions& opt) : device(dev), channel(&ch), options(opt) {}
+
+  Answer handle(uint8_t type, const QByteArray& payload);
+  // Counts one call of the request in the fault plan. Non-zero: answer this code
+  // (kDropLine: drop the line instead).
+  quint32 fault(const char* request);
+
+  // Request families (requests_info.cpp, requests_db.cpp, requests_records.cpp).
+  Answer infoRequest(uint8_t type, wire::PayloadReader& r, bool* known);
+  Answer dbRequest(uint8_t type, wire::PayloadReader& r, bool* known);
+  Answer recordRequest(uint8_t type, wire::PayloadReader& r, bool* known);
+
+  OpenDb* openDb(uint8_t handle);
+  // The open database for a change: null with *code 0x400D (no such handle) or 0x4009
+  // (opened without write access, or in ROM).
+  OpenDb* writable(uint8_t handle, quint32* code);
+  Answer readAhead(uint8_t type, wire::PayloadReader& r);
+  // Keeps a cursor on the same record when records before it go away.
+  void keepCursors(Database* db, const std::function<void()>& change);
+
+  Device& device;
+  wire::Channel* channel;
+  SyncServerOptions options;
+  std::unique_ptr<wire::Channel> throttle;
+  std::unique_ptr<wire::ResponderLink> link;
+  FaultTracker tracker;
+  std::map<uint8_t, OpenDb> handles;
+  bool cancelled = false;
+  bool plannedDrop = false;
+  quint32 conduitSessions = 0;
+  int calls = 0;
+  Outcome outcome = Outcome::NoAnswer;
+  int endStatus = -1;
+};
+
+wire::DbInfoMsg dbInfoMessage(const Database& db);
+
+// A planned drop, from fault().
+constexpr quint32 kDropLine = 0xFFFFFFFF;
+
+}  // namespace handheld

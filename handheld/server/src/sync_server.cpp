@@ -1,0 +1,143 @@
+#include <QElapsedTimer>
+
+#include "server_p.h"
+#include "wire/commands.h"
+#include "wire/frame.h"
+
+namespace handheld {
+
+SyncServer::SyncServer(Device& device, wire::Channel& channel, const SyncServerOptions& options)
+    : d(std::make_unique<Impl>(device, channel, options)) {}
+
+SyncServer::~SyncServer() = default;
+
+const wire::LinkCounters& SyncServer::counters() const {
+  static const wire::LinkCounters none;
+  return d->link ? d->link->counters() : none;
+}
+
+int SyncServer::callCount() const { return d->calls; }
+
+quint32 SyncServer::Impl::fault(const char* request) {
+  ++calls;
+  const FaultAction action = tracker.onRequest(QString::fromLatin1(request));
+  switch (action.kind) {
+    case FaultAction::Kind::None:
+      return 0;
+    case FaultAction::Kind::Answer:
+      return action.code;
+    case FaultAction::Kind::Cancel:
+      cancelled = true;
+      return code::kHandheldCancelled;
+    case FaultAction::Kind::Drop:
+      return kDropLine;
+  }
+  return 0;
+}
+
+Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
+  const char* name = wire::cmd::callName(type);
+  if (!name) return Answer::error(code::kNotSupported);
+  // After the person cancelled, the handheld only takes the end of the sync.
+  if (cancelled && type != wire::cmd::kEndOfSync) return Answer::error(code::kHandheldCancelled);
+  // Reads ahead count each record they fetch themselves.
+  if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt) {
+    const quint32 f = fault(name);
+    if (f == kDropLine) {
+      Answer a;
+      a.drop = true;
+      return a;
+    }
+    if (f != 0) return Answer::error(f);
+  }
+  wire::PayloadReader r(payload);
+  bool known = false;
+  Answer a = infoRequest(type, r, &known);
+  if (!known) a = dbRequest(type, r, &known);
+  if (!known) a = recordRequest(type, r, &known);
+  if (!known) return Answer::error(code::kNotSupported);
+  // A request whose fields do not add up is refused, whatever it asked.
+  if (!r.ok() || !r.atEnd()) return Answer::error(code::kBadArgument);
+  return a;
+}
+
+SyncServer::Outcome SyncServer::run() {
+  wire::Channel* line = d->channel;
+  d->tracker = FaultTracker(d->device.faults());
+  const int baud = d->options.lineSpeed > 0 ? d->options.lineSpeed : d->tracker.baudLimit();
+  if (baud > 0) {
+    d->throttle = std::make_unique<wire::ThrottledChannel>(line, baud);
+    line = d->throttle.get();
+  }
+  wire::LinkOptions linkOptions;
+  linkOptions.timeoutMs = d->options.idleTimeoutMs;
+  d->link = std::make_unique<wire::ResponderLink>(line, linkOptions);
+
+  if (d->link->knock(d->options.wakeFlags, d->options.knockIntervalMs, d->options.knockTotalMs) !=
+      wire::ResponderLink::Status::Request) {
+    d->outcome = Outcome::NoAnswer;
+    return d->outcome;
+  }
+  if (d->options.onConnected) d->options.onConnected();
+
+  for (;;) {
+    wire::Frame request;
+    const auto status = d->link->receive(&request, d->options.idleTimeoutMs);
+    if (status == wire::ResponderLink::Status::Timeout) {
+      d->outcome = Outcome::TimedOut;
+      break;
+    }
+    if (status == wire::ResponderLink::Status::Closed) {
+      d->outcome = Outcome::LineDropped;
+      break;
+    }
+    if (status == wire::ResponderLink::Status::BadFrame) {
+      d->outcome = Outcome::BadFrames;
+      break;
+    }
+    const Answer a = d->handle(request.type, request.payload);
+    if (a.drop) {
+      // What was fetched before the planned call still goes out; then the line is dead.
+      if (!a.payload.isEmpty()) d->link->respond(a.payload);
+      line->close();
+      d->outcome = Outcome::PlannedDrop;
+      break;
+    }
+    const bool sent = a.code == 0 ? d->link->respond(a.payload) : d->link->respondError(a.code);
+    if (!sent) {
+      d->outcome = Outcome::LineDropped;
+      break;
+    }
+    if (a.endOfSync) {
+      d->outcome = Outcome::Completed;
+      // On a serial line the answer may be damaged: stay a moment for a repeat request.
+      if (!line->reliable()) {
+        wire::Frame late;
+        d->link->receive(&late, 300);
+      }
+      break;
+    }
+  }
+  d->handles.clear();
+  return d->outcome;
+}
+
+QString SyncServer::describe() const {
+  switch (d->outcome) {
+    case Outcome::Completed:
+      return QStringLiteral("end of sync, status %1").arg(d->endStatus);
+    case Outcome::NoAnswer:
+      return QStringLiteral("the desktop did not answer");
+    case Outcome::LineDropped:
+      return QStringLiteral("the line was dropped");
+    case Outcome::TimedOut:
+      return QStringLiteral("the desktop stopped talking");
+    case Outcome::PlannedDrop:
+      return QStringLiteral("the line was dropped as the fault plan says");
+    case Outcome::BadFrames:
+      return QStringLiteral("the desktop sent frames that break the protocol");
+  }
+  return {};
+}
+
+}  // namespace handheld

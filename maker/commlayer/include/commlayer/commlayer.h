@@ -1,0 +1,119 @@
+#pragma once
+// commlayer, the desktop's transports to the handheld: the local serial port, a modem
+// and the network. Vexlink Manager makes them with TransMakeLocalPAD, TransMakeModemPAD
+// and TransMakeTCP, opens each in two steps, asks them in turn whether the handheld has
+// woken them, accepts the connection of the one that has, and hands it to syncapi's
+// SyncInit. The network transport also serves the relay to a Primary PC.
+//
+// The transports read their settings themselves: the serial and modem port from the
+// conduit registry (core strings 0 and 1), and from section "Vexlink Manager":
+// DirectBaudRate, ModemBaudRate, ModemType, ModemInitString, IPAddress (the address the
+// network transport listens on; loopback when empty), NetworkPort (default 14238) and
+// ResponseTimeout (milliseconds of silence after which the handheld counts as gone,
+// default 6000).
+#include <cstdint>
+#include <memory>
+
+class QString;
+
+namespace wire {
+class Channel;
+class RequesterLink;
+class ResponderLink;
+}  // namespace wire
+
+// Bit 30 of the attributes: the network transport. Bit 31: the connection came in
+// through a relaying PC (the handheld sits on that PC's line).
+constexpr uint32_t kTransportAttrNetwork = 0x40000000;
+constexpr uint32_t kTransportAttrRelayed = 0x80000000;
+
+// Trace lines of a transport, with the level given to SetLogFunc.
+using TransportLogFunc = void (*)(const char* text, int level);
+
+// This PC's host information (300 bytes): name, address and subnet mask, NUL-terminated.
+struct TransHostInfo {
+  char name[256];
+  char address[21];
+  char mask[21];
+  char reserved[2];
+};
+static_assert(sizeof(TransHostInfo) == 300);
+
+class CTransportBase {
+ public:
+  virtual ~CTransportBase();
+  CTransportBase(const CTransportBase&) = delete;
+  CTransportBase& operator=(const CTransportBase&) = delete;
+
+  // The two opening steps; 0 = success. The first checks the settings and prepares, the
+  // second opens the port or starts listening.
+  virtual int OpenFirst() = 0;
+  virtual int OpenSecond() = 0;
+  // Ends the connection with the handheld (a modem hangs up, a network connection is
+  // dropped) and goes back to waiting for a wake-up; the port stays open until the
+  // transport is deleted.
+  virtual int Close() = 0;
+  // 0 = the handheld has woken this transport (it is knocking). Never blocks.
+  virtual int WakeUpTest() = 0;
+  // Answers the knock; 0 = the connection is made and Link() is ready for SyncInit.
+  virtual int Accept() = 0;
+  // Non-zero when bytes are waiting on the port (a handheld trying to connect).
+  virtual int ActivityTest();
+
+  const char* GetLastErrorString() const;
+  // Trace lines go to func with the level (removed with a null func).
+  void SetLogFunc(TransportLogFunc func, int level);
+  virtual uint32_t GetAttributes() const;
+
+  // The conversation with the accepted handheld; null before Accept and after Close.
+  wire::RequesterLink* Link() const;
+
+  // Relay, on the transport the handheld is connected to: sends one relayed command
+  // (the request type byte followed by its payload) and gives the handheld's answer in
+  // the same form (kOk or kError type byte, payload) in a buffer to hand back with
+  // TransReturnRcvBuf. 0 or the link's failure code.
+  int SendReceive(const uint8_t* command, uint32_t length, uint8_t** reply, uint32_t* replyLength);
+
+  // Relay, on a network transport made for the purpose (the others answer -1).
+  virtual int RelayStartup();
+  // Connects to the Primary PC (its address when set, else its name) and knocks there as
+  // the handheld would; 0 = the Primary PC answered.
+  virtual int RelayConnect(const TransHostInfo* host, int cameInOnLocalSerial);
+  // The next command of the Primary PC, in a buffer to hand back with TransReturnRcvBuf.
+  virtual int RelayReceive(uint8_t** command, uint32_t* length);
+  // The handheld's answer to the last command received.
+  virtual int RelaySend(const uint8_t* reply, uint32_t length);
+  // Tells the Primary PC, once, that the operation was cancelled here.
+  virtual int RelayCancel();
+
+ protected:
+  CTransportBase();
+  void setError(const char* text);
+  void setErrorText(const QString& text);
+  void trace(const QString& text) const;
+  // Makes the conversation over channel, answering the knock first.
+  int startConversation(wire::Channel* channel);
+  void endConversation();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+// Library set-up: 0 = ready (only then is TransUnInit called at exit).
+int TransInit(int verbose);
+void TransUnInit();
+void SetDebugLevel(int level);
+
+// New transports from the stored settings; null when none can be made.
+CTransportBase* TransMakeLocalPAD();
+CTransportBase* TransMakeModemPAD();
+CTransportBase* TransMakeTCP();
+
+// Low byte non-zero when the text (a host name or an address) names this PC.
+int TransIsSameHost(const char* text);
+// Fills this PC's name, address and mask; non-zero when the PC has no host name or no
+// address.
+int TransGetHostInfo(TransHostInfo* info);
+// Hands back a buffer given by RelayReceive or SendReceive.
+void TransReturnRcvBuf(uint8_t* buffer);

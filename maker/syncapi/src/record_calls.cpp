@@ -1,0 +1,233 @@
+// The conduits' record and resource calls. Reads by index fetch the records that follow
+// in the same answer and serve the next calls from them, until anything that changes
+// records is sent; the handheld counts each record so fetched as one call of its own
+// (for its fault plan), and stops a fetch at the first record that does not answer 0,
+// whose result is given when that index is asked for.
+#include <cstring>
+
+#include "session.h"
+#include "wire/messages.h"
+
+using namespace syncapi;
+
+namespace {
+
+constexpr uint16_t kMaxAhead = 512;
+// Bytes of records fetched in one answer: smaller on a serial line, where a damaged
+// frame is sent again whole.
+constexpr uint32_t kAheadBytesStream = 32768;
+constexpr uint32_t kAheadBytesSerial = 4096;
+
+bool validBuffer(const void* buffer, uint16_t size) { return size == 0 || buffer != nullptr; }
+
+int32_t fillRecord(SyncRecordBlock* b, uint32_t id, uint8_t attributes, uint8_t category, const char* data,
+                   qsizetype size) {
+  b->dataSize = static_cast<uint32_t>(size);
+  if (size > b->bufferSize) return kSyncErrBufferTooSmall;
+  b->recordId = id;
+  b->attributes = attributes;
+  b->category = category;
+  if (size > 0) std::memcpy(b->buffer, data, static_cast<size_t>(size));
+  return 0;
+}
+
+int32_t fillResource(SyncResourceBlock* b, uint32_t type, uint16_t id, const char* data, qsizetype size) {
+  b->dataSize = static_cast<uint32_t>(size);
+  if (size > b->bufferSize) return kSyncErrBufferTooSmall;
+  b->type = type;
+  b->id = id;
+  if (size > 0) std::memcpy(b->buffer, data, static_cast<size_t>(size));
+  return 0;
+}
+
+uint32_t aheadBytes() {
+  const Session& s = session();
+  return s.link && s.link->channel()->reliable() ? kAheadBytesStream : kAheadBytesSerial;
+}
+
+// What the read-ahead holds for this index: 1 = an entry, 2 = the stored result of the
+// index after the entries, 0 = nothing.
+int lookUp(ReadAhead& ra, bool resources, uint16_t index, uint16_t room) {
+  if (!ra.valid || ra.resources != resources || ra.room != room || index < ra.first) return 0;
+  const size_t offset = index - ra.first;
+  if (offset < ra.entries.size()) return 1;
+  if (offset == ra.entries.size() && ra.endStatus != 0) return 2;
+  return 0;
+}
+
+// Asks for entries from index on. 0 with ra filled (at least one entry), or the result.
+int32_t fetch(uint8_t command, uint8_t handle, uint16_t index, uint16_t room, ReadAhead* ra) {
+  wire::PayloadWriter w;
+  w.u8(handle);
+  w.u16(index);
+  w.u16(kMaxAhead);
+  w.u32(aheadBytes());
+  w.u32(room);
+  QByteArray answer;
+  if (int32_t r = call(command, w.data(), &answer)) return r;
+  const bool resources = command == wire::cmd::kReadResourceAt;
+  wire::PayloadReader rd(answer);
+  const uint16_t count = rd.u16();
+  if (!rd.ok() || count > kMaxAhead || static_cast<uint32_t>(index) + count > 0xFFFF) return badAnswer();
+  ra->valid = true;
+  ra->resources = resources;
+  ra->first = index;
+  ra->room = room;
+  ra->entries.assign(count, {});
+  for (uint16_t i = 0; i < count; ++i) {
+    CachedEntry& e = ra->entries[i];
+    if (resources) {
+      wire::ResourceMsg m;
+      if (!wire::get(rd, &m) || m.size > room) return badAnswer();
+      e.type = m.type;
+      e.id = m.id;
+      e.data = QByteArray(m.data, m.size);
+    } else {
+      wire::RecordMsg m;
+      if (!wire::get(rd, &m) || m.size > room) return badAnswer();
+      e.id = m.id;
+      e.attributes = m.attributes;
+      e.category = m.category;
+      e.data = QByteArray(m.data, m.size);
+    }
+  }
+  ra->endStatus = static_cast<int32_t>(rd.u32());
+  if (!rd.ok() || !rd.atEnd()) return badAnswer();
+  if (count == 0) {
+    const int32_t r = ra->endStatus;
+    ra->valid = false;
+    return r != 0 ? r : badAnswer();
+  }
+  return 0;
+}
+
+// A single record in an answer: the record and its index.
+int32_t readOne(uint8_t command, const QByteArray& request, SyncRecordBlock* b) {
+  QByteArray answer;
+  if (int32_t r = call(command, request, &answer)) return r;
+  wire::PayloadReader rd(answer);
+  wire::RecordMsg m;
+  wire::get(rd, &m);
+  const uint16_t index = rd.u16();
+  if (!rd.ok() || !rd.atEnd()) return badAnswer();
+  b->index = index;
+  return fillRecord(b, m.id, m.attributes, m.category, m.data, m.size);
+}
+
+}  // namespace
+
+int32_t SyncReadRecordAt(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  Session& s = session();
+  if (!s.link) return kSyncErrNotInitialised;
+  ReadAhead& ra = s.readAhead[b->handle];
+  int found = lookUp(ra, false, b->index, b->bufferSize);
+  if (found == 0) {
+    if (int32_t r = fetch(wire::cmd::kReadRecordAt, b->handle, b->index, b->bufferSize, &ra)) {
+      s.readAhead.erase(b->handle);
+      return r;
+    }
+    found = 1;
+  }
+  if (found == 2) {
+    const int32_t r = ra.endStatus;
+    s.readAhead.erase(b->handle);
+    return r;
+  }
+  const CachedEntry& e = ra.entries[b->index - ra.first];
+  return fillRecord(b, e.id, e.attributes, e.category, e.data.constData(), e.data.size());
+}
+
+int32_t SyncReadResRecordByIndex(SyncResourceBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  Session& s = session();
+  if (!s.link) return kSyncErrNotInitialised;
+  ReadAhead& ra = s.readAhead[b->handle];
+  int found = lookUp(ra, true, b->index, b->bufferSize);
+  if (found == 0) {
+    if (int32_t r = fetch(wire::cmd::kReadResourceAt, b->handle, b->index, b->bufferSize, &ra)) {
+      s.readAhead.erase(b->handle);
+      return r;
+    }
+    found = 1;
+  }
+  if (found == 2) {
+    const int32_t r = ra.endStatus;
+    s.readAhead.erase(b->handle);
+    return r;
+  }
+  const CachedEntry& e = ra.entries[b->index - ra.first];
+  return fillResource(b, e.type, static_cast<uint16_t>(e.id), e.data.constData(), e.data.size());
+}
+
+int32_t SyncReadRecordById(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  if (b->recordId > 0xFFFFFF) return kSyncErrBadArgument;
+  wire::PayloadWriter w;
+  w.u8(b->handle);
+  w.u24(b->recordId);
+  w.u32(b->bufferSize);
+  return readOne(wire::cmd::kReadRecordById, w.data(), b);
+}
+
+int32_t SyncReadNextChanged(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  wire::PayloadWriter w;
+  w.u8(b->handle);
+  w.u32(b->bufferSize);
+  return readOne(wire::cmd::kReadNextChanged, w.data(), b);
+}
+
+int32_t SyncReadNextRecInCategory(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  if (b->category > 15) return kSyncErrBadArgument;
+  wire::PayloadWriter w;
+  w.u8(b->handle);
+  w.u8(static_cast<uint8_t>(b->category));
+  w.u32(b->bufferSize);
+  return readOne(wire::cmd::kReadNextInCategory, w.data(), b);
+}
+
+int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
+  if (!b || (b->dataSize > 0 && !b->buffer)) return kSyncErrLocalParameter;
+  if (b->recordId > 0xFFFFFF || b->category > 15) return kSyncErrBadArgument;
+  // The handheld takes no record this large; it would say the same.
+  if (b->dataSize > static_cast<uint32_t>(wire::kMaxRecordData)) return kSyncErrRemoteMemory;
+  wire::PayloadWriter w(static_cast<qsizetype>(b->dataSize) + 8);
+  w.u8(b->handle);
+  w.u24(b->recordId);
+  w.u8(b->attributes);
+  w.u8(static_cast<uint8_t>(b->category));
+  w.raw(reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
+  QByteArray answer;
+  if (int32_t r = call(wire::cmd::kWriteRecord, w.data(), &answer)) return r;
+  wire::PayloadReader rd(answer);
+  const uint32_t id = rd.u24();
+  if (!rd.ok() || !rd.atEnd() || id == 0 || (b->recordId != 0 && id != b->recordId)) return badAnswer();
+  b->recordId = id;
+  return 0;
+}
+
+int32_t SyncWriteRemoteResource(const SyncResourceBlock* b) {
+  if (!b || (b->dataSize > 0 && !b->buffer)) return kSyncErrLocalParameter;
+  if (b->dataSize > static_cast<uint32_t>(wire::kMaxRecordData)) return kSyncErrRemoteMemory;
+  wire::PayloadWriter w(static_cast<qsizetype>(b->dataSize) + 8);
+  w.u8(b->handle);
+  w.u32(b->type);
+  w.u16(b->id);
+  w.raw(reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
+  return call(wire::cmd::kWriteResource, w.data());
+}
+
+int32_t SyncDeleteRemoteRecord(uint8_t handle, uint32_t recordId) {
+  if (recordId == 0 || recordId > 0xFFFFFF) return kSyncErrBadArgument;
+  wire::PayloadWriter w;
+  w.u8(handle);
+  w.u24(recordId);
+  return call(wire::cmd::kDeleteRecord, w.data());
+}
+
+int32_t SyncDeleteRemoteRecord(const SyncRecordBlock* b) {
+  if (!b) return kSyncErrLocalParameter;
+  return SyncDeleteRemoteRecord(b->handle, b->recordId);
+}

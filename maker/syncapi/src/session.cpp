@@ -1,0 +1,81 @@
+#include "session.h"
+
+#include <cstring>
+
+namespace syncapi {
+
+namespace {
+
+Session gSession;
+
+// Requests that leave every record as it was; the others drop the read-ahead.
+bool keepsRecords(uint8_t command) {
+  switch (command) {
+    case wire::cmd::kYield:
+    case wire::cmd::kReadUserBlock:
+    case wire::cmd::kReadProdCompInfo:
+    case wire::cmd::kReadSystemInfo:
+    case wire::cmd::kReadCardInfo:
+    case wire::cmd::kReadDbList:
+    case wire::cmd::kGetOsVersion:
+    case wire::cmd::kFindDbByName:
+    case wire::cmd::kFindDbByTypeCreator:
+    case wire::cmd::kReadFeature:
+    case wire::cmd::kReadNetSyncInfo:
+    case wire::cmd::kReadSysDateTime:
+    case wire::cmd::kWriteHandheldLog:
+    case wire::cmd::kOpenDb:
+    case wire::cmd::kReadOpenDbInfo:
+    case wire::cmd::kReadAppBlock:
+    case wire::cmd::kWriteAppBlock:
+    case wire::cmd::kReadSortBlock:
+    case wire::cmd::kGetRecordCount:
+    case wire::cmd::kReadPositionMap:
+    case wire::cmd::kReadAppPreference:
+    case wire::cmd::kResetRecordIndex:
+    case wire::cmd::kReadRecordAt:
+    case wire::cmd::kReadRecordById:
+    case wire::cmd::kReadNextChanged:
+    case wire::cmd::kReadNextInCategory:
+    case wire::cmd::kReadResourceAt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Session& session() { return gSession; }
+
+int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response) {
+  Session& s = gSession;
+  if (!s.link) return kSyncErrNotInitialised;
+  if (!keepsRecords(command)) s.readAhead.clear();
+  if (s.link->cancelledByRelay() && command != wire::cmd::kEndOfSync) return kSyncErrDesktopCancelled;
+  QByteArray scratch;
+  s.lastExchange.start();
+  const int32_t result = s.link->transact(command, payload, response ? response : &scratch);
+  if (s.link->cancelledByRelay() && command != wire::cmd::kEndOfSync) return kSyncErrDesktopCancelled;
+  return result;
+}
+
+int32_t badAnswer() {
+  Session& s = gSession;
+  s.readAhead.clear();
+  return s.link ? s.link->fail(kSyncErrBadAnswer) : kSyncErrBadAnswer;
+}
+
+void copyText(char* field, size_t size, const QByteArray& text) {
+  if (size == 0) return;
+  const size_t n = std::min(static_cast<size_t>(text.size()), size - 1);
+  std::memcpy(field, text.constData(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+QByteArray fieldText(const char* field, size_t size) {
+  if (!field) return {};
+  return QByteArray(field, static_cast<qsizetype>(strnlen(field, size)));
+}
+
+}  // namespace syncapi

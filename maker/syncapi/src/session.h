@@ -1,0 +1,56 @@
+#pragma once
+// The state of the one synchronisation session of this process, shared by the call
+// files: the link the transport accepted, the read-ahead of records per database handle.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "syncapi/syncapi.h"
+#include "wire/commands.h"
+#include "wire/link.h"
+#include "wire/payload.h"
+
+namespace syncapi {
+
+struct CachedEntry {
+  uint32_t id = 0;
+  uint8_t attributes = 0;
+  uint8_t category = 0;
+  uint32_t type = 0;  // resources
+  QByteArray data;
+};
+
+// Records (or resources) of one handle read ahead by index: entries for the indexes
+// first..first+n-1, and what the index after them answered (0 = not asked yet).
+struct ReadAhead {
+  bool valid = false;
+  bool resources = false;
+  uint16_t first = 0;
+  uint32_t room = 0;
+  std::vector<CachedEntry> entries;
+  int32_t endStatus = 0;
+};
+
+struct Session {
+  wire::RequesterLink* link = nullptr;
+  std::map<uint8_t, ReadAhead> readAhead;
+  void (*wait)() = nullptr;
+  // Started at every exchange: SyncYieldCycles only asks when the line has been quiet.
+  QElapsedTimer lastExchange;
+};
+
+Session& session();
+
+// One exchange. Requests that change records drop every read-ahead first. A relaying
+// desktop's cancel turns every answer but that of the end of sync into 0x10004411.
+int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response = nullptr);
+// For an answer whose payload does not follow the protocol: the link is finished.
+int32_t badAnswer();
+// Copies n bytes of a text field, always NUL-terminated within size.
+void copyText(char* field, size_t size, const QByteArray& text);
+// The text of a fixed field: up to its first NUL, never past its size.
+QByteArray fieldText(const char* field, size_t size);
+
+}  // namespace syncapi
