@@ -4,3 +4,6 @@ orvo_add_test(NAME deskcore_dates_tests
   SOURCES ${_uit}/calendar_test.cpp ${_uit}/intltime_test.cpp ${_uit}/currency_test.cpp
           ${_uit}/textutil_test.cpp ${_uit}/zoneguard.h
   LIBS deskcore)
+orvo_add_test(NAME deskcore_controls_tests GUI
+  SOURCES ${_uit}/rect3d_test.cpp ${_uit}/edit_test.cpp ${_uit}/controls_test.cpp ${_uit}/uitest.h
+  LIBS deskcore orvo_testsupport_gui Qt6::Test)

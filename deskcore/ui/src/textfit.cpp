@@ -35,9 +35,8 @@ void TruncateText(QString& text, const QFontMetrics& metrics, int width, int ell
 
 namespace {
 bool fits(const QString& text, const QFontMetrics& metrics, const QRect& rect) {
-  const QRect measure(rect.left(), rect.top(), rect.width(), 0);
   const QRect needed =
-      metrics.boundingRect(QRect(measure.left(), measure.top(), measure.width(), 1 << 24),
+      metrics.boundingRect(QRect(rect.left(), rect.top(), rect.width(), 1 << 24),
                            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
   return needed.height() <= rect.height();
 }
@@ -54,5 +53,8 @@ void TruncateMultiLineText(QString& text, const QFontMetrics& metrics, const QRe
     lastFit = fits(text.left(candidate), metrics, rect);
   }
   if (!lastFit && candidate > 0) --candidate;
+  // The bisection can end on a length that still does not fit: never hand back more
+  // than the rectangle holds.
+  while (candidate > 0 && !fits(text.left(candidate), metrics, rect)) --candidate;
   text.truncate(candidate);
 }

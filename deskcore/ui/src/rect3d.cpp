@@ -1,0 +1,147 @@
+#include "deskcore/ui/rect3d.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace gdi {
+
+void Line(QPainter& p, int x1, int y1, int x2, int y2) {
+  if (x1 == x2 && y1 == y2) return;
+  if (y1 == y2) {
+    const int end = x2 > x1 ? x2 - 1 : x2 + 1;
+    p.drawLine(x1, y1, end, y1);
+  } else if (x1 == x2) {
+    const int end = y2 > y1 ? y2 - 1 : y2 + 1;
+    p.drawLine(x1, y1, x1, end);
+  } else {
+    p.drawLine(x1, y1, x2, y2);
+  }
+}
+
+void Pixel(QPainter& p, int x, int y) { p.drawPoint(x, y); }
+
+void Rectangle(QPainter& p, int l, int t, int r, int b) {
+  if (r <= l || b <= t) return;
+  if (p.brush().style() != Qt::NoBrush) p.fillRect(QRect(l, t, r - l, b - t), p.brush());
+  if (p.pen().style() != Qt::NoPen) {
+    const QBrush saved = p.brush();
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+    p.setBrush(saved);
+  }
+}
+
+void FocusRect(QPainter& p, const QRect& rect) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  p.save();
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect.adjusted(0, 0, -1, -1));
+  p.restore();
+}
+
+QColor ButtonFace(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Button); }
+QColor ButtonShadow(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Dark); }
+QColor ButtonHighlight(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Light); }
+QColor Window(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Base); }
+QColor WindowText(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Text); }
+QColor Highlight(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Highlight); }
+QColor HighlightText(const QPalette& pal) {
+  return pal.color(QPalette::Active, QPalette::HighlightedText);
+}
+QColor GrayText(const QPalette& pal) { return pal.color(QPalette::Disabled, QPalette::Text); }
+
+}  // namespace gdi
+
+CRect3D::CRect3D(int width, unsigned style) : m_nWidth(width), m_nStyle(style) {}
+
+CRect3D::CRect3D(const QRect& rect, int width, unsigned style) : m_nWidth(width), m_nStyle(style) {
+  SetRect(rect);
+}
+
+void CRect3D::SetRect(const QRect& rect) {
+  left = rect.left();
+  top = rect.top();
+  right = rect.left() + rect.width();
+  bottom = rect.top() + rect.height();
+}
+
+void CRect3D::Draw(QPainter* painter) const { Draw(painter, QGuiApplication::palette()); }
+
+void CRect3D::Draw(QPainter* p, const QPalette& pal) const {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(m_nStyle & kBlackOutline ? QColor(Qt::black) : gdi::ButtonFace(pal), 0);
+  p->setPen(pen);
+  if (m_nStyle & kWhiteFill) p->setBrush(Qt::white);
+  else if (m_nStyle & kLightGreyFill) p->setBrush(QColor(192, 192, 192));
+  else if (m_nStyle & kHollow) p->setBrush(Qt::NoBrush);
+  else if (m_nStyle & kWindowFill) p->setBrush(gdi::Window(pal));
+  else p->setBrush(gdi::ButtonFace(pal));
+  gdi::Rectangle(*p, left, top, right, bottom);
+  if (m_nStyle & kInset) {
+    if (m_nStyle & kButtonForm) DrawInsetBtn(p, pal);
+    else DrawInset(p, pal);
+  } else {
+    if (m_nStyle & kButtonForm) DrawRaisedBtn(p, pal);
+    else DrawRaised(p, pal);
+  }
+  p->restore();
+}
+
+void CRect3D::DrawInset(QPainter* p, const QPalette& pal) const {
+  const int w = m_nWidth;
+  p->setPen(QPen(Qt::black, 0));
+  gdi::Line(*p, left + w, top + w, right - w - 1, top + w);
+  gdi::Line(*p, left + w, top + w, left + w, bottom - w - 1);
+  p->setPen(QPen(gdi::ButtonFace(pal), 0));
+  gdi::Line(*p, left + w, bottom - w - 1, right - w, bottom - w - 1);
+  gdi::Line(*p, right - w - 1, top + w, right - w - 1, bottom - w);
+  for (int i = 0; i < w; ++i) {
+    p->setPen(QPen(gdi::ButtonShadow(pal), 0));
+    gdi::Line(*p, left + i, top + i, left + i, bottom - w + 1);
+    gdi::Line(*p, left + i, top + i, right - i, top + i);
+    p->setPen(QPen(gdi::ButtonHighlight(pal), 0));
+    gdi::Line(*p, left + i, bottom - i - 1, right - i, bottom - i - 1);
+    gdi::Line(*p, right - i - 1, bottom - 1, right - i - 1, top + i);
+  }
+}
+
+void CRect3D::DrawRaised(QPainter* p, const QPalette& pal) const {
+  const int w = m_nWidth;
+  for (int i = 1; i <= w; ++i) {
+    p->setPen(QPen(gdi::ButtonHighlight(pal), 0));
+    gdi::Line(*p, left + i, top + i, left + i, bottom - 1);
+    gdi::Line(*p, left + i, top + i, right - 1, top + i);
+    p->setPen(QPen(gdi::ButtonShadow(pal), 0));
+    gdi::Line(*p, left + i, bottom - i - 1, right - 1, bottom - i - 1);
+    gdi::Line(*p, right - i - 1, bottom - 2, right - i - 1, top + i - 1);
+  }
+  p->setPen(QPen(gdi::ButtonFace(pal), 0));
+  gdi::Pixel(*p, left, top);
+  gdi::Pixel(*p, right - 1, top);
+  gdi::Pixel(*p, left, bottom - 1);
+  gdi::Pixel(*p, right - 1, bottom - 1);
+}
+
+void CRect3D::DrawInsetBtn(QPainter* p, const QPalette& pal) const {
+  p->setBrush(Qt::NoBrush);
+  p->setPen(QPen(Qt::black, 0));
+  gdi::Rectangle(*p, left, top, right, bottom);
+  p->setPen(QPen(gdi::ButtonShadow(pal), 0));
+  gdi::Rectangle(*p, left + 1, top + 1, right - 1, bottom - 1);
+}
+
+void CRect3D::DrawRaisedBtn(QPainter* p, const QPalette& pal) const {
+  p->setPen(QPen(gdi::ButtonHighlight(pal), 0));
+  gdi::Line(*p, left, top, left, bottom - 1);
+  gdi::Line(*p, left, top, right - 1, top);
+  p->setPen(QPen(gdi::ButtonShadow(pal), 0));
+  gdi::Line(*p, left + 1, bottom - 2, right - 1, bottom - 2);
+  gdi::Line(*p, right - 2, bottom - 2, right - 2, top);
+  p->setPen(QPen(Qt::black, 0));
+  gdi::Line(*p, left, bottom - 1, right, bottom - 1);
+  gdi::Line(*p, right - 1, bottom, right - 1, top - 1);
+}
