@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the library as LXINTL.TB and runs every export that reads
 // tables over them: a damaged file must give result codes, never a crash or overread.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,7 +17,16 @@ std::string folder() {
     char pattern[] = "/tmp/lxintl-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
-    return std::string(made);
+    const std::string d(made);
+    // A folder in the log's place: logging fails quietly (as it may) instead of growing
+    // a file over millions of runs.
+    mkdir((d + "/LXNFT.LG").c_str(), 0700);
+    std::atexit([] {
+      std::remove((folder() + "/LXINTL.TB").c_str());
+      rmdir((folder() + "/LXNFT.LG").c_str());
+      rmdir(folder().c_str());
+    });
+    return d;
   }();
   return dir;
 }
