@@ -12,8 +12,9 @@
 
 namespace {
 
-std::string folder() {
-  static std::string dir = [] {
+const std::string& folder() {
+  // Never destroyed: the clean-up at exit still needs it.
+  static const std::string* dir = [] {
     char pattern[] = "/tmp/lxintl-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
@@ -26,9 +27,9 @@ std::string folder() {
       rmdir((folder() + "/LXNFT.LG").c_str());
       rmdir(folder().c_str());
     });
-    return d;
+    return new std::string(d);
   }();
-  return dir;
+  return *dir;
 }
 
 void exercise(LXINTL_HANDLE h) {
