@@ -13,5 +13,6 @@ list(APPEND DESKCORE_SOURCES
   core/src/componentdoc.cpp
   core/src/componentview.cpp
   core/src/componentprint.cpp
+  core/src/deskmessages.cpp
 )
 list(APPEND DESKCORE_LIBS orvo_usersfile orvo_orvocmn orvo_rectables orvo_platform_ui Qt6::Gui Qt6::PrintSupport)

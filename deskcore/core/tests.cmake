@@ -8,5 +8,6 @@ orvo_add_test(NAME deskcore_options_tests
 orvo_add_test(NAME deskcore_docview_tests
   SOURCES core/tests/undodelete_test.cpp core/tests/strings_test.cpp core/tests/printitems_test.cpp
           core/tests/componentdoc_test.cpp core/tests/componentview_test.cpp
+          core/tests/deskmessages_test.cpp
   LIBS deskcore
   GUI)

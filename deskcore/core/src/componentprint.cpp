@@ -84,9 +84,7 @@ bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
 
   CustomizePrintDlg(info);
 
-  PAGESETUPDLG* setup = nullptr;
-  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_PAGESETUP, 0, reinterpret_cast<platform::LPARAM>(&setup));
-  if (setup) m_rcMargins = setup->rtMargin;
+  if (const PAGESETUPDLG* setup = DeskGetPageSetup()) m_rcMargins = setup->rtMargin;
 
   for (;;) {
     if (!DoPreparePrinting(info)) return false;

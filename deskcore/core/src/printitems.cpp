@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 
 namespace {
@@ -75,6 +76,8 @@ long CRecordPrintItem::AddBlankLine(QPainter* dc, CRect& avail, CRect& used) {
 CPageHeader::CPageHeader(QFont* leftFont, QFont* rightFont) : m_pLeftFont(leftFont), m_pRightFont(rightFont) {}
 
 QString CPageHeader::GetLeftText(eBriefOption) { return {}; }
+
+QString CPageHeader::GetUserNameString() { return DeskGetCurrentUserName(); }
 
 QString CPageHeader::GetRightText(eBriefOption) { return {}; }
 

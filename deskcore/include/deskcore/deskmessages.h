@@ -1,6 +1,7 @@
 #pragma once
 // The private messages between the modules, the shared library and the desktop's main
 // window (kept by number), and what some of them carry.
+#include <QString>
 #include <cstdint>
 
 #include "deskcore/rect.h"
@@ -35,6 +36,24 @@ inline constexpr uint32_t WM_HELPHITTEST = 0x0366;
 struct PAGESETUPDLG {
   CRect rtMargin{250, 250, 250, 250};
 };
+
+class CDesktopOptions;
+
+// Questions to the main window (platform::mainWindowTarget()). Without a main window,
+// or one that does not answer, each gives its "nothing" value.
+// 0xBECA: the application's options object, or null.
+CDesktopOptions* DeskGetOptions();
+// 0xBEC2: the current user's name (wParam 0, lParam QString*), empty when none.
+QString DeskGetCurrentUserName();
+// 0xBEC2: the current user's id (wParam 1, lParam int*), 0 when none.
+int DeskGetCurrentUserId();
+// 0xBEC0 wParam 1 (lParam int*, 0 on entry): non-zero while archive mode is on.
+int DeskIsArchiveMode();
+// 0xBEC0 wParam 0 (lParam const QString*): enters archive mode showing that archive, or
+// only changes the title when it is already on; a null path does not leave it.
+void DeskSetArchiveMode(const QString* archivePath);
+// 0xBEC3: the shell's page-setup record, or null until Page Setup was used.
+PAGESETUPDLG* DeskGetPageSetup();
 
 // Update hints that carry a veto: the sender puts 0 in, a view that must not be left
 // (104, before a switch of module or user) or must not print now (101) sets it.
