@@ -289,4 +289,27 @@ TEST_F(HandleTest, DamagedTablesGiveCodesOrUnknownWeightsNeverReadsPastThem) {
   EXPECT_EQ(code, FW_ERR_END_OF_FILE);
 }
 
+TEST_F(HandleTest, ShiftJisReadErrorsEndTheCallInsteadOfGuessing) {
+  // A 932 table whose double-byte area is said to run past the end of the file: only
+  // its head can be read.
+  lxgen::TableFileWriter w;
+  lxgen::TranslationTable t{932, LXINTL_SET_UNICODE, {}};
+  for (unsigned b = 0; b < 256; ++b) lxgen::put16(t.data, uint16_t(b < 0x80 ? b : '?'));
+  w.addTranslation(t);
+  Bytes b = build(w);
+  const uint32_t dir = b[4] | (b[5] << 8);
+  b[dir + 6] = 0x00;
+  b[dir + 7] = 0x40;  // size 0x4000 instead of 512
+  writeBytes(file("LXINTL.TB"), b);
+  Handle h;
+  ASSERT_EQ(h.open(folder(), "en"), LXINTL_OK);
+  uint32_t code = 0;
+  EXPECT_EQ(lxtest::unitsOf(lxtest::translate(h, 932, "AB", 1200, &code)), u"AB");
+  EXPECT_EQ(code, LXINTL_OK);
+  char out[16];
+  uint32_t size = sizeof out;
+  EXPECT_EQ(lxIntlTranslateStr(h, 932, "A\x82\xA0", 3, 1200, out, &size, 0), FW_ERR_END_OF_FILE);
+  EXPECT_EQ(size, 2u);  // what was written before the failure
+}
+
 }  // namespace
