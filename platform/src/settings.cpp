@@ -123,6 +123,18 @@ struct SettingsStore::Impl {
     return nullptr;
   }
 
+  // The value, made (with its key) when it is not there yet.
+  Value* findOrAddValue(const QString& key, const QString& name) {
+    if (Value* v = findValue(key, name)) return v;
+    Key* k = findKey(key);
+    if (!k) {
+      keys.push_back(Key{normaliseKey(key), {}});
+      k = &keys.back();
+    }
+    k->values.push_back(Value{name, false, {}, 0});
+    return &k->values.back();
+  }
+
   // Reloads the file when another program changed it since the last look.
   void refresh() {
     Stamp now;
@@ -321,16 +333,7 @@ int32_t SettingsStore::readInt(const QString& key, const QString& name, int32_t 
 
 bool SettingsStore::writeString(const QString& key, const QString& name, const QString& value) {
   return d->modify([&] {
-    Value* v = d->findValue(key, name);
-    if (!v) {
-      Key* k = d->findKey(key);
-      if (!k) {
-        d->keys.push_back(Key{normaliseKey(key), {}});
-        k = &d->keys.back();
-      }
-      k->values.push_back(Value{name, false, {}, 0});
-      v = &k->values.back();
-    }
+    Value* v = d->findOrAddValue(key, name);
     v->isNumber = false;
     v->text = value;
     return true;
@@ -339,16 +342,7 @@ bool SettingsStore::writeString(const QString& key, const QString& name, const Q
 
 bool SettingsStore::writeInt(const QString& key, const QString& name, int32_t value) {
   return d->modify([&] {
-    Value* v = d->findValue(key, name);
-    if (!v) {
-      Key* k = d->findKey(key);
-      if (!k) {
-        d->keys.push_back(Key{normaliseKey(key), {}});
-        k = &d->keys.back();
-      }
-      k->values.push_back(Value{name, true, {}, 0});
-      v = &k->values.back();
-    }
+    Value* v = d->findOrAddValue(key, name);
     v->isNumber = true;
     v->text.clear();
     v->number = value;

@@ -4,29 +4,11 @@
 #include <ctime>
 
 #include "platform/localtime.h"
+#include "testsupport/zoneguard.h"
 
 using namespace platform;
 
-namespace {
-// Pins the local zone for one test.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    const char* old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_) setenv("TZ", saved_.c_str(), 1); else unsetenv("TZ");
-    tzset();
-  }
- private:
-  bool had_ = false;
-  std::string saved_;
-};
-}  // namespace
+using testsupport::ZoneGuard;
 
 TEST(LocalTime, DayArithmeticKeepsWallClockAcrossDaylightSavingChanges) {
   ZoneGuard zone("Europe/Berlin");
