@@ -20,7 +20,7 @@ list(APPEND DESKCORE_SOURCES
   ${_ui}/customcheck.cpp
   ${_ui}/datepicker.cpp
   ${_ui}/editdate.cpp
-  ${_ui}/mainwindow.cpp
+  ${_ui}/notifytarget.cpp
   ${_ui}/orvocombo.cpp
   ${_ui}/orvoedit.cpp
   ${_ui}/rect3d.cpp

@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "deskcore/ui/mainwindow.h"
+#include "deskcore/deskmessages.h"
+#include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/rect3d.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/uistrings.h"
@@ -96,7 +97,7 @@ void CActivityPicker::paintEvent(QPaintEvent*) {
 
 bool CActivityPicker::archiveMode() const {
   int archive = 0;
-  platform::SendMessage(MainWindow(), WM_DESK_ARCHIVE, 1,
+  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_ARCHIVE, 1,
                         reinterpret_cast<platform::LPARAM>(&archive));
   return archive != 0;
 }

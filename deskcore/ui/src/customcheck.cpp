@@ -1,6 +1,6 @@
 #include "deskcore/ui/customcheck.h"
 
-#include "deskcore/ui/mainwindow.h"
+#include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/uimessages.h"
 #include "platform/dialog.h"
 

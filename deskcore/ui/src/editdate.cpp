@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "deskcore/ui/intltime.h"
-#include "deskcore/ui/mainwindow.h"
+#include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/uistrings.h"
 #include "localeformat.h"

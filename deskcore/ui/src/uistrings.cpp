@@ -1,5 +1,6 @@
 #include "deskcore/ui/uistrings.h"
 
+#include "deskcore/strings.h"
 #include "platform/resources.h"
 
 namespace deskcore::ui {
@@ -29,10 +30,11 @@ platform::ResourceModule& uiResources() {
 }
 
 QString LoadUiString(uint32_t id) {
-  // The library's own table first: another module of the program may use the same id
-  // for another text.
-  const QString own = uiResources().loadString(id);
-  return own.isNull() ? platform::LoadString(id) : own;
+  // The library's resources first (its language library, then the core's table), then
+  // this table: another module of the program may use the same id for another text.
+  QString text = DeskcoreString(id);
+  if (text.isNull()) text = uiResources().loadString(id);
+  return text.isNull() ? platform::LoadString(id) : text;
 }
 
 }  // namespace deskcore::ui

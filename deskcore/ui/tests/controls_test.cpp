@@ -11,7 +11,7 @@
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/bmpctrl.h"
 #include "deskcore/ui/customcheck.h"
-#include "deskcore/ui/mainwindow.h"
+#include "deskcore/deskmessages.h"
 #include "deskcore/ui/orvocombo.h"
 #include "deskcore/ui/sortlistbox.h"
 #include "deskcore/ui/textfit.h"
@@ -225,12 +225,12 @@ class ActivityFixture : public ::testing::Test {
       if (msg == WM_DESK_ARCHIVE) *reinterpret_cast<int*>(l) = archive;
       return 0;
     };
-    SetMainWindow(&main);
+    platform::setMainWindowTarget(&main);
     picker = new CActivityPicker(&parent);
     picker->setGeometry(10, 10, 160, 24);
     ASSERT_TRUE(showActive(&parent));
   }
-  void TearDown() override { SetMainWindow(nullptr); }
+  void TearDown() override { platform::setMainWindowTarget(nullptr); }
   QPoint centreOf(int activity) {
     QRect r;
     picker->CalcRect(activity, &r);

@@ -31,9 +31,6 @@ inline constexpr uint32_t WM_EDITDATE_CHANGED = 0x4A6;
 inline constexpr uint32_t WM_EDITDATE_KEYDOWN = 0xA0E;
 inline constexpr uint32_t WM_EDITDATE_KEYUP = 0xA0F;
 
-// To the desktop main window.
-inline constexpr uint32_t WM_DESK_ARCHIVE = 0xBEC0;      // wParam 1: lParam int* <- archive mode
-inline constexpr uint32_t WM_DESK_PAGESETUP = 0xBEC3;    // lParam: const PageSetup** <- record
-inline constexpr uint32_t WM_DESK_DIALOGCOUNT = 0xBEC7;  // wParam 1 open / 0 closed, lParam value
+// The messages to the desktop main window (WM_DESK_*) are in deskcore/deskmessages.h.
 
 }  // namespace deskcore::ui

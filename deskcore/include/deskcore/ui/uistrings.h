@@ -28,8 +28,8 @@ enum StringId : uint32_t {
 
 // The module holding the table (made on first use).
 platform::ResourceModule& uiResources();
-// The text of an id: the library's table (or its language library) first, then the
-// program's other modules.
+// The text of an id: deskcore's language library first, then the library's tables,
+// then the program's other modules.
 QString LoadUiString(uint32_t id);
 
 }  // namespace deskcore::ui
