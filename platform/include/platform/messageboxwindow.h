@@ -10,4 +10,8 @@ namespace platform {
 // button give messageBoxEscapeAnswer(type), and do nothing when that is 0.
 int runMessageBoxWindow(const MessageBoxRequest& request);
 
+// Makes the window the presenter of MessageBox and QApplication::beep that of
+// MessageBeep. Done when the library is loaded; a program may call it to be sure.
+void installMessageBoxWindow();
+
 }  // namespace platform

@@ -69,16 +69,18 @@ int present(const MessageBoxRequest& request) {
 }
 
 struct Installer {
-  Installer() {
-    setMessageBoxPresenter(present);
-    setMessageBeepPresenter([](unsigned) {
-      if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
-    });
-  }
+  Installer() { installMessageBoxWindow(); }
 };
 const Installer installer;
 
 }  // namespace
+
+void installMessageBoxWindow() {
+  setMessageBoxPresenter(present);
+  setMessageBeepPresenter([](unsigned) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  });
+}
 
 int runMessageBoxWindow(const MessageBoxRequest& request) {
   QWidget* owner = qobject_cast<QWidget*>(request.owner);
