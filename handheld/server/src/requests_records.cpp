@@ -86,13 +86,12 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
   }
   // A first index that answers a failure is answered as that failure.
   if (count == 0 && end != 0) return Answer::error(end);
+  if (drop) dropAtNextRequest = true;
   wire::PayloadWriter w(entries.data().size() + 8);
   w.u16(count);
   w.raw(entries.data().constData(), entries.data().size());
   w.u32(end);
-  Answer a = ok(w);
-  a.drop = drop;
-  return a;
+  return ok(w);
 }
 
 Answer SyncServer::Impl::recordRequest(uint8_t type, wire::PayloadReader& r, bool* known) {

@@ -24,7 +24,7 @@ struct Answer {
   quint32 code = 0;    // 0 = success, payload below
   QByteArray payload;
   bool endOfSync = false;
-  bool drop = false;   // drop the line after sending the payload (a planned drop)
+  bool drop = false;   // a planned drop: the line dies instead of an answer
   static Answer error(quint32 c) { return Answer{c, {}, false, false}; }
 };
 
@@ -57,7 +57,9 @@ struct SyncServer::Impl {
   FaultTracker tracker;
   std::map<uint8_t, OpenDb> handles;
   bool cancelled = false;
-  bool plannedDrop = false;
+  // A planned drop met inside a read-ahead: the records before it go out, and the line
+  // dies when the desktop asks for the next one.
+  bool dropAtNextRequest = false;
   quint32 conduitSessions = 0;
   int calls = 0;
   Outcome outcome = Outcome::NoAnswer;

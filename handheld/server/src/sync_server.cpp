@@ -95,10 +95,8 @@ SyncServer::Outcome SyncServer::run() {
       d->outcome = Outcome::BadFrames;
       break;
     }
-    const Answer a = d->handle(request.type, request.payload);
+    const Answer a = d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
     if (a.drop) {
-      // What was fetched before the planned call still goes out; then the line is dead.
-      if (!a.payload.isEmpty()) d->link->respond(a.payload);
       line->close();
       d->outcome = Outcome::PlannedDrop;
       break;
