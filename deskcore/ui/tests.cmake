@@ -7,3 +7,6 @@ orvo_add_test(NAME deskcore_dates_tests
 orvo_add_test(NAME deskcore_controls_tests GUI
   SOURCES ${_uit}/rect3d_test.cpp ${_uit}/edit_test.cpp ${_uit}/controls_test.cpp ${_uit}/uitest.h
   LIBS deskcore orvo_testsupport_gui Qt6::Test)
+orvo_add_test(NAME deskcore_datepicker_tests GUI
+  SOURCES ${_uit}/datepicker_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
+  LIBS deskcore orvo_testsupport_gui Qt6::Test)

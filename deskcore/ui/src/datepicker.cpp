@@ -96,7 +96,13 @@ void CDatePicker::buildNames() {
   for (int i = 1; i <= 7; ++i) m_names[11 + i] = t.GetDayName((i - 1 + shift) % 7 + 1, 1);
 }
 
+void CDatePicker::ensureLayout() const {
+  // A hidden control gets its resize event only when shown: the layout follows the size.
+  if (m_layoutSize != size()) const_cast<CDatePicker*>(this)->CalcRects();
+}
+
 void CDatePicker::CalcRects() {
+  m_layoutSize = size();
   const int t = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int R = width(), B = height();
   m_rcPast = edges(0, 2, t - 1, t + 1);
@@ -109,9 +115,10 @@ void CDatePicker::CalcRects() {
   if (m_pFuture) m_pFuture->setGeometry(m_rcFuture);
 }
 
-void CDatePicker::resizeEvent(QResizeEvent*) { CalcRects(); }
+void CDatePicker::resizeEvent(QResizeEvent*) { ensureLayout(); }
 
 QRect CDatePicker::MonthRect(int month) const {
+  ensureLayout();
   const int column = (month - 1) % 6, row = (month - 1) / 6;
   const int w = m_rcMonths.width() / 6, h = m_rcMonths.height() / 2;
   const int left = m_rcMonths.left() + column * w;
@@ -121,6 +128,7 @@ QRect CDatePicker::MonthRect(int month) const {
 }
 
 QRect CDatePicker::CellRect(int cell) const {
+  ensureLayout();
   // The first row of the area holds the weekday heading.
   const int column = cell % 7, row = cell / 7 + 1;
   const int w = m_rcDays.width() / 7, h = m_rcDays.height() / 7;
@@ -131,6 +139,7 @@ QRect CDatePicker::CellRect(int cell) const {
 }
 
 int CDatePicker::monthAt(const QPoint& p) const {
+  ensureLayout();
   if (!m_rcMonths.contains(p)) return 0;
   for (int m = 1; m <= 12; ++m)
     if (MonthRect(m).contains(p)) return m;
@@ -138,6 +147,7 @@ int CDatePicker::monthAt(const QPoint& p) const {
 }
 
 int CDatePicker::cellAt(const QPoint& p) const {
+  ensureLayout();
   if (monthsOnly() || !m_rcDays.contains(p)) return -1;
   for (int c = 0; c < CCalendar::kCells; ++c)
     if (CellRect(c).contains(p)) return c;
@@ -253,6 +263,7 @@ platform::TimeValue CDatePicker::DetermineDate(const QPoint& point) const {
 // ---- painting -------------------------------------------------------------------------
 
 void CDatePicker::paintEvent(QPaintEvent*) {
+  ensureLayout();
   QPainter p(this);
   const QPalette pal = palette();
   p.fillRect(rect(), gdi::ButtonFace(pal));
@@ -339,6 +350,7 @@ void CDatePicker::paintEvent(QPaintEvent*) {
 // ---- mouse ----------------------------------------------------------------------------
 
 void CDatePicker::trackTo(const QPoint& pos) {
+  ensureLayout();
   if (m_nTracking == kMonths) {
     const int m = monthAt(pos);
     m_nTracked = m ? m : m_nTrackOrigin;
@@ -354,6 +366,7 @@ void CDatePicker::trackTo(const QPoint& pos) {
 }
 
 void CDatePicker::mousePressEvent(QMouseEvent* e) {
+  ensureLayout();
   if (e->button() != Qt::LeftButton) {
     QWidget::mousePressEvent(e);
     return;
@@ -381,6 +394,7 @@ void CDatePicker::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void CDatePicker::mouseReleaseEvent(QMouseEvent* e) {
+  ensureLayout();
   if (e->button() != Qt::LeftButton || m_nTracking == kNone) return;
   const int area = m_nTracking;
   m_nTracking = kNone;
@@ -647,6 +661,7 @@ void CDatePicker::focusOutEvent(QFocusEvent* e) {
 
 platform::LRESULT CDatePicker::OnMessage(uint32_t msg, platform::WPARAM wParam,
                                          platform::LPARAM lParam) {
+  ensureLayout();
   auto pointOf = [&] {
     const auto x = static_cast<int16_t>(platform::LOWORD(static_cast<std::uintptr_t>(lParam)));
     const auto y = static_cast<int16_t>(platform::HIWORD(static_cast<std::uintptr_t>(lParam)));

@@ -41,7 +41,10 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   void GetSelection(int& year, int& month, int& day) const;
   // The window that receives the selection instead of the parent.
   void SetNotifyWindow(platform::MessageTarget* window) { m_pNotifyWnd = window; }
-  void GetDayRect(QRect& rect) const { rect = m_rcDays; }
+  void GetDayRect(QRect& rect) const {
+    ensureLayout();
+    rect = m_rcDays;
+  }
   // Keeps the control's size and vertical place, with its right edge at cx.
   void ParentResized(unsigned type, int cx, int cy);
   // Puts the focus mark on area 1 (year), 2 (months) or 3 (days).
@@ -53,8 +56,14 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   // The rectangles of a month (1-12) and of a grid cell (0-41), in widget coordinates.
   QRect MonthRect(int month) const;
   QRect CellRect(int cell) const;
-  QRect YearRect() const { return m_rcYear; }
-  QRect MonthArea() const { return m_rcMonths; }
+  QRect YearRect() const {
+    ensureLayout();
+    return m_rcYear;
+  }
+  QRect MonthArea() const {
+    ensureLayout();
+    return m_rcMonths;
+  }
   COwnerDrawButton* PastButton() const { return m_pPast; }
   COwnerDrawButton* FutureButton() const { return m_pFuture; }
   // The date of the cell under a point (widget coordinates) at 00:00 local; 0 outside
@@ -85,6 +94,7 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   bool weekMode() const { return m_nStyle & kWeekMode; }
   bool monthsOnly() const { return m_nStyle & kMonthsOnly; }
   void CalcRects();
+  void ensureLayout() const;
   void buildNames();
   int GetDayIndex(int day) const;
   int firstCellOfMonth() const;
@@ -118,6 +128,7 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   COwnerDrawButton* m_pPast = nullptr;
   COwnerDrawButton* m_pFuture = nullptr;
   QRect m_rcPast, m_rcFuture, m_rcYear, m_rcMonths, m_rcDays;
+  QSize m_layoutSize;
   QFont m_fontHeavy, m_fontNormal;
   platform::MessageTarget* m_pNotifyWnd = nullptr;
   int m_nFocusArea = kNone;
