@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTextStream>
+#include <QVBoxLayout>
 
+#include "platform/dialog.h"
 #include "platform/library.h"
 #include "webuninst/webuninst.h"
 
@@ -27,11 +29,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  QLabel window(QStringLiteral("Removing Skeinlink..."));
+  // The uninstaller's progress window, which owns the hook's dialog.
+  platform::Dialog window;
   window.setWindowTitle(QStringLiteral("Skeinlink Uninstall"));
   window.setMinimumSize(320, 120);
-  window.setAlignment(Qt::AlignCenter);
-  window.show();
+  auto* status = new QLabel(QStringLiteral("Removing Skeinlink..."), &window);
+  status->setAlignment(Qt::AlignCenter);
+  (new QVBoxLayout(&window))->addWidget(status);
+  window.Create();
 
   const int32_t answer = initialize(&window, 0, 0);
   if (answer == -1) {
