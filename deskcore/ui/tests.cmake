@@ -10,3 +10,6 @@ orvo_add_test(NAME deskcore_controls_tests GUI
 orvo_add_test(NAME deskcore_datepicker_tests GUI
   SOURCES ${_uit}/datepicker_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
   LIBS deskcore orvo_testsupport_gui Qt6::Test)
+orvo_add_test(NAME deskcore_editdate_tests GUI
+  SOURCES ${_uit}/editdate_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
+  LIBS deskcore orvo_testsupport_gui Qt6::Test)
