@@ -57,6 +57,21 @@ bool readCountField(const uint8_t* data, size_t size, size_t pos, uint32_t* valu
 
 inline uint8_t high(uint16_t c) { return uint8_t(c >> 8); }
 
+// Writes characters [from, to) of a segment: for a run its high byte and their low
+// bytes, for a literal the code units. Answers the new write position.
+uint32_t writeSegmentBody(uint8_t* out, uint32_t w, const uint16_t* text, uint32_t from, uint32_t to, bool run) {
+  if (run) {
+    out[w++] = uint8_t(text[from] >> 8);
+    for (uint32_t k = from; k < to; ++k) out[w++] = uint8_t(text[k]);
+  } else {
+    for (uint32_t k = from; k < to; ++k) {
+      out[w++] = uint8_t(text[k]);
+      out[w++] = uint8_t(text[k] >> 8);
+    }
+  }
+  return w;
+}
+
 bool fourShareHigh(const uint16_t* t, uint32_t i) {
   const uint8_t h = high(t[i]);
   return high(t[i + 1]) == h && high(t[i + 2]) == h && high(t[i + 3]) == h;
@@ -101,16 +116,7 @@ uint32_t compressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* 
     const uint32_t room = capacity - w;
     if (length <= room) {
       writeCountField(output + w, length, fieldSize);
-      w += fieldSize;
-      if (run) {
-        output[w++] = high(text[i]);
-        for (uint32_t k = i; k < end; ++k) output[w++] = uint8_t(text[k]);
-      } else {
-        for (uint32_t k = i; k < end; ++k) {
-          output[w++] = uint8_t(text[k]);
-          output[w++] = uint8_t(text[k] >> 8);
-        }
-      }
+      w = writeSegmentBody(output, w + fieldSize, text, i, end, run);
       i = end;
       continue;
     }
@@ -119,16 +125,7 @@ uint32_t compressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* 
     if (room > head) {
       const uint32_t kept = (room - head) / 2;
       writeCountField(output + w, run ? head + 2 * kept : length, fieldSize);
-      w += fieldSize;
-      if (run) {
-        output[w++] = high(text[i]);
-        for (uint32_t k = i; k < i + kept; ++k) output[w++] = uint8_t(text[k]);
-      } else {
-        for (uint32_t k = i; k < i + kept; ++k) {
-          output[w++] = uint8_t(text[k]);
-          output[w++] = uint8_t(text[k] >> 8);
-        }
-      }
+      w = writeSegmentBody(output, w + fieldSize, text, i, i + kept, run);
       i += kept;
     } else {
       output[w++] = 0x00;

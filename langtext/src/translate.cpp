@@ -55,19 +55,22 @@ struct Source {
   }
 };
 
-// One byte of a single-byte target for a Unicode character, with the fallback table
-// asked when the target has no byte for it.
-uint32_t targetByte(LxIntlHandle& h, const Table& toTarget, uint16_t u, uint8_t* out) {
-  uint8_t b = unicodeToByte(toTarget, u);
-  if (b == kQuestionMark && u != kQuestionMark) {
-    const Table* fallback = nullptr;
-    const uint32_t r = fallbackTable(h, &fallback);
-    if (r != LXINTL_OK) return r;
-    uint16_t replacement = 0;
-    if (findPair(*fallback, 0, u, &replacement)) b = uint8_t(replacement & 0xFF);
-  }
-  *out = b;
+// A one-byte result "?" for a character that is not "?" itself: the target has no byte
+// for it, and the fallback table may name a replacement (its low byte is taken).
+uint32_t applyFallback(LxIntlHandle& h, uint16_t u, uint8_t* b) {
+  if (*b != kQuestionMark || u == kQuestionMark) return LXINTL_OK;
+  const Table* fallback = nullptr;
+  const uint32_t r = fallbackTable(h, &fallback);
+  if (r != LXINTL_OK) return r;
+  uint16_t replacement = 0;
+  if (findPair(*fallback, 0, u, &replacement)) *b = uint8_t(replacement & 0xFF);
   return LXINTL_OK;
+}
+
+// One byte of a single-byte target for a Unicode character.
+uint32_t targetByte(LxIntlHandle& h, const Table& toTarget, uint16_t u, uint8_t* out) {
+  *out = unicodeToByte(toTarget, u);
+  return applyFallback(h, u, out);
 }
 
 // Writes the Shift-JIS code of a Unicode character: one byte, or two (low byte first).
@@ -82,13 +85,8 @@ uint32_t writeShiftJis(LxIntlHandle& h, TranslationEntry& toSjis, uint16_t u, ui
   }
   if ((code >> 8) == 0) {
     uint8_t b = uint8_t(code);
-    if (b == kQuestionMark && u != kQuestionMark) {
-      const Table* fallback = nullptr;
-      const uint32_t r = fallbackTable(h, &fallback);
-      if (r != LXINTL_OK) return r;
-      uint16_t replacement = 0;
-      if (findPair(*fallback, 0, u, &replacement)) b = uint8_t(replacement & 0xFF);
-    }
+    const uint32_t r = applyFallback(h, u, &b);
+    if (r != LXINTL_OK) return r;
     dst[written++] = b;
   } else {
     dst[written++] = uint8_t(code & 0xFF);
