@@ -72,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
-  for (const char* language : {"en", "es"}) {
-    LXINTL_HANDLE h = nullptr;
-    if (lxIntlInit(folder().c_str(), 2, language, &h) != LXINTL_OK) continue;
-    exercise(h);
-    lxIntlUnloadTables(h);
-    exercise(h);
-    lxIntlTerminate(h);
-  }
+  // One language per input (the small seed has both), to keep runs short.
+  LXINTL_HANDLE h = nullptr;
+  if (lxIntlInit(folder().c_str(), 2, size % 2 ? "es" : "en", &h) != LXINTL_OK) return 0;
+  exercise(h);
+  lxIntlUnloadTables(h);
+  exercise(h);
+  lxIntlTerminate(h);
   return 0;
 }
