@@ -15,8 +15,11 @@ namespace {
 const std::string& folder() {
   // Never destroyed: the clean-up at exit still needs it.
   static const std::string* dir = [] {
-    char pattern[] = "/tmp/lxintl-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // In memory where the system has it: every run writes the file anew.
+    char shm[] = "/dev/shm/lxintl-fuzz-XXXXXX";
+    char tmp[] = "/tmp/lxintl-fuzz-XXXXXX";
+    const char* made = mkdtemp(shm);
+    if (!made) made = mkdtemp(tmp);
     if (!made) std::abort();
     const std::string d(made);
     // A folder in the log's place: logging fails quietly (as it may) instead of growing
