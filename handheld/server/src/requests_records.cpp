@@ -94,10 +94,82 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
   return ok(w);
 }
 
+Answer SyncServer::Impl::reserveWrites(wire::PayloadReader& r) {
+  const uint8_t handle = r.u8();
+  const uint16_t wanted = r.u16();
+  if (!r.ok()) return Answer::error(code::kBadArgument);
+  quint32 c = 0;
+  OpenDb* o = writable(handle, &c);
+  if (!o) return Answer::error(c);
+  if (o->db->isResourceDb()) return Answer::error(kBadOperation);
+  // Promise no write that would be refused: none past a planned fault, none past the
+  // 65535 records a database holds, and ids only from the free range above the highest.
+  quint32& next = nextFreeId[o->db];
+  if (next == 0) {
+    quint32 highest = 0;
+    for (int i = 0; i < o->db->entryCount(); ++i) highest = qMax(highest, o->db->recordAt(i)->id);
+    next = highest + 1;
+  }
+  const qint64 room = qMin<qint64>(0xFFFF - o->db->entryCount(), 0xFFFFFF - qint64(next) + 1);
+  const qint64 limit = qMin(qMin(qint64(wanted), qint64(callsBeforeFault("SyncWriteRemoteRecord"))), room);
+  const int granted = int(qBound(qint64(0), limit, qint64(0xFFFF)));
+  wire::PayloadWriter w;
+  w.u16(static_cast<uint16_t>(granted));
+  w.u24(granted > 0 ? next : 0);
+  if (granted > 0) {
+    next += static_cast<quint32>(granted);
+    grant = Grant{true, handle, granted};
+  }
+  return ok(w);
+}
+
+Answer SyncServer::Impl::writeRecords(wire::PayloadReader& r) {
+  const uint8_t handle = r.u8();
+  const uint16_t count = r.u16();
+  QList<Record> records;
+  for (uint16_t i = 0; i < count && r.ok(); ++i) {
+    wire::RecordMsg m;
+    if (!wire::get(r, &m)) break;
+    Record rec;
+    rec.id = m.id;
+    rec.attributes = m.attributes;
+    rec.category = m.category;
+    rec.data = QByteArray(m.data, m.size);
+    records.append(rec);
+  }
+  if (!r.ok() || !r.atEnd() || records.size() != count) return Answer::error(code::kBadArgument);
+  // Only writes that were promised, on the handle they were promised for.
+  if (!grant.active || grant.handle != handle || count > grant.left) return Answer::error(code::kBadArgument);
+  quint32 c = 0;
+  OpenDb* o = writable(handle, &c);
+  if (!o) return Answer::error(c);
+  grant.left -= count;
+  uint16_t done = 0;
+  for (Record& rec : records) {
+    if (rec.id == 0) return Answer::error(code::kBadArgument);
+    const quint32 f = fault("SyncWriteRemoteRecord");
+    if (f == kDropLine) {
+      Answer a;
+      a.drop = true;
+      return a;
+    }
+    if (f != 0) return Answer::error(f);
+    if (const quint32 e = o->db->writeRecord(rec)) return Answer::error(e);
+    ++done;
+  }
+  wire::PayloadWriter w;
+  w.u16(done);
+  return ok(w);
+}
+
 Answer SyncServer::Impl::recordRequest(uint8_t type, wire::PayloadReader& r, bool* known) {
   *known = true;
   wire::PayloadWriter w;
   switch (type) {
+    case wire::cmd::kReserveWrites:
+      return reserveWrites(r);
+    case wire::cmd::kWriteRecords:
+      return writeRecords(r);
     case wire::cmd::kReadRecordAt:
     case wire::cmd::kReadResourceAt:
       return readAhead(type, r);

@@ -54,7 +54,20 @@ struct SyncServer::Impl {
   SyncServerOptions options;
   std::unique_ptr<wire::Channel> throttle;
   std::unique_ptr<wire::ResponderLink> link;
+  FaultConfig plan;
   FaultTracker tracker;
+  // Calls of the request that can be made before a planned fault fires on one of them.
+  int callsBeforeFault(const QString& request) const;
+  // The writes promised to the desktop (a grant), valid while only writes follow.
+  struct Grant {
+    bool active = false;
+    uint8_t handle = 0;
+    int left = 0;
+  } grant;
+  // Next id to hand out for new records, per database.
+  std::map<Database*, quint32> nextFreeId;
+  Answer reserveWrites(wire::PayloadReader& r);
+  Answer writeRecords(wire::PayloadReader& r);
   std::map<uint8_t, OpenDb> handles;
   bool cancelled = false;
   // A planned drop met inside a read-ahead: the records before it go out, and the line

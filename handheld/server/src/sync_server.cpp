@@ -35,13 +35,29 @@ quint32 SyncServer::Impl::fault(const char* request) {
   return 0;
 }
 
+int SyncServer::Impl::callsBeforeFault(const QString& request) const {
+  int left = 0x7FFFFFFF;
+  // Each fault fires once, when its request's count reaches its number.
+  for (const Fault& f : plan.faults) {
+    if (f.request != request && f.request != QLatin1String("*")) continue;
+    const int done = tracker.callCount(f.request);
+    if (done >= f.nth) continue;
+    left = qMin(left, f.nth - 1 - done);
+  }
+  return left;
+}
+
 Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
   const char* name = wire::cmd::callName(type);
   if (!name) return Answer::error(code::kNotSupported);
   // After the person cancelled, the handheld only takes the end of the sync.
   if (cancelled && type != wire::cmd::kEndOfSync) return Answer::error(code::kHandheldCancelled);
-  // Reads ahead count each record they fetch themselves.
-  if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt) {
+  // A grant holds only while nothing but its writes comes in.
+  if (type != wire::cmd::kWriteRecords) grant.active = false;
+  // Reads ahead and batched writes count each record themselves; a grant request is no
+  // call of its own.
+  if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt && type != wire::cmd::kWriteRecords &&
+      type != wire::cmd::kReserveWrites) {
     const quint32 f = fault(name);
     if (f == kDropLine) {
       Answer a;
@@ -63,7 +79,8 @@ Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
 
 SyncServer::Outcome SyncServer::run() {
   wire::Channel* line = d->channel;
-  d->tracker = FaultTracker(d->device.faults());
+  d->plan = d->device.faults();
+  d->tracker = FaultTracker(d->plan);
   const int baud = d->options.lineSpeed > 0 ? d->options.lineSpeed : d->tracker.baudLimit();
   if (baud > 0) {
     d->throttle = std::make_unique<wire::ThrottledChannel>(line, baud);

@@ -79,6 +79,7 @@ int32_t ProcessCmdLineParameters() {
 int32_t SyncInit(CTransportBase* transport) {
   Session& s = session();
   s.readAhead.clear();
+  s.writes.active = false;
   s.link = nullptr;
   if (!transport || !transport->Link()) return kSyncErrNotInitialised;
   s.link = transport->Link();
@@ -113,6 +114,8 @@ int32_t SyncInit(CTransportBase* transport) {
 
 int32_t SyncDeInit(int32_t) {
   Session& s = session();
+  if (s.link && !s.link->failed()) endWriteBehind();
+  s.writes.active = false;
   if (s.link) s.link->setIdle({});
   s.link = nullptr;
   s.readAhead.clear();
@@ -374,6 +377,8 @@ int32_t SyncYieldCycles(uint16_t cycles) {
   Session& s = session();
   if (!s.link) return kSyncErrNotInitialised;
   if (s.wait) s.wait();
+  // Writes held back go out now: the handheld hears from the desktop.
+  if (s.writes.active && s.writes.count > 0) return endWriteBehind();
   // Called between every step of a long desktop job: the handheld needs to hear from
   // the desktop now and then, not at every call.
   if (s.lastExchange.isValid() && !s.lastExchange.hasExpired(1000) && !s.link->failed()) return 0;

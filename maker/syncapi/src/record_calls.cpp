@@ -188,11 +188,12 @@ int32_t SyncReadNextRecInCategory(SyncRecordBlock* b) {
   return readOne(wire::cmd::kReadNextInCategory, w.data(), b);
 }
 
-int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
-  if (!b || (b->dataSize > 0 && !b->buffer)) return kSyncErrLocalParameter;
-  if (b->recordId > 0xFFFFFF || b->category > 15) return kSyncErrBadArgument;
-  // The handheld takes no record this large; it would say the same.
-  if (b->dataSize > static_cast<uint32_t>(wire::kMaxRecordData)) return kSyncErrRemoteMemory;
+namespace {
+
+// Writes asked for in one grant, and the bytes held before they go out.
+constexpr uint16_t kGrantWanted = 512;
+
+int32_t writeNow(SyncRecordBlock* b) {
   wire::PayloadWriter w(static_cast<qsizetype>(b->dataSize) + 8);
   w.u8(b->handle);
   w.u24(b->recordId);
@@ -205,6 +206,74 @@ int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
   const uint32_t id = rd.u24();
   if (!rd.ok() || !rd.atEnd() || id == 0 || (b->recordId != 0 && id != b->recordId)) return badAnswer();
   b->recordId = id;
+  return 0;
+}
+
+// Asks the handheld how many writes to this handle it will take without a refusal, and
+// for ids for the new records among them. False when it promises none.
+bool askForGrant(uint8_t handle) {
+  Session& s = session();
+  wire::PayloadWriter w;
+  w.u8(handle);
+  w.u16(kGrantWanted);
+  QByteArray answer;
+  if (call(wire::cmd::kReserveWrites, w.data(), &answer) != 0) return false;
+  wire::PayloadReader rd(answer);
+  const uint16_t granted = rd.u16();
+  const uint32_t firstId = rd.u24();
+  if (!rd.ok() || !rd.atEnd() || granted > kGrantWanted || (granted > 0 && firstId == 0) ||
+      firstId + granted > 0x1000000) {
+    badAnswer();
+    return false;
+  }
+  if (granted == 0) return false;
+  WriteBehind& wb = s.writes;
+  wb.active = true;
+  wb.handle = handle;
+  wb.grantLeft = granted;
+  wb.nextId = firstId;
+  wb.idsLeft = granted;
+  wb.count = 0;
+  wb.batch = wire::PayloadWriter();
+  return true;
+}
+
+}  // namespace
+
+// A write is answered at once when the handheld has promised to take it (it refuses
+// only for a bad handle, a full database or a planned fault, which it knows in advance);
+// the writes so answered go out together before any other request, and a handheld that
+// then refuses one breaks the link. Otherwise the write is one exchange.
+int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
+  if (!b || (b->dataSize > 0 && !b->buffer)) return kSyncErrLocalParameter;
+  if (b->recordId > 0xFFFFFF || b->category > 15) return kSyncErrBadArgument;
+  // The handheld takes no record this large; it would say the same.
+  if (b->dataSize > static_cast<uint32_t>(wire::kMaxRecordData)) return kSyncErrRemoteMemory;
+  Session& s = session();
+  if (!s.link) return kSyncErrNotInitialised;
+  if (s.link->failed()) return s.link->failure();
+  if (s.link->cancelledByRelay()) return kSyncErrDesktopCancelled;
+  WriteBehind& wb = s.writes;
+  if (wb.active && wb.handle != b->handle) {
+    if (int32_t r = endWriteBehind()) return r;
+  }
+  const bool needId = b->recordId == 0;
+  if (!wb.active || wb.grantLeft == 0 || (needId && wb.idsLeft == 0)) {
+    if (int32_t r = endWriteBehind()) return r;
+    if (!askForGrant(b->handle)) {
+      if (s.link->failed()) return s.link->failure();
+      return writeNow(b);
+    }
+  }
+  s.readAhead.erase(b->handle);
+  const uint32_t id = needId ? wb.nextId++ : b->recordId;
+  if (needId) --wb.idsLeft;
+  --wb.grantLeft;
+  wire::put(wb.batch, id, b->attributes, static_cast<uint8_t>(b->category), reinterpret_cast<const char*>(b->buffer),
+            static_cast<qsizetype>(b->dataSize));
+  ++wb.count;
+  b->recordId = id;
+  if (static_cast<uint32_t>(wb.batch.data().size()) >= aheadBytes() || wb.grantLeft == 0) return flushWrites();
   return 0;
 }
 

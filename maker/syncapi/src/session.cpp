@@ -48,9 +48,45 @@ bool keepsRecords(uint8_t command) {
 
 Session& session() { return gSession; }
 
+int32_t flushWrites() {
+  Session& s = gSession;
+  WriteBehind& wb = s.writes;
+  if (!wb.active || wb.count == 0) return 0;
+  if (!s.link) return kSyncErrNotInitialised;
+  wire::PayloadWriter w(wb.batch.data().size() + 4);
+  w.u8(wb.handle);
+  w.u16(wb.count);
+  w.raw(wb.batch.data().constData(), wb.batch.data().size());
+  const uint16_t sent = wb.count;
+  wb.batch = wire::PayloadWriter();
+  wb.count = 0;
+  QByteArray answer;
+  s.lastExchange.start();
+  const int32_t r = s.link->transact(wire::cmd::kWriteRecords, w.data(), &answer);
+  if (r != 0) {
+    wb.active = false;
+    // The handheld refused writes it had promised to take: they were answered 0 here.
+    return s.link->failed() ? r : badAnswer();
+  }
+  wire::PayloadReader rd(answer);
+  const uint16_t done = rd.u16();
+  if (!rd.ok() || !rd.atEnd() || done != sent) {
+    wb.active = false;
+    return badAnswer();
+  }
+  return 0;
+}
+
+int32_t endWriteBehind() {
+  const int32_t r = flushWrites();
+  gSession.writes.active = false;
+  return r;
+}
+
 int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response) {
   Session& s = gSession;
   if (!s.link) return kSyncErrNotInitialised;
+  if (int32_t r = endWriteBehind()) return r;
   if (!keepsRecords(command)) s.readAhead.clear();
   if (s.link->cancelledByRelay() && command != wire::cmd::kEndOfSync) return kSyncErrDesktopCancelled;
   QByteArray scratch;
@@ -63,6 +99,7 @@ int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response) {
 int32_t badAnswer() {
   Session& s = gSession;
   s.readAhead.clear();
+  s.writes.active = false;
   return s.link ? s.link->fail(kSyncErrBadAnswer) : kSyncErrBadAnswer;
 }
 

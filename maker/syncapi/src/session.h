@@ -33,9 +33,22 @@ struct ReadAhead {
   int32_t endStatus = 0;
 };
 
+// Record writes of one handle that the handheld has promised to take (a grant): they
+// are answered at once and sent together, before anything else goes out.
+struct WriteBehind {
+  bool active = false;
+  uint8_t handle = 0;
+  uint32_t grantLeft = 0;  // writes still promised
+  uint32_t nextId = 0;     // ids reserved for new records
+  uint32_t idsLeft = 0;
+  uint16_t count = 0;      // writes held
+  wire::PayloadWriter batch;
+};
+
 struct Session {
   wire::RequesterLink* link = nullptr;
   std::map<uint8_t, ReadAhead> readAhead;
+  WriteBehind writes;
   void (*wait)() = nullptr;
   // Started at every exchange: SyncYieldCycles only asks when the line has been quiet.
   QElapsedTimer lastExchange;
@@ -46,6 +59,11 @@ Session& session();
 // One exchange. Requests that change records drop every read-ahead first. A relaying
 // desktop's cancel turns every answer but that of the end of sync into 0x10004411.
 int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response = nullptr);
+// Sends the writes held back; 0 or the failure (which finishes the link: writes already
+// answered 0 did not all reach the handheld).
+int32_t flushWrites();
+// Ends the grant after flushing (any other request may change what the handheld takes).
+int32_t endWriteBehind();
 // For an answer whose payload does not follow the protocol: the link is finished.
 int32_t badAnswer();
 // Copies n bytes of a text field, always NUL-terminated within size.

@@ -286,3 +286,75 @@ TEST(SyncHostileHandheld, AnswersThatBreakTheProtocolEndTheLink) {
     EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer) << c.what;
   }
 }
+
+TEST(SyncFaults, PromisedWritesStopBeforeAPlannedFault) {
+  // The 300th write is refused for room; a fault on every request counts the other
+  // requests between writes too.
+  struct Case {
+    const char* request;
+    int nth;
+    int failingWrite;  // 0-based
+  };
+  // "*": init 1, open 2, then writes 3.. with a record count read after every 100th.
+  for (const Case& c : {Case{"SyncWriteRemoteRecord", 300, 299}, Case{"*", 205, 200}}) {
+    DeviceFixture f;
+    f.memos(1);
+    planFault(*f.device, Fault::Kind::Answer, c.request, c.nth, 0x4014);
+    SimSession s(*f.device);
+    ASSERT_EQ(s.initResult(), 0);
+    uint8_t h = 0;
+    ASSERT_EQ(SyncOpenRemoteDb("Memos", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
+    int failures = 0;
+    for (int i = 0; i < 400; ++i) {
+      const int32_t r = writeNew(h);
+      if (i == c.failingWrite) {
+        EXPECT_EQ(r, kSyncErrInsufficientSpace) << c.request;
+        ++failures;
+      } else {
+        ASSERT_EQ(r, 0) << c.request << " write " << i;
+      }
+      if (i % 100 == 99) {
+        uint16_t n = 0;
+        ASSERT_EQ(SyncGetDBRecordCount(h, &n), 0);
+        EXPECT_EQ(n, 1 + i + 1 - failures);
+      }
+    }
+    s.finish();
+    EXPECT_EQ(f.device->findDatabase("Memos")->entryCount(), 400);
+  }
+}
+
+TEST(SyncHostileHandheld, AHandheldThatBreaksItsPromiseEndsTheLink) {
+  // It grants writes, then refuses them when they come.
+  auto [desk, hand] = wire::makeMemoryPipe();
+  std::thread t([&hand = hand] {
+    wire::ResponderLink link(hand.get(), {});
+    if (link.knock(0, 20, 3000) != wire::ResponderLink::Status::Request) return;
+    wire::Frame f;
+    while (link.receive(&f, 3000) == wire::ResponderLink::Status::Request) {
+      wire::PayloadWriter w;
+      if (f.type == wire::cmd::kInit) {
+        w.u8(wire::kProtocolVersion);
+        w.u32(wire::kMaxPayload);
+      } else if (f.type == wire::cmd::kReserveWrites) {
+        w.u16(10);
+        w.u24(100);
+      } else if (f.type == wire::cmd::kWriteRecords) {
+        link.respondError(0x4014);
+        continue;
+      }
+      link.respond(w.data());
+    }
+  });
+  std::unique_ptr<CTransportBase> transport(commlayer::makeChannelTransport(desk.get()));
+  ASSERT_EQ(connectDesktop(transport.get()), 0);
+  EXPECT_EQ(writeNew(1), 0);
+  EXPECT_EQ(writeNew(1), 0);
+  // The next request sends the two writes; their refusal cannot be told to the callers
+  // that were answered 0, so the link ends.
+  EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer);
+  EXPECT_EQ(writeNew(1), kSyncErrBadAnswer);
+  SyncDeInit(0);
+  desk->close();
+  t.join();
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "fixture.h"
 #include "simsession.h"
@@ -265,4 +266,60 @@ TEST(SyncRecords, ResourcesByIndexAndWrites) {
   EXPECT_EQ(SyncReadRecordAt(&rec.b), kSyncErrBadOperation);
   s.finish();
   EXPECT_TRUE(f.device->findDatabase("App")->resource(handheld::fourCC("tAIN"), 1000));
+}
+
+TEST(SyncRecords, WritesTheHandheldPromisedGoOutTogether) {
+  DeviceFixture f;
+  f.memos(3);
+  SimSession s(*f.device);
+  ASSERT_EQ(s.initResult(), 0);
+  uint8_t h = 0;
+  ASSERT_EQ(SyncOpenRemoteDb("Memos", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
+  SyncLinkCounters before{};
+  SyncGetLinkCounters(&before);
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 1000; ++i) {
+    Block w(h);
+    const QByteArray text = "desktop " + QByteArray::number(i);
+    std::memcpy(w.buffer, text.constData(), static_cast<size_t>(text.size()));
+    w.b.dataSize = static_cast<uint32_t>(text.size());
+    w.b.category = static_cast<uint16_t>(i % 16);
+    ASSERT_EQ(SyncWriteRemoteRecord(&w.b), 0) << i;
+    ASSERT_NE(w.b.recordId, 0u);
+    ids.push_back(w.b.recordId);
+  }
+  SyncLinkCounters after{};
+  SyncGetLinkCounters(&after);
+  EXPECT_LT(after.framesOut - before.framesOut, 20) << "not one exchange a write";
+  // A read right after writes still held sees them.
+  Block last(h);
+  last.b.index = 1002;
+  ASSERT_EQ(SyncReadRecordAt(&last.b), 0);
+  EXPECT_EQ(last.data(), QByteArray("desktop 999"));
+  EXPECT_EQ(last.b.recordId, ids.back());
+  // A replacement by id among new ones, then the end of the sync sends what is held.
+  Block again(h);
+  std::memcpy(again.buffer, "replaced", 8);
+  again.b.dataSize = 8;
+  again.b.recordId = ids[10];
+  ASSERT_EQ(SyncWriteRemoteRecord(&again.b), 0);
+  EXPECT_EQ(again.b.recordId, ids[10]);
+  Block fresh(h);
+  fresh.b.dataSize = 0;
+  ASSERT_EQ(SyncWriteRemoteRecord(&fresh.b), 0);
+  s.finish();
+
+  handheld::Database* db = f.device->findDatabase("Memos");
+  ASSERT_EQ(db->entryCount(), 1004);
+  std::set<quint32> unique;
+  for (int i = 0; i < 1000; ++i) {
+    const handheld::Record* r = db->recordById(ids[i]);
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->data, i == 10 ? QByteArray("replaced") : "desktop " + QByteArray::number(i));
+    EXPECT_EQ(r->category, i == 10 ? 0 : i % 16);
+    unique.insert(ids[i]);
+  }
+  EXPECT_EQ(unique.size(), 1000u);
+  EXPECT_TRUE(db->recordById(fresh.b.recordId));
+  EXPECT_TRUE(db->recordById(fresh.b.recordId)->data.isEmpty());
 }

@@ -1,0 +1,219 @@
+// 10,000 records of 100 bytes each way through syncapi and the handheld simulator, over
+// TCP loopback and over a pseudo-terminal: records a second, and the bytes on the wire
+// per record against the 100 bytes of payload. The simulator runs on its own thread.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "commlayer/commlayer.h"
+#include "conduitreg/conduitreg.h"
+#include "handheld/device.h"
+#include "handheld/sync_server.h"
+#include "orvocmn/orvocmn.h"
+#include "syncapi/syncapi.h"
+#include "testsupport/testenv.h"
+#include "wire/channel.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr int kPayload = 100;
+
+enum class Line { Tcp, Pty };
+
+// One connected session: device, simulator thread, desktop transport.
+class Bench {
+ public:
+  Bench(Line line, int records, int lineSpeed = 0) {
+    handheld::DeviceSetup setup;
+    device_ = handheld::Device::create(env_.path("hh"), setup);
+    handheld::DatabaseInfo info;
+    info.name = "Bench";
+    info.type = handheld::fourCC("DATA");
+    info.creator = handheld::fourCC("bnch");
+    handheld::Database* db = device_->createDatabase(info);
+    for (int i = 0; i < records; ++i) {
+      handheld::Record r;
+      r.data = QByteArray(kPayload, static_cast<char>('a' + i % 26));
+      r.category = static_cast<quint8>(i % 16);
+      db->writeRecord(r);
+    }
+    info.name = "Target";
+    device_->createDatabase(info);
+
+    handheld::SyncServerOptions options;
+    options.knockIntervalMs = 20;
+    options.lineSpeed = lineSpeed;
+    if (line == Line::Tcp) {
+      QTcpServer probe;
+      probe.listen(QHostAddress::LocalHost, 0);
+      const quint16 port = probe.serverPort();
+      probe.close();
+      CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+      transport_.reset(TransMakeTCP());
+      transport_->OpenFirst();
+      transport_->OpenSecond();
+      server_ = std::thread([this, port, options] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000)) return;
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        wire::IODeviceChannel channel(&socket);
+        handheld::SyncServer server(*device_, channel, options);
+        server.run();
+      });
+    } else {
+      int master = -1, slave = -1;
+      char name[256] = {};
+      openpty(&master, &slave, name, nullptr, nullptr);
+      termios raw{};
+      tcgetattr(slave, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(slave, TCSANOW, &raw);
+      slave_ = slave;
+      CondRegWriteCoreString(0, name);
+      CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 115200);
+      transport_.reset(TransMakeLocalPAD());
+      transport_->OpenFirst();
+      transport_->OpenSecond();
+      server_ = std::thread([this, master, options] {
+        wire::FdChannel channel(master, true, false);
+        handheld::SyncServer server(*device_, channel, options);
+        server.run();
+      });
+    }
+    QElapsedTimer t;
+    t.start();
+    while (transport_->WakeUpTest() != 0 && !t.hasExpired(10000)) QThread::msleep(2);
+    ok_ = transport_->Accept() == 0 && SyncInit(transport_.get()) == 0;
+  }
+
+  ~Bench() {
+    SyncEndOfSync(0);
+    SyncDeInit(0);
+    transport_->Close();
+    if (server_.joinable()) server_.join();
+    if (slave_ >= 0) ::close(slave_);
+  }
+
+  bool ok() const { return ok_; }
+
+ private:
+  testsupport::TestEnvironment env_;
+  std::unique_ptr<handheld::Device> device_;
+  std::unique_ptr<CTransportBase> transport_;
+  std::thread server_;
+  int slave_ = -1;
+  bool ok_ = false;
+};
+
+int64_t wireBytes() {
+  SyncLinkCounters c{};
+  SyncGetLinkCounters(&c);
+  return c.bytesIn + c.bytesOut;
+}
+
+void report(benchmark::State& state, int records, int64_t bytes) {
+  const double perRecord =
+      static_cast<double>(bytes) / (static_cast<double>(records) * static_cast<double>(state.iterations()));
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+  state.counters["wire_bytes/record"] = perRecord;
+  state.counters["overhead_%"] = (perRecord - kPayload) * 100.0 / kPayload;
+  // What a 115200-baud line (10 bits a byte) would carry with these bytes.
+  state.counters["records/s@115200"] = 11520.0 / perRecord;
+}
+
+void readAll(benchmark::State& state, Line line, int records, int lineSpeed) {
+  Bench bench(line, records, lineSpeed);
+  if (!bench.ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  uint8_t h = 0;
+  SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
+  uint8_t buffer[256];
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    // Closing drops what was read ahead, so that every pass reads from the handheld.
+    SyncCloseRemoteDb(h);
+    SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
+    const int64_t start = wireBytes();
+    for (int i = 0; i < records; ++i) {
+      SyncRecordBlock b{};
+      b.handle = h;
+      b.index = static_cast<uint16_t>(i);
+      b.buffer = buffer;
+      b.bufferSize = sizeof buffer;
+      if (SyncReadRecordAt(&b) != 0 || b.dataSize != kPayload) {
+        state.SkipWithError("read failed");
+        return;
+      }
+    }
+    bytes += wireBytes() - start;
+  }
+  report(state, records, bytes);
+}
+
+void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
+  Bench bench(line, 0, lineSpeed);
+  if (!bench.ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  uint8_t h = 0;
+  SyncOpenRemoteDb("Target", 0, &h, kSyncModeRead | kSyncModeWrite);
+  uint8_t data[kPayload];
+  std::memset(data, 'w', sizeof data);
+  const int64_t start = wireBytes();
+  for (auto _ : state) {
+    for (int i = 0; i < records; ++i) {
+      SyncRecordBlock b{};
+      b.handle = h;
+      b.category = static_cast<uint16_t>(i % 16);
+      b.attributes = kSyncRecDirty;
+      b.buffer = data;
+      b.dataSize = kPayload;
+      if (SyncWriteRemoteRecord(&b) != 0) {
+        state.SkipWithError("write failed");
+        return;
+      }
+    }
+  }
+  report(state, records, wireBytes() - start);
+}
+
+void BM_ReadRecordsTcp(benchmark::State& s) { readAll(s, Line::Tcp, kRecords, 0); }
+void BM_WriteRecordsTcp(benchmark::State& s) { writeAll(s, Line::Tcp, kRecords, 0); }
+void BM_ReadRecordsPty(benchmark::State& s) { readAll(s, Line::Pty, kRecords, 0); }
+void BM_WriteRecordsPty(benchmark::State& s) { writeAll(s, Line::Pty, kRecords, 0); }
+// The handheld's line held to 115200 baud: the line is the limit.
+void BM_ReadRecordsPty115200(benchmark::State& s) { readAll(s, Line::Pty, 1000, 115200); }
+void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000, 115200); }
+
+}  // namespace
+
+BENCHMARK(BM_ReadRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadRecordsPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WriteRecordsPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
