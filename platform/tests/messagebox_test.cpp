@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include "platform/library.h"
 #include "platform/resources.h"
+#include "testsupport/testenv.h"
+#include <dlfcn.h>
 #include "testsupport/messageboxscript.h"
 
 namespace {
@@ -118,3 +121,20 @@ TEST(MessageBoxFallback, ConsoleProgramGetsTheDefaultAndTheTextOnStderr) {
 }
 
 }  // namespace
+
+TEST(MessageBoxFallback, AFreedWidgetPlugInLeavesNoPresenterBehind) {
+  // A host without widgets loads and frees a plug-in that shows boxes; the presenter that
+  // plug-in installed must not outlive its code.
+  ASSERT_FALSE(platform::setMessageBoxPresenter(nullptr));
+  {
+    platform::Library plugin(testsupport::builtLibrary("libplatformuiplugin.so"));
+    ASSERT_TRUE(plugin.isLoaded()) << plugin.errorText().toStdString();
+    platform::MessageBoxHook installed = platform::setMessageBoxPresenter(nullptr);
+    EXPECT_TRUE(installed);
+    platform::setMessageBoxPresenter(std::move(installed));
+  }
+  if (dlopen("liborvo_platform_ui.so", RTLD_NOW | RTLD_NOLOAD)) {
+    GTEST_SKIP() << "the widget library stays mapped in this build";
+  }
+  EXPECT_FALSE(platform::setMessageBoxPresenter(nullptr));
+}

@@ -12,7 +12,7 @@ class QPushButton;
 namespace platform {
 
 // Control ids are kept in a dynamic property of the widget.
-inline constexpr char kControlIdProperty[] = "orvoControlId";
+constexpr char kControlIdProperty[] = "orvoControlId";
 void setControlId(QWidget* control, int id);
 // The control's id; 0 when it has none.
 int controlId(const QWidget* control);

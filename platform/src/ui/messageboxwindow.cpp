@@ -60,6 +60,10 @@ class BoxWindow : public QMessageBox {
   int escapeAnswer_;
 };
 
+void beep(unsigned) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
 int present(const MessageBoxRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
@@ -68,8 +72,19 @@ int present(const MessageBoxRequest& request) {
   return runMessageBoxWindow(request);
 }
 
+// Installs the window when this library is loaded, and puts the previous hooks back when
+// it is unloaded (a plug-in that brought it in may be freed while the host goes on), so
+// the core library never calls into code that is gone.
 struct Installer {
-  Installer() { installMessageBoxWindow(); }
+  Installer()
+      : previousBox(setMessageBoxPresenter(present)),
+        previousBeep(setMessageBeepPresenter(beep)) {}
+  ~Installer() {
+    setMessageBoxPresenter(std::move(previousBox));
+    setMessageBeepPresenter(std::move(previousBeep));
+  }
+  MessageBoxHook previousBox;
+  MessageBeepHook previousBeep;
 };
 const Installer installer;
 
@@ -77,9 +92,7 @@ const Installer installer;
 
 void installMessageBoxWindow() {
   setMessageBoxPresenter(present);
-  setMessageBeepPresenter([](unsigned) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
-  });
+  setMessageBeepPresenter(beep);
 }
 
 int runMessageBoxWindow(const MessageBoxRequest& request) {
