@@ -1,6 +1,5 @@
 #include "deskcore/strings.h"
 
-#include <memory>
 #include <mutex>
 
 #include "orvocmn/orvocmn.h"
@@ -19,20 +18,26 @@ const platform::StringEntry kStrings[] = {
 };
 
 std::mutex g_mutex;
-std::unique_ptr<platform::ResourceModule> g_module;
 bool g_attached = false;
+
+// Made on first use, after the platform's list of modules, so that it also goes first
+// when the program ends.
+platform::ResourceModule& ownModule() {
+  static platform::ResourceModule module(QStringLiteral("deskcore"), kStrings);
+  return module;
+}
 
 }  // namespace
 
 platform::ResourceModule& DeskcoreResources() {
+  platform::ResourceModule& module = ownModule();
   std::lock_guard guard(g_mutex);
-  if (!g_module) g_module = std::make_unique<platform::ResourceModule>(QStringLiteral("deskcore"), kStrings);
   if (!g_attached) {
     // The language code it gives is not used here.
-    CmnLoadLanguageDll("deskcorelang.DLL", g_module.get(), nullptr);
+    CmnLoadLanguageDll("deskcorelang.DLL", &module, nullptr);
     g_attached = true;
   }
-  return *g_module;
+  return module;
 }
 
 QString DeskcoreString(uint32_t id) { return DeskcoreResources().loadString(id); }
@@ -41,8 +46,8 @@ void InitDeskcore5DLL() { DeskcoreResources(); }
 
 void TermDeskcore5DLL() {
   std::lock_guard guard(g_mutex);
-  if (!g_module || !g_attached) return;
-  CmnFreeLanguageDll(g_module.get(), g_module.get());
+  if (!g_attached) return;
+  CmnFreeLanguageDll(&ownModule(), &ownModule());
   g_attached = false;
 }
 
