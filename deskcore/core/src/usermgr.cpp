@@ -9,6 +9,7 @@
 
 #include "deskcore/fileset.h"
 #include "platform/archive.h"
+#include "platform/codepage.h"
 #include "usersfile/usersfile.h"
 
 namespace {
@@ -132,6 +133,10 @@ UserError CUserMgr::GenDirectory(QString& out, const QString& name) const {
   const qsizetype firstBlank = s.indexOf(' ');
   if (firstBlank >= 0) s.truncate(firstBlank);
   if (s.isEmpty()) s = QStringLiteral("0");
+  // users.dat keeps 8-bit text: a character it cannot hold would come back as another
+  // folder name, so it is replaced now.
+  for (QChar& c : s)
+    if (platform::toCp1252(QString(c)) == "?") c = QChar('_');
 
   auto taken = [this](const QString& folder) {
     for (const auto& u : m_users)

@@ -51,6 +51,8 @@ TEST(UserMgr, FolderNamesFromUserNames) {
       {"a/b", {"a"}},
       {"..", {"0"}},
       {"x *y", {"x"}},
+      {QStringLiteral("Łukasz Nowak"), {"Nowak_", "Nowak_0"}},  // a letter users.dat cannot hold
+      {QStringLiteral("Zoë Brontë"), {QStringLiteral("BrontëZ")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
