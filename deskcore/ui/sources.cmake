@@ -26,6 +26,14 @@ list(APPEND DESKCORE_SOURCES
   ${_ui}/rect3d.cpp
   ${_ui}/sortlistbox.cpp
   ${_ui}/windowclass.cpp
+  # dialogs
+  ${_ui}/basedialog.cpp
+  ${_ui}/daypickerdlg.cpp
+  ${_ui}/dirdlg.cpp
+  ${_ui}/findreplacedlg.cpp
+  ${_ui}/noteeditdlg.cpp
+  ${_ui}/orvopropertysheet.cpp
+  ${_ui}/purgedlg.cpp
   ${_ui_resources}
 )
 # Headers with Q_OBJECT classes, for moc.
@@ -37,6 +45,7 @@ list(APPEND DESKCORE_SOURCES
   ${_uih}/customcheck.h
   ${_uih}/datepicker.h
   ${_uih}/editdate.h
+  ${_uih}/findreplacedlg.h
   ${_uih}/orvocombo.h
   ${_uih}/orvoedit.h
   ${_uih}/sortlistbox.h

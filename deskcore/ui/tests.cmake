@@ -13,3 +13,6 @@ orvo_add_test(NAME deskcore_datepicker_tests GUI
 orvo_add_test(NAME deskcore_editdate_tests GUI
   SOURCES ${_uit}/editdate_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
   LIBS deskcore orvo_testsupport_gui Qt6::Test)
+orvo_add_test(NAME deskcore_dialogs_tests GUI
+  SOURCES ${_uit}/dialogs_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
+  LIBS deskcore orvo_testsupport_gui Qt6::Test)

@@ -1,0 +1,37 @@
+#include "deskcore/ui/basedialog.h"
+
+#include "deskcore/deskmessages.h"
+#include "deskcore/strings.h"
+#include "platform/messagebox.h"
+
+CBaseDialog::CBaseDialog(uint32_t templateId, QWidget* parent, int notifyFlag, int notifyValue)
+    : platform::Dialog(parent, templateId), m_nNotifyFlag(notifyFlag), m_nNotifyValue(notifyValue) {
+  report(1);
+}
+
+CBaseDialog::~CBaseDialog() { report(0); }
+
+void CBaseDialog::report(int opened) {
+  if (!m_nNotifyFlag) return;
+  // Without a main window nothing is sent, at either end.
+  if (platform::MessageTarget* main = platform::mainWindowTarget())
+    platform::SendMessage(main, WM_DESK_DIALOGCOUNT, static_cast<platform::WPARAM>(opened),
+                          static_cast<platform::LPARAM>(m_nNotifyValue));
+}
+
+void CBaseDialog::OnInitDialog() {
+  UsePlainTypeface(this);
+  platform::Dialog::OnInitDialog();
+}
+
+void CBaseDialog::OnHelp() { ShowHelpContext(0x20000 + templateId()); }
+
+void CBaseDialog::OnButton(int id) {
+  if (id == IDHELP) OnHelp();
+}
+
+void ShowHelpContext(unsigned context) {
+  platform::AfxMessageBox(
+      QStringLiteral("No help is installed (help context 0x%1).").arg(context, 0, 16),
+      platform::MB_OK | platform::MB_ICONINFORMATION);
+}

@@ -1,0 +1,71 @@
+#include "deskcore/ui/daypickerdlg.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "deskcore/ui/datepicker.h"
+#include "deskcore/ui/uimessages.h"
+
+CDayPickerDlg::CDayPickerDlg(platform::TimeValue date, QWidget* parent)
+    : CBaseDialog(kTemplateId, parent, 1, 0), m_lDate(date) {
+  setWindowTitle(QStringLiteral("Select Date"));
+  auto* picker = new CDatePicker(this);
+  platform::setControlId(picker, kPickerId);
+  picker->setFixedSize(picker->sizeHint());
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(makeButton(QStringLiteral("OK"), platform::IDOK, true));
+  buttons->addWidget(makeButton(QStringLiteral("Cancel"), platform::IDCANCEL));
+  buttons->addWidget(makeButton(QStringLiteral("&Today"), kTodayId));
+  buttons->addStretch();
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(picker);
+  layout->addLayout(buttons);
+}
+
+CDayPickerDlg::~CDayPickerDlg() = default;
+
+CDatePicker* CDayPickerDlg::Picker() const { return item<CDatePicker>(kPickerId); }
+
+void CDayPickerDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  CDatePicker* picker = Picker();
+  if (!picker) return;
+  if (m_lDate == -1) {
+    picker->GetSelection(m_nYear, m_nMonth, m_nDay);
+  } else {
+    const platform::LocalParts p = platform::splitLocal(m_lDate);
+    m_nYear = p.year;
+    m_nMonth = p.month;
+    m_nDay = p.day;
+    picker->SetSelection(m_nYear, m_nMonth, m_nDay, 0);
+  }
+  picker->setFocus();
+  picker->SetFocusLocation(CDatePicker::kDays);
+}
+
+void CDayPickerDlg::OnToday() {
+  CDatePicker* picker = Picker();
+  if (!picker) return;
+  const platform::LocalParts now = platform::splitLocal(platform::currentTime());
+  picker->SetSelection(now.year, now.month, now.day, 1);
+}
+
+void CDayPickerDlg::OnOK() {
+  if (CDatePicker* picker = Picker()) picker->GetSelection(m_nYear, m_nMonth, m_nDay);
+  EndDialog(platform::IDOK);
+}
+
+void CDayPickerDlg::OnButton(int id) {
+  if (id == kTodayId) OnToday();
+  else CBaseDialog::OnButton(id);
+}
+
+platform::LRESULT CDayPickerDlg::OnMessage(uint32_t msg, platform::WPARAM wParam,
+                                           platform::LPARAM lParam) {
+  if (msg == deskcore::ui::WM_DATEPICKER_DBLCLK) {
+    OnOK();
+    return 0;
+  }
+  return CBaseDialog::OnMessage(msg, wParam, lParam);
+}
