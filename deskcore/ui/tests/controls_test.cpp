@@ -390,3 +390,29 @@ TEST(Timer, ACopyGoingAwayLeavesTheOriginalRunning) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return timer.ticks >= 1; }, 2000));
   timer.Stop();
 }
+
+// ---- bitmap drawing helpers ---------------------------------------------------------------
+
+TEST(BitmapHelpers, BackgroundPixelsTakeTheFillColour) {
+  QImage source(4, 2, QImage::Format_RGB32);
+  source.fill(QColor(0, 255, 255));
+  source.setPixelColor(1, 0, Qt::red);
+  source.setPixelColor(2, 1, Qt::blue);
+  const QPixmap bitmap = QPixmap::fromImage(source);
+  QImage target(8, 4, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    QPainter p(&target);
+    // The right half of the source (columns 2-3) stretched to 4 x 4 at (4, 0).
+    DrawBitmapWithoutBkg(&p, 4, 0, 4, 4, bitmap, 2, 0, 2, 2, QColor(Qt::green),
+                         QColor(0, 255, 255));
+    DrawTransparentBitmap(&p, bitmap, 0, 0, QColor(0, 255, 255));
+  }
+  EXPECT_EQ(QColor(target.pixel(4, 0)), QColor(Qt::green));  // background replaced
+  EXPECT_EQ(QColor(target.pixel(4, 2)), QColor(Qt::blue));   // the blue pixel, doubled
+  EXPECT_EQ(QColor(target.pixel(5, 3)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(target.pixel(7, 3)), QColor(Qt::green));
+  // The plain copy keeps every pixel as it is.
+  EXPECT_EQ(QColor(target.pixel(0, 0)), QColor(0, 255, 255));
+  EXPECT_EQ(QColor(target.pixel(1, 0)), QColor(Qt::red));
+}

@@ -280,6 +280,15 @@ TEST_F(DatePickerTest, TabWalksTheAreasThenLeaves) {
   EXPECT_TRUE(after->hasFocus());
 }
 
+TEST_F(DatePickerTest, FollowsTheRightEdgeOfItsParent) {
+  picker->move(10, 33);
+  picker->ParentResized(0, 500, 400);
+  EXPECT_EQ(picker->geometry(), QRect(500 - 182, 33, 182, 187));
+  QRect days;
+  picker->GetDayRect(days);
+  EXPECT_EQ(days, QRect(2, 66, 178, 187 - 66 - 2));
+}
+
 TEST_F(DatePickerTest, WeekStartSettingPutsMondayFirst) {
   make(0, 1);
   EXPECT_EQ(picker->Calendar().WeekStart(), 1);

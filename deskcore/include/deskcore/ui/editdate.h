@@ -63,10 +63,15 @@ class CEditDate : public COrvoEdit {
   void notifyParent(platform::TimeValue value);
   void showBlankWhenEmpty();
 
+ public:
+  // The entered date's parts (-1 when unknown), the blanks-allowed flag and the blank
+  // text: the modules read and set them directly.
   int m_nYear = -1;
   int m_nMonth = -1;
   int m_nDay = -1;
-  platform::TimeValue m_lLastSet = -1;
   int m_bAllowBlank = 0;
   QString m_strBlank;
+
+ private:
+  platform::TimeValue m_lLastSet = -1;
 };

@@ -46,8 +46,11 @@ class CNoteEditDlg : public CBaseDialog {
   unsigned ToolbarBitmapId() const { return m_nToolbarBitmap; }
   COrvoFindReplaceDlg* FindDialog() const { return m_pFindDlg; }
 
- protected:
+  // Puts the editor back to its state after construction (empty note, no find dialog,
+  // the toolbar picture by the setting).
   void DoCommonCTORCode();
+
+ protected:
   void OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;

@@ -57,11 +57,13 @@ class COrvoEdit : public QPlainTextEdit {
   void typeCharacter(QKeyEvent* event);
   void beepAndReportFull();
 
+  // The block flag and the limit, for derived fields.
+  int m_bBlock = 0;
+  int m_nMaxChars = 255;
+
  private:
   void pasteText(QString text);
   void updateLineMode();
 
-  int m_bBlock = 0;
-  int m_nMaxChars = 255;
   bool m_bMultiLine = false;
 };
