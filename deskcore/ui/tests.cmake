@@ -16,3 +16,7 @@ orvo_add_test(NAME deskcore_editdate_tests GUI
 orvo_add_test(NAME deskcore_dialogs_tests GUI
   SOURCES ${_uit}/dialogs_test.cpp ${_uit}/uitest.h ${_uit}/zoneguard.h
   LIBS deskcore orvo_testsupport_gui Qt6::Test)
+orvo_add_fuzz_target(NAME fuzz_deskcore_datestring
+  SOURCES ${_uit}/fuzz_datestring.cpp
+  LIBS deskcore
+  CORPUS ${_uit}/fuzz_corpus_datestring)

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QDate>
 #include <QWidget>
 
 #include "deskcore/ui/calendar.h"
