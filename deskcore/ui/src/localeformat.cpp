@@ -36,13 +36,14 @@ qsizetype runLength(const QString& s, qsizetype i) {
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-bool pictureHasDay(const QString& picture) {
+// Whether the picture has the field letter outside its quoted texts.
+bool hasField(const QString& picture, QChar letter) {
   for (qsizetype i = 0; i < picture.size();) {
     if (picture[i] == u'\'') {
       i = skipQuoted(picture, i);
       continue;
     }
-    if (picture[i] == u'd') return true;
+    if (picture[i] == letter) return true;
     ++i;
   }
   return false;
@@ -144,21 +145,11 @@ QString separatorAfterFirstField(const QString& picture, const QString& fieldLet
   return sep;
 }
 
-bool is24Hour(const QString& picture) {
-  for (qsizetype i = 0; i < picture.size();) {
-    if (picture[i] == u'\'') {
-      i = skipQuoted(picture, i);
-      continue;
-    }
-    if (picture[i] == u't') return false;
-    ++i;
-  }
-  return true;
-}
+bool is24Hour(const QString& picture) { return !hasField(picture, u't'); }
 
 QString formatPicture(const QLocale& locale, const QString& picture, const CivilTime& t) {
   QString out;
-  const bool standaloneMonth = !pictureHasDay(picture);
+  const bool standaloneMonth = !hasField(picture, u'd');
   const int qtWeekday = t.weekday == 0 ? 7 : t.weekday;  // Qt counts Monday 1 .. Sunday 7
   qsizetype i = 0;
   while (i < picture.size()) {
