@@ -45,6 +45,7 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
   auto lastByte = Clock::now();
   qint64 fed = 0;
   qint64 skippedMark = decoder_.skipped();
+  bool lookedLate = false;
   for (;;) {
     const auto result = decoder_.next(frame);
     // Bytes that belong to a frame keep the wait alive; line noise does not.
@@ -61,8 +62,11 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
       ++counters_.damaged;
       return Wait::Damaged;
     }
+    // Even when the time is up, what has already arrived is looked at once more.
     int slice = msUntil(deadline);
-    if (slice <= 0) return Wait::Timeout;
+    const bool lastLook = slice <= 0;
+    if (lastLook && lookedLate) return Wait::Timeout;
+    lookedLate = lastLook;
     if (options_.idle) slice = qMin(slice, 20);
     const bool partial = !channel_->reliable() && decoder_.midFrame();
     if (partial) slice = qMin(slice, options_.quietMs);
@@ -75,6 +79,7 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
       lastByte = Clock::now();
       continue;
     }
+    if (lastLook) return Wait::Timeout;
     if (partial && Clock::now() - lastByte >= std::chrono::milliseconds(options_.quietMs)) {
       // A frame cut off in the middle: its length or its end was lost.
       decoder_.clear();
