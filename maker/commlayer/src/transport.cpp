@@ -10,8 +10,10 @@
 
 namespace {
 
+// Debug levels with any of these bits trace the link's figures at the end of a
+// connection.
+constexpr int kDebugBits = 0x0B;
 int gDebugLevel = 0;
-bool gVerbose = false;
 
 }  // namespace
 
@@ -62,7 +64,19 @@ int CTransportBase::startConversation(wire::Channel* channel) {
   return 0;
 }
 
-void CTransportBase::endConversation() { d->link.reset(); }
+void CTransportBase::endConversation() {
+  if (d->link && (gDebugLevel & kDebugBits)) {
+    const wire::LinkCounters& c = d->link->counters();
+    trace(QStringLiteral("Link: %1 bytes out, %2 bytes in, %3 frames out, %4 frames in, %5 resent, %6 damaged.")
+              .arg(c.bytesOut)
+              .arg(c.bytesIn)
+              .arg(c.framesOut)
+              .arg(c.framesIn)
+              .arg(c.resends)
+              .arg(c.damaged));
+  }
+  d->link.reset();
+}
 
 int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t** reply, uint32_t* replyLength) {
   if (!reply || !replyLength) return 0x4017;
@@ -103,10 +117,7 @@ int CTransportBase::RelayReceive(uint8_t** command, uint32_t* length) {
 int CTransportBase::RelaySend(const uint8_t*, uint32_t) { return -1; }
 int CTransportBase::RelayCancel() { return -1; }
 
-int TransInit(int verbose) {
-  gVerbose = verbose != 0;
-  return 0;
-}
+int TransInit(int) { return 0; }
 
 void TransUnInit() {}
 

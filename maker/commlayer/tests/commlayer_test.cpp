@@ -188,7 +188,10 @@ TEST(Transports, LocalSerialOverAPseudoTerminal) {
   EXPECT_STREQ(user.name, "Relay User");
   EXPECT_EQ(SyncEndOfSync(0), 0);
   SyncDeInit(0);
+  SetDebugLevel(0x08);
   t->Close();
+  SetDebugLevel(0);
+  EXPECT_TRUE(traced("bytes out")) << "a debug level traces the link's figures";
   hh.join();
   ::close(slave);
   EXPECT_EQ(device->session().lastEndStatus, 0);

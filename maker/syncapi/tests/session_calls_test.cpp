@@ -1,7 +1,11 @@
 // The manager's calls against the simulator, in one process over an in-memory pipe.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "simsession.h"
@@ -224,4 +228,32 @@ TEST(SyncSession, FindFeaturesNetworkClockLogModuleAndReboot) {
   EXPECT_TRUE(f.device->session().rebootRequested);
   EXPECT_EQ(f.device->session().remoteModuleCalls, 1);
   EXPECT_EQ(f.device->session().lastRemoteAction, 2);
+}
+
+namespace {
+std::vector<std::string> gClockLines;
+void clockLine(const char* text) { gClockLines.emplace_back(text); }
+}  // namespace
+
+TEST(SyncSession, ProfileClockLeavesPausesOutAndWritesOnlyWithALevel) {
+  gClockLines.clear();
+  CProfileClock::SetLogFunc(clockLine);
+  CProfileClock::SetLogLevel(0);
+  CProfileClock quiet;
+  quiet.StartClock("Recvd ping from HH, starting clock..");
+  quiet.EndClock("Vexlink duration");
+  EXPECT_TRUE(gClockLines.empty());
+
+  CProfileClock::SetLogLevel(1);
+  CProfileClock clock;
+  clock.StartClock("Recvd ping from HH, starting clock..");
+  clock.PauseClock("Validating user, possible UI");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  clock.ResumeClock("resuming clock...");
+  EXPECT_LT(clock.Elapsed(), 0.15) << "the pause does not count";
+  clock.EndClock("Vexlink duration");
+  ASSERT_EQ(gClockLines.size(), 4u);
+  EXPECT_EQ(gClockLines.back().rfind("Vexlink duration: ", 0), 0u) << gClockLines.back();
+  CProfileClock::SetLogLevel(0);
+  CProfileClock::SetLogFunc(nullptr);
 }
