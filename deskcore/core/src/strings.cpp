@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
 
@@ -15,6 +16,21 @@ const platform::StringEntry kStrings[] = {
     {IDS_CLIPBOARD_VIEWER, "clipbrd.exe"},
     {IDS_NO_CLIPBOARD_VIEWER, "No clipboard viewer available."},
     {IDS_PAGE, "Page "},
+    // Texts of the controls and dialogs (deskcore/ui/uistrings.h).
+    {deskcore::ui::IDS_ADDRESS, "Address"},
+    {deskcore::ui::IDS_TEXT_NOT_FOUND, "'%1' was not found."},
+    {deskcore::ui::IDS_NO_MORE_OCCURRENCES, "No more occurrences of '%1' were encountered."},
+    {deskcore::ui::IDS_INVALID_DATE, "Invalid date entered."},
+    {deskcore::ui::IDS_PASTE_TRUNCATE,
+     "The text pasted from the clipboard will be truncated to fit this field. This operation "
+     "cannot be undone. Do you wish to continue?"},
+    {deskcore::ui::IDS_TIP_CUT, "Cut"},
+    {deskcore::ui::IDS_TIP_COPY, "Copy"},
+    {deskcore::ui::IDS_TIP_PASTE, "Paste"},
+    {deskcore::ui::IDS_TIP_UNDO, "Undo"},
+    {deskcore::ui::IDS_TODO, "To Do"},
+    {deskcore::ui::IDS_HELP_BUTTON, "&Help"},
+    {deskcore::ui::IDS_OK_BUTTON, "OK"},
 };
 
 std::mutex g_mutex;

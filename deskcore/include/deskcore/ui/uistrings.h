@@ -1,13 +1,8 @@
 #pragma once
-// Texts of the shared library's user-interface pieces, by the ids of its string table.
-// The table is one resource module of the program (platform/resources.h), so that a
-// language library can replace the texts.
+// Ids of the texts of the shared library's controls and dialogs. They live in deskcore's
+// one string table (deskcore/strings.h), so its language library replaces them too.
 #include <QString>
 #include <cstdint>
-
-namespace platform {
-class ResourceModule;
-}
 
 namespace deskcore::ui {
 
@@ -26,10 +21,8 @@ enum StringId : uint32_t {
   IDS_OK_BUTTON = 437,
 };
 
-// The module holding the table (made on first use).
-platform::ResourceModule& uiResources();
-// The text of an id: deskcore's language library first, then the library's tables,
-// then the program's other modules.
+// The text of an id: deskcore's language library first, then its table, then the
+// program's other modules.
 QString LoadUiString(uint32_t id);
 
 }  // namespace deskcore::ui
