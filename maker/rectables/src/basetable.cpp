@@ -39,11 +39,11 @@ void InitTables5DLL() { detail::primeDayTable(); }
 
 namespace detail {
 
-void writeTime(BinWriter& out, TimeValue t) { out.i64(t >= maxDate() ? kNoDateMarker : t); }
+void writeTime(BinWriter& out, TimeValue t) { out.i64(t >= out.noDate ? kNoDateMarker : t); }
 
 TimeValue readTime(BinReader& in) {
   const int64_t v = in.i64();
-  return v == kNoDateMarker ? maxDate() : v;
+  return v == kNoDateMarker ? in.noDate : v;
 }
 
 }  // namespace detail
@@ -127,6 +127,7 @@ long CBaseTable::PurgeAllRecords() {
 
 QByteArray CBaseTable::Serialize() const {
   BinWriter body;
+  body.noDate = maxDate();
   body.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
   body.text(m_strTable);
   body.u8(static_cast<uint8_t>(m_categories.GetCount()));
@@ -155,7 +156,7 @@ QByteArray CBaseTable::Serialize() const {
   file.u32(kFormatVersion);
   file.i64(b.size());
   file.i64(static_cast<int64_t>(detail::checksum(b.constData(), b.size())));
-  file.data().append(b);
+  file.raw(b.constData(), b.size());
   return file.data();
 }
 
@@ -201,6 +202,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   }
 
   BinReader in(bodyData, bodySize);
+  in.noDate = maxDate();
   const QString tableString = in.text();
   CCategoryMgr cats;
   cats.DeleteAllCategories();

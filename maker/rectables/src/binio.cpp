@@ -15,7 +15,33 @@ void BinWriter::bytes(const QByteArray& b) {
     u16(0xFFFF);
     u32(static_cast<uint32_t>(n));
   }
-  out_.append(b);
+  raw(b.constData(), b.size());
+}
+
+void BinWriter::text(const QString& s) {
+  // Most texts are plain ASCII: write those without building a UTF-8 copy first.
+  const qsizetype n = s.size();
+  const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
+  for (qsizetype i = 0; i < n; ++i) {
+    if (src[i] >= 0x80) {
+      bytes(s.toUtf8());
+      return;
+    }
+  }
+  if (n < 0xFF) {
+    u8(static_cast<uint8_t>(n));
+  } else if (n < 0xFFFE) {
+    u8(0xFF);
+    u16(static_cast<uint16_t>(n));
+  } else {
+    u8(0xFF);
+    u16(0xFFFF);
+    u32(static_cast<uint32_t>(n));
+  }
+  if (size_ + n > out_.size()) grow(n);
+  char* dst = out_.data() + size_;
+  for (qsizetype i = 0; i < n; ++i) dst[i] = static_cast<char>(src[i]);
+  size_ += n;
 }
 
 bool BinReader::take(qsizetype n, const char** at) {

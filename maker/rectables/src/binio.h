@@ -6,25 +6,43 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace rectables::detail {
 
 class BinWriter {
  public:
-  void reserve(qsizetype n) { out_.reserve(n); }
-  void u8(uint8_t v) { out_.append(static_cast<char>(v)); }
+  // The no-date value of the zone in force, taken once per file.
+  int64_t noDate = 0;
+  void reserve(qsizetype n) { grow(n); }
+  void u8(uint8_t v) { raw(&v, 1); }
   void u16(uint16_t v) { raw(&v, 2); }
   void u32(uint32_t v) { raw(&v, 4); }
   void i32(int32_t v) { raw(&v, 4); }
   void i64(int64_t v) { raw(&v, 8); }
   void bytes(const QByteArray& b);  // archive string form
-  void text(const QString& s) { bytes(s.toUtf8()); }
-  QByteArray& data() { return out_; }
+  void text(const QString& s);
+  // The bytes written so far.
+  QByteArray& data() {
+    out_.truncate(size_);
+    return out_;
+  }
+  void raw(const void* p, qsizetype n) {
+    if (size_ + n > out_.size()) grow(n);
+    std::memcpy(out_.data() + size_, p, static_cast<size_t>(n));
+    size_ += n;
+  }
 
  private:
-  void raw(const void* p, qsizetype n) { out_.append(static_cast<const char*>(p), n); }
+  // Room for n more bytes; the buffer at least doubles so appends stay cheap.
+  void grow(qsizetype n) {
+    const qsizetype need = size_ + n;
+    if (need <= out_.size()) return;
+    out_.resize(std::max(need, out_.size() * 2 + 256));
+  }
   QByteArray out_;
+  qsizetype size_ = 0;
 };
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is little-endian");
@@ -32,6 +50,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is lit
 class BinReader {
  public:
   BinReader(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+  int64_t noDate = 0;
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   qsizetype remaining() const { return end_ - p_; }
