@@ -3,8 +3,7 @@
 
 namespace rectables::detail {
 
-void BinWriter::bytes(const QByteArray& b) {
-  const auto n = static_cast<uint64_t>(b.size());
+void BinWriter::length(uint64_t n) {
   if (n < 0xFF) {
     u8(static_cast<uint8_t>(n));
   } else if (n < 0xFFFE) {
@@ -15,6 +14,10 @@ void BinWriter::bytes(const QByteArray& b) {
     u16(0xFFFF);
     u32(static_cast<uint32_t>(n));
   }
+}
+
+void BinWriter::bytes(const QByteArray& b) {
+  length(static_cast<uint64_t>(b.size()));
   raw(b.constData(), b.size());
 }
 
@@ -28,16 +31,7 @@ void BinWriter::text(const QString& s) {
       return;
     }
   }
-  if (n < 0xFF) {
-    u8(static_cast<uint8_t>(n));
-  } else if (n < 0xFFFE) {
-    u8(0xFF);
-    u16(static_cast<uint16_t>(n));
-  } else {
-    u8(0xFF);
-    u16(0xFFFF);
-    u32(static_cast<uint32_t>(n));
-  }
+  length(static_cast<uint64_t>(n));
   if (size_ + n > out_.size()) grow(n);
   char* dst = out_.data() + size_;
   for (qsizetype i = 0; i < n; ++i) dst[i] = static_cast<char>(src[i]);
@@ -54,23 +48,24 @@ bool BinReader::take(qsizetype n, const char** at) {
   return true;
 }
 
-QByteArray BinReader::bytes() {
+qsizetype BinReader::length() {
   qsizetype n = u8();
   if (n == 0xFF) {
     n = u16();
     if (n == 0xFFFF) n = static_cast<qsizetype>(u32());
   }
+  return n;
+}
+
+QByteArray BinReader::bytes() {
+  const qsizetype n = length();
   const char* at = nullptr;
   if (!take(n, &at)) return {};
   return QByteArray(at, n);
 }
 
 QString BinReader::text() {
-  qsizetype n = u8();
-  if (n == 0xFF) {
-    n = u16();
-    if (n == 0xFFFF) n = static_cast<qsizetype>(u32());
-  }
+  const qsizetype n = length();
   const char* at = nullptr;
   if (!take(n, &at) || n == 0) return {};
   return QString::fromUtf8(at, n);

@@ -23,6 +23,7 @@ class BinWriter {
   void i64(int64_t v) { raw(&v, 8); }
   void bytes(const QByteArray& b);  // archive string form
   void text(const QString& s);
+  void length(uint64_t n);  // the archive string length prefix
   // The bytes written so far.
   QByteArray& data() {
     out_.truncate(size_);
@@ -73,6 +74,7 @@ class BinReader {
     p_ += n;
   }
   bool take(qsizetype n, const char** at);
+  qsizetype length();
   const char* p_;
   const char* end_;
   bool ok_ = true;

@@ -155,14 +155,7 @@ detail::Kind CCalBkRecord::RecordKind() const { return detail::Kind::Calendar; }
 
 CalRow& CCalBkRecord::cal() const { return static_cast<CalRow&>(row()); }
 
-#define RT_SET(field, value)      \
-  do {                            \
-    auto& r_ = cal();             \
-    if (!(r_.field == (value))) { \
-      r_.field = (value);         \
-      Touch();                    \
-    }                             \
-  } while (0)
+#define RT_SET(field, value) RT_SET_FIELD(cal(), field, value)
 
 TimeValue CCalBkRecord::GetStartTime() const { return cal().start; }
 void CCalBkRecord::SetStartTime(TimeValue t) { RT_SET(start, t); }

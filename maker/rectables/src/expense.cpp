@@ -306,14 +306,7 @@ CExpenseRecord::CExpenseRecord(CExpenseTable* table, int flag) : CBaseRecord(tab
 detail::Kind CExpenseRecord::RecordKind() const { return detail::Kind::Expense; }
 ExpenseRow& CExpenseRecord::exp() const { return static_cast<ExpenseRow&>(row()); }
 
-#define RT_SET_EXP(field, value)  \
-  do {                            \
-    auto& r_ = exp();             \
-    if (!(r_.field == (value))) { \
-      r_.field = (value);         \
-      Touch();                    \
-    }                             \
-  } while (0)
+#define RT_SET_EXP(field, value) RT_SET_FIELD(exp(), field, value)
 
 TimeValue CExpenseRecord::GetDate() const { return exp().date; }
 

@@ -126,6 +126,16 @@ struct ExpenseRow : RowBase {
   QString amount, vendor, city, attendees, note;
 };
 
+// Sets a field of a record's row and marks the row modified when the value changed.
+#define RT_SET_FIELD(rowref, field, value) \
+  do {                                     \
+    auto& r_ = (rowref);                   \
+    if (!(r_.field == (value))) {          \
+      r_.field = (value);                  \
+      Touch();                             \
+    }                                      \
+  } while (0)
+
 // Times in files: the no-date value is kept as a marker so that it means "no date" in
 // any zone.
 constexpr int64_t kNoDateMarker = INT64_MAX;

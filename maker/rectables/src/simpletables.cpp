@@ -16,15 +16,6 @@ using detail::MemoRow;
 using detail::RowBase;
 using detail::ToDoRow;
 
-#define RT_SET_FIELD(rowref, field, value) \
-  do {                                     \
-    auto& r_ = (rowref);                   \
-    if (!(r_.field == (value))) {          \
-      r_.field = (value);                  \
-      Touch();                             \
-    }                                      \
-  } while (0)
-
 // ---------------------------------------------------------------- rows
 
 namespace detail {
