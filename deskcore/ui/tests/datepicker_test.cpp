@@ -12,15 +12,15 @@
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
 #include "uitest.h"
-#include "zoneguard.h"
+#include "testsupport/zoneguard.h"
 
 using namespace deskcore::ui;
-using deskcore_test::LocaleGuard;
+using testsupport::LocaleGuard;
 using deskcore_test::Message;
 using deskcore_test::pump;
 using deskcore_test::RecordingWindow;
 using deskcore_test::showActive;
-using deskcore_test::ZoneGuard;
+using testsupport::ZoneGuard;
 
 namespace {
 

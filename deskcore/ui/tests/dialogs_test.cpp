@@ -32,7 +32,7 @@
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
 #include "uitest.h"
-#include "zoneguard.h"
+#include "testsupport/zoneguard.h"
 
 using deskcore_test::pump;
 using testsupport::MessageBoxScript;
@@ -102,7 +102,7 @@ TEST(BaseDialog, WithoutAMainWindowNothingIsSent) {
 
 TEST(DayPickerDlg, OpensOnTheDateAndReturnsTheChoice) {
   testsupport::TestEnvironment env;
-  deskcore_test::ZoneGuard zone("Europe/Berlin");
+  testsupport::ZoneGuard zone("Europe/Berlin");
   CDayPickerDlg dlg(platform::makeLocal(2026, 3, 29, 15, 0));
   onNextModal([&](QWidget*) {
     CDatePicker* picker = dlg.Picker();

@@ -8,13 +8,13 @@
 #include "rectables/rtypes.h"
 #include "testsupport/messageboxscript.h"
 #include "uitest.h"
-#include "zoneguard.h"
+#include "testsupport/zoneguard.h"
 
 using namespace deskcore::ui;
-using deskcore_test::LocaleGuard;
+using testsupport::LocaleGuard;
 using deskcore_test::RecordingWindow;
 using deskcore_test::showActive;
-using deskcore_test::ZoneGuard;
+using testsupport::ZoneGuard;
 
 namespace {
 

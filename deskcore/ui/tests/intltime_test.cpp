@@ -2,10 +2,10 @@
 
 #include "deskcore/ui/intltime.h"
 #include "platform/localtime.h"
-#include "zoneguard.h"
+#include "testsupport/zoneguard.h"
 
-using deskcore_test::LocaleGuard;
-using deskcore_test::ZoneGuard;
+using testsupport::LocaleGuard;
+using testsupport::ZoneGuard;
 
 TEST(CIntlTime, DateFormatsPerLocale) {
   struct Case {

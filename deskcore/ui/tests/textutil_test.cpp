@@ -4,9 +4,9 @@
 
 #include "deskcore/ui/textutil.h"
 #include "platform/localtime.h"
-#include "zoneguard.h"
+#include "testsupport/zoneguard.h"
 
-using deskcore_test::ZoneGuard;
+using testsupport::ZoneGuard;
 
 TEST(TextHelpers, LinesAndWords) {
   EXPECT_EQ(IsMultiline("a\r\nb"), 1);
