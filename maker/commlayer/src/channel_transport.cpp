@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "wire/channel.h"
-#include "wire/frame.h"
+#include "knock.h"
 
 namespace commlayer {
 
@@ -27,19 +27,8 @@ class ChannelTransport : public CTransportBase {
     char buf[4096];
     const qsizetype n = channel_->read(buf, sizeof buf, 0);
     if (n <= 0) return 1;
-    scanner_.feed(buf, n);
-    wire::Frame f;
-    for (;;) {
-      const auto r = scanner_.next(&f);
-      if (r == wire::FrameDecoder::Result::NeedMore) break;
-      if (r == wire::FrameDecoder::Result::Frame && f.type == wire::frametype::kWakeUp) {
-        woken_ = true;
-        scanner_.clear();
-        return 0;
-      }
-    }
-    if (scanner_.buffered() > 4096) scanner_.clear();
-    return 1;
+    woken_ = scanner_.feed(buf, n);
+    return woken_ ? 0 : 1;
   }
 
   int Accept() override {
@@ -50,7 +39,7 @@ class ChannelTransport : public CTransportBase {
 
  private:
   wire::Channel* channel_;
-  wire::FrameDecoder scanner_{4096};
+  KnockScanner scanner_;
   bool woken_ = false;
 };
 

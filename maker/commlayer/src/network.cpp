@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "commlayer/commlayer.h"
+#include "knock.h"
 #include "settings.h"
 #include "wire/channel.h"
 #include "wire/frame.h"
@@ -87,23 +88,14 @@ class NetworkTransport : public CTransportBase {
     if (!peer_) return 1;
     if (peer_->bytesAvailable() <= 0) peer_->waitForReadyRead(0);
     const QByteArray bytes = peer_->read(8192);
-    if (!bytes.isEmpty()) {
-      scanner_.feed(bytes.constData(), bytes.size());
-      wire::Frame f;
-      for (;;) {
-        const auto r = scanner_.next(&f);
-        if (r == wire::FrameDecoder::Result::NeedMore) break;
-        if (r == wire::FrameDecoder::Result::Frame && f.type == wire::frametype::kWakeUp) {
-          peerRelayed_ = f.payload.size() >= 2 && (static_cast<uint8_t>(f.payload[1]) & kFlagRelayed);
-          woken_ = true;
-          trace(QStringLiteral("Wake-up received over the network%1.")
-                    .arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
-          return 0;
-        }
-      }
+    uint8_t flags = 0;
+    if (!bytes.isEmpty() && scanner_.feed(bytes.constData(), bytes.size(), &flags)) {
+      peerRelayed_ = (flags & kFlagRelayed) != 0;
+      woken_ = true;
+      trace(QStringLiteral("Wake-up received over the network%1.").arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
+      return 0;
     }
-    if (peer_->state() != QAbstractSocket::ConnectedState || peerAge_.hasExpired(kKnockWaitMs) ||
-        scanner_.buffered() > 4096) {
+    if (peer_->state() != QAbstractSocket::ConnectedState || peerAge_.hasExpired(kKnockWaitMs)) {
       dropPeer();
     }
     return 1;
@@ -218,7 +210,7 @@ class NetworkTransport : public CTransportBase {
   std::unique_ptr<QTcpSocket> peer_;
   QElapsedTimer peerAge_;
   std::unique_ptr<wire::IODeviceChannel> channel_;
-  wire::FrameDecoder scanner_{4096};
+  commlayer::KnockScanner scanner_;
   bool woken_ = false;
   bool peerRelayed_ = false;
 

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "commlayer/commlayer.h"
+#include "knock.h"
 #include "settings.h"
 #include "wire/channel.h"
 #include "wire/frame.h"
@@ -81,21 +82,10 @@ class SerialTransport : public CTransportBase {
 
   // Looks for a wake-up frame among the bytes.
   bool scanForWakeUp(const char* data, qsizetype size) {
-    scanner_.feed(data, size);
-    wire::Frame f;
-    for (;;) {
-      const auto r = scanner_.next(&f);
-      if (r == wire::FrameDecoder::Result::NeedMore) break;
-      if (r == wire::FrameDecoder::Result::Frame && f.type == wire::frametype::kWakeUp) {
-        woken_ = true;
-        scanner_.clear();
-        trace(QStringLiteral("Wake-up received on %1.").arg(portName_));
-        return true;
-      }
-    }
-    // A knock that never completes must not grow the buffer without end.
-    if (scanner_.buffered() > 4096) scanner_.clear();
-    return false;
+    if (!scanner_.feed(data, size)) return false;
+    woken_ = true;
+    trace(QStringLiteral("Wake-up received on %1.").arg(portName_));
+    return true;
   }
 
   // Drops the knocks still queued on the line.
@@ -121,7 +111,7 @@ class SerialTransport : public CTransportBase {
   const char* what_;
   std::unique_ptr<QSerialPort> port_;
   std::unique_ptr<wire::IODeviceChannel> channel_;
-  wire::FrameDecoder scanner_{4096};
+  commlayer::KnockScanner scanner_;
   bool woken_ = false;
 };
 

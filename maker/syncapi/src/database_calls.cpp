@@ -99,20 +99,7 @@ int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info) {
   wire::PayloadReader rd(answer);
   wire::DbInfoMsg m;
   if (!wire::get(rd, &m) || !rd.atEnd()) return badAnswer();
-  std::memset(info, 0, sizeof *info);
-  info->card = m.card;
-  info->attributes = m.attributes;
-  info->type = m.type;
-  copyText(info->name, sizeof info->name, m.name);
-  info->creator = m.creator;
-  info->version = m.version;
-  info->modificationNumber = m.modificationNumber;
-  info->created = m.created;
-  info->modified = m.modified;
-  info->lastBackup = m.lastBackup;
-  info->miscFlags = m.miscFlags;
-  info->inRom = m.rom ? 1 : 0;
-  info->recordCount = m.recordCount;
+  fillDbInfo(info, m);
   return 0;
 }
 

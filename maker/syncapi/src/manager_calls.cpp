@@ -17,23 +17,6 @@ namespace {
 // Database list answers are fetched in pieces of this many records.
 constexpr uint16_t kDbListPiece = 256;
 
-void fillDbInfo(SyncDbInfo* out, const wire::DbInfoMsg& m) {
-  std::memset(out, 0, sizeof *out);
-  out->card = m.card;
-  out->attributes = m.attributes;
-  out->type = m.type;
-  copyText(out->name, sizeof out->name, m.name);
-  out->creator = m.creator;
-  out->version = m.version;
-  out->modificationNumber = m.modificationNumber;
-  out->created = m.created;
-  out->modified = m.modified;
-  out->lastBackup = m.lastBackup;
-  out->miscFlags = m.miscFlags;
-  out->inRom = m.rom ? 1 : 0;
-  out->recordCount = m.recordCount;
-}
-
 int32_t findDb(uint8_t command, SyncFindDbBlock* block) {
   if (!block) return kSyncErrLocalParameter;
   wire::PayloadWriter w;

@@ -116,48 +116,46 @@ int32_t readOne(uint8_t command, const QByteArray& request, SyncRecordBlock* b) 
 
 }  // namespace
 
-int32_t SyncReadRecordAt(SyncRecordBlock* b) {
-  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+namespace {
+
+// The entry for an index, from what was read ahead or from a new fetch; 0 with *entry
+// set, or the index's result.
+int32_t entryAt(uint8_t command, uint8_t handle, uint16_t index, uint16_t room, const CachedEntry** entry) {
   Session& s = session();
   if (!s.link) return kSyncErrNotInitialised;
-  ReadAhead& ra = s.readAhead[b->handle];
-  int found = lookUp(ra, false, b->index, b->bufferSize);
+  const bool resources = command == wire::cmd::kReadResourceAt;
+  ReadAhead& ra = s.readAhead[handle];
+  int found = lookUp(ra, resources, index, room);
   if (found == 0) {
-    if (int32_t r = fetch(wire::cmd::kReadRecordAt, b->handle, b->index, b->bufferSize, &ra)) {
-      s.readAhead.erase(b->handle);
+    if (int32_t r = fetch(command, handle, index, room, &ra)) {
+      s.readAhead.erase(handle);
       return r;
     }
     found = 1;
   }
   if (found == 2) {
     const int32_t r = ra.endStatus;
-    s.readAhead.erase(b->handle);
+    s.readAhead.erase(handle);
     return r;
   }
-  const CachedEntry& e = ra.entries[b->index - ra.first];
-  return fillRecord(b, e.id, e.attributes, e.category, e.data.constData(), e.data.size());
+  *entry = &ra.entries[index - ra.first];
+  return 0;
+}
+
+}  // namespace
+
+int32_t SyncReadRecordAt(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  const CachedEntry* e = nullptr;
+  if (int32_t r = entryAt(wire::cmd::kReadRecordAt, b->handle, b->index, b->bufferSize, &e)) return r;
+  return fillRecord(b, e->id, e->attributes, e->category, e->data.constData(), e->data.size());
 }
 
 int32_t SyncReadResRecordByIndex(SyncResourceBlock* b) {
   if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
-  Session& s = session();
-  if (!s.link) return kSyncErrNotInitialised;
-  ReadAhead& ra = s.readAhead[b->handle];
-  int found = lookUp(ra, true, b->index, b->bufferSize);
-  if (found == 0) {
-    if (int32_t r = fetch(wire::cmd::kReadResourceAt, b->handle, b->index, b->bufferSize, &ra)) {
-      s.readAhead.erase(b->handle);
-      return r;
-    }
-    found = 1;
-  }
-  if (found == 2) {
-    const int32_t r = ra.endStatus;
-    s.readAhead.erase(b->handle);
-    return r;
-  }
-  const CachedEntry& e = ra.entries[b->index - ra.first];
-  return fillResource(b, e.type, static_cast<uint16_t>(e.id), e.data.constData(), e.data.size());
+  const CachedEntry* e = nullptr;
+  if (int32_t r = entryAt(wire::cmd::kReadResourceAt, b->handle, b->index, b->bufferSize, &e)) return r;
+  return fillResource(b, e->type, static_cast<uint16_t>(e->id), e->data.constData(), e->data.size());
 }
 
 int32_t SyncReadRecordById(SyncRecordBlock* b) {

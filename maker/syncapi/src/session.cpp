@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "wire/messages.h"
+
 namespace syncapi {
 
 namespace {
@@ -101,6 +103,23 @@ int32_t badAnswer() {
   s.readAhead.clear();
   s.writes.active = false;
   return s.link ? s.link->fail(kSyncErrBadAnswer) : kSyncErrBadAnswer;
+}
+
+void fillDbInfo(SyncDbInfo* out, const wire::DbInfoMsg& m) {
+  std::memset(out, 0, sizeof *out);
+  out->card = m.card;
+  out->attributes = m.attributes;
+  out->type = m.type;
+  copyText(out->name, sizeof out->name, m.name);
+  out->creator = m.creator;
+  out->version = m.version;
+  out->modificationNumber = m.modificationNumber;
+  out->created = m.created;
+  out->modified = m.modified;
+  out->lastBackup = m.lastBackup;
+  out->miscFlags = m.miscFlags;
+  out->inRom = m.rom ? 1 : 0;
+  out->recordCount = m.recordCount;
 }
 
 void copyText(char* field, size_t size, const QByteArray& text) {

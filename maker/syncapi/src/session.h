@@ -10,6 +10,7 @@
 #include "syncapi/syncapi.h"
 #include "wire/commands.h"
 #include "wire/link.h"
+#include "wire/messages.h"
 #include "wire/payload.h"
 
 namespace syncapi {
@@ -66,6 +67,8 @@ int32_t flushWrites();
 int32_t endWriteBehind();
 // For an answer whose payload does not follow the protocol: the link is finished.
 int32_t badAnswer();
+// The desktop's form of a database information value.
+void fillDbInfo(SyncDbInfo* out, const wire::DbInfoMsg& m);
 // Copies n bytes of a text field, always NUL-terminated within size.
 void copyText(char* field, size_t size, const QByteArray& text);
 // The text of a fixed field: up to its first NUL, never past its size.
