@@ -1,6 +1,7 @@
 // The manager's calls against the simulator, in one process over an in-memory pipe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -256,4 +257,27 @@ TEST(SyncSession, ProfileClockLeavesPausesOutAndWritesOnlyWithALevel) {
   EXPECT_EQ(gClockLines.back().rfind("Vexlink duration: ", 0), 0u) << gClockLines.back();
   CProfileClock::SetLogLevel(0);
   CProfileClock::SetLogFunc(nullptr);
+}
+
+namespace {
+std::atomic<int> gWaitCalls{0};
+void countWait() { ++gWaitCalls; }
+}  // namespace
+
+TEST(SyncSession, AWaitingCallKeepsTheCallersEventsGoing) {
+  DeviceFixture f;
+  handheld::SyncServerOptions slow;
+  slow.lineSpeed = 4800;  // about 2 ms a byte: the user block takes a while to come
+  SyncSetWaitCallback(countWait);
+  SimSession s(*f.device, slow);
+  ASSERT_EQ(s.initResult(), 0);
+  gWaitCalls = 0;
+  SyncUserBlock b{};
+  ASSERT_EQ(SyncReadUserBlock(&b), 0);
+  EXPECT_GE(gWaitCalls, 2);
+  SyncSetWaitCallback(nullptr);
+  gWaitCalls = 0;
+  ASSERT_EQ(SyncReadUserBlock(&b), 0);
+  EXPECT_EQ(gWaitCalls, 0);
+  s.finish();
 }
