@@ -43,23 +43,33 @@ TimeValue addDays(TimeValue t, int days) {
   return makeLocal(p.year, p.month, p.day + days, p.hour, p.minute, p.second);
 }
 
-namespace {
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t civilDayNumber(int y, int m, int d) {
+int32_t civilDayNumber(int y, int m, int d) {
   y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
-}  // namespace
+
+void civilDate(int32_t z, int* year, int* month, int* day) {
+  z += 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  *year = yoe + era * 400 + (m <= 2);
+  *month = m;
+  *day = d;
+}
 
 int daysBetween(TimeValue a, TimeValue b) {
   const LocalParts pa = splitLocal(a);
   const LocalParts pb = splitLocal(b);
-  return static_cast<int>(civilDayNumber(pb.year, pb.month, pb.day) -
-                          civilDayNumber(pa.year, pa.month, pa.day));
+  return civilDayNumber(pb.year, pb.month, pb.day) - civilDayNumber(pa.year, pa.month, pa.day);
 }
 
 bool isLeapYear(int year) {

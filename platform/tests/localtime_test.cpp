@@ -69,3 +69,17 @@ TEST(LocalTime, CalendarFactsAndTheDesktopRange) {
   EXPECT_EQ(makeLocal(2026, 13, 1), makeLocal(2027, 1, 1));
   EXPECT_EQ(makeLocal(2026, 3, 0), makeLocal(2026, 2, 28));
 }
+
+TEST(LocalTime, CivilDayNumbersRoundTripAndKnowTheirWeekdays) {
+  EXPECT_EQ(civilDayNumber(1970, 1, 1), 0);
+  EXPECT_EQ(civilDayNumber(1969, 12, 31), -1);
+  EXPECT_EQ(civilDayNumber(2000, 3, 1), 11017);
+  EXPECT_EQ(civilDayNumber(2031, 12, 31), 22644);
+  for (int32_t dn = -400; dn < 23000; ++dn) {
+    int y = 0, m = 0, d = 0;
+    civilDate(dn, &y, &m, &d);
+    ASSERT_EQ(civilDayNumber(y, m, d), dn);
+    ASSERT_GE(d, 1);
+    ASSERT_LE(d, daysInMonth(y, m));
+  }
+}

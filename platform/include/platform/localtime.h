@@ -38,6 +38,11 @@ TimeValue addDays(TimeValue t, int days);
 // earlier).
 int daysBetween(TimeValue a, TimeValue b);
 
+// Pure civil-calendar arithmetic (proleptic Gregorian): day numbers count days from
+// 1970-01-01 (day 0, a Thursday), whatever the zone.
+int32_t civilDayNumber(int year, int month, int day);  // month 1..12
+void civilDate(int32_t dayNumber, int* year, int* month, int* day);
+
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
 
