@@ -82,12 +82,13 @@ QString parse(const QStringList& args, Options* o) {
       o->tcpHost = value.left(colon);
       o->tcpPort = static_cast<quint16>(port);
     } else if (a == "--modem") {
-      if (value != "answer" && !(value.startsWith("dial:") && value.size() > 5)) {
-        return QStringLiteral("--modem wants answer or dial:NUMBER");
-      }
+      const bool dial = value.startsWith("dial:") && value.size() > 5;
+      if (value != "answer" && !dial) return QStringLiteral("--modem wants answer or dial:NUMBER");
       // The number goes to the modem as it is: only dialling characters.
-      for (const QChar c : value.mid(5)) {
-        if (value != "answer" && !QStringLiteral("0123456789*#,PTWpw+ ").contains(c)) return QStringLiteral("bad number");
+      if (dial) {
+        for (const QChar c : value.mid(5)) {
+          if (!QStringLiteral("0123456789*#,PTWpw+ ").contains(c)) return QStringLiteral("bad number for --modem dial");
+        }
       }
       o->modem = value;
     } else if (a == "--baud") {

@@ -506,3 +506,24 @@ TEST(HandheldProcess, DroppedLineAndCancelFromTheFaultPlan) {
     EXPECT_EQ(device->session().lastEndStatus, overTcp ? 2 : -1);
   }
 }
+
+TEST(HandheldProcess, BadSyncCommandLinesAreRefused) {
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env, 1);
+  const QList<QStringList> cases = {
+      {},
+      {"--pty", "--tcp", "127.0.0.1:1"},
+      {"--tcp", "nohost"},
+      {"--tcp", "127.0.0.1:70000"},
+      {"--tcp", "127.0.0.1:5", "--modem", "answer"},
+      {"--pty", "--modem", "dial:12;ATZ"},
+      {"--pty", "--modem", "hang"},
+      {"--pty", "--wait", "0"},
+      {"--pty", "--baud"},
+      {"--pty", "--frobnicate", "1"},
+  };
+  for (const QStringList& args : cases) {
+    Handheld hh(folder, args);
+    EXPECT_EQ(hh.finish(), 2) << args.join(' ').toStdString() << "\n" << hh.output().toStdString();
+  }
+}
