@@ -509,7 +509,7 @@ TEST(HandheldProcess, DroppedLineAndCancelFromTheFaultPlan) {
 
 TEST(HandheldProcess, BadSyncCommandLinesAreRefused) {
   testsupport::TestEnvironment env;
-  const QString folder = makeDevice(env, 1);
+  const QString folder = makeDevice(env, 4);
   const QList<QStringList> cases = {
       {},
       {"--pty", "--tcp", "127.0.0.1:1"},
