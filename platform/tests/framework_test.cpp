@@ -294,15 +294,15 @@ TEST(Framework, TemplatesOpenDocumentsAndCloseThemWithTheirViews) {
   QPointer<View> view = t->CreateView(doc, frame, 0xE900);
   EXPECT_EQ(view->parentWidget(), frame->clientArea());
 
-  EXPECT_EQ(t->OpenDocumentFile("/root/Ann/datebook/DATE.DAT"), doc);  // the same document
-  EXPECT_EQ(doc->GetPathName(), "/root/Ann/datebook/DATE.DAT");
-  EXPECT_EQ(log, (Log{"doc:open /root/Ann/datebook/DATE.DAT", "view:initial update"}));
+  EXPECT_EQ(t->OpenDocumentFile("/root/Ann/calbook/DATE.DAT"), doc);  // the same document
+  EXPECT_EQ(doc->GetPathName(), "/root/Ann/calbook/DATE.DAT");
+  EXPECT_EQ(log, (Log{"doc:open /root/Ann/calbook/DATE.DAT", "view:initial update"}));
 
   log.clear();
   static_cast<TestDocument*>(doc)->failOpen = true;
   doc->SetModifiedFlag();
   EXPECT_EQ(t->OpenDocumentFile("/broken"), nullptr);
-  EXPECT_EQ(doc->GetPathName(), "/root/Ann/datebook/DATE.DAT");  // kept
+  EXPECT_EQ(doc->GetPathName(), "/root/Ann/calbook/DATE.DAT");  // kept
   EXPECT_EQ(log, (Log{"doc:open /broken"}));
 
   log.clear();

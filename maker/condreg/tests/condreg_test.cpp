@@ -62,7 +62,7 @@ TEST(CondregTool, RegisteredEntriesListKindZeroFirstInRegistryOrder) {
                    "Address", "--arguments", "%USERNAME% %USERPATH%", "--priority", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   ASSERT_EQ(condreg({"add", "conduit", "date", "--library", lib, "--directory", "Calbook", "--local-file",
-                     "DATE.DAT", "--handheld-db", "DatebookDB", "--priority", "2"})
+                     "DATE.DAT", "--handheld-db", "CalendarDB", "--priority", "2"})
                 .exitCode,
             0);
   ASSERT_EQ(condreg({"add", "conduit", "memo", "--kind", "1", "--library", lib, "--program", prog}).exitCode, 0);
@@ -76,7 +76,7 @@ TEST(CondregTool, RegisteredEntriesListKindZeroFirstInRegistryOrder) {
   ASSERT_EQ(CondRegRemoteDbName("date", buf, 512), kCmnOk);
   EXPECT_STREQ(buf, "DATE.DAT");
   ASSERT_EQ(CondRegHandheldDbNames("date", buf, 512), kCmnOk);
-  EXPECT_STREQ(buf, "DatebookDB");
+  EXPECT_STREQ(buf, "CalendarDB");
   ASSERT_EQ(CondRegArguments("addr", buf, 512), kCmnOk);
   EXPECT_STREQ(buf, "%USERNAME% %USERPATH%");
   int32_t listed = 0;
