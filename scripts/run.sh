@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
-build=${ORVO_BUILD_DIR:-$here/build}
+. "$here/scripts/builddir.sh"
 bin=$build/bin
 
 demo=$build/demo

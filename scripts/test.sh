@@ -6,12 +6,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
-build=${ORVO_BUILD_DIR:-$here/build}
+. "$here/scripts/builddir.sh"
 ctest --test-dir "$build" --output-on-failure -j "${ORVO_JOBS:-$(nproc)}"
 
 # The fuzz targets get a short run under libFuzzer in a clang build of their own.
 if [ "${ORVO_FUZZ:-1}" = 1 ] && command -v clang++ >/dev/null; then
-  fuzzbuild=${build}-fuzz
+  fuzzbuild=${ORVO_FUZZ_BUILD_DIR:-$here/build-fuzz}
   if [ ! -f "$fuzzbuild/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$here" -B "$fuzzbuild" -G Ninja -DORVO_FUZZ=ON -DORVO_BENCHMARKS=OFF
   fi
