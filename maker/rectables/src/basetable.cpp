@@ -46,6 +46,10 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
+void RowBase::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<RowBase>(n, out);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------- table
@@ -225,9 +229,12 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   const uint32_t count = good ? in.count(kMinRecordBytes) : 0;
   good = good && in.ok() && count <= static_cast<uint32_t>(kMaxRecords);
   std::vector<std::shared_ptr<RowBase>> rows;
-  if (good) rows.reserve(count);
+  if (good) {
+    rows.reserve(count);
+    NewRow()->makeRowsLike(count, rows);
+  }
   for (uint32_t i = 0; good && i < count; ++i) {
-    auto row = NewRow();
+    RowBase* row = rows[i].get();
     row->recordId = in.u32();
     row->category = in.u8();
     row->status = in.u8();
@@ -241,7 +248,6 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     }
     row->owner = this;
     row->position = static_cast<long>(i);
-    rows.push_back(std::move(row));
   }
   if (!good || !in.ok() || !in.atEnd()) {
     for (auto& row : rows) row->owner = nullptr;

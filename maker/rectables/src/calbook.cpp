@@ -63,7 +63,7 @@ bool readRule(BinReader& in, std::unique_ptr<CRepeateDayInfo>* rule) {
   const int a = in.u8();
   const int b = in.u8();
   if (!in.ok()) return false;
-  const TimeValue noEnd = maxDate();
+  const TimeValue noEnd = in.noDate;
   switch (brand) {
     case eRepDaily: rule->reset(new CDayName(a, interval, noEnd, weekStart)); break;
     case eRepWeekly: rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart)); break;
@@ -134,6 +134,10 @@ bool CalRow::readData(BinReader& in) {
     exceptions.push_back(day);
   }
   return in.ok();
+}
+
+void CalRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<CalRow>(n, out);
 }
 
 }  // namespace detail

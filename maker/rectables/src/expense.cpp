@@ -94,6 +94,10 @@ bool ExpenseRow::readData(BinReader& in) {
          (currency == -1 || validCurrencyIndex(currency));
 }
 
+void ExpenseRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<ExpenseRow>(n, out);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------- table

@@ -2,6 +2,7 @@
 // Rows as the tables keep them. Record objects share a row with the table while bound
 // and keep it alone once it leaves the table.
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,8 @@ struct RowBase {
   virtual bool dataEquals(const RowBase&) const { return true; }
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
+  // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
+  virtual void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -58,6 +61,7 @@ struct CalRow : RowBase {
   bool dataEquals(const RowBase& o) const override;
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
 
   TimeValue start = 0;
   TimeValue end = 0;
@@ -77,6 +81,7 @@ struct ToDoRow : RowBase {
   bool dataEquals(const RowBase& o) const override;
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
 
   QString description;
   QString note;
@@ -94,6 +99,7 @@ struct AddressRow : RowBase {
   bool dataEquals(const RowBase& o) const override;
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
 
   QString name, first, title, company, address, city, state, zip, country, note;
   std::array<QString, kPhones> phones;
@@ -108,6 +114,7 @@ struct MemoRow : RowBase {
   bool dataEquals(const RowBase& o) const override;
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
 
   QString memo;
 };
@@ -118,6 +125,7 @@ struct ExpenseRow : RowBase {
   bool dataEquals(const RowBase& o) const override;
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
 
   TimeValue date = 0;  // set to maxDate() when made
   int32_t expenseType = 17;
@@ -125,6 +133,20 @@ struct ExpenseRow : RowBase {
   int32_t currency = 0;
   QString amount, vendor, city, attendees, note;
 };
+
+// Rows for a file being loaded, made in blocks so that a large table costs a few
+// allocations instead of one or two per row. Every row shares its block's lifetime: a
+// record object that outlives its table keeps at most one block of old rows alive.
+template <class Row>
+void makeRowBlocks(size_t n, std::vector<std::shared_ptr<RowBase>>& out) {
+  constexpr size_t kBlockRows = 64;
+  while (n > 0) {
+    const size_t take = std::min(n, kBlockRows);
+    const std::shared_ptr<Row[]> block(new Row[take]);
+    for (size_t i = 0; i < take; ++i) out.emplace_back(block, &block[i]);
+    n -= take;
+  }
+}
 
 // Sets a field of a record's row and marks the row modified when the value changed.
 #define RT_SET_FIELD(rowref, field, value) \

@@ -112,6 +112,18 @@ bool AddressRow::readData(BinReader& in) {
   return in.ok() && good && displayPhone >= 1 && displayPhone <= kPhones;
 }
 
+void ToDoRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<ToDoRow>(n, out);
+}
+
+void MemoRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<MemoRow>(n, out);
+}
+
+void AddressRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<AddressRow>(n, out);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------- to-do
