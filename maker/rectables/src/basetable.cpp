@@ -130,9 +130,27 @@ long CBaseTable::PurgeAllRecords() {
 }
 
 QByteArray CBaseTable::Serialize() const {
-  BinWriter body;
-  body.noDate = maxDate();
-  body.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
+  // One buffer for the whole file: the header goes first with room for the body's size
+  // and checksum, which are filled in once the body is written.
+  BinWriter out;
+  out.noDate = maxDate();
+  out.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
+  out.u32(FileMagic());
+  out.bytes(kFormatName);
+  out.bytes(FileKindName());
+  out.u32(kFormatVersion);
+  const qsizetype sizeAt = out.size();
+  out.i64(0);
+  out.i64(0);
+  const qsizetype bodyAt = out.size();
+  WriteBody(out);
+  const qsizetype bodySize = out.size() - bodyAt;
+  out.i64At(sizeAt, bodySize);
+  out.i64At(sizeAt + 8, static_cast<int64_t>(detail::checksum(out.dataAt(bodyAt), bodySize)));
+  return out.data();
+}
+
+void CBaseTable::WriteBody(BinWriter& body) const {
   body.text(m_strTable);
   body.u8(static_cast<uint8_t>(m_categories.GetCount()));
   for (int i = 0; i < m_categories.GetCount(); ++i) {
@@ -151,17 +169,6 @@ QByteArray CBaseTable::Serialize() const {
     body.u8(static_cast<uint8_t>((row->archived ? 1 : 0) | (row->isPrivate ? 2 : 0)));
     row->writeData(body);
   }
-  const QByteArray& b = body.data();
-  BinWriter file;
-  file.reserve(b.size() + 64);
-  file.u32(FileMagic());
-  file.bytes(kFormatName);
-  file.bytes(FileKindName());
-  file.u32(kFormatVersion);
-  file.i64(b.size());
-  file.i64(static_cast<int64_t>(detail::checksum(b.constData(), b.size())));
-  file.raw(b.constData(), b.size());
-  return file.data();
 }
 
 long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {

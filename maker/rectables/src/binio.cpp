@@ -21,20 +21,32 @@ void BinWriter::bytes(const QByteArray& b) {
   raw(b.constData(), b.size());
 }
 
-void BinWriter::text(const QString& s) {
-  // Most texts are plain ASCII: write those without building a UTF-8 copy first.
-  const qsizetype n = s.size();
-  const char16_t* src = reinterpret_cast<const char16_t*>(s.utf16());
+namespace {
+// Copies n UTF-16 units as single bytes; false when any of them is not ASCII. The
+// loop has no early exit so that the compiler can widen it.
+bool narrowAscii(const char16_t* src, qsizetype n, char* dst) {
+  char16_t seen = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    if (src[i] >= 0x80) {
-      bytes(s.toUtf8());
-      return;
-    }
+    seen |= src[i];
+    dst[i] = static_cast<char>(src[i]);
   }
+  return seen < 0x80;
+}
+}  // namespace
+
+void BinWriter::text(const QString& s) {
+  // Most texts are plain ASCII: copy them straight in and write a UTF-8 copy only when
+  // a wider character turns up. constData(), not utf16(): utf16() allocates for a null
+  // string.
+  const qsizetype n = s.size();
+  const qsizetype start = size_;
   length(static_cast<uint64_t>(n));
   if (size_ + n > out_.size()) grow(n);
-  char* dst = out_.data() + size_;
-  for (qsizetype i = 0; i < n; ++i) dst[i] = static_cast<char>(src[i]);
+  if (!narrowAscii(reinterpret_cast<const char16_t*>(s.constData()), n, out_.data() + size_)) {
+    size_ = start;
+    bytes(s.toUtf8());
+    return;
+  }
   size_ += n;
 }
 

@@ -24,6 +24,10 @@ class BinWriter {
   void bytes(const QByteArray& b);  // archive string form
   void text(const QString& s);
   void length(uint64_t n);  // the archive string length prefix
+  qsizetype size() const { return size_; }
+  // Overwrites a value written earlier (a size or checksum known only at the end).
+  void i64At(qsizetype at, int64_t v) { std::memcpy(out_.data() + at, &v, 8); }
+  const char* dataAt(qsizetype at) const { return out_.constData() + at; }
   // The bytes written so far.
   QByteArray& data() {
     out_.truncate(size_);

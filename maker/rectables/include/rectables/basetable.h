@@ -82,6 +82,7 @@ class CBaseTable {
   friend class CBaseRecord;
   friend class CBaseIterator;
   QByteArray Serialize() const;
+  void WriteBody(detail::BinWriter& body) const;
   long Parse(const QByteArray& bytes, const QString& path);
   void DetachAll();
   void Renumber();
