@@ -94,6 +94,78 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
   return ok(w);
 }
 
+// The first record is the call the request was counted as (in handle()); the records
+// after it go only while they are found, fit the room and the byte budget, and their
+// calls would fire no planned fault. The read that meets the end, a record too large or
+// a fault is so always a request of its own, answered as an unbatched read was.
+Answer SyncServer::Impl::readNext(uint8_t type, wire::PayloadReader& r) {
+  const uint8_t handle = r.u8();
+  const uint8_t category = type == wire::cmd::kReadNextInCategory ? r.u8() : 0;
+  const uint16_t maxCount = r.u16();
+  const uint32_t budget = r.u32();
+  const uint32_t room = r.u32();
+  if (!r.ok() || category > 15 || maxCount == 0) return Answer::error(code::kBadArgument);
+  OpenDb* o = openDb(handle);
+  if (!o) return Answer::error(kNoFilesOpen);
+  const auto next = [&](int from) {
+    return type == wire::cmd::kReadNextChanged ? o->db->nextModified(from) : o->db->nextInCategory(from, category);
+  };
+  int index = next(o->cursor);
+  if (index < 0) return Answer::error(code::kNotFound);
+  const Record* rec = o->db->recordAt(index);
+  if (static_cast<uint32_t>(rec->data.size()) > room) return Answer::error(kBufferTooSmall);
+
+  const char* name = wire::cmd::callName(type);
+  NextBatch batch;
+  batch.handle = handle;
+  batch.request = name;
+  batch.trackerBefore = tracker;
+  batch.callsBefore = calls;
+  const int free = qMin<int>(maxCount - 1, callsBeforeFault(QString::fromLatin1(name)));
+  wire::PayloadWriter entries(rec->data.size() + 12);
+  for (;;) {
+    wire::put(entries, rec->id, rec->attributes, rec->category, rec->data.constData(), rec->data.size());
+    entries.u16(static_cast<uint16_t>(index));
+    batch.indexes.append(index);
+    o->cursor = index + 1;
+    if (batch.indexes.size() > free) break;
+    index = next(o->cursor);
+    if (index < 0) break;
+    rec = o->db->recordAt(index);
+    const uint32_t size = static_cast<uint32_t>(rec->data.size());
+    if (size > room || static_cast<uint32_t>(entries.data().size()) + size > budget) break;
+    // One call of the request each; none fires, as counted above.
+    fault(name);
+  }
+  wire::PayloadWriter w(entries.data().size() + 2);
+  w.u16(static_cast<uint16_t>(batch.indexes.size()));
+  w.raw(entries.data().constData(), entries.data().size());
+  if (batch.indexes.size() > 1) {
+    batch.active = true;
+    nextBatch = std::move(batch);
+  }
+  return ok(w);
+}
+
+// The desktop handed out only the first `taken` records of the last next-read answer:
+// the cursor goes back to after the last of them, and the calls of the others are
+// uncounted.
+Answer SyncServer::Impl::handBackNext(wire::PayloadReader& r) {
+  const uint8_t handle = r.u8();
+  const uint16_t taken = r.u16();
+  if (!r.ok() || !nextBatch.active || nextBatch.handle != handle || taken == 0 ||
+      taken >= nextBatch.indexes.size())
+    return Answer::error(code::kBadArgument);
+  OpenDb* o = openDb(handle);
+  if (!o) return Answer::error(kNoFilesOpen);
+  nextBatch.active = false;
+  o->cursor = nextBatch.indexes[taken - 1] + 1;
+  tracker = nextBatch.trackerBefore;
+  calls = nextBatch.callsBefore;
+  for (int i = 1; i < taken; ++i) fault(nextBatch.request);
+  return ok();
+}
+
 Answer SyncServer::Impl::reserveWrites(wire::PayloadReader& r) {
   const uint8_t handle = r.u8();
   const uint16_t wanted = r.u16();
@@ -186,20 +258,10 @@ Answer SyncServer::Impl::recordRequest(uint8_t type, wire::PayloadReader& r, boo
       return oneRecord(*rec, index, room);
     }
     case wire::cmd::kReadNextChanged:
-    case wire::cmd::kReadNextInCategory: {
-      const uint8_t handle = r.u8();
-      const uint8_t category = type == wire::cmd::kReadNextInCategory ? r.u8() : 0;
-      const uint32_t room = r.u32();
-      if (!r.ok() || category > 15) return Answer::error(code::kBadArgument);
-      OpenDb* o = openDb(handle);
-      if (!o) return Answer::error(kNoFilesOpen);
-      const int index = type == wire::cmd::kReadNextChanged ? o->db->nextModified(o->cursor)
-                                                            : o->db->nextInCategory(o->cursor, category);
-      if (index < 0) return Answer::error(code::kNotFound);
-      Answer a = oneRecord(*o->db->recordAt(index), index, room);
-      if (a.code == 0) o->cursor = index + 1;
-      return a;
-    }
+    case wire::cmd::kReadNextInCategory:
+      return readNext(type, r);
+    case wire::cmd::kHandBackNext:
+      return handBackNext(r);
     case wire::cmd::kWriteRecord: {
       const uint8_t handle = r.u8();
       Record rec;

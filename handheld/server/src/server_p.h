@@ -2,6 +2,7 @@
 // The sync server's session: handles of open databases, the fault tracker and the
 // request handlers.
 #include <QByteArray>
+#include <QList>
 #include <map>
 #include <memory>
 
@@ -69,6 +70,19 @@ struct SyncServer::Impl {
   Answer reserveWrites(wire::PayloadReader& r);
   Answer writeRecords(wire::PayloadReader& r);
   std::map<uint8_t, OpenDb> handles;
+  // The last answer to a next read, when it held records fetched ahead: what the
+  // desktop may give back by the very next request (0x3E). The calls counted for them
+  // are undone by going back to the counts before them and counting again.
+  struct NextBatch {
+    bool active = false;
+    uint8_t handle = 0;
+    const char* request = nullptr;
+    QList<int> indexes;       // of the records sent, in order
+    FaultTracker trackerBefore;  // before the calls after the first
+    int callsBefore = 0;
+  } nextBatch;
+  Answer readNext(uint8_t type, wire::PayloadReader& r);
+  Answer handBackNext(wire::PayloadReader& r);
   bool cancelled = false;
   // A planned drop met inside a read-ahead: the records before it go out, and the line
   // dies when the desktop asks for the next one.

@@ -54,10 +54,12 @@ Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
   if (cancelled && type != wire::cmd::kEndOfSync) return Answer::error(code::kHandheldCancelled);
   // A grant holds only while nothing but its writes comes in.
   if (type != wire::cmd::kWriteRecords) grant.active = false;
-  // Reads ahead and batched writes count each record themselves; a grant request is no
-  // call of its own.
+  // Next-read records can be given back only by the request right after them.
+  if (type != wire::cmd::kHandBackNext) nextBatch.active = false;
+  // Reads ahead and batched writes count each record themselves; a grant request and a
+  // hand-back are no calls of their own.
   if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt && type != wire::cmd::kWriteRecords &&
-      type != wire::cmd::kReserveWrites) {
+      type != wire::cmd::kReserveWrites && type != wire::cmd::kHandBackNext) {
     const quint32 f = fault(name);
     if (f == kDropLine) {
       Answer a;

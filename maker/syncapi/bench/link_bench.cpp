@@ -1,6 +1,7 @@
 // 10,000 records of 100 bytes each way through syncapi and the handheld simulator, over
 // TCP loopback and over a pseudo-terminal: records a second, and the bytes on the wire
-// per record against the 100 bytes of payload. The simulator runs on its own thread.
+// per record against the 100 bytes of payload. Reads by index, "next changed" reads and
+// writes. The simulator runs on its own thread.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ class Bench {
       handheld::Record r;
       r.data = QByteArray(kPayload, static_cast<char>('a' + i % 26));
       r.category = static_cast<quint8>(i % 16);
+      r.attributes = handheld::recattr::kDirty;  // for the "next changed" reads
       db->writeRecord(r);
     }
     info.name = "Target";
@@ -165,6 +167,41 @@ void readAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   report(state, records, bytes);
 }
 
+// Every record is changed: "next changed" until the end, as a fast sync reads them.
+void readChanged(benchmark::State& state, Line line, int records, int lineSpeed) {
+  Bench bench(line, records, lineSpeed);
+  if (!bench.ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  uint8_t h = 0;
+  SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
+  uint8_t buffer[256];
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int64_t start = wireBytes();
+    SyncResetRecordIndex(h);
+    int read = 0;
+    int32_t r = 0;
+    for (;;) {
+      SyncRecordBlock b{};
+      b.handle = h;
+      b.buffer = buffer;
+      b.bufferSize = sizeof buffer;
+      r = SyncReadNextChanged(&b);
+      if (r != 0) break;
+      if (b.dataSize != kPayload) break;
+      ++read;
+    }
+    if (r != kSyncErrNotFound || read != records) {
+      state.SkipWithError("read failed");
+      return;
+    }
+    bytes += wireBytes() - start;
+  }
+  report(state, records, bytes);
+}
+
 void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   Bench bench(line, 0, lineSpeed);
   if (!bench.ok()) {
@@ -194,6 +231,9 @@ void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
 }
 
 void BM_ReadRecordsTcp(benchmark::State& s) { readAll(s, Line::Tcp, kRecords, 0); }
+void BM_ReadChangedTcp(benchmark::State& s) { readChanged(s, Line::Tcp, kRecords, 0); }
+void BM_ReadChangedPty(benchmark::State& s) { readChanged(s, Line::Pty, kRecords, 0); }
+void BM_ReadChangedPty115200(benchmark::State& s) { readChanged(s, Line::Pty, 1000, 115200); }
 void BM_WriteRecordsTcp(benchmark::State& s) { writeAll(s, Line::Tcp, kRecords, 0); }
 void BM_ReadRecordsPty(benchmark::State& s) { readAll(s, Line::Pty, kRecords, 0); }
 void BM_WriteRecordsPty(benchmark::State& s) { writeAll(s, Line::Pty, kRecords, 0); }
@@ -204,6 +244,9 @@ void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000
 }  // namespace
 
 BENCHMARK(BM_ReadRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadChangedTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadChangedPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadChangedPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WriteRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

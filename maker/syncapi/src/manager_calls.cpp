@@ -62,6 +62,7 @@ int32_t ProcessCmdLineParameters() {
 int32_t SyncInit(CTransportBase* transport) {
   Session& s = session();
   s.readAhead.clear();
+  dropNextReads();
   s.writes.active = false;
   s.link = nullptr;
   if (!transport || !transport->Link()) return kSyncErrNotInitialised;
@@ -102,6 +103,7 @@ int32_t SyncDeInit(int32_t) {
   if (s.link) s.link->setIdle({});
   s.link = nullptr;
   s.readAhead.clear();
+  dropNextReads();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // records is sent; the handheld counts each record so fetched as one call of its own
 // (for its fault plan), and stops a fetch at the first record that does not answer 0,
 // whose result is given when that index is asked for.
+#include <algorithm>
 #include <cstring>
 
 #include "session.h"
@@ -168,22 +169,84 @@ int32_t SyncReadRecordById(SyncRecordBlock* b) {
   return readOne(wire::cmd::kReadRecordById, w.data(), b);
 }
 
-int32_t SyncReadNextChanged(SyncRecordBlock* b) {
-  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+namespace {
+
+// Next reads ahead: the first fetch asks for one record, each fetch that follows a batch
+// read to its end asks for twice as many, up to this; a batch that has to be given back
+// starts it over (reads mixed with other requests then cost what they did unbatched).
+constexpr uint16_t kMaxNextAhead = 512;
+
+// "Next changed" and "next in category": from the batch fetched ahead, or a new fetch.
+// The handheld fetches only records whose reads would succeed and fire no planned fault,
+// so the call that meets the end (0x4003), a record too large for the room, or a fault
+// is always asked of the handheld itself, as before.
+int32_t readNext(uint8_t command, uint8_t category, SyncRecordBlock* b) {
+  Session& s = session();
+  if (!s.link) return kSyncErrNotInitialised;
+  NextAhead& n = s.next;
+  const bool same = n.valid && n.command == command && n.handle == b->handle && n.category == category &&
+                    n.room == b->bufferSize;
+  if (same && n.taken < n.entries.size()) {
+    // What the call would have answered had it gone out now.
+    if (s.link->failed()) return s.link->failure();
+    if (s.link->cancelledByRelay()) return kSyncErrDesktopCancelled;
+    const CachedEntry& e = n.entries[n.taken++];
+    b->index = e.index;
+    return fillRecord(b, e.id, e.attributes, e.category, e.data.constData(), e.data.size());
+  }
+  if (same) n.most = static_cast<uint16_t>(std::min<int>(n.most * 2, kMaxNextAhead));
+  const uint16_t most = n.most;
   wire::PayloadWriter w;
   w.u8(b->handle);
+  if (command == wire::cmd::kReadNextInCategory) w.u8(category);
+  w.u16(most);
+  w.u32(aheadBytes());
   w.u32(b->bufferSize);
-  return readOne(wire::cmd::kReadNextChanged, w.data(), b);
+  QByteArray answer;
+  // Gives back any other batch first.
+  if (int32_t r = call(command, w.data(), &answer)) return r;
+  wire::PayloadReader rd(answer);
+  const uint16_t count = rd.u16();
+  if (!rd.ok() || count == 0 || count > most) return badAnswer();
+  std::vector<CachedEntry> entries(count);
+  int last = -1;
+  for (CachedEntry& e : entries) {
+    wire::RecordMsg m;
+    const bool got = wire::get(rd, &m);
+    const uint16_t index = rd.u16();
+    // The cursor only moves on: indexes rise.
+    if (!got || !rd.ok() || m.size > b->bufferSize || index <= last) return badAnswer();
+    last = index;
+    e.id = m.id;
+    e.index = index;
+    e.attributes = m.attributes;
+    e.category = m.category;
+    e.data = QByteArray(m.data, m.size);
+  }
+  if (!rd.atEnd()) return badAnswer();
+  n.valid = true;
+  n.command = command;
+  n.handle = b->handle;
+  n.category = category;
+  n.room = b->bufferSize;
+  n.entries = std::move(entries);
+  n.taken = 1;
+  const CachedEntry& e = n.entries.front();
+  b->index = e.index;
+  return fillRecord(b, e.id, e.attributes, e.category, e.data.constData(), e.data.size());
+}
+
+}  // namespace
+
+int32_t SyncReadNextChanged(SyncRecordBlock* b) {
+  if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
+  return readNext(wire::cmd::kReadNextChanged, 0, b);
 }
 
 int32_t SyncReadNextRecInCategory(SyncRecordBlock* b) {
   if (!b || !validBuffer(b->buffer, b->bufferSize)) return kSyncErrLocalParameter;
   if (b->category > 15) return kSyncErrBadArgument;
-  wire::PayloadWriter w;
-  w.u8(b->handle);
-  w.u8(static_cast<uint8_t>(b->category));
-  w.u32(b->bufferSize);
-  return readOne(wire::cmd::kReadNextInCategory, w.data(), b);
+  return readNext(wire::cmd::kReadNextInCategory, static_cast<uint8_t>(b->category), b);
 }
 
 namespace {

@@ -50,6 +50,40 @@ bool keepsRecords(uint8_t command) {
 
 Session& session() { return gSession; }
 
+void dropNextReads() {
+  NextAhead& n = gSession.next;
+  n.valid = false;
+  n.entries.clear();
+  n.taken = 0;
+  n.most = 1;
+}
+
+int32_t settleNextReads() {
+  Session& s = gSession;
+  NextAhead& n = s.next;
+  if (!n.valid) return 0;
+  n.valid = false;
+  const size_t left = n.entries.size() - n.taken;
+  const uint16_t taken = static_cast<uint16_t>(n.taken);
+  const uint8_t handle = n.handle;
+  n.entries.clear();
+  n.taken = 0;
+  if (left == 0) return 0;
+  // Something other than reading on came between: start small again.
+  n.most = 1;
+  if (!s.link) return kSyncErrNotInitialised;
+  wire::PayloadWriter w;
+  w.u8(handle);
+  w.u16(taken);
+  QByteArray answer;
+  s.lastExchange.start();
+  const int32_t r = s.link->transact(wire::cmd::kHandBackNext, w.data(), &answer);
+  if (s.link->failed()) return s.link->failure();
+  // A handheld that does not take them back would skip records at the next read.
+  if (r != 0 || !answer.isEmpty()) return badAnswer();
+  return 0;
+}
+
 int32_t flushWrites() {
   Session& s = gSession;
   WriteBehind& wb = s.writes;
@@ -88,6 +122,8 @@ int32_t endWriteBehind() {
 int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response) {
   Session& s = gSession;
   if (!s.link) return kSyncErrNotInitialised;
+  // Next-read records fetched ahead and not handed out go back before anything else.
+  if (int32_t r = settleNextReads()) return r;
   if (int32_t r = endWriteBehind()) return r;
   if (!keepsRecords(command)) s.readAhead.clear();
   if (s.link->cancelledByRelay() && command != wire::cmd::kEndOfSync) return kSyncErrDesktopCancelled;
@@ -101,6 +137,7 @@ int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response) {
 int32_t badAnswer() {
   Session& s = gSession;
   s.readAhead.clear();
+  dropNextReads();
   s.writes.active = false;
   return s.link ? s.link->fail(kSyncErrBadAnswer) : kSyncErrBadAnswer;
 }

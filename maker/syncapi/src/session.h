@@ -17,6 +17,7 @@ namespace syncapi {
 
 struct CachedEntry {
   uint32_t id = 0;
+  uint16_t index = 0;  // next reads: the record's index on the handheld
   uint8_t attributes = 0;
   uint8_t category = 0;
   uint32_t type = 0;  // resources
@@ -34,6 +35,20 @@ struct ReadAhead {
   int32_t endStatus = 0;
 };
 
+// Records of one "next changed" or "next in category" read fetched ahead. The handheld's
+// cursor already stands after the last of them, so whatever else is asked first gives
+// back the ones not handed out (settleNextReads). At most one such batch is held.
+struct NextAhead {
+  bool valid = false;
+  uint8_t command = 0;
+  uint8_t handle = 0;
+  uint8_t category = 0;
+  uint32_t room = 0;
+  std::vector<CachedEntry> entries;
+  size_t taken = 0;  // entries handed out
+  uint16_t most = 1;  // records asked for in the next fetch
+};
+
 // Record writes of one handle that the handheld has promised to take (a grant): they
 // are answered at once and sent together, before anything else goes out.
 struct WriteBehind {
@@ -49,6 +64,7 @@ struct WriteBehind {
 struct Session {
   wire::RequesterLink* link = nullptr;
   std::map<uint8_t, ReadAhead> readAhead;
+  NextAhead next;
   WriteBehind writes;
   void (*wait)() = nullptr;
   // Started at every exchange: SyncYieldCycles only asks when the line has been quiet.
@@ -60,6 +76,12 @@ Session& session();
 // One exchange. Requests that change records drop every read-ahead first. A relaying
 // desktop's cancel turns every answer but that of the end of sync into 0x10004411.
 int32_t call(uint8_t command, const QByteArray& payload, QByteArray* response = nullptr);
+// Gives back the next-read records fetched ahead and not handed out, so that the
+// handheld's cursor and its count of calls are as if they had never been fetched; then
+// forgets the batch. 0 or the failure (a refused hand-back finishes the link).
+int32_t settleNextReads();
+// Forgets the next-read batch without telling the handheld (the link is over).
+void dropNextReads();
 // Sends the writes held back; 0 or the failure (which finishes the link: writes already
 // answered 0 did not all reach the handheld).
 int32_t flushWrites();

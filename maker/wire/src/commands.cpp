@@ -53,6 +53,8 @@ const char* callName(uint8_t command) {
     // Batched writes count as one SyncWriteRemoteRecord per record (see the server).
     case kWriteRecords: return "SyncWriteRemoteRecord";
     case kReserveWrites: return "SyncWriteRemoteRecord";
+    // Undoes part of a read-ahead of the next reads; no call of its own either.
+    case kHandBackNext: return "SyncReadNextChanged";
     default: return nullptr;
   }
 }

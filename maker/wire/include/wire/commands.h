@@ -56,6 +56,8 @@ enum : uint8_t {
   kClearSyncFlags = 0x3B,
   kWriteRecords = 0x3C,
   kReserveWrites = 0x3D,
+  // Gives back records a read-ahead of 0x32/0x33 fetched but the desktop did not hand out.
+  kHandBackNext = 0x3E,
 };
 
 // The synchronisation call a request serves ("SyncReadRecordAt"), as fault plans name
