@@ -21,17 +21,6 @@ using handheld::Fault;
 
 namespace {
 
-void planFault(handheld::Device& device, Fault::Kind kind, const char* request, int nth, quint32 code = 0) {
-  handheld::FaultConfig config = device.faults();
-  Fault fault;
-  fault.kind = kind;
-  fault.request = QString::fromLatin1(request);
-  fault.nth = nth;
-  fault.code = code;
-  config.faults.append(fault);
-  device.setFaults(config);
-}
-
 int32_t readAt(uint8_t handle, uint16_t index) {
   uint8_t buffer[100];
   SyncRecordBlock b{};

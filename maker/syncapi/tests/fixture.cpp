@@ -54,4 +54,15 @@ handheld::Database* DeviceFixture::memos(int n) {
   return db;
 }
 
+void planFault(handheld::Device& device, handheld::Fault::Kind kind, const char* request, int nth, quint32 code) {
+  handheld::FaultConfig config = device.faults();
+  handheld::Fault fault;
+  fault.kind = kind;
+  fault.request = QString::fromLatin1(request);
+  fault.nth = nth;
+  fault.code = code;
+  config.faults.append(fault);
+  device.setFaults(config);
+}
+
 }  // namespace simtest

@@ -22,4 +22,8 @@ struct DeviceFixture {
   handheld::Database* memos(int n);
 };
 
+// Adds a fault to the device's plan: the nth call of the request (or "*") fails so.
+void planFault(handheld::Device& device, handheld::Fault::Kind kind, const char* request, int nth,
+               quint32 code = 0);
+
 }  // namespace simtest

@@ -51,17 +51,6 @@ std::vector<int64_t> range(int from, int to) {
   return v;
 }
 
-void planFault(handheld::Device& device, Fault::Kind kind, const char* request, int nth, quint32 code = 0) {
-  handheld::FaultConfig config = device.faults();
-  Fault fault;
-  fault.kind = kind;
-  fault.request = QString::fromLatin1(request);
-  fault.nth = nth;
-  fault.code = code;
-  config.faults.append(fault);
-  device.setFaults(config);
-}
-
 int64_t failed(int32_t code) { return -static_cast<int64_t>(code); }
 
 }  // namespace
