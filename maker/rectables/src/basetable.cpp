@@ -60,9 +60,11 @@ CBaseTable::~CBaseTable() { DetachAll(); }
 
 void CBaseTable::DetachAll() {
   ++m_generation;
+  // One pass: each row is let go while it is still in the cache from being detached.
   for (auto& row : m_rows) {
     row->owner = nullptr;
     row->position = -1;
+    row.reset();
   }
   m_rows.clear();
 }
@@ -207,40 +209,54 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     return RT_ERR_CORRUPT;
   }
   const char* bodyData = bytes.constData() + (bytes.size() - bodySize);
-  if (detail::checksum(bodyData, bodySize) != sum) {
-    m_strLastError = QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path);
-    return RT_ERR_CORRUPT;
-  }
-
+  // The checksum is taken while the body is read (its multiply chain then runs beside
+  // the parsing), and settled before anything read is kept. The reader is bounds-checked,
+  // so reading a damaged body first is safe.
+  detail::Checksum checksum(bodyData, bodySize);
   BinReader in(bodyData, bodySize);
   in.noDate = maxDate();
-  const QString tableString = in.text();
+  QString tableString;
   CCategoryMgr cats;
+  std::vector<std::shared_ptr<RowBase>> rows;
+  const bool good = ReadBody(in, checksum, tableString, cats, rows);
+  const bool intact = checksum.finish() == sum;
+  if (!intact || !good) {
+    for (auto& row : rows) row->owner = nullptr;
+    ResetExtra();
+    m_strLastError = !intact ? QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path)
+                             : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
+    return RT_ERR_CORRUPT;
+  }
+  m_rows = std::move(rows);
+  ++m_generation;
+  m_categories = cats;
+  m_strTable = tableString;
+  return RT_OK;
+}
+
+bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
+                          std::vector<std::shared_ptr<RowBase>>& rows) {
+  tableString = in.text();
   cats.DeleteAllCategories();
   const int catCount = in.u8();
-  bool good = in.ok() && catCount <= kMaxCategories;
-  for (int i = 0; good && i < catCount; ++i) {
+  if (!in.ok() || catCount > kMaxCategories) return false;
+  for (int i = 0; i < catCount; ++i) {
     const int index = in.u8();
     const int id = in.u8();
     const int dirty = in.u8();
     const QString name = in.text();
-    if (!in.ok() || index >= kMaxCategories || dirty > 1 || name.isEmpty() || name.size() > kMaxCategoryName) {
-      good = false;
-      break;
-    }
+    if (!in.ok() || index >= kMaxCategories || dirty > 1 || name.isEmpty() || name.size() > kMaxCategoryName)
+      return false;
     auto* cat = new CCategory(index, id, name);
     cat->SetNameDirty(dirty);
-    good = cats.Add(cat) == CatOK;
+    if (cats.Add(cat) != CatOK) return false;
   }
-  good = good && ReadExtra(in);
-  const uint32_t count = good ? in.count(kMinRecordBytes) : 0;
-  good = good && in.ok() && count <= static_cast<uint32_t>(kMaxRecords);
-  std::vector<std::shared_ptr<RowBase>> rows;
-  if (good) {
-    rows.reserve(count);
-    NewRow()->makeRowsLike(count, rows);
-  }
-  for (uint32_t i = 0; good && i < count; ++i) {
+  if (!ReadExtra(in)) return false;
+  const uint32_t count = in.count(kMinRecordBytes);
+  if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
+  rows.reserve(count);
+  NewRow()->makeRowsLike(count, rows);
+  for (uint32_t i = 0; i < count; ++i) {
     RowBase* row = rows[i].get();
     row->recordId = in.u32();
     row->category = in.u8();
@@ -249,24 +265,13 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     row->archived = flags & 1;
     row->isPrivate = flags & 2;
     if (!in.ok() || row->category >= kMaxCategories || !validStatus(row->status) || flags > 3 ||
-        !row->readData(in) || !in.ok()) {
-      good = false;
-      break;
-    }
+        !row->readData(in) || !in.ok())
+      return false;
     row->owner = this;
     row->position = static_cast<long>(i);
+    checksum.advance(in.offset());
   }
-  if (!good || !in.ok() || !in.atEnd()) {
-    for (auto& row : rows) row->owner = nullptr;
-    ResetExtra();
-    m_strLastError = QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
-    return RT_ERR_CORRUPT;
-  }
-  m_rows = std::move(rows);
-  ++m_generation;
-  m_categories = cats;
-  m_strTable = tableString;
-  return RT_OK;
+  return in.ok() && in.atEnd();
 }
 
 long CBaseTable::OpenFrom(const QString& path, int) {

@@ -93,22 +93,17 @@ uint32_t BinReader::count(uint32_t minSize) {
   return n;
 }
 
-uint64_t checksum(const char* data, qsizetype size) {
-  // A word-at-a-time multiply-rotate hash: quick over megabytes and sensitive to any
-  // changed, dropped or swapped byte, which is all the loader needs to spot damage.
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(size);
-  qsizetype i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h = (h << 29) | (h >> 35);
-  }
+uint64_t Checksum::finish() {
+  // Quick over megabytes and sensitive to any changed, dropped or swapped byte, which is
+  // all the loader needs to spot damage.
+  advance(size_);
   uint64_t tail = 0;
-  std::memcpy(&tail, data + i, static_cast<size_t>(size - i));
-  h = (h ^ tail ^ 0xC4CEB9FE1A85EC53ull) * 0xFF51AFD7ED558CCDull;
+  std::memcpy(&tail, data_ + done_, static_cast<size_t>(size_ - done_));
+  uint64_t h = (h_ ^ tail ^ 0xC4CEB9FE1A85EC53ull) * kMultiplier;
   h ^= h >> 33;
   return h;
 }
+
+uint64_t checksum(const char* data, qsizetype size) { return Checksum(data, size).finish(); }
 
 }  // namespace rectables::detail

@@ -54,11 +54,12 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is lit
 
 class BinReader {
  public:
-  BinReader(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+  BinReader(const char* data, qsizetype size) : begin_(data), p_(data), end_(data + size) {}
   int64_t noDate = 0;
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   qsizetype remaining() const { return end_ - p_; }
+  qsizetype offset() const { return p_ - begin_; }
   void fail() { ok_ = false; p_ = end_; }
 
   uint8_t u8() { uint8_t v = 0; raw(&v, 1); return v; }
@@ -79,9 +80,37 @@ class BinReader {
   }
   bool take(qsizetype n, const char** at);
   qsizetype length();
+  const char* begin_;
   const char* p_;
   const char* end_;
   bool ok_ = true;
+};
+
+// The file checksum: a word-at-a-time multiply-rotate hash. It can be taken piece by
+// piece as a reader moves along, so that its multiply chain runs beside the reading
+// instead of in a pass of its own.
+class Checksum {
+ public:
+  Checksum(const char* data, qsizetype size)
+      : data_(data), size_(size), h_(0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(size)) {}
+  // Takes in the whole words that end at or before offset upTo (at most the size).
+  void advance(qsizetype upTo) {
+    for (; done_ + 8 <= upTo; done_ += 8) {
+      uint64_t w;
+      std::memcpy(&w, data_ + done_, 8);
+      h_ = (h_ ^ w) * kMultiplier;
+      h_ = (h_ << 29) | (h_ >> 35);
+    }
+  }
+  // The checksum of the whole data: takes in what is left, then the tail.
+  uint64_t finish();
+
+ private:
+  static constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  const char* data_;
+  qsizetype size_;
+  uint64_t h_;
+  qsizetype done_ = 0;
 };
 
 uint64_t checksum(const char* data, qsizetype size);

@@ -27,6 +27,7 @@ struct MemoRow;
 struct ExpenseRow;
 class BinWriter;
 class BinReader;
+class Checksum;
 enum class Kind : uint8_t;
 }  // namespace detail
 
@@ -84,6 +85,8 @@ class CBaseTable {
   QByteArray Serialize() const;
   void WriteBody(detail::BinWriter& body) const;
   long Parse(const QByteArray& bytes, const QString& path);
+  bool ReadBody(detail::BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
+                std::vector<std::shared_ptr<detail::RowBase>>& rows);
   void DetachAll();
   void Renumber();
   long Bind(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row) const;
