@@ -1,5 +1,8 @@
 #include "binio.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace rectables::detail {
 
@@ -22,15 +25,27 @@ void BinWriter::bytes(const QByteArray& b) {
 }
 
 namespace {
-// Copies n UTF-16 units as single bytes; false when any of them is not ASCII. The
-// loop has no early exit so that the compiler can widen it.
+// Copies n UTF-16 units as single bytes; false when any of them is not ASCII.
 bool narrowAscii(const char16_t* src, qsizetype n, char* dst) {
-  char16_t seen = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    seen |= src[i];
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // Sixteen units a step: pack them to bytes and collect their high bits.
+  __m128i seen = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+    seen = _mm_or_si128(seen, _mm_or_si128(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
+  char16_t rest = 0;
+  for (; i < n; ++i) {
+    rest |= src[i];
     dst[i] = static_cast<char>(src[i]);
   }
-  return seen < 0x80;
+  return rest < 0x80;
 }
 }  // namespace
 
@@ -41,8 +56,7 @@ void BinWriter::text(const QString& s) {
   const qsizetype n = s.size();
   const qsizetype start = size_;
   length(static_cast<uint64_t>(n));
-  if (size_ + n > out_.size()) grow(n);
-  if (!narrowAscii(reinterpret_cast<const char16_t*>(s.constData()), n, out_.data() + size_)) {
+  if (!narrowAscii(reinterpret_cast<const char16_t*>(s.constData()), n, room(n))) {
     size_ = start;
     bytes(s.toUtf8());
     return;

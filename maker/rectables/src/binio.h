@@ -15,7 +15,7 @@ class BinWriter {
  public:
   // The no-date value of the zone in force, taken once per file.
   int64_t noDate = 0;
-  void reserve(qsizetype n) { grow(n); }
+  void reserve(qsizetype n) { room(n); }
   void u8(uint8_t v) { raw(&v, 1); }
   void u16(uint16_t v) { raw(&v, 2); }
   void u32(uint32_t v) { raw(&v, 4); }
@@ -26,28 +26,37 @@ class BinWriter {
   void length(uint64_t n);  // the archive string length prefix
   qsizetype size() const { return size_; }
   // Overwrites a value written earlier (a size or checksum known only at the end).
-  void i64At(qsizetype at, int64_t v) { std::memcpy(out_.data() + at, &v, 8); }
-  const char* dataAt(qsizetype at) const { return out_.constData() + at; }
-  // The bytes written so far.
+  void i64At(qsizetype at, int64_t v) { std::memcpy(buf_ + at, &v, 8); }
+  const char* dataAt(qsizetype at) const { return buf_ + at; }
+  // The bytes written so far; the writer is done with them.
   QByteArray& data() {
     out_.truncate(size_);
+    buf_ = nullptr;
+    capacity_ = 0;
     return out_;
   }
   void raw(const void* p, qsizetype n) {
-    if (size_ + n > out_.size()) grow(n);
-    std::memcpy(out_.data() + size_, p, static_cast<size_t>(n));
+    std::memcpy(room(n), p, static_cast<size_t>(n));
     size_ += n;
   }
 
  private:
-  // Room for n more bytes; the buffer at least doubles so appends stay cheap.
+  // Where the next n bytes go. The buffer's address is kept rather than asked of the
+  // byte array at every write (each ask checks whether it is shared).
+  char* room(qsizetype n) {
+    if (capacity_ - size_ < n) grow(n);
+    return buf_ + size_;
+  }
+  // Makes room for n more bytes; the buffer at least doubles so appends stay cheap.
   void grow(qsizetype n) {
-    const qsizetype need = size_ + n;
-    if (need <= out_.size()) return;
-    out_.resize(std::max(need, out_.size() * 2 + 256));
+    out_.resize(std::max(size_ + n, capacity_ * 2 + 256));
+    buf_ = out_.data();
+    capacity_ = out_.size();
   }
   QByteArray out_;
+  char* buf_ = nullptr;
   qsizetype size_ = 0;
+  qsizetype capacity_ = 0;
 };
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is little-endian");
