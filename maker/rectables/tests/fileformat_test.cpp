@@ -376,6 +376,63 @@ TEST(FileFormat, ShortDamagedAndForeignFilesAreRefusedAndLeaveAnEmptyTable) {
   }
 }
 
+TEST(FileFormat, ALargeTableLoadsWholeAndAChangeThatStillReadsIsRefused) {
+  testsupport::TestEnvironment env;
+  TzGuard tz("CET-1CEST,M3.5.0,M10.5.0/3");
+  const QString path = env.path("DATE.DAT");
+  constexpr int kCount = 1000;  // rows in many load blocks
+  auto descriptionOf = [](int i) {
+    return i % 100 == 7 ? QStringLiteral("Café %1").arg(i) : QStringLiteral("Event %1").arg(i, 4, 10, QChar('0'));
+  };
+  {
+    CCalBkTable t;
+    for (int i = 0; i < kCount; ++i) {
+      CCalBkRecord r(t);
+      ASSERT_EQ(t.AppendBlankRecord(r), RT_OK);
+      r.SetStartTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 8));
+      r.SetDescription(descriptionOf(i));
+    }
+    ASSERT_EQ(t.SaveTo(path), RT_OK);
+  }
+  const QByteArray bytes = readFile(path);
+
+  CCalBkRecord kept(nullptr);
+  {
+    CCalBkTable t;
+    ASSERT_EQ(t.OpenFrom(path, 0), RT_OK);
+    ASSERT_EQ(t.GetRecordCount(), kCount);
+    CCalBkIterator it(t);
+    CCalBkRecord r(t);
+    int i = 0;
+    for (long rc = it.FindFirst(r, 0); rc == RT_OK; rc = it.FindNext(r, 0), ++i) {
+      EXPECT_EQ(r.GetOffset(), i);
+      EXPECT_EQ(r.GetDescription(), descriptionOf(i));
+    }
+    EXPECT_EQ(i, kCount);
+    ASSERT_EQ(it.GetAt(kept, 500), RT_OK);
+    // A reload lets go of the old rows while an object still holds one.
+    ASSERT_EQ(t.OpenFrom(path, 0), RT_OK);
+  }
+  EXPECT_FALSE(kept.IsBound());
+  EXPECT_EQ(kept.GetDescription(), QString("Event 0500"));
+
+  // A changed letter in a description still reads as a file; the checksum refuses it,
+  // wherever in the body it is.
+  for (const char* text : {"Event 0000", "Event 0503", "Event 0999"}) {
+    SCOPED_TRACE(text);
+    const qsizetype at = bytes.indexOf(text);
+    ASSERT_GT(at, 0);
+    QByteArray changed = bytes;
+    changed[at] = 'A';
+    writeFile(path, changed);
+    CCalBkTable t;
+    EXPECT_EQ(t.OpenFrom(path, 0), RT_ERR_CORRUPT);
+    EXPECT_EQ(t.GetRecordCount(), 0);
+    EXPECT_FALSE(t.IsLoaded());
+    EXPECT_TRUE(t.GetLastErrorText().contains("checksum")) << t.GetLastErrorText().toStdString();
+  }
+}
+
 TEST(FileFormat, AFailedSaveLeavesTheOldFileAndReportsIt) {
   testsupport::TestEnvironment env;
   for (const Kind& k : kinds()) {
