@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QFileSystemModel>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -442,6 +444,19 @@ TEST(FindReplaceDlg, ShowsItsErrorTextAndAnswersHelpRequests) {
   EXPECT_TRUE(alive.isNull());
 }
 
+// Chooses a folder in a file dialog and presses OK. The dialog's file model reads folders
+// in the background and OK only takes a choice the model has seen, so wait for it first
+// (a slow machine may not have read the folder yet).
+void chooseAndAccept(QFileDialog* dialog, const QString& choice) {
+  const QString folder = QDir::cleanPath(choice);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    return model && model->index(folder).isValid();
+  }, 5000)) << "the file dialog never read " << folder.toStdString();
+  dialog->selectFile(choice);
+  QMetaObject::invokeMethod(dialog, "accept");
+}
+
 TEST(DirDlg, GivesTheChosenFolderWithoutTrailingSeparator) {
   QTemporaryDir dir;
   QDir(dir.path()).mkpath("chosen/inner");
@@ -449,8 +464,7 @@ TEST(DirDlg, GivesTheChosenFolderWithoutTrailingSeparator) {
   EXPECT_EQ(dlg.windowTitle(), "Choose Directory");
   dlg.setDirectory(dir.path());
   onNextModal([&](QWidget*) {
-    dlg.selectFile(dir.filePath("chosen") + "/");
-    QMetaObject::invokeMethod(&dlg, "accept");
+    chooseAndAccept(&dlg, dir.filePath("chosen") + "/");
   });
   EXPECT_EQ(dlg.DoModal(), platform::IDOK);
   EXPECT_EQ(dlg.GetPathName(), QDir::cleanPath(dir.filePath("chosen")));
@@ -459,8 +473,7 @@ TEST(DirDlg, GivesTheChosenFolderWithoutTrailingSeparator) {
   EXPECT_EQ(root.windowTitle(), "Pick");
   root.setDirectory("/");
   onNextModal([&](QWidget*) {
-    root.selectFile("/");
-    QMetaObject::invokeMethod(&root, "accept");
+    chooseAndAccept(&root, "/");
   });
   EXPECT_EQ(root.DoModal(), platform::IDOK);
   EXPECT_EQ(root.GetPathName(), "/");
