@@ -2,10 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "platform/atomicfile.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testenv.h"
 
 TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
@@ -23,17 +22,14 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntactAndNamesTheFile) {
   testsupport::TestEnvironment env;
   const QString file = env.path("DATE.DAT");
   ASSERT_TRUE(platform::writeFileAtomically(file, "old contents"));
-  // A file-size limit makes the write fail part-way, even for root (disk full alike).
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 64;
-  auto previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   QString error;
-  const bool written = platform::writeFileAtomically(file, QByteArray(100000, 'n'), &error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  bool written = true;
+  {
+    // The write fails part-way, as on a full disk.
+    testsupport::FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.active());
+    written = platform::writeFileAtomically(file, QByteArray(100000, 'n'), &error);
+  }
   EXPECT_FALSE(written);
   EXPECT_TRUE(error.contains(file)) << error.toStdString();
   QByteArray read;

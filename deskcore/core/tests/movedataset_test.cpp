@@ -4,13 +4,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 #include "deskcore/fileset.h"
 #include "deskcore/usermgr.h"
 #include "platform/atomicfile.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -140,16 +139,13 @@ TEST(MoveDataset, AFailedCopyLeavesBothFoldersAsTheyWere) {
   touch(s.target + "/unrelated.txt", "was here");
   touch(s.root + "/SmithJ/big.bin", QByteArray(200000, 'b'));
   const QStringList rootBefore = tree(s.root);
-  // A file-size limit makes the copy of the big file fail part-way (disk full alike).
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 100000;
-  auto previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const UserError result = s.mgr.MoveDataset(s.target);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  UserError result = UserErrorNone;
+  {
+    // The copy of the big file fails part-way, as on a full disk.
+    testsupport::FileSizeLimit limit(100000);
+    ASSERT_TRUE(limit.active());
+    result = s.mgr.MoveDataset(s.target);
+  }
   EXPECT_EQ(result, UserErrorMove);
   EXPECT_EQ(s.mgr.GetDirectory(), s.root + "/");
   EXPECT_EQ(tree(s.root), rootBefore);

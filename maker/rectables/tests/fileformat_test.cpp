@@ -3,14 +3,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 #include "platform/archive.h"
 #include "platform/atomicfile.h"
 #include "rectables/rectables.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/testenv.h"
 #include "tzguard.h"
 
@@ -445,17 +444,15 @@ TEST(FileFormat, AFailedSaveLeavesTheOldFileAndReportsIt) {
     auto big = k.make();
     k.fill(*big);
     big->SetTableString(QString(20000, QChar('x')));
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = static_cast<rlim_t>(before.size() + 16);
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const long rc = big->SaveTo(path);
+    long rc = RT_OK;
+    long rcExport = RT_OK;
     QString message;
-    const long rcExport = big->ExportTo(path, message);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    {
+      testsupport::FileSizeLimit limit(static_cast<uint64_t>(before.size()) + 16);
+      ASSERT_TRUE(limit.active());
+      rc = big->SaveTo(path);
+      rcExport = big->ExportTo(path, message);
+    }
     EXPECT_EQ(rc, RT_ERR_WRITE);
     EXPECT_EQ(rcExport, RT_ERR_WRITE);
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
