@@ -56,8 +56,8 @@ void BM_LibraryStrCmp(benchmark::State& state) {
   int16_t result = 0;
   for (auto _ : state) {
     for (size_t i = 0; i + 1 < p.bytes.size(); ++i) {
-      lxIntlStrCmp(h, LXINTL_SET_UNICODE, p.bytes[i].data(), uint32_t(p.bytes[i].size()), p.bytes[i + 1].data(),
-                   uint32_t(p.bytes[i + 1].size()), 0, &result);
+      lxIntlStrCmp(h, LXINTL_SET_UNICODE, p.bytes[i].data(), uint32_t(p.bytes[i].size()),
+                   p.bytes[i + 1].data(), uint32_t(p.bytes[i + 1].size()), 0, &result);
       benchmark::DoNotOptimize(result);
     }
   }
@@ -75,8 +75,9 @@ void BM_IcuStrColl(benchmark::State& state) {
     for (size_t i = 0; i + 1 < p.words.size(); ++i) {
       const auto& a = p.words[i];
       const auto& b = p.words[i + 1];
-      benchmark::DoNotOptimize(ucol_strcoll(c.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                                            reinterpret_cast<const UChar*>(b.data()), int32_t(b.size())));
+      benchmark::DoNotOptimize(ucol_strcoll(c.get(), reinterpret_cast<const UChar*>(a.data()),
+                                            int32_t(a.size()), reinterpret_cast<const UChar*>(b.data()),
+                                            int32_t(b.size())));
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(p.words.size() - 1));
@@ -96,8 +97,9 @@ struct Sample {
 const std::vector<Sample>& sampleTexts() {
   static const std::vector<Sample> all = [] {
     std::vector<Sample> v;
-    for (auto [name, utf8] : {std::pair{"English", samples::kEnglish}, std::pair{"German", samples::kGerman},
-                              std::pair{"Russian", samples::kRussian}, std::pair{"Japanese", samples::kJapanese}}) {
+    for (auto [name, utf8] :
+         {std::pair{"English", samples::kEnglish}, std::pair{"German", samples::kGerman},
+          std::pair{"Russian", samples::kRussian}, std::pair{"Japanese", samples::kJapanese}}) {
       v.push_back({name, lxtest::utf16(utf8)});
     }
     return v;
@@ -119,8 +121,8 @@ void BM_LibraryCompress(benchmark::State& state) {
   uint32_t size = 0;
   for (auto _ : state) {
     size = uint32_t(out.size());
-    lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(s.text.data()), uint32_t(s.text.size() * 2), out.data(),
-                          &size);
+    lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(s.text.data()), uint32_t(s.text.size() * 2),
+                          out.data(), &size);
     benchmark::DoNotOptimize(out.data());
   }
   report(state, s, size);
@@ -135,8 +137,8 @@ void BM_IcuScsuCompress(benchmark::State& state) {
   for (auto _ : state) {
     e = U_ZERO_ERROR;
     ucnv_resetFromUnicode(c.get());
-    size = ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(s.text.data()),
-                           int32_t(s.text.size()), &e);
+    size = ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()),
+                           reinterpret_cast<const UChar*>(s.text.data()), int32_t(s.text.size()), &e);
     benchmark::DoNotOptimize(out.data());
   }
   if (U_FAILURE(e)) state.SkipWithError(u_errorName(e));
@@ -147,8 +149,8 @@ void BM_LibraryDecompress(benchmark::State& state) {
   const Sample& s = sampleTexts()[size_t(state.range(0))];
   std::vector<uint8_t> packed(s.text.size() * 3 + 16);
   uint32_t size = uint32_t(packed.size());
-  lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(s.text.data()), uint32_t(s.text.size() * 2), packed.data(),
-                        &size);
+  lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(s.text.data()), uint32_t(s.text.size() * 2),
+                        packed.data(), &size);
   std::vector<uint16_t> out(s.text.size());
   for (auto _ : state) {
     lxIntlDecompressUnicode(packed.data(), out.data(), uint32_t(out.size()));
@@ -162,13 +164,15 @@ void BM_IcuScsuDecompress(benchmark::State& state) {
   UErrorCode e = U_ZERO_ERROR;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> c(ucnv_open("SCSU", &e), &ucnv_close);
   std::vector<char> packed(s.text.size() * 3 + 16);
-  const int32_t size = ucnv_fromUChars(c.get(), packed.data(), int32_t(packed.size()),
-                                       reinterpret_cast<const UChar*>(s.text.data()), int32_t(s.text.size()), &e);
+  const int32_t size =
+      ucnv_fromUChars(c.get(), packed.data(), int32_t(packed.size()),
+                      reinterpret_cast<const UChar*>(s.text.data()), int32_t(s.text.size()), &e);
   std::vector<UChar> out(s.text.size() + 8);
   for (auto _ : state) {
     e = U_ZERO_ERROR;
     ucnv_resetToUnicode(c.get());
-    benchmark::DoNotOptimize(ucnv_toUChars(c.get(), out.data(), int32_t(out.size()), packed.data(), size, &e));
+    benchmark::DoNotOptimize(
+        ucnv_toUChars(c.get(), out.data(), int32_t(out.size()), packed.data(), size, &e));
   }
   report(state, s, size_t(size));
 }

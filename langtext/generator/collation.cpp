@@ -4,9 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
+#include <unicode/unistr.h>
 #include <unicode/uscript.h>
 #include <unicode/uset.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,8 +72,9 @@ std::string sortKey(UCollator* c, const UChar* s, int32_t length) {
 
 void setVariant(UCollator* c, int variant) {
   UErrorCode e = U_ZERO_ERROR;
-  const UCollationStrength strength =
-      variant == 0 || variant == 2 ? UCOL_PRIMARY : variant == 1 ? UCOL_SECONDARY : UCOL_TERTIARY;
+  const UCollationStrength strength = variant == 0 || variant == 2 ? UCOL_PRIMARY
+                                      : variant == 1               ? UCOL_SECONDARY
+                                                                   : UCOL_TERTIARY;
   ucol_setStrength(c, strength);
   ucol_setAttribute(c, UCOL_CASE_LEVEL, variant == 2 ? UCOL_ON : UCOL_OFF, &e);
 }
@@ -85,7 +86,8 @@ struct Contraction {
 
 }  // namespace
 
-bool addLanguage(TableFileWriter& writer, const char* language, const CollationScope& scope, std::string* error) {
+bool addLanguage(TableFileWriter& writer, const char* language, const CollationScope& scope,
+                 std::string* error) {
   UErrorCode e = U_ZERO_ERROR;
   std::unique_ptr<UCollator, CollatorCloser> coll(ucol_open(language, &e));
   if (U_FAILURE(e) || !coll) {
@@ -153,8 +155,8 @@ bool addLanguage(TableFileWriter& writer, const char* language, const CollationS
       return rank + kFirstWeight < kUnknown ? uint16_t(rank + kFirstWeight) : kUnknown;
     };
     if (keys.size() + kFirstWeight >= kUnknown) {
-      std::fprintf(stderr, "lxintl_gen: %s variant %d: %zu weights, the last ones are left unknown\n", language,
-                   variant, keys.size());
+      std::fprintf(stderr, "lxintl_gen: %s variant %d: %zu weights, the last ones are left unknown\n",
+                   language, variant, keys.size());
     }
 
     std::vector<uint16_t> weights(size, kUnknown);
@@ -174,7 +176,8 @@ bool addLanguage(TableFileWriter& writer, const char* language, const CollationS
       if (!isCovered[c] || prim[c].size() < 2) continue;
       auto r1 = representative.find(prim[c][0]);
       auto r2 = representative.find(prim[c][1]);
-      if (r1 == representative.end() || r2 == representative.end() || expansionCount >= kMaxExpansionRecords) continue;
+      if (r1 == representative.end() || r2 == representative.end() || expansionCount >= kMaxExpansionRecords)
+        continue;
       put16(expansions, 0);
       put16(expansions, uint16_t(r1->second));
       put16(expansions, uint16_t(r2->second));

@@ -18,7 +18,8 @@ struct CollationScope {
 //   2: case told apart character by character;
 //   3: accents and case told apart character by character.
 // False with *error set when ICU has no collator for the language.
-bool addLanguage(TableFileWriter& writer, const char* language, const CollationScope& scope, std::string* error);
+bool addLanguage(TableFileWriter& writer, const char* language, const CollationScope& scope,
+                 std::string* error);
 
 // The normalisation table: every character to its lower-case base letter.
 Bytes normalisationTable(uint32_t lastChar);

@@ -51,7 +51,8 @@ Bytes TableFileWriter::build(std::string* error) const {
     return true;
   };
   if (tooBig("the translation directory", transDirSize) || tooBig("the collation directory", collDirSize) ||
-      tooBig("the normalisation table", normalisation_.size()) || tooBig("the fallback table", fallback_.size())) {
+      tooBig("the normalisation table", normalisation_.size()) ||
+      tooBig("the fallback table", fallback_.size())) {
     return {};
   }
   if (collations_.size() % 4 != 0) {

@@ -18,7 +18,7 @@ uint32_t expansionIndex(uint16_t w) { return w & 0x3FFF; }
 // A text seen as Unicode characters: code units, or bytes through the set's table.
 struct Text {
   const uint8_t* bytes = nullptr;
-  uint32_t length = 0;     // bytes
+  uint32_t length = 0;               // bytes
   const Table* toUnicode = nullptr;  // null for Unicode text
   uint32_t count() const { return toUnicode ? length : length / 2; }
   uint32_t unit() const { return toUnicode ? 1 : 2; }
@@ -161,7 +161,9 @@ int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16
 
 int16_t compareShiftJisBytes(const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2, uint16_t flags) {
   const bool keepCase = (flags & 0x01) && !(flags & 0x04);
-  auto fold = [keepCase](uint8_t c) { return (!keepCase && c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; };
+  auto fold = [keepCase](uint8_t c) {
+    return (!keepCase && c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c;
+  };
   uint32_t i = 0;
   for (; i < n1 && i < n2; ++i) {
     const uint8_t a = fold(s1[i]);
@@ -325,22 +327,24 @@ uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t len
 
 using namespace langtext;
 
-extern "C" LXINTL_API uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1, uint32_t length1,
-                                            const void* text2, uint32_t length2, uint16_t flags, int16_t* result) {
+extern "C" LXINTL_API uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1,
+                                            uint32_t length1, const void* text2, uint32_t length2,
+                                            uint16_t flags, int16_t* result) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   int16_t ignored = 0;
   return strCmp(*handle, set, static_cast<const uint8_t*>(text1), length1, static_cast<const uint8_t*>(text2),
                 length2, flags, result ? result : &ignored);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text, uint16_t cut,
-                                              uint16_t* length) {
+extern "C" LXINTL_API uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text,
+                                              uint16_t cut, uint16_t* length) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   if (!length) return LXINTL_ERR_BUFFER;
   return splitStr(*handle, set, static_cast<const uint8_t*>(text), cut, length);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags, uint8_t* byte) {
+extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags,
+                                                 uint8_t* byte) {
   uint8_t ignored = 0;
   if (!byte) byte = &ignored;
   *byte = 255;
@@ -352,7 +356,8 @@ extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t 
   return r;
 }
 
-extern "C" LXINTL_API uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text, uint32_t length) {
+extern "C" LXINTL_API uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text,
+                                                  uint32_t length) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   return normalizeStr(*handle, set, static_cast<uint8_t*>(text), length);
 }

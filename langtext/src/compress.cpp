@@ -59,7 +59,8 @@ inline uint8_t high(uint16_t c) { return uint8_t(c >> 8); }
 
 // Writes characters [from, to) of a segment: for a run its high byte and their low
 // bytes, for a literal the code units. Answers the new write position.
-uint32_t writeSegmentBody(uint8_t* out, uint32_t w, const uint16_t* text, uint32_t from, uint32_t to, bool run) {
+uint32_t writeSegmentBody(uint8_t* out, uint32_t w, const uint16_t* text, uint32_t from, uint32_t to,
+                          bool run) {
   if (run) {
     out[w++] = uint8_t(text[from] >> 8);
     for (uint32_t k = from; k < to; ++k) out[w++] = uint8_t(text[k]);
@@ -79,7 +80,8 @@ bool fourShareHigh(const uint16_t* t, uint32_t i) {
 
 }  // namespace
 
-uint32_t compressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* output, uint32_t* outputSize) {
+uint32_t compressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* output,
+                         uint32_t* outputSize) {
   const uint32_t capacity = *outputSize;
   if (capacity < 4) return LXINTL_ERR_BUFFER;
   uint32_t n = lengthInBytes / 2;
@@ -196,8 +198,8 @@ uint32_t decompressUnicode(const uint8_t* data, size_t size, uint16_t* output, u
 
 }  // namespace langtext
 
-extern "C" LXINTL_API uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* output,
-                                                     uint32_t* outputSize) {
+extern "C" LXINTL_API uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes,
+                                                     uint8_t* output, uint32_t* outputSize) {
   if (!outputSize) return LXINTL_ERR_BUFFER;
   return langtext::compressUnicode(text, lengthInBytes, output, outputSize);
 }

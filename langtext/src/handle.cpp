@@ -9,7 +9,9 @@ namespace langtext {
 namespace {
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Seeks to offset and reads size bytes into a new table. A table that would lie past the
 // end of the file is refused before anything is allocated, so a damaged directory
@@ -251,8 +253,10 @@ uint32_t findCollation(LxIntlHandle& h, uint8_t variant, CollationEntry** entry)
 uint32_t loadCollation(LxIntlHandle& h, CollationEntry& e) {
   if (e.loaded) return LXINTL_OK;
   uint32_t r = readTable(h, e.weightOffset, e.weightSize, e.weights);
-  if (r == LXINTL_OK && e.expansionOffset != 0) r = readTable(h, e.expansionOffset, e.expansionSize, e.expansions);
-  if (r == LXINTL_OK && e.contractionOffset != 0) r = readTable(h, e.contractionOffset, e.contractionSize, e.contractions);
+  if (r == LXINTL_OK && e.expansionOffset != 0)
+    r = readTable(h, e.expansionOffset, e.expansionSize, e.expansions);
+  if (r == LXINTL_OK && e.contractionOffset != 0)
+    r = readTable(h, e.contractionOffset, e.contractionSize, e.contractions);
   if (r != LXINTL_OK) {
     e.weights.clear();
     e.expansions.clear();
@@ -276,7 +280,9 @@ uint32_t fileTable(LxIntlHandle& h, FileTable& t, const Table** table) {
 }
 }  // namespace
 
-uint32_t normalisationTable(LxIntlHandle& h, const Table** table) { return fileTable(h, h.normalisation, table); }
+uint32_t normalisationTable(LxIntlHandle& h, const Table** table) {
+  return fileTable(h, h.normalisation, table);
+}
 uint32_t fallbackTable(LxIntlHandle& h, const Table** table) { return fileTable(h, h.fallback, table); }
 
 std::vector<uint16_t> loadedTranslations(const LxIntlHandle& h) { return h.useOrder; }
@@ -286,7 +292,8 @@ uint16_t lastCollationIndex(const LxIntlHandle& h) { return h.lastCollation; }
 
 using namespace langtext;
 
-extern "C" LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language, LXINTL_HANDLE* handle) {
+extern "C" LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
+                                          LXINTL_HANDLE* handle) {
   if (!handle) return LXINTL_ERR_HANDLE;
   *handle = nullptr;
   LxIntlHandle* h = new (std::nothrow) LxIntlHandle;

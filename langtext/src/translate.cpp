@@ -26,8 +26,8 @@ void logMissingPair(const LxIntlHandle& h, uint16_t source, uint16_t target) {
   if (cFileBuildNftBuffer(0, message, kLogTag, line) == FW_OK) cFileWriteToFile(h.logPath.c_str(), line);
 }
 
-uint32_t passUnchanged(const LxIntlHandle& h, uint16_t source, uint16_t target, const uint8_t* src, uint32_t len,
-                       uint8_t* dst, uint32_t* size, uint32_t capacity) {
+uint32_t passUnchanged(const LxIntlHandle& h, uint16_t source, uint16_t target, const uint8_t* src,
+                       uint32_t len, uint8_t* dst, uint32_t* size, uint32_t capacity) {
   if (capacity < len) return LXINTL_ERR_BUFFER;
   if (dst != src && len) std::memmove(dst, src, len);
   *size = len;
@@ -74,7 +74,8 @@ uint32_t targetByte(LxIntlHandle& h, const Table& toTarget, uint16_t u, uint8_t*
 }
 
 // Writes the Shift-JIS code of a Unicode character: one byte, or two (low byte first).
-uint32_t writeShiftJis(LxIntlHandle& h, TranslationEntry& toSjis, uint16_t u, uint8_t* dst, uint32_t& written) {
+uint32_t writeShiftJis(LxIntlHandle& h, TranslationEntry& toSjis, uint16_t u, uint8_t* dst,
+                       uint32_t& written) {
   uint16_t code;
   if (u < 256) {
     code = toSjis.table.u16(u, kQuestionMark);
@@ -120,8 +121,8 @@ uint32_t readShiftJisChar(LxIntlHandle& h, TranslationEntry& toUnicode, bool pai
   return LXINTL_OK;
 }
 
-uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_t len, uint16_t target,
-                           uint8_t* dst, uint32_t capacity, uint32_t& written) {
+uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_t len,
+                           uint16_t target, uint8_t* dst, uint32_t capacity, uint32_t& written) {
   written = 0;
   if (source == LXINTL_SET_UNICODE) {  // Unicode to 932
     if (capacity < len) return LXINTL_ERR_BUFFER;
@@ -157,7 +158,8 @@ uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src,
   const uint64_t need = target == LXINTL_SET_SHIFTJIS ? uint64_t(len) * 2 : uint64_t(len);
   if (capacity < need) return LXINTL_ERR_BUFFER;
   uint16_t sourceTable = source;
-  if (source == LXINTL_SET_SHIFTJIS && target != LXINTL_SET_SHIFTJIS_PAIRS) sourceTable = LXINTL_SET_SHIFTJIS_PAIRS;
+  if (source == LXINTL_SET_SHIFTJIS && target != LXINTL_SET_SHIFTJIS_PAIRS)
+    sourceTable = LXINTL_SET_SHIFTJIS_PAIRS;
   TranslationEntry* toUnicode = nullptr;
   uint32_t r = translationTable(h, sourceTable, LXINTL_SET_UNICODE, &toUnicode);
   if (r != LXINTL_OK) return r;
@@ -171,7 +173,8 @@ uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src,
   }
   Source in(src, len, dst, capacity);
   if (!in.ok) return LXINTL_ERR_MEMORY;
-  const bool doubleByteSource = sourceTable == LXINTL_SET_SHIFTJIS || sourceTable == LXINTL_SET_SHIFTJIS_PAIRS;
+  const bool doubleByteSource =
+      sourceTable == LXINTL_SET_SHIFTJIS || sourceTable == LXINTL_SET_SHIFTJIS_PAIRS;
   const bool pairTable = sourceTable == LXINTL_SET_SHIFTJIS_PAIRS;
   for (uint32_t i = 0; i < len;) {
     uint16_t u = 0;
@@ -222,11 +225,13 @@ uint32_t translate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_
     if (capacity < len) return LXINTL_ERR_BUFFER;
     TranslationEntry* toUnicode = nullptr;
     uint32_t r = translationTable(h, source, LXINTL_SET_UNICODE, &toUnicode);
-    if (r == LXINTL_ERR_NO_TABLE) return passUnchanged(h, source, LXINTL_SET_UNICODE, src, len, dst, size, capacity);
+    if (r == LXINTL_ERR_NO_TABLE)
+      return passUnchanged(h, source, LXINTL_SET_UNICODE, src, len, dst, size, capacity);
     if (r != LXINTL_OK) return r;
     TranslationEntry* toTarget = nullptr;
     r = translationTable(h, LXINTL_SET_UNICODE, target, &toTarget);
-    if (r == LXINTL_ERR_NO_TABLE) return passUnchanged(h, LXINTL_SET_UNICODE, target, src, len, dst, size, capacity);
+    if (r == LXINTL_ERR_NO_TABLE)
+      return passUnchanged(h, LXINTL_SET_UNICODE, target, src, len, dst, size, capacity);
     if (r != LXINTL_OK) return r;
     if (!toUnicode->table.data) {
       r = translationTable(h, source, LXINTL_SET_UNICODE, &toUnicode);
@@ -276,9 +281,10 @@ uint32_t translate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_
 }  // namespace
 }  // namespace langtext
 
-extern "C" LXINTL_API uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet, const void* source,
-                                                  uint32_t sourceLength, uint16_t targetSet, void* target,
-                                                  uint32_t* targetSize, uint32_t /*reserved*/) {
+extern "C" LXINTL_API uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet,
+                                                  const void* source, uint32_t sourceLength,
+                                                  uint16_t targetSet, void* target, uint32_t* targetSize,
+                                                  uint32_t /*reserved*/) {
   if (!langtext::validHandle(handle)) return LXINTL_ERR_HANDLE;
   if (!targetSize) return LXINTL_ERR_BUFFER;
   return langtext::translate(*handle, sourceSet, static_cast<const uint8_t*>(source), sourceLength, targetSet,

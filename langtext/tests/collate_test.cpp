@@ -196,8 +196,9 @@ TEST(Collate, WordListsAgreeWithIcu) {
     std::vector<std::u16string> words;
     for (const auto& w : lxtest::wordList(language, 3000)) words.push_back(lxtest::utf16(w));
     auto icu = [&](const std::u16string& a, const std::u16string& b) {
-      const UCollationResult r = ucol_strcoll(coll.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                                              reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+      const UCollationResult r =
+          ucol_strcoll(coll.get(), reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                       reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
       return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
     };
     std::stable_sort(words.begin(), words.end(), [&](const auto& a, const auto& b) { return icu(a, b) < 0; });
@@ -217,8 +218,8 @@ TEST(Collate, WordListsAgreeWithIcu) {
       ++checked;
       const bool ok = expected != 0 ? got == expected : (got == 0 || expands(words[i]) || expands(words[j]));
       if (!ok && ++disagreements <= 5) {
-        ADD_FAILURE() << language << ": " << lxtest::utf8(words[i]) << " / " << lxtest::utf8(words[j]) << " ICU "
-                      << expected << " library " << got;
+        ADD_FAILURE() << language << ": " << lxtest::utf8(words[i]) << " / " << lxtest::utf8(words[j])
+                      << " ICU " << expected << " library " << got;
       }
     };
     for (size_t i = 0; i + 1 < words.size(); ++i) check(i, i + 1);
@@ -231,7 +232,8 @@ TEST(Collate, WordListsAgreeWithIcu) {
       const auto& a = words[i];
       const auto& b = words[i + 1];
       auto fits = [](const std::u16string& w) {
-        return std::all_of(w.begin(), w.end(), [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); });
+        return std::all_of(w.begin(), w.end(),
+                           [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); });
       };
       if (!fits(a) || !fits(b) || expands(a) || expands(b)) continue;
       EXPECT_EQ(lxtest::compareBytes(h, 1252, cp1252(a), cp1252(b)), icu(a, b))
@@ -253,8 +255,8 @@ TEST(Collate, SingleCharactersFollowIcuInEveryVariant) {
   ASSERT_TRUE(U_SUCCESS(e));
   for (uint16_t variant = 0; variant < 4; ++variant) {
     ucol_setStrength(coll.get(), variant == 0 || variant == 2 ? UCOL_PRIMARY
-                                 : variant == 1             ? UCOL_SECONDARY
-                                                            : UCOL_TERTIARY);
+                                 : variant == 1               ? UCOL_SECONDARY
+                                                              : UCOL_TERTIARY);
     ucol_setAttribute(coll.get(), UCOL_CASE_LEVEL, variant == 2 ? UCOL_ON : UCOL_OFF, &e);
     langtext::CollationEntry* entry = nullptr;
     ASSERT_EQ(langtext::findCollation(*h.get(), uint8_t(variant), &entry), LXINTL_OK);

@@ -28,8 +28,8 @@ std::u16string decompress(const Bytes& data, uint32_t* code = nullptr) {
   EXPECT_TRUE(langtext::readCharacterCount(data.data(), data.size(), &n));
   std::u16string out(n, u'\0');
   uint32_t produced = 0;
-  const uint32_t r = langtext::decompressUnicode(data.data(), data.size(), reinterpret_cast<uint16_t*>(out.data()),
-                                                 n, &produced);
+  const uint32_t r = langtext::decompressUnicode(data.data(), data.size(),
+                                                 reinterpret_cast<uint16_t*>(out.data()), n, &produced);
   if (code) *code = r;
   out.resize(produced);
   return out;
@@ -56,11 +56,11 @@ TEST(CompressedUnicode, ByteExamples) {
 TEST(CompressedUnicode, RunsLiteralsAndTheEmptySegmentsBetweenThem) {
   // A run, then another run with a new high byte: an empty literal keeps the turn.
   const std::u16string text = u"abcdабвг";
-  EXPECT_EQ(compress(text, 64), (Bytes{0x10, 0x0C, 0x00, 0x61, 0x62, 0x63, 0x64, 0x00, 0x0C, 0x04, 0x30, 0x31,
-                                       0x32, 0x33}));
+  EXPECT_EQ(compress(text, 64),
+            (Bytes{0x10, 0x0C, 0x00, 0x61, 0x62, 0x63, 0x64, 0x00, 0x0C, 0x04, 0x30, 0x31, 0x32, 0x33}));
   // Three shared characters are not enough for a run.
-  EXPECT_EQ(compress(u"ab\u4E00cdef", 64),
-            (Bytes{0x0E, 0x00, 0x0E, 0x61, 0x00, 0x62, 0x00, 0x00, 0x4E, 0x0C, 0x00, 0x63, 0x64, 0x65, 0x66}));
+  EXPECT_EQ(compress(u"ab\u4E00cdef", 64), (Bytes{0x0E, 0x00, 0x0E, 0x61, 0x00, 0x62, 0x00, 0x00, 0x4E, 0x0C,
+                                                  0x00, 0x63, 0x64, 0x65, 0x66}));
   EXPECT_EQ(decompress(compress(text, 64)), text);
 }
 
@@ -91,8 +91,9 @@ TEST(CompressedUnicode, TooSmallBuffers) {
     Bytes none(capacity, 0xEE);
     uint32_t size = capacity;
     const std::u16string big(70000, u'z');
-    ASSERT_EQ(lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(big.data()), 140000, none.data(), &size),
-              LXINTL_OK);
+    ASSERT_EQ(
+        lxIntlCompressUnicode(reinterpret_cast<const uint16_t*>(big.data()), 140000, none.data(), &size),
+        LXINTL_OK);
     EXPECT_EQ(size, 0u) << capacity;
     EXPECT_EQ(lxIntlGetCompUnicodeNoOfBytes(none.data()), 0u) << capacity;
   }
@@ -101,7 +102,8 @@ TEST(CompressedUnicode, TooSmallBuffers) {
 TEST(CompressedUnicode, DecompressingIntoTooSmallABufferWritesNothing) {
   const Bytes data = compress(u"abcdefgh", 64);
   std::u16string out(8, u'#');
-  EXPECT_EQ(lxIntlDecompressUnicode(data.data(), reinterpret_cast<uint16_t*>(out.data()), 7), LXINTL_ERR_BUFFER);
+  EXPECT_EQ(lxIntlDecompressUnicode(data.data(), reinterpret_cast<uint16_t*>(out.data()), 7),
+            LXINTL_ERR_BUFFER);
   EXPECT_EQ(out, std::u16string(8, u'#'));
   EXPECT_EQ(lxIntlDecompressUnicode(data.data(), reinterpret_cast<uint16_t*>(out.data()), 8), LXINTL_OK);
   EXPECT_EQ(out, u"abcdefgh");
@@ -122,7 +124,8 @@ TEST(CompressedUnicode, DamagedTextStopsTheReader) {
   for (const auto& c : cases) {
     uint16_t out[8];
     uint32_t produced = 0;
-    EXPECT_EQ(langtext::decompressUnicode(c.bytes.data(), c.bytes.size(), out, 8, &produced), LXINTL_ERR_DAMAGED)
+    EXPECT_EQ(langtext::decompressUnicode(c.bytes.data(), c.bytes.size(), out, 8, &produced),
+              LXINTL_ERR_DAMAGED)
         << c.name;
   }
   // Without a known size the public reader still stops at empty segments.
@@ -147,8 +150,9 @@ TEST(CompressedUnicode, RandomTextsRoundTripAndStayWithinTheirBound) {
     uint32_t code = 0;
     const Bytes data = compress(text, capacity, &code);
     ASSERT_EQ(code, LXINTL_OK);
-    EXPECT_EQ(lxIntlGetCompUnicodeNoOfBytes(text.empty() ? reinterpret_cast<const uint8_t*>("\0") : data.data()),
-              text.size() * 2);
+    EXPECT_EQ(
+        lxIntlGetCompUnicodeNoOfBytes(text.empty() ? reinterpret_cast<const uint8_t*>("\0") : data.data()),
+        text.size() * 2);
     EXPECT_EQ(decompress(data.empty() ? Bytes{0} : data), text) << "round " << round;
 
     // Every smaller capacity gives a prefix of the text whose count is what it holds.

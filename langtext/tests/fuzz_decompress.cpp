@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t capacity = size && (data[0] & 1) ? 4 + data[0] % 64 : full;
   std::vector<uint8_t> packed(capacity);
   uint32_t packedSize = capacity;
-  if (lxIntlCompressUnicode(text.data(), uint32_t(text.size() * 2), packed.data(), &packedSize) != LXINTL_OK) {
+  if (lxIntlCompressUnicode(text.data(), uint32_t(text.size() * 2), packed.data(), &packedSize) !=
+      LXINTL_OK) {
     std::abort();
   }
   if (packedSize > capacity) std::abort();

@@ -36,7 +36,9 @@ const std::string& folder() {
 }
 
 void exercise(LXINTL_HANDLE h) {
-  static const char latin[] = "Stra\xDF" "e \xC9t\xE9 \x8C\x9F\xFF";
+  static const char latin[] =
+      "Stra\xDF"
+      "e \xC9t\xE9 \x8C\x9F\xFF";
   static const char sjis[] = "a\x82\xA0\x88\x9F\xF0\x40\xFD\x82";
   static const char16_t uni[] = u"Straße año\u0303 漢字 Ω";
   char out[256];

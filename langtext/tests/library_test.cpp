@@ -13,9 +13,10 @@ namespace {
 TEST(LangtextLibrary, ExportsWorkWithTheTableFileBesideTheLibrary) {
   platform::Library lib(testsupport::builtLibrary("liblangtext.so"));
   ASSERT_TRUE(lib.isLoaded()) << lib.errorText().toStdString();
-  for (const char* name : {"lxIntlInit", "lxIntlTerminate", "lxIntlTranslateStr", "lxIntlStrCmp", "lxIntlSplitStr",
-                           "lxIntlHighestChar", "lxIntlNormalizeStr", "lxIntlCompressUnicode",
-                           "lxIntlDecompressUnicode", "lxIntlGetCompUnicodeNoOfBytes", "lxIntlUnloadTables"}) {
+  for (const char* name :
+       {"lxIntlInit", "lxIntlTerminate", "lxIntlTranslateStr", "lxIntlStrCmp", "lxIntlSplitStr",
+        "lxIntlHighestChar", "lxIntlNormalizeStr", "lxIntlCompressUnicode", "lxIntlDecompressUnicode",
+        "lxIntlGetCompUnicodeNoOfBytes", "lxIntlUnloadTables"}) {
     EXPECT_NE(lib.symbol(name), nullptr) << name;
   }
   // Nothing but the C interface is exported.

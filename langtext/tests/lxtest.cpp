@@ -51,11 +51,12 @@ std::string tableFolder() {
   return dir ? dir : LXTEST_LIB_DIR;
 }
 
-int compare(LXINTL_HANDLE h, const std::u16string& a, const std::u16string& b, uint16_t flags, uint32_t* code) {
+int compare(LXINTL_HANDLE h, const std::u16string& a, const std::u16string& b, uint16_t flags,
+            uint32_t* code) {
   int16_t result = 99;
   const std::string x = bytesOf(a), y = bytesOf(b);
-  const uint32_t r = lxIntlStrCmp(h, LXINTL_SET_UNICODE, x.data(), uint32_t(x.size()), y.data(), uint32_t(y.size()),
-                                  flags, &result);
+  const uint32_t r = lxIntlStrCmp(h, LXINTL_SET_UNICODE, x.data(), uint32_t(x.size()), y.data(),
+                                  uint32_t(y.size()), flags, &result);
   if (code) *code = r;
   return result;
 }
@@ -63,7 +64,8 @@ int compare(LXINTL_HANDLE h, const std::u16string& a, const std::u16string& b, u
 int compareBytes(LXINTL_HANDLE h, uint16_t set, const std::string& a, const std::string& b, uint16_t flags,
                  uint32_t* code) {
   int16_t result = 99;
-  const uint32_t r = lxIntlStrCmp(h, set, a.data(), uint32_t(a.size()), b.data(), uint32_t(b.size()), flags, &result);
+  const uint32_t r =
+      lxIntlStrCmp(h, set, a.data(), uint32_t(a.size()), b.data(), uint32_t(b.size()), flags, &result);
   if (code) *code = r;
   return result;
 }
@@ -71,7 +73,8 @@ int compareBytes(LXINTL_HANDLE h, uint16_t set, const std::string& a, const std:
 std::string translate(LXINTL_HANDLE h, uint16_t from, const std::string& text, uint16_t to, uint32_t* code) {
   std::string out(text.size() * 2 + 4, '\0');
   uint32_t size = uint32_t(out.size());
-  const uint32_t r = lxIntlTranslateStr(h, from, text.data(), uint32_t(text.size()), to, out.data(), &size, 0);
+  const uint32_t r =
+      lxIntlTranslateStr(h, from, text.data(), uint32_t(text.size()), to, out.data(), &size, 0);
   if (code) *code = r;
   out.resize(r == LXINTL_OK ? size : 0);
   return out;
@@ -103,8 +106,8 @@ struct Letters {
 
 Letters lettersOf(const std::string& language) {
   Letters l;
-  l.consonants = {"b", "c", "d", "f", "g", "h", "k", "l", "m", "n", "p", "r", "s", "t", "v", "w", "z",
-                  "ch", "st", "tr", "br", "pl"};
+  l.consonants = {"b", "c", "d", "f", "g", "h", "k",  "l",  "m",  "n",  "p",
+                  "r", "s", "t", "v", "w", "z", "ch", "st", "tr", "br", "pl"};
   l.vowels = {"a", "e", "i", "o", "u", "y", "ae", "ou"};
   l.capitalPercent = 20;
   if (language == "de") {

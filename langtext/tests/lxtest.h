@@ -41,11 +41,12 @@ class Handle {
 int compare(LXINTL_HANDLE h, const std::u16string& a, const std::u16string& b, uint16_t flags = 0,
             uint32_t* code = nullptr);
 // The same for single-byte texts in a set.
-int compareBytes(LXINTL_HANDLE h, uint16_t set, const std::string& a, const std::string& b, uint16_t flags = 0,
-                 uint32_t* code = nullptr);
+int compareBytes(LXINTL_HANDLE h, uint16_t set, const std::string& a, const std::string& b,
+                 uint16_t flags = 0, uint32_t* code = nullptr);
 
 // Translates bytes between two sets with a generous capacity; *code receives the result.
-std::string translate(LXINTL_HANDLE h, uint16_t from, const std::string& text, uint16_t to, uint32_t* code = nullptr);
+std::string translate(LXINTL_HANDLE h, uint16_t from, const std::string& text, uint16_t to,
+                      uint32_t* code = nullptr);
 std::string bytesOf(const std::u16string& text);  // UTF-16 as little-endian bytes
 std::u16string unitsOf(const std::string& bytes);
 

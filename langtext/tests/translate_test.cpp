@@ -19,9 +19,9 @@ struct Page {
   uint16_t set;
   const char* iconvName;
 };
-const Page kPages[] = {{1252, "CP1252"},         {1250, "CP1250"},         {1251, "CP1251"},
-                       {28605, "ISO-8859-15"},   {0x8591, "ISO-8859-1"},   {0x8592, "ISO-8859-2"},
-                       {0x8595, "ISO-8859-5"},   {0x8597, "ISO-8859-7"},   {0x8599, "ISO-8859-9"}};
+const Page kPages[] = {{1252, "CP1252"},       {1250, "CP1250"},       {1251, "CP1251"},
+                       {28605, "ISO-8859-15"}, {0x8591, "ISO-8859-1"}, {0x8592, "ISO-8859-2"},
+                       {0x8595, "ISO-8859-5"}, {0x8597, "ISO-8859-7"}, {0x8599, "ISO-8859-9"}};
 
 // What the system's iconv makes of some bytes, as UTF-16; empty when it cannot.
 std::u16string iconvToUtf16(const char* from, const std::string& bytes) {
@@ -51,7 +51,8 @@ TEST_F(TranslateTest, EveryCodePageRoundTripsAndAgreesWithIconv) {
     for (unsigned b = 0; b < 256; ++b) {
       const std::string byte(1, char(b));
       uint32_t code = 0;
-      const std::u16string u = lxtest::unitsOf(lxtest::translate(h, page.set, byte, LXINTL_SET_UNICODE, &code));
+      const std::u16string u =
+          lxtest::unitsOf(lxtest::translate(h, page.set, byte, LXINTL_SET_UNICODE, &code));
       ASSERT_EQ(code, LXINTL_OK);
       ASSERT_EQ(u.size(), 1u);
       const std::u16string sys = iconvToUtf16(page.iconvName, byte);
@@ -104,7 +105,8 @@ TEST_F(TranslateTest, ShiftJisCharactersAndRoundTrips) {
   // 0x82 0xA0 is one character (hiragana a), 0x41 one more, 0xB1 a half-width katakana.
   const std::string sjis = "\x82\xA0\x41\xB1";
   EXPECT_EQ(lxtest::unitsOf(lxtest::translate(h, 932, sjis, 1200)), u"あAｱ");
-  EXPECT_EQ(lxtest::translate(h, 1200, lxtest::bytesOf(u"あAｱ漢字"), 932), "\x82\xA0\x41\xB1\x8A\xBF\x8E\x9A");
+  EXPECT_EQ(lxtest::translate(h, 1200, lxtest::bytesOf(u"あAｱ漢字"), 932),
+            "\x82\xA0\x41\xB1\x8A\xBF\x8E\x9A");
   // A lead byte at the end has no trail byte to take.
   EXPECT_EQ(lxtest::unitsOf(lxtest::translate(h, 932, "A\x82", 1200)), u"A?");
   EXPECT_EQ(lxtest::translate(h, 932, "A\x82", 1252), "A?");

@@ -114,10 +114,17 @@ int list() {
 int addConduit(const QStringList& args) {
   QCommandLineParser p;
   p.addPositionalArgument("creator", "");
-  p.addOptions({{"library", "", "file"},     {"kind", "", "kind", "0"}, {"program", "", "file"},
-                {"directory", "", "name"},   {"name", "", "text"},      {"priority", "", "n"},
-                {"local-file", "", "name"},  {"handheld-db", "", "name"}, {"info", "", "text"},
-                {"arguments", "", "text"},   {"unlisted", ""}});
+  p.addOptions({{"library", "", "file"},
+                {"kind", "", "kind", "0"},
+                {"program", "", "file"},
+                {"directory", "", "name"},
+                {"name", "", "text"},
+                {"priority", "", "n"},
+                {"local-file", "", "name"},
+                {"handheld-db", "", "name"},
+                {"info", "", "text"},
+                {"arguments", "", "text"},
+                {"unlisted", ""}});
   if (!p.parse(args)) return usage(p.errorText());
   if (p.positionalArguments().size() != 1) return usage(QStringLiteral("give one creator"));
   conduitreg::ConduitEntry e;
@@ -126,10 +133,13 @@ int addConduit(const QStringList& args) {
     return refuse(QStringLiteral("the creator must be four characters from space to '~'"));
   if (!parseInt(p.value("kind"), &e.kind)) return refuse(QStringLiteral("the kind must be a number"));
   QString why;
-  if (p.isSet("library") && !existingFile(p.value("library"), "library", &e.library, &why)) return refuse(why);
-  if (p.isSet("program") && !existingFile(p.value("program"), "program", &e.program, &why)) return refuse(why);
+  if (p.isSet("library") && !existingFile(p.value("library"), "library", &e.library, &why))
+    return refuse(why);
+  if (p.isSet("program") && !existingFile(p.value("program"), "program", &e.program, &why))
+    return refuse(why);
   if (e.kind == 0 && e.library.isEmpty()) return refuse(QStringLiteral("a conduit needs --library"));
-  if (e.kind == 1 && e.program.isEmpty()) return refuse(QStringLiteral("an application entry needs --program"));
+  if (e.kind == 1 && e.program.isEmpty())
+    return refuse(QStringLiteral("an application entry needs --program"));
   if (p.isSet("priority")) {
     int32_t prio = 0;
     if (!parseInt(p.value("priority"), &prio)) return refuse(QStringLiteral("the priority must be 0 to 4"));
@@ -209,10 +219,14 @@ int remove(const QStringList& args) {
   const QString& what = args.at(1);
   const QString& name = args.at(2);
   bool removed = false;
-  if (what == "conduit") removed = conduitreg::removeConduit(name.toLatin1());
-  else if (what == "module") removed = conduitreg::removeModule(name.toLatin1());
-  else if (what == "installer") removed = instqueue::removeInstaller(name);
-  else return usage(QStringLiteral("remove conduit, module or installer"));
+  if (what == "conduit")
+    removed = conduitreg::removeConduit(name.toLatin1());
+  else if (what == "module")
+    removed = conduitreg::removeModule(name.toLatin1());
+  else if (what == "installer")
+    removed = instqueue::removeInstaller(name);
+  else
+    return usage(QStringLiteral("remove conduit, module or installer"));
   if (!removed) return refuse(QStringLiteral("no %1 %2 is registered").arg(what, name));
   out() << "removed " << what << " " << name << "\n";
   return 0;
@@ -243,10 +257,14 @@ int main(int argc, char** argv) {
     // The parsers want a program name first.
     QStringList rest = args.mid(2);
     rest.prepend(QStringLiteral("condreg"));
-    if (args.at(1) == "conduit") result = addConduit(rest);
-    else if (args.at(1) == "module") result = addModule(rest);
-    else if (args.at(1) == "installer") result = addInstaller(rest);
-    else result = usage(QStringLiteral("add conduit, module or installer"));
+    if (args.at(1) == "conduit")
+      result = addConduit(rest);
+    else if (args.at(1) == "module")
+      result = addModule(rest);
+    else if (args.at(1) == "installer")
+      result = addInstaller(rest);
+    else
+      result = usage(QStringLiteral("add conduit, module or installer"));
   } else if (command == "remove") {
     result = remove(args);
   } else if (command == "backup") {

@@ -199,7 +199,9 @@ bool ArchiveReader::expectObject(const QByteArray& className, uint16_t schema) {
   }
   if (tag.schema != schema) {
     fail(QStringLiteral("class %1 has schema %2, expected %3")
-             .arg(QString::fromLatin1(className)).arg(tag.schema).arg(schema));
+             .arg(QString::fromLatin1(className))
+             .arg(tag.schema)
+             .arg(schema));
     return false;
   }
   return true;

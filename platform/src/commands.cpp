@@ -8,8 +8,7 @@ void CommandTarget::onCommand(uint32_t id, std::function<void()> handler) {
   entries_.push_back({id, id, [h = std::move(handler)](uint32_t) { h(); }, {}});
 }
 
-void CommandTarget::onCommandRange(uint32_t first, uint32_t last,
-                                   std::function<void(uint32_t id)> handler) {
+void CommandTarget::onCommandRange(uint32_t first, uint32_t last, std::function<void(uint32_t id)> handler) {
   entries_.push_back({first, last, std::move(handler), {}});
 }
 
@@ -17,8 +16,7 @@ void CommandTarget::onUpdate(uint32_t id, std::function<void(CommandUI&)> handle
   entries_.push_back({id, id, {}, std::move(handler)});
 }
 
-void CommandTarget::onUpdateRange(uint32_t first, uint32_t last,
-                                  std::function<void(CommandUI&)> handler) {
+void CommandTarget::onUpdateRange(uint32_t first, uint32_t last, std::function<void(CommandUI&)> handler) {
   entries_.push_back({first, last, {}, std::move(handler)});
 }
 

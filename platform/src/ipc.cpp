@@ -1,5 +1,7 @@
 #include "platform/ipc.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -7,8 +9,6 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QtEndian>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/paths.h"
 #include "runtimename.h"
@@ -96,8 +96,8 @@ bool peerIsSameUser(qintptr fd) {
 
 QString socketPath(bool byClass, const QString& name) {
   return runtimeDir() + u'/' +
-         detail::runtimeFileName(byClass ? QStringLiteral("class-") : QStringLiteral("title-"),
-                                 name, QStringLiteral(".sock"));
+         detail::runtimeFileName(byClass ? QStringLiteral("class-") : QStringLiteral("title-"), name,
+                                 QStringLiteral(".sock"));
 }
 
 void setError(QString* error, const QString& text) {
@@ -133,8 +133,8 @@ bool writeAll(QLocalSocket& socket, const QByteArray& bytes, const QDeadlineTime
   return true;
 }
 
-std::optional<LRESULT> transact(const RemoteWindow& window, const Request& request,
-                                int timeoutMs, QString* error) {
+std::optional<LRESULT> transact(const RemoteWindow& window, const Request& request, int timeoutMs,
+                                QString* error) {
   QDeadlineTimer deadline(qMax(0, timeoutMs));
   auto socket = connectTo(window.socketPath(), qMin(timeoutMs, kConnectTimeoutMs), error);
   if (!socket) return std::nullopt;
@@ -150,11 +150,11 @@ std::optional<LRESULT> transact(const RemoteWindow& window, const Request& reque
       reply += socket->readAll();
       if (reply.size() >= kReplySize) break;
       const bool gone = socket->state() != QLocalSocket::ConnectedState;
-      setError(error, gone ? QStringLiteral("The program at %1 ended before it answered")
-                                 .arg(window.socketPath())
-                           : QStringLiteral("The program at %1 did not answer within %2 ms")
-                                 .arg(window.socketPath())
-                                 .arg(timeoutMs));
+      setError(error,
+               gone ? QStringLiteral("The program at %1 ended before it answered").arg(window.socketPath())
+                    : QStringLiteral("The program at %1 did not answer within %2 ms")
+                          .arg(window.socketPath())
+                          .arg(timeoutMs));
       socket->abort();
       return std::nullopt;
     }
@@ -162,8 +162,9 @@ std::optional<LRESULT> transact(const RemoteWindow& window, const Request& reque
   socket->disconnectFromServer();
   const char* p = reply.constData();
   if (memcmp(p, kReplyMagic, 4) != 0) {
-    setError(error, QStringLiteral("The program at %1 gave an answer that is not understood")
-                        .arg(window.socketPath()));
+    setError(
+        error,
+        QStringLiteral("The program at %1 gave an answer that is not understood").arg(window.socketPath()));
     return std::nullopt;
   }
   p += 4;
@@ -191,8 +192,8 @@ RemoteWindow FindWindow(const QString& className, const QString& windowName) {
   return RemoteWindow(path);
 }
 
-std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam,
-                                   LPARAM lParam, int timeoutMs, QString* error) {
+std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
+                                   int timeoutMs, QString* error) {
   Request r;
   r.kind = kSend;
   r.msg = msg;
@@ -201,8 +202,8 @@ std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPA
   return transact(window, r, timeoutMs, error);
 }
 
-std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData,
-                                    const QByteArray& data, int timeoutMs, QString* error) {
+std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData, const QByteArray& data,
+                                    int timeoutMs, QString* error) {
   if (data.size() > qsizetype(kMaxData)) {
     setError(error, QStringLiteral("The block of %1 bytes is too large to hand over").arg(data.size()));
     return std::nullopt;
@@ -216,8 +217,7 @@ std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t d
   return transact(window, r, timeoutMs, error);
 }
 
-bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
-                 QString* error) {
+bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam, QString* error) {
   auto socket = connectTo(window.socketPath(), kConnectTimeoutMs, error);
   if (!socket) return false;
   Request r;

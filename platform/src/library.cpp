@@ -1,7 +1,7 @@
 #include "platform/library.h"
 
-#include <QFile>
 #include <dlfcn.h>
+#include <QFile>
 #include <utility>
 
 namespace platform {
@@ -29,7 +29,8 @@ bool Library::load(const QString& path) {
   handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
-    error_ = QStringLiteral("Cannot load %1: %2").arg(path, why ? QString::fromLocal8Bit(why) : QStringLiteral("unknown error"));
+    error_ = QStringLiteral("Cannot load %1: %2")
+                 .arg(path, why ? QString::fromLocal8Bit(why) : QStringLiteral("unknown error"));
     return false;
   }
   return true;

@@ -72,9 +72,7 @@ int daysBetween(TimeValue a, TimeValue b) {
   return civilDayNumber(pb.year, pb.month, pb.day) - civilDayNumber(pa.year, pa.month, pa.day);
 }
 
-bool isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

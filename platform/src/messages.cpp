@@ -46,12 +46,9 @@ void setMainWindowTarget(MessageTarget* target) {
   mainWindowSlot() = target ? target->self_ : std::weak_ptr<MessageTarget*>();
 }
 
-MessageTarget* messageTargetOf(QObject* object) {
-  return dynamic_cast<MessageTarget*>(object);
-}
+MessageTarget* messageTargetOf(QObject* object) { return dynamic_cast<MessageTarget*>(object); }
 
-void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam, LPARAM lParam,
-                              bool deep) {
+void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam, LPARAM lParam, bool deep) {
   if (!parent) return;
   // A handler may add or remove children: walk a copy and skip the ones that went away.
   const QObjectList children = parent->children();

@@ -1,17 +1,15 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
-QString fromEnv(const char* name) {
-  return QString::fromLocal8Bit(qgetenv(name));
-}
+QString fromEnv(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 QString ensureDir(const QString& path, bool privateDir) {
   QDir().mkpath(path);
@@ -65,8 +63,6 @@ QString dataHome() {
   return ensureDir(dir, false);
 }
 
-QString settingsFilePath() {
-  return configHome() + "/orvo.ini";
-}
+QString settingsFilePath() { return configHome() + "/orvo.ini"; }
 
 }  // namespace platform

@@ -46,7 +46,8 @@ ResourceModule::ResourceModule(const QString& name, const StringEntry* table, st
   d->name = name;
   for (std::size_t i = 0; i < count; ++i) {
     // The first entry of an id wins, as with a resource compiler that keeps one.
-    if (!d->table.contains(table[i].id)) d->table.insert(table[i].id, present(table[i].text ? table[i].text : ""));
+    if (!d->table.contains(table[i].id))
+      d->table.insert(table[i].id, present(table[i].text ? table[i].text : ""));
   }
   Registry& r = registry();
   QMutexLocker lock(&r.mutex);
@@ -68,8 +69,8 @@ bool ResourceModule::loadLanguageLibrary(const QString& baseName) {
     const QString path = folder + u'/' + file;
     if (QFileInfo::exists(path)) return loadLanguageLibraryFile(path);
   }
-  d->error = QStringLiteral("No language library %1 in %2")
-                 .arg(file, languageFolders().join(QStringLiteral(", ")));
+  d->error =
+      QStringLiteral("No language library %1 in %2").arg(file, languageFolders().join(QStringLiteral(", ")));
   return false;
 }
 

@@ -9,8 +9,8 @@ QString runtimeFileName(const QString& prefix, const QString& name, const QStrin
   QString safe;
   safe.reserve(name.size());
   for (const QChar c : name) {
-    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                       (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                       c == u'.' || c == u'_' || c == u'-';
     safe += plain ? c : QChar(u'_');
   }
   if (safe.startsWith(u'.')) safe[0] = u'_';

@@ -3,11 +3,11 @@
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QLockFile>
 #include <QStringDecoder>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 // File format, one value per line, keys as INI sections:
@@ -52,12 +52,23 @@ QString escape(const QString& s) {
   out.reserve(s.size());
   for (QChar c : s) {
     switch (c.unicode()) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '=': out += "\\e"; break;
-      case '[': out += "\\b"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '=':
+        out += "\\e";
+        break;
+      case '[':
+        out += "\\b";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -73,12 +84,23 @@ bool unescape(QStringView s, QString* out) {
     }
     if (++i >= s.size()) return false;
     switch (s[i].unicode()) {
-      case '\\': *out += '\\'; break;
-      case 'n': *out += '\n'; break;
-      case 'r': *out += '\r'; break;
-      case 'e': *out += '='; break;
-      case 'b': *out += '['; break;
-      default: return false;
+      case '\\':
+        *out += '\\';
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 'r':
+        *out += '\r';
+        break;
+      case 'e':
+        *out += '=';
+        break;
+      case 'b':
+        *out += '[';
+        break;
+      default:
+        return false;
     }
   }
   return true;

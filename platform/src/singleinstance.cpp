@@ -24,8 +24,8 @@ SingleInstanceGuard::Result SingleInstanceGuard::tryAcquire() {
     error_ = QStringLiteral("The single-instance lock \"%1\" cannot be used: %2").arg(name_, why);
     return Result::Failed;
   }
-  path_ = runtimeDir() + u'/' + detail::runtimeFileName(QStringLiteral("instance-"), name_,
-                                                        QStringLiteral(".lock"));
+  path_ = runtimeDir() + u'/' +
+          detail::runtimeFileName(QStringLiteral("instance-"), name_, QStringLiteral(".lock"));
   auto lock = std::make_unique<Lock>(path_);
   // A holder counts as long as its process lives, however old the lock: the default
   // age limit would let a second instance in after half a minute.

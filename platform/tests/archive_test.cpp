@@ -22,11 +22,11 @@ TEST(Archive, WritesObjectTagsClassesFirstThenBackReferences) {
     w.writeU32(0x65787073);
     w.writeU32(3);
   }
-  const QByteArray expected = hex(
-      "0200"
-      "FFFF 0100 0500") + "CUser" + hex("34120000 02") + "Al" +
-      hex("0100 FFFF 0100 1300") + "CUserSyncPreference" + hex("73707865 03000000") +
-      hex("0180 99000000 02") + "Al" + hex("0100 0380 73707865 03000000");
+  const QByteArray expected = hex("0200"
+                                  "FFFF 0100 0500") +
+                              "CUser" + hex("34120000 02") + "Al" + hex("0100 FFFF 0100 1300") +
+                              "CUserSyncPreference" + hex("73707865 03000000") + hex("0180 99000000 02") +
+                              "Al" + hex("0100 0380 73707865 03000000");
   EXPECT_EQ(w.data().toHex(' '), expected.toHex(' '));
 
   ArchiveReader r(w.data());
@@ -110,12 +110,12 @@ TEST(Archive, OversizedLengthsAndCountsAreDamageNotAllocations) {
 
 TEST(Archive, UnknownClassesNullsAndReferencesAreDamage) {
   const QByteArray cases[] = {
-      hex("0180"),                   // class 1 never announced
-      hex("0000"),                   // null object
-      hex("0500"),                   // reference to object 5
-      hex("FF7F 05000000"),          // big object reference
-      hex("FF7F 05000080"),          // big class reference to nothing
-      hex("FFFF 0100 0000"),         // empty class name
+      hex("0180"),            // class 1 never announced
+      hex("0000"),            // null object
+      hex("0500"),            // reference to object 5
+      hex("FF7F 05000000"),   // big object reference
+      hex("FF7F 05000080"),   // big class reference to nothing
+      hex("FFFF 0100 0000"),  // empty class name
   };
   for (const QByteArray& bytes : cases) {
     ArchiveReader r(bytes);

@@ -17,7 +17,8 @@ TEST(CommandTarget, LastHandlerForAnIdWinsAndRangesCoverTheirIds) {
   CommandTarget target;
   std::vector<std::string> ran;
   target.onCommand(32912, [&] { ran.push_back("base save"); });
-  target.onCommandRange(0xE900, 0xE906, [&](uint32_t id) { ran.push_back("component " + std::to_string(id - 0xE900)); });
+  target.onCommandRange(0xE900, 0xE906,
+                        [&](uint32_t id) { ran.push_back("component " + std::to_string(id - 0xE900)); });
   target.onCommand(32912, [&] { ran.push_back("derived save"); });
 
   EXPECT_TRUE(target.OnCmdMsg(32912, CmdMsg::Execute, nullptr));

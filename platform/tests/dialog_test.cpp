@@ -113,7 +113,8 @@ TEST(Dialog, OkRunsTheChecksAndAnswersIdok) {
   EXPECT_TRUE(dialog.item<QCheckBox>(kRemember)->isChecked());
 
   // A second run does not set the dialog up again.
-  testsupport::onNextModal([&](QWidget*) { QTest::mouseClick(dialog.item<QPushButton>(IDOK), Qt::LeftButton); });
+  testsupport::onNextModal(
+      [&](QWidget*) { QTest::mouseClick(dialog.item<QPushButton>(IDOK), Qt::LeftButton); });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.initCalls, 1);
 }

@@ -3,11 +3,11 @@
 //   hang <class>            takes the name, prints "ready", then never reads a message
 //   send <class> <msg> <w> <l> [timeout]   prints "answer <n>" or "none <why>"
 //   find-as-other-user <class>             (as root) drops to uid 65534 and looks
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 #include "ipc_peer.h"
 #include "platform/ipc.h"

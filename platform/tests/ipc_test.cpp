@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 
 #include "ipc_peer.h"
 #include "testsupport/testenv.h"
@@ -198,7 +198,7 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   // Message numbers outside the accepted set never reach the target.
   sender.process.start(helperPath(), {"send", "Gull RX-7", "0xBEC2", "0", "4096"});
   ASSERT_TRUE(finishServing(sender.process));
-  EXPECT_TRUE(sender.process.readAll().startsWith("none")) ;
+  EXPECT_TRUE(sender.process.readAll().startsWith("none"));
   EXPECT_EQ(recorder.received.size(), 1u);
 
   endpoint.close();

@@ -20,10 +20,8 @@ TEST(LocalTime, DayArithmeticKeepsWallClockAcrossDaylightSavingChanges) {
   } cases[] = {
       {2026, 3, 28, 9, 30, 1, 2026, 3, 29, 23},    // spring forward: a 23-hour day
       {2026, 10, 24, 9, 30, 1, 2026, 10, 25, 25},  // fall back: a 25-hour day
-      {2026, 3, 29, 9, 30, -1, 2026, 3, 28, -23},
-      {2026, 3, 1, 0, 0, 31, 2026, 4, 1, 743},
-      {2028, 2, 28, 12, 0, 1, 2028, 2, 29, 24},
-      {2027, 12, 31, 23, 0, 1, 2028, 1, 1, 24},
+      {2026, 3, 29, 9, 30, -1, 2026, 3, 28, -23}, {2026, 3, 1, 0, 0, 31, 2026, 4, 1, 743},
+      {2028, 2, 28, 12, 0, 1, 2028, 2, 29, 24},   {2027, 12, 31, 23, 0, 1, 2028, 1, 1, 24},
   };
   for (const Case& c : cases) {
     const TimeValue from = makeLocal(c.y, c.m, c.d, c.h, c.mi);
@@ -61,7 +59,7 @@ TEST(LocalTime, CalendarFactsAndTheDesktopRange) {
   EXPECT_EQ(daysInMonth(2027, 2), 28);
   EXPECT_EQ(daysInMonth(2027, 13), 0);
   EXPECT_EQ(splitLocal(makeLocal(2026, 12, 17)).weekday, 4);  // a Thursday
-  EXPECT_TRUE(inDesktopRange(makeLocal(1970, 1, 1)));        // before the epoch in UTC
+  EXPECT_TRUE(inDesktopRange(makeLocal(1970, 1, 1)));         // before the epoch in UTC
   EXPECT_LT(firstDesktopDate(), 0);
   EXPECT_FALSE(inDesktopRange(makeLocal(1969, 12, 31, 23, 59, 59)));
   EXPECT_TRUE(inDesktopRange(makeLocal(2031, 12, 31, 23, 59, 59)));

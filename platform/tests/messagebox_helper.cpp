@@ -5,6 +5,5 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  return platform::MessageBox(nullptr, "Delete it?", "Caption",
-                              platform::MB_YESNO | platform::MB_DEFBUTTON2);
+  return platform::MessageBox(nullptr, "Delete it?", "Caption", platform::MB_YESNO | platform::MB_DEFBUTTON2);
 }

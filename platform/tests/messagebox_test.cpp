@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <dlfcn.h>
 #include "platform/library.h"
 #include "platform/resources.h"
-#include "testsupport/testenv.h"
-#include <dlfcn.h>
 #include "testsupport/messageboxscript.h"
+#include "testsupport/testenv.h"
 
 namespace {
 

@@ -53,7 +53,8 @@ TEST(MessageBoxWindow, YesNoHasNoEscapeAndAnswersTheClickedButton) {
     EXPECT_TRUE(box->isVisible());
     QTest::mouseClick(buttonWith(box, "No"), Qt::LeftButton);
   });
-  EXPECT_EQ(MessageBox(nullptr, "<b>Exit?</b>\nSecond line", "Orvo Desktop", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "<b>Exit?</b>\nSecond line", "Orvo Desktop", MB_YESNO | MB_ICONEXCLAMATION),
+            IDNO);
 }
 
 TEST(MessageBoxWindow, DefaultButtonAndEscapeFollowTheType) {

@@ -25,8 +25,7 @@ struct Received {
 // A window-like object: a QObject in a tree that also answers messages.
 class Node : public QObject, public platform::MessageTarget {
  public:
-  Node(const char* name, QObject* parent, std::vector<Received>* log)
-      : QObject(parent), log_(log) {
+  Node(const char* name, QObject* parent, std::vector<Received>* log) : QObject(parent), log_(log) {
     setObjectName(name);
   }
   LRESULT OnMessage(uint32_t msg, WPARAM w, LPARAM l) override {

@@ -41,7 +41,8 @@ class ListView : public View {
     log.push_back("page " + std::to_string(info.currentPage));
     EXPECT_FALSE(info.drawRect.isEmpty());
     for (int line = 0; line < perPage && next < records; ++line, ++next)
-      painter.drawText(info.drawRect.left(), info.drawRect.top() + 200 * (line + 1), QString("Record %1").arg(next));
+      painter.drawText(info.drawRect.left(), info.drawRect.top() + 200 * (line + 1),
+                       QString("Record %1").arg(next));
   }
   void OnEndPrinting(QPainter&, PrintInfo&) override { log.push_back("end"); }
 };
@@ -127,7 +128,8 @@ TEST_F(Printing, PreviewShowsThePagesWithoutThePrintDialog) {
   EXPECT_TRUE(dialogs.empty());
   ASSERT_GE(view.log.size(), 6u);
   EXPECT_EQ(view.log[0], "prepare");
-  EXPECT_EQ(Log(view.log.begin() + 1, view.log.begin() + 6), (Log{"begin", "page 1", "page 2", "page 3", "end"}));
+  EXPECT_EQ(Log(view.log.begin() + 1, view.log.begin() + 6),
+            (Log{"begin", "page 1", "page 2", "page 3", "end"}));
 }
 
 }  // namespace

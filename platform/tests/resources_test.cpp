@@ -32,10 +32,10 @@ TEST(Resources, OwnTableAloneAndThenLanguageLibraryFirst) {
   EXPECT_TRUE(shell.hasLanguageLibrary());
   EXPECT_TRUE(shell.languageLibraryPath().endsWith("/libplatformtestlang.so"));
   EXPECT_EQ(shell.languageCode(), 16);
-  EXPECT_EQ(shell.loadString(20129), "Bureau Orvo");               // the library's text
+  EXPECT_EQ(shell.loadString(20129), "Bureau Orvo");  // the library's text
   EXPECT_EQ(shell.loadString(20130), QString::fromUtf8("Seulement en français"));
-  EXPECT_EQ(shell.loadString(20117).left(6), "Error:");            // falls back to the table
-  EXPECT_TRUE(shell.loadString(20131).isEmpty());                  // the library's empty text wins
+  EXPECT_EQ(shell.loadString(20117).left(6), "Error:");  // falls back to the table
+  EXPECT_TRUE(shell.loadString(20131).isEmpty());        // the library's empty text wins
   EXPECT_FALSE(shell.loadString(20131).isNull());
   EXPECT_TRUE(shell.loadString(4242).isNull());
 

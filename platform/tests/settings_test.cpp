@@ -36,7 +36,8 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFileWithTheirTypes) {
   EXPECT_EQ(fresh.readString(kCore, "Empty", "def"), "");
   // Key paths and names are not case-sensitive, and '/' separates like '\'.
   EXPECT_EQ(fresh.readInt("software/tredmark/skiff desktop/core", "wakeuppoll"), 100);
-  EXPECT_EQ(fresh.valueNames(kCore), (QStringList{"Path", "WakeUpPoll", "Negative", "Odd = [name]\\", "Empty"}));
+  EXPECT_EQ(fresh.valueNames(kCore),
+            (QStringList{"Path", "WakeUpPoll", "Negative", "Odd = [name]\\", "Empty"}));
 }
 
 TEST(SettingsStore, AbsentOrMistypedValuesGiveTheDefault) {

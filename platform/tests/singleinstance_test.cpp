@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 
 #include "platform/paths.h"
 #include "testsupport/testenv.h"
@@ -70,7 +70,8 @@ TEST(SingleInstanceGuard, LockOfAProgramThatDiedIsRecovered) {
 
   platform::SingleInstanceGuard mine("VexlinkMutex");
   // The dead program's lock file is still there ...
-  ASSERT_EQ(QDir(env.runtimeDir()).entryList({"instance-VexlinkMutex.lock"}, QDir::Files | QDir::Hidden).size(), 1);
+  ASSERT_EQ(
+      QDir(env.runtimeDir()).entryList({"instance-VexlinkMutex.lock"}, QDir::Files | QDir::Hidden).size(), 1);
   EXPECT_EQ(mine.tryAcquire(), Result::Acquired);
   // ... and is taken over rather than refused. Another program is now kept out.
   QProcess late;

@@ -2,10 +2,15 @@
 // the language code that asks for short captions.
 extern "C" const char* OrvoLangString(unsigned int id) {
   switch (id) {
-    case 20129: return "Bureau Orvo";
-    case 20130: return "Seulement en fran\xc3\xa7" "ais";
-    case 20131: return "";
-    default: return nullptr;
+    case 20129:
+      return "Bureau Orvo";
+    case 20130:
+      return "Seulement en fran\xc3\xa7"
+             "ais";
+    case 20131:
+      return "";
+    default:
+      return nullptr;
   }
 }
 

@@ -2,6 +2,4 @@
 // dialogs does, so that a test can load and free it from a host without widgets.
 #include "platform/messageboxwindow.h"
 
-extern "C" void* uiPluginBoxWindow() {
-  return reinterpret_cast<void*>(&platform::runMessageBoxWindow);
-}
+extern "C" void* uiPluginBoxWindow() { return reinterpret_cast<void*>(&platform::runMessageBoxWindow); }

@@ -33,7 +33,8 @@ QString bitmapFileName(const QString& pattern) {
       }
     }
     int width = 0;
-    for (; k < pattern.size() && pattern[k].isDigit() && width < 1000; ++k) width = width * 10 + pattern[k].digitValue();
+    for (; k < pattern.size() && pattern[k].isDigit() && width < 1000; ++k)
+      width = width * 10 + pattern[k].digitValue();
     if (k >= pattern.size()) break;
     const QChar conv = pattern[k];
     if (conv != 'd' && conv != 'i' && conv != 'u') {

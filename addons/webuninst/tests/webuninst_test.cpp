@@ -95,7 +95,8 @@ TEST_F(HookTest, OkGoesOnAndShowsTheWarningOwnedByTheCaller) {
 TEST_F(HookTest, CancelEscapeAndClosingStopTheUninstall) {
   store(webuninst::kUninstallMessage, "Web clips");
   const std::vector<std::pair<const char*, std::function<void(QDialog*)>>> ways = {
-      {"Cancel", [](QDialog* d) { QTest::mouseClick(platform::findControl<QPushButton>(d, 2), Qt::LeftButton); }},
+      {"Cancel",
+       [](QDialog* d) { QTest::mouseClick(platform::findControl<QPushButton>(d, 2), Qt::LeftButton); }},
       {"Escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
       {"close", [](QDialog* d) { d->close(); }},
   };
@@ -240,7 +241,8 @@ TEST(Driver, PlaysTheUninstallerAroundTheHook) {
   EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
   EXPECT_EQ(driver.readAllStandardOutput().trimmed(), "Skeinlink removed");
 
-  for (const QString& library : {testsupport::builtLibrary("liborvo_platform_core.so"), env.path("none.so")}) {
+  for (const QString& library :
+       {testsupport::builtLibrary("liborvo_platform_core.so"), env.path("none.so")}) {
     QProcess wrong;
     wrong.start(testsupport::builtProgram("webuninst_driver"), {library});
     ASSERT_TRUE(wrong.waitForFinished(30000));

@@ -7,7 +7,7 @@
 #include "platform/resources.h"
 
 bool IsDeviceFileName(const QString& path) {
-  static const char* const kDevices[] = {"aux",  "con",  "prn",  "lpt1", "lpt2", "lpt3",
+  static const char* const kDevices[] = {"aux",    "con",  "prn",  "lpt1", "lpt2", "lpt3",
                                          "clock$", "com1", "com2", "com3", "com4", "nul"};
   QString base = path;
   const qsizetype folder = std::max({base.lastIndexOf('/'), base.lastIndexOf('\\'), base.lastIndexOf(':')});
@@ -34,7 +34,8 @@ int CComponentDoc::GetModifyCount() { return 0; }
 
 int CComponentDoc::CheckExportFile(const QString& path) {
   if (IsDeviceFileName(path)) {
-    platform::AfxMessageBox(platform::FormatString(DeskcoreString(IDS_EXPORT_INVALID_NAME), {path}), platform::MB_OK);
+    platform::AfxMessageBox(platform::FormatString(DeskcoreString(IDS_EXPORT_INVALID_NAME), {path}),
+                            platform::MB_OK);
     return 0;
   }
   const QFileInfo info(path);

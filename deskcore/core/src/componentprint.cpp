@@ -118,7 +118,8 @@ void CComponentView::OnEndPrinting(QPainter& painter, platform::PrintInfo& info)
 void CComponentView::OnPrepareDC(QPainter& painter, platform::PrintInfo* info) {
   platform::View::OnPrepareDC(painter, info);
   if (info)
-    info->continuePrinting = !m_printItems.empty() && m_nPrintIndex <= static_cast<int>(m_printItems.size()) - 1;
+    info->continuePrinting =
+        !m_printItems.empty() && m_nPrintIndex <= static_cast<int>(m_printItems.size()) - 1;
 }
 
 void CComponentView::OnPrint(QPainter& painter, platform::PrintInfo& info) {
@@ -207,7 +208,8 @@ void CComponentView::PrintRecords(QPainter* dc, CRect& area) {
 
   if (m_bPrintContinues && m_pPrintItem) {
     result = m_pPrintItem->Print(dc, area, used, 0);
-    if (result == 2 || (result == 1 && ++m_nContinuedColumns > kMaxContinuedColumns)) result = printShort(m_pPrintItem);
+    if (result == 2 || (result == 1 && ++m_nContinuedColumns > kMaxContinuedColumns))
+      result = printShort(m_pPrintItem);
     if (result == 0) {
       ++m_nPrintIndex;
       m_nContinuedColumns = 0;

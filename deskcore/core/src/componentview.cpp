@@ -41,7 +41,8 @@ void copyItem(const MainMenu& m, int position, const QAction* item) {
     m.frame->insertSeparator(m.menu, position);
     return;
   }
-  m.frame->insertCommand(m.menu, position, item->text().left(kMaxMenuText), platform::FrameWindow::commandIdOf(item));
+  m.frame->insertCommand(m.menu, position, item->text().left(kMaxMenuText),
+                         platform::FrameWindow::commandIdOf(item));
 }
 
 }  // namespace
@@ -130,7 +131,8 @@ int CComponentView::ActivateClipboardViewer(int) {
   QStringList args = QProcess::splitCommand(DeskcoreString(IDS_CLIPBOARD_VIEWER));
   const QString program = args.isEmpty() ? QString() : args.takeFirst();
   if (program.isEmpty() || !QProcess::startDetached(program, args)) {
-    platform::AfxMessageBox(DeskcoreString(IDS_NO_CLIPBOARD_VIEWER), platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::AfxMessageBox(DeskcoreString(IDS_NO_CLIPBOARD_VIEWER),
+                            platform::MB_OK | platform::MB_ICONINFORMATION);
     return 0;
   }
   return 1;
@@ -142,12 +144,21 @@ platform::LRESULT CComponentView::OnMessage(uint32_t msg, platform::WPARAM wPara
     return platform::LRESULT(0);
   };
   switch (msg) {
-    case WM_SET_ADDR_SWITCH_STATE: m_bSetAddrSwitchApplicationState = static_cast<int>(lParam); return 0;
-    case WM_GET_ADDR_SWITCH_STATE: return out(m_bSetAddrSwitchApplicationState);
-    case WM_SET_TODO_SWITCH_STATE: m_bSetToDoSwitchApplicationState = static_cast<int>(lParam); return 0;
-    case WM_GET_TODO_SWITCH_STATE: return out(m_bSetToDoSwitchApplicationState);
-    case WM_SET_TODO_SORTED_STATE: m_bSetToDoSortedApplicationState = static_cast<int>(lParam); return 0;
-    case WM_GET_TODO_SORTED_STATE: return out(m_bSetToDoSortedApplicationState);
+    case WM_SET_ADDR_SWITCH_STATE:
+      m_bSetAddrSwitchApplicationState = static_cast<int>(lParam);
+      return 0;
+    case WM_GET_ADDR_SWITCH_STATE:
+      return out(m_bSetAddrSwitchApplicationState);
+    case WM_SET_TODO_SWITCH_STATE:
+      m_bSetToDoSwitchApplicationState = static_cast<int>(lParam);
+      return 0;
+    case WM_GET_TODO_SWITCH_STATE:
+      return out(m_bSetToDoSwitchApplicationState);
+    case WM_SET_TODO_SORTED_STATE:
+      m_bSetToDoSortedApplicationState = static_cast<int>(lParam);
+      return 0;
+    case WM_GET_TODO_SORTED_STATE:
+      return out(m_bSetToDoSortedApplicationState);
     case WM_COMMANDHELP:
     case WM_HELPHITTEST:
       return static_cast<platform::LRESULT>(GetHelpContext());

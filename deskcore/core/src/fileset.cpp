@@ -29,8 +29,7 @@ bool CFileSet::AddSubDirectory(const QString& relative) {
   if (info.isSymLink()) return true;
   m_entries.append(relative);
   const QDir dir(info.filePath());
-  const QFileInfoList files =
-      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo& f : files)
     if (f.exists()) m_entries.append(relative + '/' + f.fileName());  // a dangling link has nothing to copy
   const QFileInfoList folders =

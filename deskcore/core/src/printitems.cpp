@@ -73,7 +73,8 @@ long CRecordPrintItem::AddBlankLine(QPainter* dc, CRect& avail, CRect& used) {
   return 0;
 }
 
-CPageHeader::CPageHeader(QFont* leftFont, QFont* rightFont) : m_pLeftFont(leftFont), m_pRightFont(rightFont) {}
+CPageHeader::CPageHeader(QFont* leftFont, QFont* rightFont)
+    : m_pLeftFont(leftFont), m_pRightFont(rightFont) {}
 
 QString CPageHeader::GetLeftText(eBriefOption) { return {}; }
 
@@ -101,8 +102,8 @@ long CPageHeader::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly
   dc->setBackgroundMode(Qt::TransparentMode);
 
   const int leftStart = used.left + m_nMargin;
-  const QString leftText =
-      FitPrintText(GetLeftText(FULL_LABEL), GetLeftText(BRIEF_LABEL), left, used.right - m_nMargin - leftStart);
+  const QString leftText = FitPrintText(GetLeftText(FULL_LABEL), GetLeftText(BRIEF_LABEL), left,
+                                        used.right - m_nMargin - leftStart);
   const int leftEnd = leftStart + left.horizontalAdvance(leftText);
   m_rectLeft = CRect(leftStart, used.top + leadingOf(left, *m_pLeftFont), leftEnd, used.bottom);
   dc->setFont(*m_pLeftFont);
@@ -110,8 +111,8 @@ long CPageHeader::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly
 
   const QFontMetrics right = metricsOf(dc, *m_pRightFont);
   const int rightStart = leftEnd + 2 * m_nMargin;
-  const QString rightText =
-      FitPrintText(GetRightText(FULL_LABEL), GetRightText(BRIEF_LABEL), right, used.right - m_nMargin - rightStart);
+  const QString rightText = FitPrintText(GetRightText(FULL_LABEL), GetRightText(BRIEF_LABEL), right,
+                                         used.right - m_nMargin - rightStart);
   m_rectRight = CRect(rightStart, used.top, used.right - m_nMargin, used.bottom);
   if (rightText.size() > 4) {
     dc->setFont(*m_pRightFont);
@@ -152,7 +153,8 @@ long CPageFooter::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly
   const QString clock = time.FormatTime();
   const QString when = date + QStringLiteral(" ") + clock;
   dc->drawText(r, kSingleLine | Qt::AlignLeft | Qt::AlignBottom, when);
-  dc->drawText(r, kSingleLine | Qt::AlignRight | Qt::AlignBottom, DeskcoreString(kPageString) + QString::number(m_nPage));
+  dc->drawText(r, kSingleLine | Qt::AlignRight | Qt::AlignBottom,
+               DeskcoreString(kPageString) + QString::number(m_nPage));
   if (!m_strTitle.isEmpty()) dc->drawText(r, kSingleLine | Qt::AlignHCenter | Qt::AlignBottom, m_strTitle);
   dc->restore();
   return 0;

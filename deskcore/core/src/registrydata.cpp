@@ -72,15 +72,17 @@ int CRegistryData::QueryValue(const QString& key, const QString& name, unsigned 
 
 int CRegistryData::SetValue(const QString& key, const QString& name, const QString& value) {
   if (!usable()) return 0;
-  if (m_nPlatformId == kPlatformWin32s) return store().writeString(fullPath(key + '\\' + name), QString(), value);
+  if (m_nPlatformId == kPlatformWin32s)
+    return store().writeString(fullPath(key + '\\' + name), QString(), value);
   return store().writeString(fullPath(key), name, value);
 }
 
 int CRegistryData::SetValue(const QString& key, const QString& name, unsigned long value) {
   if (!usable()) return 0;
   if (m_nPlatformId == kPlatformWin32s)
-    return store().writeString(fullPath(key + '\\' + name), QString(),
-                               QStringLiteral("%1").arg(static_cast<uint32_t>(value), 8, 16, QChar('0')).toUpper());
+    return store().writeString(
+        fullPath(key + '\\' + name), QString(),
+        QStringLiteral("%1").arg(static_cast<uint32_t>(value), 8, 16, QChar('0')).toUpper());
   return store().writeInt(fullPath(key), name, static_cast<int32_t>(static_cast<uint32_t>(value)));
 }
 

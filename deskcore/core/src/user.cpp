@@ -109,9 +109,11 @@ void CUser::FromRecord(const usersfile::UserRecord& r) {
   m_permPrefs.clear();
   m_tempPrefs.clear();
   for (const auto& p : r.permanent)
-    m_permPrefs.push_back(std::make_unique<CUserSyncPreference>(p.creator, static_cast<UserSyncAction>(p.action)));
+    m_permPrefs.push_back(
+        std::make_unique<CUserSyncPreference>(p.creator, static_cast<UserSyncAction>(p.action)));
   for (const auto& p : r.temporary)
-    m_tempPrefs.push_back(std::make_unique<CUserSyncPreference>(p.creator, static_cast<UserSyncAction>(p.action)));
+    m_tempPrefs.push_back(
+        std::make_unique<CUserSyncPreference>(p.creator, static_cast<UserSyncAction>(p.action)));
 }
 
 void CUser::Serialize(platform::ArchiveWriter& ar) const { usersfile::writeUser(ar, ToRecord()); }

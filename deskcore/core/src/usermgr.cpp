@@ -85,7 +85,8 @@ UserError CUserMgr::SaveUsers() {
     for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
       aside = path + ".damaged-" + stamp + "-" + QString::number(n);
     if (!QFile::rename(path, aside)) {
-      m_lastError = QStringLiteral("%1 is damaged and could not be moved aside; it was not written over.").arg(path);
+      m_lastError =
+          QStringLiteral("%1 is damaged and could not be moved aside; it was not written over.").arg(path);
       qWarning("%s", qPrintable(m_lastError));
       return UserErrorFile;
     }
@@ -105,7 +106,8 @@ UserError CUserMgr::SaveUsers() {
 
 uint32_t CUserMgr::GenUniqueID() const {
   const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch()).count();
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
   std::minstd_rand random(static_cast<std::minstd_rand::result_type>(ticks));
   uint32_t candidate = std::uniform_int_distribution<uint32_t>(0, 32767)(random);
   for (;;) {
@@ -265,7 +267,8 @@ UserError CUserMgr::MoveDataset(const QString& newRoot) {
   const QString sourceReal = QFileInfo(source).canonicalFilePath();
   const QString destinationReal = QFileInfo(destination).canonicalFilePath();
   if (sourceReal.isEmpty() || destinationReal.isEmpty())
-    return refuse(QStringLiteral("%1 is not an existing folder.").arg(sourceReal.isEmpty() ? source : destination));
+    return refuse(
+        QStringLiteral("%1 is not an existing folder.").arg(sourceReal.isEmpty() ? source : destination));
   // Copying a folder onto or into itself would end with the source removed.
   if (isSameOrInside(destinationReal, sourceReal))
     return refuse(QStringLiteral("%1 is the desktop folder or lies inside it.").arg(destination));
@@ -277,7 +280,8 @@ UserError CUserMgr::MoveDataset(const QString& newRoot) {
       return refuse(QStringLiteral("The user %1 has no valid folder name.").arg(u->GetName()));
     const QString userReal = QFileInfo(source + '/' + folder).canonicalFilePath();
     if (!userReal.isEmpty() && isSameOrInside(destinationReal, userReal))
-      return refuse(QStringLiteral("%1 lies inside the folder of the user %2.").arg(destination, u->GetName()));
+      return refuse(
+          QStringLiteral("%1 lies inside the folder of the user %2.").arg(destination, u->GetName()));
     const QFileInfo there(destinationReal + '/' + folder);
     if (there.exists() || there.isSymLink())
       return refuse(QStringLiteral("%1 already holds a folder %2.").arg(destination, folder));

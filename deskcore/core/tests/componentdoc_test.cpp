@@ -14,10 +14,20 @@ TEST(ComponentDoc, DeviceNamesAreRefusedAsExportFiles) {
     const char* path;
     bool device;
   } cases[] = {
-      {"/home/ann/CON.csv", true}, {"CON.csv", true},         {"lpt1", true},        {"a:nul.txt", true},
-      {"C:\\out\\Aux.txt", true},  {"clock$.dat", true},      {"com4.x.y", false},   {"com4.txt", true},
-      {"console.csv", false},      {"com5.txt", false},       {"/tmp/prn/data.csv", false},
-      {"nul.", true},              {"lpt4", false},           {"", false},
+      {"/home/ann/CON.csv", true},
+      {"CON.csv", true},
+      {"lpt1", true},
+      {"a:nul.txt", true},
+      {"C:\\out\\Aux.txt", true},
+      {"clock$.dat", true},
+      {"com4.x.y", false},
+      {"com4.txt", true},
+      {"console.csv", false},
+      {"com5.txt", false},
+      {"/tmp/prn/data.csv", false},
+      {"nul.", true},
+      {"lpt4", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDeviceFileName(c.path), c.device) << c.path;
 }

@@ -47,7 +47,11 @@ class TestView;
 class BlockItem : public CRecordPrintItem {
  public:
   BlockItem(TestView* view, int index, int height, bool spill, bool neverEnds)
-      : CRecordPrintItem(nullptr, nullptr, nullptr), view_(view), index_(index), left_(height), spill_(spill),
+      : CRecordPrintItem(nullptr, nullptr, nullptr),
+        view_(view),
+        index_(index),
+        left_(height),
+        spill_(spill),
         neverEnds_(neverEnds) {}
   long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly) override;
   long PrintTruncated(QPainter* dc, CRect& avail, CRect& used) override;
@@ -65,7 +69,8 @@ class RangeHeader : public CPageHeader {
   RangeHeader(QFont* a, QFont* b, std::vector<QStringList>* log) : CPageHeader(a, b), log_(log) {}
   long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly) override {
     if (!measureOnly)
-      log_->push_back({GetRangeBeginText(), GetRangeEndText(), GetRangeBeginTextBrief(), GetRangeEndTextBrief()});
+      log_->push_back(
+          {GetRangeBeginText(), GetRangeEndText(), GetRangeBeginTextBrief(), GetRangeEndTextBrief()});
     return CPageHeader::Print(dc, avail, used, measureOnly);
   }
 
@@ -88,7 +93,8 @@ class TestView : public CComponentView {
   int page = 0;
   CRect lastPageArea;
 
-  void OnUpdate(platform::DocumentView* sender, platform::LPARAM hint, platform::HintObject* object) override {
+  void OnUpdate(platform::DocumentView* sender, platform::LPARAM hint,
+                platform::HintObject* object) override {
     if (hint == kHintStoreState) {
       ++updates101;
       EXPECT_EQ(sender, this);
@@ -134,8 +140,9 @@ long BlockItem::Print(QPainter*, CRect& avail, CRect&, int measureOnly) {
   }
   if (left_ <= room) {
     if (!measureOnly)
-      view_->placed.push_back({index_, view_->page, CRect(avail.left, avail.top, avail.right, avail.top + left_),
-                               IsTopItem() != 0, false});
+      view_->placed.push_back({index_, view_->page,
+                               CRect(avail.left, avail.top, avail.right, avail.top + left_), IsTopItem() != 0,
+                               false});
     avail.top += left_;
     return 0;
   }
@@ -446,12 +453,14 @@ TEST(ComponentView, MenuItemsAreMergedIntoTheMainWindowsMenu) {
   TestView view;
 
   view.InsertComponentMenuItems(1, 1, &module, 1);
-  EXPECT_EQ(menuTexts(edit), QStringList({"Undo#100", "New Event#500", "Delete Event#501", "-", "Cut#101", "Paste#102"}));
+  EXPECT_EQ(menuTexts(edit),
+            QStringList({"Undo#100", "New Event#500", "Delete Event#501", "-", "Cut#101", "Paste#102"}));
   view.RemoveComponentMenuItems(1, &module);
   EXPECT_EQ(menuTexts(edit), QStringList({"Undo#100", "-", "Cut#101", "Paste#102"}));
   view.RemoveComponentMenuItems(1, 1, 1);
   view.InsertComponentMenuItems(1, 102u, &module);
-  EXPECT_EQ(menuTexts(edit), QStringList({"Undo#100", "Cut#101", "New Event#500", "Delete Event#501", "Paste#102"}));
+  EXPECT_EQ(menuTexts(edit),
+            QStringList({"Undo#100", "Cut#101", "New Event#500", "Delete Event#501", "Paste#102"}));
   view.AppendComponentMenuItems(1, &module, 1);
   EXPECT_EQ(menuTexts(edit).mid(5), QStringList({"-", "New Event#500", "Delete Event#501"}));
   view.RemoveComponentMenuItems(1, -2, 2);

@@ -42,7 +42,9 @@ struct DataSet {
       EXPECT_EQ(mgr.AddUser(u), UserErrorNone);
     }
     touch(root + "/SmithJ/Calbook/DATE.DAT", "dates");
-    touch(root + "/SmithJ/xtrauser.dat", "\x01" "1\0\0\0\0");
+    touch(root + "/SmithJ/xtrauser.dat",
+          "\x01"
+          "1\0\0\0\0");
     touch(root + "/Al/notes.txt", "al");
     touch(root + "/other.txt", "stays");
     EXPECT_EQ(mgr.SaveUsers(), UserErrorNone);
@@ -57,8 +59,8 @@ TEST(MoveDataset, MovesUsersFileAndUserFoldersOnly) {
   const QStringList before = tree(s.root);
   ASSERT_EQ(s.mgr.MoveDataset(s.target), UserErrorNone);
   EXPECT_EQ(s.mgr.GetDirectory(), s.target + "/");
-  EXPECT_EQ(tree(s.target), QStringList({"Al", "Al/notes.txt", "SmithJ", "SmithJ/Calbook", "SmithJ/Calbook/DATE.DAT",
-                                          "SmithJ/xtrauser.dat", "users.dat"}));
+  EXPECT_EQ(tree(s.target), QStringList({"Al", "Al/notes.txt", "SmithJ", "SmithJ/Calbook",
+                                         "SmithJ/Calbook/DATE.DAT", "SmithJ/xtrauser.dat", "users.dat"}));
   EXPECT_EQ(tree(s.root), QStringList({"other.txt"}));
   QByteArray dates;
   ASSERT_TRUE(platform::readWholeFile(s.target + "/SmithJ/Calbook/DATE.DAT", &dates));

@@ -121,7 +121,8 @@ TEST(DesktopOptions, PerUserFileSitsInTheUsersFolderUnderTheRoot) {
   std::unique_ptr<CUser> smith(userIn("SmithJ"));
   CDesktopOptions o;
   o.SetUser(smith.get());
-  EXPECT_EQ(o.GetUserFile(), platform::dataHome() + "/SmithJ/xtrauser.dat") << "no Core\\Path: the data folder";
+  EXPECT_EQ(o.GetUserFile(), platform::dataHome() + "/SmithJ/xtrauser.dat")
+      << "no Core\\Path: the data folder";
   for (const QString& root : {QStringLiteral("/srv/Desk"), QStringLiteral("/srv/Desk/")}) {
     ASSERT_TRUE(settings().writeString(kDesk + "\\Core", "Path", root));
     o.SetUser(smith.get());
@@ -147,7 +148,8 @@ TEST(DesktopOptions, XtrauserFileIsSixBytesAndRoundTrips) {
   EXPECT_TRUE(back.GetLastError().isEmpty());
 
   // The leading text is not looked at.
-  ASSERT_TRUE(platform::writeFileAtomically(o.GetUserFile(), QByteArray::fromHex("03414243") + QByteArray::fromHex("00000000")));
+  ASSERT_TRUE(platform::writeFileAtomically(
+      o.GetUserFile(), QByteArray::fromHex("03414243") + QByteArray::fromHex("00000000")));
   back.LoadPerUserOptions();
   EXPECT_EQ(back.IsPasswordRequired(), 0);
 }
@@ -165,8 +167,8 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
 
   const QString file = env.desktopRoot() + "/Al/xtrauser.dat";
   ASSERT_TRUE(QDir().mkpath(env.desktopRoot() + "/Al"));
-  for (const QByteArray& damaged : {QByteArray(), QByteArray::fromHex("0131"), QByteArray::fromHex("01310100"),
-                                    QByteArray::fromHex("05310100")}) {
+  for (const QByteArray& damaged : {QByteArray(), QByteArray::fromHex("0131"),
+                                    QByteArray::fromHex("01310100"), QByteArray::fromHex("05310100")}) {
     SCOPED_TRACE(damaged.toHex().toStdString());
     ASSERT_TRUE(platform::writeFileAtomically(file, damaged));
     o.SetPasswordRequired(0);

@@ -98,7 +98,8 @@ TEST(PrintItems, HeaderTakesOneBandFromTheTopAndMeasuresAlike) {
 TEST(PrintItems, RightHeaderTextOfFourCharactersOrFewerIsNotDrawn) {
   QFont title = font(30, true), sub = font(20, true);
   QImage four = page(), five = page();
-  for (auto [img, text] : {std::pair{&four, QStringLiteral("Abcd")}, std::pair{&five, QStringLiteral("Abcde")}}) {
+  for (auto [img, text] :
+       {std::pair{&four, QStringLiteral("Abcd")}, std::pair{&five, QStringLiteral("Abcde")}}) {
     QPainter dc(img);
     Header header(&title, &sub, "L", "L", text);
     CRect avail(0, 0, 800, 500), used;

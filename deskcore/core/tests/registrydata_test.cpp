@@ -23,7 +23,8 @@ TEST(RegistryData, ValuesRoundTripBelowTheRoot) {
   EXPECT_FALSE(reg.QueryValue("Word.Basic", "", n));
   ASSERT_TRUE(reg.SetValue("Word.Basic", "Digits", QStringLiteral("42")));
   EXPECT_FALSE(reg.QueryValue("Word.Basic", "Digits", n));
-  EXPECT_EQ(platform::SettingsStore::instance().readString("HKEY_CLASSES_ROOT\\Word.Basic", ""), "/usr/bin/writer %1");
+  EXPECT_EQ(platform::SettingsStore::instance().readString("HKEY_CLASSES_ROOT\\Word.Basic", ""),
+            "/usr/bin/writer %1");
   CRegistryData::Key key = reg.OpenKey("Word.Basic");
   EXPECT_TRUE(key);
   EXPECT_TRUE(reg.CloseKey(key));
@@ -51,13 +52,15 @@ TEST(RegistryData, EnumeratesSubkeysAndTextValuesOneAtATime) {
   EXPECT_FALSE(reg.FindNext(name)) << "the end ended it";
 
   QStringList pairs;
-  for (int more = reg.FindFirstString(base + "\\Core", name, value); more; more = reg.FindNextString(name, value))
+  for (int more = reg.FindFirstString(base + "\\Core", name, value); more;
+       more = reg.FindNextString(name, value))
     pairs << name + "=" + value;
   EXPECT_EQ(pairs, QStringList({"Path=/d", "VexlinkPath=/bin/vx"}));
   ASSERT_TRUE(reg.SetValue(base + "\\Core", "Number", 5ul));
   ASSERT_TRUE(reg.SetValue(base + "\\Core", "Last", QStringLiteral("z")));
   pairs.clear();
-  for (int more = reg.FindFirstString(base + "\\Core", name, value); more; more = reg.FindNextString(name, value))
+  for (int more = reg.FindFirstString(base + "\\Core", name, value); more;
+       more = reg.FindNextString(name, value))
     pairs << name + "=" + value;
   EXPECT_EQ(pairs, QStringList({"Path=/d", "VexlinkPath=/bin/vx", "Last=z"})) << "numbers are skipped";
   EXPECT_FALSE(reg.FindFirst(base + "\\Nothing", name));

@@ -82,12 +82,12 @@ TEST(User, SerializeWritesPermanentBeforeTemporaryAndReadsBack) {
   u.SetPermSyncPreference(1, UserSyncDesktopOverwritesHandheld);
   platform::ArchiveWriter w;
   u.Serialize(w);
-  const QByteArray expected = QByteArray::fromHex("FFFF01000500") + "CUser" + QByteArray::fromHex("34120000") +
-                              QByteArray::fromHex("035A6FEB") + QByteArray::fromHex("025A6F") +
-                              QByteArray::fromHex("0100 00000000").replace(' ', "") +
-                              QByteArray::fromHex("0100FFFF01001300") + "CUserSyncPreference" +
-                              QByteArray::fromHex("0100000001000000") + QByteArray::fromHex("01000380") +
-                              QByteArray::fromHex("0200000003000000");
+  const QByteArray expected =
+      QByteArray::fromHex("FFFF01000500") + "CUser" + QByteArray::fromHex("34120000") +
+      QByteArray::fromHex("035A6FEB") + QByteArray::fromHex("025A6F") +
+      QByteArray::fromHex("0100 00000000").replace(' ', "") + QByteArray::fromHex("0100FFFF01001300") +
+      "CUserSyncPreference" + QByteArray::fromHex("0100000001000000") + QByteArray::fromHex("01000380") +
+      QByteArray::fromHex("0200000003000000");
   EXPECT_EQ(w.data().toHex(' '), expected.toHex(' '));
 
   platform::ArchiveReader r(w.data());

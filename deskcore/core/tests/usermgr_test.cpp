@@ -40,13 +40,14 @@ TEST(UserMgr, FolderNamesFromUserNames) {
     QString name;
     QStringList folders;  // for the first, second, third ... user of that name
   } cases[] = {
-      {"John Smith", {"SmithJ", "SmithJ0", "SmithJ01", "SmithJ02", "SmithJ03", "SmithJ04", "SmithJ05", "SmithJ06",
-                      "SmithJ07", "SmithJ08", "SmithJ09", "SmithJ10", "SmithJ11"}},
+      {"John Smith",
+       {"SmithJ", "SmithJ0", "SmithJ01", "SmithJ02", "SmithJ03", "SmithJ04", "SmithJ05", "SmithJ06",
+        "SmithJ07", "SmithJ08", "SmithJ09", "SmithJ10", "SmithJ11"}},
       {"Al", {"Al", "Al0", "Al01", "Al012"}},
       {"J. Smith", {"J", "J0"}},
       {"Maximilian Bartholomew", {"BarthoM"}},
-      {"Ann Mary Lee", {"Mary"}},    // after the first blank, cut at the next
-      {"\"Quoted\" Name", {"0"}},    // cut at the quote: empty
+      {"Ann Mary Lee", {"Mary"}},  // after the first blank, cut at the next
+      {"\"Quoted\" Name", {"0"}},  // cut at the quote: empty
       {"", {"0", "00"}},
       {"a/b", {"a"}},
       {"..", {"0"}},
@@ -81,7 +82,8 @@ TEST(UserMgr, AddUserGivesIdsAboveTheProfilesAndReusesAnExistingFolder) {
   Desk d;
   ASSERT_TRUE(QDir().mkdir(d.root + "/SmithJ"));
   touch(d.root + "/SmithJ/left.txt");
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(d.mgr.AddUser(newUser(i == 0 ? "John Smith" : "User")), UserErrorNone);
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(d.mgr.AddUser(newUser(i == 0 ? "John Smith" : "User")), UserErrorNone);
   EXPECT_TRUE(QFileInfo::exists(d.root + "/SmithJ/left.txt"));
   QList<uint32_t> ids;
   CUser* u = nullptr;

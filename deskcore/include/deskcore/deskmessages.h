@@ -7,21 +7,21 @@
 #include "deskcore/rect.h"
 #include "platform/document.h"
 
-inline constexpr uint32_t WM_DESK_ARCHIVE = 0xBEC0;         // wParam 1: int* gets the flag; 0: path or null
-inline constexpr uint32_t WM_DESK_DATAPATH = 0xBEC1;        // to a module view: its data file
-inline constexpr uint32_t WM_DESK_CURRENTUSER = 0xBEC2;     // wParam 0: QString* gets the name; else int* the id
-inline constexpr uint32_t WM_DESK_PAGESETUP = 0xBEC3;       // lParam: PAGESETUPDLG** gets the record
+inline constexpr uint32_t WM_DESK_ARCHIVE = 0xBEC0;      // wParam 1: int* gets the flag; 0: path or null
+inline constexpr uint32_t WM_DESK_DATAPATH = 0xBEC1;     // to a module view: its data file
+inline constexpr uint32_t WM_DESK_CURRENTUSER = 0xBEC2;  // wParam 0: QString* gets the name; else int* the id
+inline constexpr uint32_t WM_DESK_PAGESETUP = 0xBEC3;    // lParam: PAGESETUPDLG** gets the record
 inline constexpr uint32_t WM_DESK_SYNCNOTIFY = 0xBEC4;
 inline constexpr uint32_t WM_VEXLINK_CONTROL = 0xBEC5;
 inline constexpr uint32_t WM_DESK_OPTIONSCHANGED = 0xBEC6;
-inline constexpr uint32_t WM_DESK_DIALOGCOUNT = 0xBEC7;     // wParam 1 opened / 0 closed, lParam notify value
+inline constexpr uint32_t WM_DESK_DIALOGCOUNT = 0xBEC7;  // wParam 1 opened / 0 closed, lParam notify value
 inline constexpr uint32_t WM_DESK_ADDRESSLINK = 0xBEC8;
 inline constexpr uint32_t WM_DESK_CHECKPASSWORD = 0xBEC9;
-inline constexpr uint32_t WM_DESK_GETOPTIONS = 0xBECA;      // lParam: CDesktopOptions** gets the object
+inline constexpr uint32_t WM_DESK_GETOPTIONS = 0xBECA;  // lParam: CDesktopOptions** gets the object
 
 // The view-state messages every component view answers (wParam not used, result 0).
-inline constexpr uint32_t WM_SET_ADDR_SWITCH_STATE = 0x83F1;   // lParam: the value
-inline constexpr uint32_t WM_GET_ADDR_SWITCH_STATE = 0x83F2;   // lParam: int* gets it
+inline constexpr uint32_t WM_SET_ADDR_SWITCH_STATE = 0x83F1;  // lParam: the value
+inline constexpr uint32_t WM_GET_ADDR_SWITCH_STATE = 0x83F2;  // lParam: int* gets it
 inline constexpr uint32_t WM_SET_TODO_SWITCH_STATE = 0x83F3;
 inline constexpr uint32_t WM_GET_TODO_SWITCH_STATE = 0x83F4;
 inline constexpr uint32_t WM_SET_TODO_SORTED_STATE = 0x83F5;

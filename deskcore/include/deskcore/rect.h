@@ -11,7 +11,8 @@ struct CRect {
 
   CRect() = default;
   CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
-  explicit CRect(const QRect& r) : left(r.left()), top(r.top()), right(r.left() + r.width()), bottom(r.top() + r.height()) {}
+  explicit CRect(const QRect& r)
+      : left(r.left()), top(r.top()), right(r.left() + r.width()), bottom(r.top() + r.height()) {}
 
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }

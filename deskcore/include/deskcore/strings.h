@@ -11,13 +11,13 @@ class ResourceModule;
 
 // String ids of the core's table.
 enum DeskcoreStringId : uint32_t {
-  IDS_EXPORT_INVALID_NAME = 107,   // "Export failed: %1 is an invalid filename."
-  IDS_EXPORT_REPLACE = 108,        // "\nThis file already exists.\nDo you want to replace it?"
-  IDS_PRINT_NO_ITEMS = 289,        // "Your request resulted in no items to be printed."
-  IDS_PRINT_CAPTION = 290,         // "Print"
-  IDS_CLIPBOARD_VIEWER = 351,      // command line of the clipboard viewer
-  IDS_NO_CLIPBOARD_VIEWER = 352,   // "No clipboard viewer available."
-  IDS_PAGE = 448,                  // "Page "
+  IDS_EXPORT_INVALID_NAME = 107,  // "Export failed: %1 is an invalid filename."
+  IDS_EXPORT_REPLACE = 108,       // "\nThis file already exists.\nDo you want to replace it?"
+  IDS_PRINT_NO_ITEMS = 289,       // "Your request resulted in no items to be printed."
+  IDS_PRINT_CAPTION = 290,        // "Print"
+  IDS_CLIPBOARD_VIEWER = 351,     // command line of the clipboard viewer
+  IDS_NO_CLIPBOARD_VIEWER = 352,  // "No clipboard viewer available."
+  IDS_PAGE = 448,                 // "Page "
 };
 
 // The shared library's resource module. The first call makes it (the library's entry):

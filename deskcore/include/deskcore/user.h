@@ -27,11 +27,11 @@ enum UserSyncAction : uint32_t {
 // Results of the user manager's operations.
 enum UserError : int {
   UserErrorNone = 0,
-  UserErrorFile = 2,        // users.dat cannot be opened (read or written), or is damaged
-  UserErrorEmpty = 3,       // the list is empty (FindFirst)
-  UserErrorNoIteration = 4, // FindNext without FindFirst; the user to delete is not listed
-  UserErrorCreateDir = 5,   // the new user's folder cannot be created
-  UserErrorMove = 6,        // the data set cannot be moved
+  UserErrorFile = 2,         // users.dat cannot be opened (read or written), or is damaged
+  UserErrorEmpty = 3,        // the list is empty (FindFirst)
+  UserErrorNoIteration = 4,  // FindNext without FindFirst; the user to delete is not listed
+  UserErrorCreateDir = 5,    // the new user's folder cannot be created
+  UserErrorMove = 6,         // the data set cannot be moved
 };
 
 class CUserSyncPreference {

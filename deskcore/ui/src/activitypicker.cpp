@@ -152,8 +152,8 @@ void CActivityPicker::mouseReleaseEvent(QMouseEvent* e) {
     if (n && n != m_nCurrent) {
       const int old = m_nCurrent;
       m_nCurrent = n;
-      platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH,
-                            static_cast<platform::WPARAM>(n - 1), 0);
+      platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(n - 1),
+                            0);
       InvalidateActivities(old);
     }
     InvalidateActivities(n);
@@ -169,8 +169,8 @@ void CActivityPicker::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint pt = e->position().toPoint();
   if (InnerRect().contains(pt) && m_nFocusState == 0) beginTracking(pt);
-  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_DBLCLK,
-                        static_cast<platform::WPARAM>(m_nIndicated), 0);
+  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_DBLCLK, static_cast<platform::WPARAM>(m_nIndicated),
+                        0);
 }
 
 void CActivityPicker::keyPressEvent(QKeyEvent* e) {
@@ -182,8 +182,8 @@ void CActivityPicker::keyPressEvent(QKeyEvent* e) {
     m_nFocusState = 2;
     InvalidateActivities(old);
     InvalidateActivities(next);
-    platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH,
-                          static_cast<platform::WPARAM>(next - 1), 0);
+    platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(next - 1),
+                          0);
     m_nFocusState = 0;
     QWidget::keyPressEvent(e);
     return;
@@ -214,8 +214,7 @@ void CActivityPicker::PickActivity(int index) {
   m_nCurrent = index + 1;
   InvalidateActivities(old);
   InvalidateActivities(m_nCurrent);
-  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH,
-                        static_cast<platform::WPARAM>(index), 0);
+  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(index), 0);
 }
 
 int CActivityPicker::FindActivity(QChar character, int start) const {
@@ -229,8 +228,7 @@ int CActivityPicker::FindActivity(QChar character, int start) const {
   return -1;
 }
 
-platform::LRESULT CActivityPicker::OnMessage(uint32_t msg, platform::WPARAM wParam,
-                                             platform::LPARAM lParam) {
+platform::LRESULT CActivityPicker::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   if (msg == platform::WM_COMMAND && platform::LOWORD(wParam) == 101) {
     setFocus();  // the past button's command
     return 0;

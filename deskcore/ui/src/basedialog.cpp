@@ -31,7 +31,6 @@ void CBaseDialog::OnButton(int id) {
 }
 
 void ShowHelpContext(unsigned context) {
-  platform::AfxMessageBox(
-      QStringLiteral("No help is installed (help context 0x%1).").arg(context, 0, 16),
-      platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AfxMessageBox(QStringLiteral("No help is installed (help context 0x%1).").arg(context, 0, 16),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
 }

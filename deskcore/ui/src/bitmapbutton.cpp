@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "platform/dialog.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/rect3d.h"
+#include "platform/dialog.h"
 
 COrvoBitmapButton::COrvoBitmapButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -40,9 +40,7 @@ void COrvoBitmapButton::SizeToContent() {
   if (!m_bitmap.isNull()) resize(m_bitmap.size());
 }
 
-QSize COrvoBitmapButton::sizeHint() const {
-  return m_bitmap.isNull() ? QSize(16, 16) : m_bitmap.size();
-}
+QSize COrvoBitmapButton::sizeHint() const { return m_bitmap.isNull() ? QSize(16, 16) : m_bitmap.size(); }
 
 const QPixmap& COrvoBitmapButton::currentBitmap() const {
   if (isDown() && !m_bitmapSel.isNull()) return m_bitmapSel;
@@ -85,8 +83,7 @@ COwnerDrawButton::TOOLBUTTONRECTS COwnerDrawButton::CalculateButtonRects(const Q
   r.button = button;
   const int l = button.left(), t = button.top();
   const int right = button.left() + button.width(), bottom = button.top() + button.height();
-  r.picture = QRect(l + (button.width() - picture.width()) / 2, t + 4, picture.width(),
-                    picture.height());
+  r.picture = QRect(l + (button.width() - picture.width()) / 2, t + 4, picture.width(), picture.height());
   const int pictureBottom = r.picture.top() + picture.height();
   // Title: below the picture, 2 from the left, 3 from the right and bottom, inset by 1.
   r.title = QRect(QPoint(l + 2 + 1, pictureBottom + 1), QPoint(right - 3 - 1 - 1, bottom - 3 - 1 - 1));

@@ -22,12 +22,10 @@ QImage replaceColour(QImage image, QRgb from, QRgb to) {
 QPixmap LoadMappedBitmap(const QString& module, unsigned id, const QColor& buttonFace) {
   const QPixmap plain = LoadResourceBitmap(module, id);
   if (plain.isNull()) return plain;
-  return QPixmap::fromImage(
-      replaceColour(plain.toImage(), qRgb(192, 192, 192), buttonFace.rgba()));
+  return QPixmap::fromImage(replaceColour(plain.toImage(), qRgb(192, 192, 192), buttonFace.rgba()));
 }
 
-void DrawTransparentBitmap(QPainter* painter, const QPixmap& bitmap, int x, int y,
-                           const QColor& background) {
+void DrawTransparentBitmap(QPainter* painter, const QPixmap& bitmap, int x, int y, const QColor& background) {
   if (bitmap.isNull()) return;
   if (bitmap.depth() == 1) {
     QImage image = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -38,9 +36,8 @@ void DrawTransparentBitmap(QPainter* painter, const QPixmap& bitmap, int x, int 
   painter->drawPixmap(x, y, bitmap);
 }
 
-void DrawBitmapWithoutBkg(QPainter* painter, int x, int y, int width, int height,
-                          const QPixmap& bitmap, int sx, int sy, int sw, int sh,
-                          const QColor& fill, const QColor& background) {
+void DrawBitmapWithoutBkg(QPainter* painter, int x, int y, int width, int height, const QPixmap& bitmap,
+                          int sx, int sy, int sw, int sh, const QColor& fill, const QColor& background) {
   if (bitmap.isNull() || sw <= 0 || sh <= 0) return;
   const QImage part = bitmap.toImage().copy(sx, sy, sw, sh);
   const QImage shown = replaceColour(part, background.rgb(), fill.rgba());

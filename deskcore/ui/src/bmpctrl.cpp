@@ -39,6 +39,5 @@ int CBmpCtrl::SetFrame(int frame, int redraw) {
 void CBmpCtrl::paintEvent(QPaintEvent*) {
   if (!m_pBitmap || m_pBitmap->isNull() || m_nFrameWidth <= 0) return;
   QPainter p(this);
-  p.drawPixmap(QPoint(0, 0), *m_pBitmap,
-               QRect(m_nFrame * m_nFrameWidth, 0, m_nFrameWidth, m_nFrameHeight));
+  p.drawPixmap(QPoint(0, 0), *m_pBitmap, QRect(m_nFrame * m_nFrameWidth, 0, m_nFrameWidth, m_nFrameHeight));
 }

@@ -35,9 +35,7 @@ int CCalendar::leap_year(int year) const {
 
 int CCalendar::centuries_since_1700(int year) const { return year > 1700 ? year / 100 - 17 : 0; }
 
-int CCalendar::quad_centuries_since_1700(int year) const {
-  return year > 1600 ? (year - 1600) / 400 : 0;
-}
+int CCalendar::quad_centuries_since_1700(int year) const { return year > 1600 ? (year - 1600) / 400 : 0; }
 
 int CCalendar::leap_years_since_year_1(int year) const {
   return year / 4 - centuries_since_1700(year) + quad_centuries_since_1700(year);
@@ -55,8 +53,8 @@ int CCalendar::DayInYear(int day, int month, int year) const {
 }
 
 int CCalendar::DayInWeek(int day, int month, int year) const {
-  const long n = static_cast<long>(year - 1) * 365 + leap_years_since_year_1(year - 1) +
-                 DayInYear(day, month, year);
+  const long n =
+      static_cast<long>(year - 1) * 365 + leap_years_since_year_1(year - 1) + DayInYear(day, month, year);
   if (n < kFirstLostDay) return static_cast<int>((n + 5) % 7);
   if (n >= kFirstGregorianDay) return static_cast<int>((n - 6) % 7);
   return 4;

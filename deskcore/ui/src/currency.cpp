@@ -13,21 +13,18 @@ struct LcidName {
 
 // The locale ids the expense currencies and the Parts use, with the locale they name.
 constexpr LcidName kLocaleIds[] = {
-    {0x0401, "ar_SA"}, {0x0403, "ca_ES"}, {0x0404, "zh_TW"}, {0x0405, "cs_CZ"},
-    {0x0406, "da_DK"}, {0x0407, "de_DE"}, {0x0408, "el_GR"}, {0x0409, "en_US"},
-    {0x040a, "es_ES"}, {0x040b, "fi_FI"}, {0x040c, "fr_FR"}, {0x040d, "he_IL"},
-    {0x040e, "hu_HU"}, {0x040f, "is_IS"}, {0x0410, "it_IT"}, {0x0411, "ja_JP"},
-    {0x0412, "ko_KR"}, {0x0413, "nl_NL"}, {0x0414, "nb_NO"}, {0x0415, "pl_PL"},
-    {0x0416, "pt_BR"}, {0x0418, "ro_RO"}, {0x0419, "ru_RU"}, {0x041a, "hr_HR"},
-    {0x041b, "sk_SK"}, {0x041d, "sv_SE"}, {0x041e, "th_TH"}, {0x041f, "tr_TR"},
-    {0x0421, "id_ID"}, {0x0422, "uk_UA"}, {0x0424, "sl_SI"}, {0x0425, "et_EE"},
-    {0x0426, "lv_LV"}, {0x0427, "lt_LT"}, {0x0439, "hi_IN"}, {0x043e, "ms_MY"},
-    {0x0804, "zh_CN"}, {0x0807, "de_CH"}, {0x0809, "en_GB"}, {0x080a, "es_MX"},
-    {0x080c, "fr_BE"}, {0x0810, "it_CH"}, {0x0813, "nl_BE"}, {0x0814, "nn_NO"},
-    {0x0816, "pt_PT"}, {0x0c04, "zh_HK"}, {0x0c07, "de_AT"}, {0x0c09, "en_AU"},
-    {0x0c0a, "es_ES"}, {0x0c0c, "fr_CA"}, {0x1004, "zh_SG"}, {0x1009, "en_CA"},
-    {0x100c, "fr_CH"}, {0x1407, "de_LI"}, {0x1409, "en_NZ"}, {0x140c, "fr_LU"},
-    {0x1809, "en_IE"}, {0x1c09, "en_ZA"}, {0x2009, "en_JM"}, {0x4009, "en_IN"},
+    {0x0401, "ar_SA"}, {0x0403, "ca_ES"}, {0x0404, "zh_TW"}, {0x0405, "cs_CZ"}, {0x0406, "da_DK"},
+    {0x0407, "de_DE"}, {0x0408, "el_GR"}, {0x0409, "en_US"}, {0x040a, "es_ES"}, {0x040b, "fi_FI"},
+    {0x040c, "fr_FR"}, {0x040d, "he_IL"}, {0x040e, "hu_HU"}, {0x040f, "is_IS"}, {0x0410, "it_IT"},
+    {0x0411, "ja_JP"}, {0x0412, "ko_KR"}, {0x0413, "nl_NL"}, {0x0414, "nb_NO"}, {0x0415, "pl_PL"},
+    {0x0416, "pt_BR"}, {0x0418, "ro_RO"}, {0x0419, "ru_RU"}, {0x041a, "hr_HR"}, {0x041b, "sk_SK"},
+    {0x041d, "sv_SE"}, {0x041e, "th_TH"}, {0x041f, "tr_TR"}, {0x0421, "id_ID"}, {0x0422, "uk_UA"},
+    {0x0424, "sl_SI"}, {0x0425, "et_EE"}, {0x0426, "lv_LV"}, {0x0427, "lt_LT"}, {0x0439, "hi_IN"},
+    {0x043e, "ms_MY"}, {0x0804, "zh_CN"}, {0x0807, "de_CH"}, {0x0809, "en_GB"}, {0x080a, "es_MX"},
+    {0x080c, "fr_BE"}, {0x0810, "it_CH"}, {0x0813, "nl_BE"}, {0x0814, "nn_NO"}, {0x0816, "pt_PT"},
+    {0x0c04, "zh_HK"}, {0x0c07, "de_AT"}, {0x0c09, "en_AU"}, {0x0c0a, "es_ES"}, {0x0c0c, "fr_CA"},
+    {0x1004, "zh_SG"}, {0x1009, "en_CA"}, {0x100c, "fr_CH"}, {0x1407, "de_LI"}, {0x1409, "en_NZ"},
+    {0x140c, "fr_LU"}, {0x1809, "en_IE"}, {0x1c09, "en_ZA"}, {0x2009, "en_JM"}, {0x4009, "en_IN"},
 };
 
 bool isDigitText(const QString& s) {
@@ -71,7 +68,7 @@ QString shape(const QString& formatted) {
 }
 
 constexpr const char* kNegativeShapes[16] = {
-    "($N)", "-$N",  "$-N",  "$N-",  "(N$)",  "-N$",  "N-$",   "N$-",
+    "($N)", "-$N",  "$-N",  "$N-",  "(N$)", "-N$",  "N-$",   "N$-",
     "-N $", "-$ N", "N $-", "$ N-", "$ -N", "N- $", "($ N)", "(N $)",
 };
 
@@ -79,10 +76,14 @@ Layout layoutOf(const QLocale& locale) {
   Layout l;
   const QString marker(QChar(0x00A4));
   const QString pos = shape(locale.toCurrencyString(1.0, marker));
-  if (pos == QLatin1String("N$")) l.positiveOrder = 1;
-  else if (pos == QLatin1String("$ N")) l.positiveOrder = 2;
-  else if (pos == QLatin1String("N $")) l.positiveOrder = 3;
-  else l.positiveOrder = 0;
+  if (pos == QLatin1String("N$"))
+    l.positiveOrder = 1;
+  else if (pos == QLatin1String("$ N"))
+    l.positiveOrder = 2;
+  else if (pos == QLatin1String("N $"))
+    l.positiveOrder = 3;
+  else
+    l.positiveOrder = 0;
   const QString neg = shape(locale.toCurrencyString(-1.0, marker));
   static constexpr unsigned kMinusBefore[4] = {1, 5, 9, 8};
   l.negativeOrder = kMinusBefore[l.positiveOrder];
@@ -105,19 +106,26 @@ QString applyNegativeOrder(unsigned order, const QString& n, const QString& sym)
   QString s = QString::fromLatin1(kNegativeShapes[order > 15 ? 1 : order]);
   QString out;
   for (QChar c : s) {
-    if (c == u'N') out += n;
-    else if (c == u'$') out += sym;
-    else out += c;
+    if (c == u'N')
+      out += n;
+    else if (c == u'$')
+      out += sym;
+    else
+      out += c;
   }
   return out;
 }
 
 QString applyPositiveOrder(unsigned order, const QString& n, const QString& sym) {
   switch (order) {
-    case 1: return n + sym;
-    case 2: return sym + u' ' + n;
-    case 3: return n + u' ' + sym;
-    default: return sym + n;
+    case 1:
+      return n + sym;
+    case 2:
+      return sym + u' ' + n;
+    case 3:
+      return n + u' ' + sym;
+    default:
+      return sym + n;
   }
 }
 
@@ -208,8 +216,8 @@ bool ApplyCurrencyFormat(const QString& amount, const CurrencyFormat& f, QString
   return true;
 }
 
-QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const QString& amount,
-                                  int digits, int useThousandSep) {
+QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const QString& amount, int digits,
+                                  int useThousandSep) {
   CurrencyFormat f;
   GetDefaultCurrencyFormat(f, useThousandSep);
   f.DecimalSep = QStringLiteral(".");
@@ -219,9 +227,7 @@ QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const 
 
   // The leading run of the number: an optional minus, then digits and points.
   qsizetype end = amount.startsWith(u'-') ? 1 : 0;
-  while (end < amount.size() && ((amount[end] >= u'0' && amount[end] <= u'9') ||
-                                 amount[end] == u'.'))
-    ++end;
+  while (end < amount.size() && ((amount[end] >= u'0' && amount[end] <= u'9') || amount[end] == u'.')) ++end;
   QString value = amount.left(end);
   const qsizetype point = value.indexOf(u'.');
   if (point >= 0) value.truncate(point + 1 + digits);  // cut, not rounded
@@ -260,11 +266,9 @@ QString FormatAmount(QString amount, unsigned langId, int maxLength, int restore
 
 platform::TimeValue lParseDateString(const QString& text) {
   if (text.isEmpty()) return -1;
-  const auto parsed =
-      deskcore::localeformat::parseDate(deskcore::localeformat::userLocale(), text);
+  const auto parsed = deskcore::localeformat::parseDate(deskcore::localeformat::userLocale(), text);
   if (!parsed) return -1;
-  int year = parsed->yearDigits ? parsed->year
-                                : platform::splitLocal(platform::currentTime()).year;
+  int year = parsed->yearDigits ? parsed->year : platform::splitLocal(platform::currentTime()).year;
   if (year < 38) year += 2000;
   if (year < 100) year += 1900;
   // The desktop keeps dates up to 2031-12-31 only.

@@ -20,7 +20,6 @@ void CCustomCheck::focusInEvent(QFocusEvent* event) {
 
 void CCustomCheck::focusOutEvent(QFocusEvent* event) {
   QCheckBox::focusOutEvent(event);
-  platform::SendMessage(deskcore::ui::NotifyTargetOf(this),
-                        deskcore::ui::WM_CUSTOMCHECK_KILLFOCUS,
+  platform::SendMessage(deskcore::ui::NotifyTargetOf(this), deskcore::ui::WM_CUSTOMCHECK_KILLFOCUS,
                         static_cast<platform::WPARAM>(GetID()), 0);
 }

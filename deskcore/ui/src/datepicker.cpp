@@ -63,8 +63,7 @@ CDatePicker::CDatePicker(QWidget* parent, unsigned style)
   m_pPast = new COwnerDrawButton(this);
   m_pPast->Create(kPastButtonId, QRect(), this, QString(), kLeftArrowBitmap, kDeskcoreModule);
   m_pFuture = new COwnerDrawButton(this);
-  m_pFuture->Create(kFutureButtonId, QRect(), this, QString(), kRightArrowBitmap,
-                    kDeskcoreModule);
+  m_pFuture->Create(kFutureButtonId, QRect(), this, QString(), kRightArrowBitmap, kDeskcoreModule);
   for (COwnerDrawButton* b : {m_pPast, m_pFuture}) b->setFocusPolicy(Qt::NoFocus);
   connect(m_pPast, &QAbstractButton::clicked, this, &CDatePicker::OnButtonPast);
   connect(m_pFuture, &QAbstractButton::clicked, this, &CDatePicker::OnButtonFuture);
@@ -107,8 +106,7 @@ void CDatePicker::CalcRects() {
   const int R = width(), B = height();
   m_rcPast = edges(0, 2, t - 1, t + 1);
   m_rcFuture = edges(R - t + 1, 1, R, t + 1);
-  m_rcYear = edges((t - 1) + (t - 1) / 2, 1, m_rcFuture.left() - (t - 1) / 2, t + 4)
-                 .adjusted(2, 2, -2, -2);
+  m_rcYear = edges((t - 1) + (t - 1) / 2, 1, m_rcFuture.left() - (t - 1) / 2, t + 4).adjusted(2, 2, -2, -2);
   m_rcMonths = edges(0, t + 9, R, 58).adjusted(2, 2, -2, -2);
   m_rcDays = edges(0, 64, R, B).adjusted(2, 2, -2, -2);
   if (m_pPast) m_pPast->setGeometry(m_rcPast);
@@ -160,9 +158,7 @@ int CDatePicker::firstCellOfMonth() const {
   return 0;
 }
 
-bool CDatePicker::cellInMonth(int cell) const {
-  return m_calendar.MonthOfCell(cell) == m_calendar.Month();
-}
+bool CDatePicker::cellInMonth(int cell) const { return m_calendar.MonthOfCell(cell) == m_calendar.Month(); }
 
 int CDatePicker::GetDayIndex(int day) const {
   const int first = firstCellOfMonth();
@@ -211,8 +207,10 @@ bool CDatePicker::stepMonth(int delta, int day) {
 void CDatePicker::beep() { platform::MessageBeep(platform::MB_OK); }
 
 void CDatePicker::repaintAreas() {
-  if (isVisible()) repaint();
-  else update();
+  if (isVisible())
+    repaint();
+  else
+    update();
 }
 
 void CDatePicker::postDate(int year, int month, int day) {
@@ -424,8 +422,10 @@ void CDatePicker::OnMonths(int month) {
 }
 
 void CDatePicker::OnDayWeek(int cell) {
-  if (weekMode()) OnWeeks(cell);
-  else OnDays(cell);
+  if (weekMode())
+    OnWeeks(cell);
+  else
+    OnDays(cell);
 }
 
 void CDatePicker::OnDays(int cell) {
@@ -505,8 +505,10 @@ void CDatePicker::OnButtonFuture() {
 }
 
 void CDatePicker::keyYear(int key) {
-  if (key == Qt::Key_Left || key == Qt::Key_Down) OnButtonPast();
-  else OnButtonFuture();
+  if (key == Qt::Key_Left || key == Qt::Key_Down)
+    OnButtonPast();
+  else
+    OnButtonFuture();
 }
 
 void CDatePicker::keyMonths(int key) {
@@ -514,8 +516,12 @@ void CDatePicker::keyMonths(int key) {
   const int month = m_calendar.Month();
   bool changed = false;
   switch (key) {
-    case Qt::Key_Left: changed = stepMonth(-1, day); break;
-    case Qt::Key_Right: changed = stepMonth(1, day); break;
+    case Qt::Key_Left:
+      changed = stepMonth(-1, day);
+      break;
+    case Qt::Key_Right:
+      changed = stepMonth(1, day);
+      break;
     case Qt::Key_Down:
       if (month <= 6) {
         showMonth(month + 6, m_calendar.Year(), day);
@@ -550,8 +556,7 @@ void CDatePicker::keyDays(int key) {
 
 void CDatePicker::keyWeeks(int key) {
   const int row = m_nSelected / 7;
-  const bool firstJanuary1970 =
-      m_calendar.Month() == 1 && m_calendar.Year() == platform::kFirstDesktopYear;
+  const bool firstJanuary1970 = m_calendar.Month() == 1 && m_calendar.Year() == platform::kFirstDesktopYear;
   if (key == Qt::Key_Left || key == Qt::Key_Up) {
     if (row > 0) {
       const int start = (row - 1) * 7;
@@ -591,15 +596,20 @@ void CDatePicker::keyWeeks(int key) {
 
 void CDatePicker::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
-  const bool arrow =
-      key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if (arrow && m_nFocusArea != kNone) {
     switch (m_nFocusArea) {
-      case kYear: keyYear(key); break;
-      case kMonths: keyMonths(key); break;
+      case kYear:
+        keyYear(key);
+        break;
+      case kMonths:
+        keyMonths(key);
+        break;
       case kDays:
-        if (weekMode()) keyWeeks(key);
-        else keyDays(key);
+        if (weekMode())
+          keyWeeks(key);
+        else
+          keyDays(key);
         break;
     }
     return;
@@ -624,15 +634,23 @@ bool CDatePicker::focusNextPrevChild(bool next) {
   if (!hasFocus()) return QWidget::focusNextPrevChild(next);
   int area = m_nFocusArea;
   if (next) {
-    if (area == kNone) area = kYear;
-    else if (area == kYear) area = kMonths;
-    else if (area == kMonths && !monthsOnly()) area = kDays;
-    else area = kNone;
+    if (area == kNone)
+      area = kYear;
+    else if (area == kYear)
+      area = kMonths;
+    else if (area == kMonths && !monthsOnly())
+      area = kDays;
+    else
+      area = kNone;
   } else {
-    if (area == kNone) area = monthsOnly() ? kMonths : kDays;
-    else if (area == kDays) area = kMonths;
-    else if (area == kMonths) area = kYear;
-    else area = kNone;
+    if (area == kNone)
+      area = monthsOnly() ? kMonths : kDays;
+    else if (area == kDays)
+      area = kMonths;
+    else if (area == kMonths)
+      area = kYear;
+    else
+      area = kNone;
   }
   if (area == kNone) return QWidget::focusNextPrevChild(next);
   m_nFocusArea = area;
@@ -643,8 +661,10 @@ bool CDatePicker::focusNextPrevChild(bool next) {
 void CDatePicker::focusInEvent(QFocusEvent* e) {
   if (m_nFocusArea == kNone) {
     // Coming back with Shift+Tab lands on the last area.
-    if (e->reason() == Qt::BacktabFocusReason) m_nFocusArea = monthsOnly() ? kMonths : kDays;
-    else m_nFocusArea = kYear;
+    if (e->reason() == Qt::BacktabFocusReason)
+      m_nFocusArea = monthsOnly() ? kMonths : kDays;
+    else
+      m_nFocusArea = kYear;
   }
   repaintAreas();
   QWidget::focusInEvent(e);
@@ -659,8 +679,7 @@ void CDatePicker::focusOutEvent(QFocusEvent* e) {
 
 // ---- messages -------------------------------------------------------------------------
 
-platform::LRESULT CDatePicker::OnMessage(uint32_t msg, platform::WPARAM wParam,
-                                         platform::LPARAM lParam) {
+platform::LRESULT CDatePicker::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   ensureLayout();
   auto pointOf = [&] {
     const auto x = static_cast<int16_t>(platform::LOWORD(static_cast<std::uintptr_t>(lParam)));
@@ -695,8 +714,10 @@ platform::LRESULT CDatePicker::OnMessage(uint32_t msg, platform::WPARAM wParam,
       repaintAreas();
       return 0;
     case platform::WM_COMMAND:
-      if (platform::LOWORD(wParam) == kPastButtonId) OnButtonPast();
-      else if (platform::LOWORD(wParam) == kFutureButtonId) OnButtonFuture();
+      if (platform::LOWORD(wParam) == kPastButtonId)
+        OnButtonPast();
+      else if (platform::LOWORD(wParam) == kFutureButtonId)
+        OnButtonFuture();
       return 0;
     default:
       return MessageTarget::OnMessage(msg, wParam, lParam);

@@ -57,12 +57,13 @@ void CDayPickerDlg::OnOK() {
 }
 
 void CDayPickerDlg::OnButton(int id) {
-  if (id == kTodayId) OnToday();
-  else CBaseDialog::OnButton(id);
+  if (id == kTodayId)
+    OnToday();
+  else
+    CBaseDialog::OnButton(id);
 }
 
-platform::LRESULT CDayPickerDlg::OnMessage(uint32_t msg, platform::WPARAM wParam,
-                                           platform::LPARAM lParam) {
+platform::LRESULT CDayPickerDlg::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   if (msg == deskcore::ui::WM_DATEPICKER_DBLCLK) {
     OnOK();
     return 0;

@@ -28,8 +28,8 @@ CDirDlg::CDirDlg(QWidget* parent, const QString& title, unsigned flags)
   setAcceptMode(QFileDialog::AcceptOpen);
 }
 
-CDirDlg::CDirDlg(int open, const QString& defaultExtension, const QString& fileName,
-                 unsigned flags, const QString& filter, QWidget* parent)
+CDirDlg::CDirDlg(int open, const QString& defaultExtension, const QString& fileName, unsigned flags,
+                 const QString& filter, QWidget* parent)
     : QFileDialog(parent), m_nFlags(flags) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

@@ -1,7 +1,7 @@
 #include "deskcore/ui/editdate.h"
 
-#include <QKeyEvent>
 #include <QDialog>
+#include <QKeyEvent>
 
 #include "deskcore/ui/intltime.h"
 #include "deskcore/ui/notifytarget.h"
@@ -59,8 +59,7 @@ QString CEditDate::GetDay() const {
 }
 
 bool CEditDate::parseText(const QString& text, Parts& parts) const {
-  const auto parsed =
-      deskcore::localeformat::parseDate(deskcore::localeformat::userLocale(), text);
+  const auto parsed = deskcore::localeformat::parseDate(deskcore::localeformat::userLocale(), text);
   if (!parsed) return false;
   int year = parsed->year;
   if (parsed->yearDigits == 0) {
@@ -126,8 +125,7 @@ int CEditDate::WriteFormat(int reportError) {
 }
 
 void CEditDate::notifyParent(platform::TimeValue value) {
-  platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_CHANGED, 0,
-                        static_cast<platform::LPARAM>(value));
+  platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_CHANGED, 0, static_cast<platform::LPARAM>(value));
 }
 
 void CEditDate::showBlankWhenEmpty() {
@@ -144,47 +142,74 @@ int CEditDate::VirtualKey(const QKeyEvent* e) {
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
   const bool keypad = e->modifiers() & Qt::KeypadModifier;
   switch (key) {
-    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Backspace:
+      return 0x08;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Backtab:
+      return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Plus: return keypad ? 0x6B : 0xBB;
-    case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;
-    case Qt::Key_Asterisk: return 0x6A;
-    case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Equal: return 0xBB;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    case Qt::Key_Plus:
+      return keypad ? 0x6B : 0xBB;
+    case Qt::Key_Minus:
+      return keypad ? 0x6D : 0xBD;
+    case Qt::Key_Asterisk:
+      return 0x6A;
+    case Qt::Key_Slash:
+      return keypad ? 0x6F : 0xBF;
+    case Qt::Key_Comma:
+      return 0xBC;
+    case Qt::Key_Period:
+      return keypad ? 0x6E : 0xBE;
+    case Qt::Key_Semicolon:
+      return 0xBA;
+    case Qt::Key_Equal:
+      return 0xBB;
+    default:
+      return 0;
   }
 }
 
 void CEditDate::keyPressEvent(QKeyEvent* e) {
   const int vk = VirtualKey(e);
-  if (vk && platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_KEYDOWN,
-                                  static_cast<platform::WPARAM>(vk), 0) ==
-                static_cast<platform::LRESULT>(WM_EDITDATE_KEYDOWN))
+  if (vk &&
+      platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_KEYDOWN, static_cast<platform::WPARAM>(vk),
+                            0) == static_cast<platform::LRESULT>(WM_EDITDATE_KEYDOWN))
     return;  // the parent claimed the key
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     if (parentWidget() && qobject_cast<QDialog*>(window())) e->ignore();  // the dialog's OK
-    return;  // else swallowed
+    return;                                                               // else swallowed
   }
   COrvoEdit::keyPressEvent(e);
   if (e->key() == Qt::Key_Delete || !e->text().isEmpty()) showBlankWhenEmpty();
@@ -192,9 +217,8 @@ void CEditDate::keyPressEvent(QKeyEvent* e) {
 
 void CEditDate::keyReleaseEvent(QKeyEvent* e) {
   const int vk = VirtualKey(e);
-  if (vk && platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_KEYUP,
-                                  static_cast<platform::WPARAM>(vk), 0) ==
-                static_cast<platform::LRESULT>(WM_EDITDATE_KEYUP))
+  if (vk && platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_KEYUP, static_cast<platform::WPARAM>(vk),
+                                  0) == static_cast<platform::LRESULT>(WM_EDITDATE_KEYUP))
     return;
   COrvoEdit::keyReleaseEvent(e);
 }

@@ -38,8 +38,8 @@ int CIntlTime::GetDayOfWeek() const {
 
 platform::TimeValue CIntlTime::GetTime() const {
   if (m_status != valid) return -1;
-  return platform::makeLocal(m_parts.year, m_parts.month, m_parts.day, m_parts.hour,
-                             m_parts.minute, m_parts.second);
+  return platform::makeLocal(m_parts.year, m_parts.month, m_parts.day, m_parts.hour, m_parts.minute,
+                             m_parts.second);
 }
 
 const QString& CIntlTime::setResult(const QString& text) {
@@ -63,8 +63,8 @@ lf::CivilTime civil(int y, int mo, int d, int h, int mi, int s) {
 
 const QString& CIntlTime::FormatDate(const QString& picture) {
   if (m_status != valid) return setResult(QString());
-  const lf::CivilTime t = civil(m_parts.year, m_parts.month, m_parts.day, m_parts.hour,
-                                m_parts.minute, m_parts.second);
+  const lf::CivilTime t =
+      civil(m_parts.year, m_parts.month, m_parts.day, m_parts.hour, m_parts.minute, m_parts.second);
   return setResult(lf::formatPicture(lf::userLocale(), picture, t));
 }
 
@@ -85,27 +85,25 @@ const QString& CIntlTime::FormatDate(FormatType type) {
 
 const QString& CIntlTime::FormatTime() {
   if (m_status != valid) return setResult(QString());
-  const lf::CivilTime t = civil(m_parts.year, m_parts.month, m_parts.day, m_parts.hour,
-                                m_parts.minute, m_parts.second);
+  const lf::CivilTime t =
+      civil(m_parts.year, m_parts.month, m_parts.day, m_parts.hour, m_parts.minute, m_parts.second);
   const QLocale locale = lf::userLocale();
   return setResult(lf::formatPicture(locale, lf::withoutSeconds(lf::timePicture(locale)), t));
 }
 
-int CIntlTime::Is24HrFormat() const {
-  return lf::is24Hour(lf::timePicture(lf::userLocale())) ? 1 : 0;
-}
+int CIntlTime::Is24HrFormat() const { return lf::is24Hour(lf::timePicture(lf::userLocale())) ? 1 : 0; }
 
 const QString& CIntlTime::GetMonthName(int month, int abbreviated) {
   if (month < 1 || month > 12) return setResult(QString());
-  return setResult(lf::userLocale().monthName(
-      month, abbreviated == 1 ? QLocale::ShortFormat : QLocale::LongFormat));
+  return setResult(
+      lf::userLocale().monthName(month, abbreviated == 1 ? QLocale::ShortFormat : QLocale::LongFormat));
 }
 
 const QString& CIntlTime::GetDayName(int weekday, int abbreviated) {
   if (weekday < 1 || weekday > 7) return setResult(QString());
   const int qtDay = weekday == 1 ? 7 : weekday - 1;  // Qt: Monday 1 .. Sunday 7
-  return setResult(lf::userLocale().dayName(
-      qtDay, abbreviated == 1 ? QLocale::ShortFormat : QLocale::LongFormat));
+  return setResult(
+      lf::userLocale().dayName(qtDay, abbreviated == 1 ? QLocale::ShortFormat : QLocale::LongFormat));
 }
 
 QString CIntlTime::GetDateSeperator() const {
@@ -115,23 +113,19 @@ QString CIntlTime::GetDateSeperator() const {
 }
 
 QString CIntlTime::GetTimeSeperator() const {
-  const QString sep =
-      lf::separatorAfterFirstField(lf::timePicture(lf::userLocale()), QStringLiteral("hHms"));
+  const QString sep = lf::separatorAfterFirstField(lf::timePicture(lf::userLocale()), QStringLiteral("hHms"));
   return sep.isEmpty() ? QStringLiteral(":") : sep;
 }
 
 const QString& CIntlTime::GetDateFormatA(FormatType type, int) {
   const QLocale locale = lf::userLocale();
-  return setResult(type == SHORT_DATE ? lf::shortDatePicture(locale)
-                                      : lf::longDatePicture(locale));
+  return setResult(type == SHORT_DATE ? lf::shortDatePicture(locale) : lf::longDatePicture(locale));
 }
 
-const QString& CIntlTime::GetTimeFormatA() {
-  return setResult(lf::timePicture(lf::userLocale()));
-}
+const QString& CIntlTime::GetTimeFormatA() { return setResult(lf::timePicture(lf::userLocale())); }
 
-int CIntlTime::ParseDateFromFormat(const QString&, const QString& text, char, int& year,
-                                   int& month, int& day) {
+int CIntlTime::ParseDateFromFormat(const QString&, const QString& text, char, int& year, int& month,
+                                   int& day) {
   const std::optional<lf::ParsedDate> parsed = lf::parseDate(lf::userLocale(), text);
   if (!parsed) return 0;
   year = parsed->yearDigits ? parsed->year : platform::splitLocal(platform::currentTime()).year;

@@ -1,9 +1,9 @@
 #include "localeformat.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace deskcore::localeformat {
@@ -66,8 +66,7 @@ QString win32Picture(const QString& qt) {
     } else if (c == u't' || c == u'z') {
       i += runLength(qt, i);
       // Drop the field with the blank or bracket around it.
-      while (!out.isEmpty() && (out.back() == u' ' || out.back() == u'(' || out.back() == u'.'))
-        out.chop(1);
+      while (!out.isEmpty() && (out.back() == u' ' || out.back() == u'(' || out.back() == u'.')) out.chop(1);
       if (i < qt.size() && qt[i] == u')') ++i;
     } else {
       out += c;
@@ -85,9 +84,7 @@ QString longDatePicture(const QLocale& locale) {
   return win32Picture(locale.dateFormat(QLocale::LongFormat));
 }
 
-QString timePicture(const QLocale& locale) {
-  return win32Picture(locale.timeFormat(QLocale::LongFormat));
-}
+QString timePicture(const QLocale& locale) { return win32Picture(locale.timeFormat(QLocale::LongFormat)); }
 
 QString withoutSeconds(const QString& picture) {
   QString out;
@@ -166,14 +163,20 @@ QString formatPicture(const QLocale& locale, const QString& picture, const Civil
     const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
     switch (c.unicode()) {
       case u'd':
-        if (n == 1) out += QString::number(t.day);
-        else if (n == 2) out += twoDigits(t.day);
-        else if (n == 3) out += locale.dayName(qtWeekday, QLocale::ShortFormat);
-        else out += locale.dayName(qtWeekday, QLocale::LongFormat);
+        if (n == 1)
+          out += QString::number(t.day);
+        else if (n == 2)
+          out += twoDigits(t.day);
+        else if (n == 3)
+          out += locale.dayName(qtWeekday, QLocale::ShortFormat);
+        else
+          out += locale.dayName(qtWeekday, QLocale::LongFormat);
         break;
       case u'M':
-        if (n == 1) out += QString::number(t.month);
-        else if (n == 2) out += twoDigits(t.month);
+        if (n == 1)
+          out += QString::number(t.month);
+        else if (n == 2)
+          out += twoDigits(t.month);
         else if (n == 3)
           out += standaloneMonth ? locale.standaloneMonthName(t.month, QLocale::ShortFormat)
                                  : locale.monthName(t.month, QLocale::ShortFormat);
@@ -182,9 +185,12 @@ QString formatPicture(const QLocale& locale, const QString& picture, const Civil
                                  : locale.monthName(t.month, QLocale::LongFormat);
         break;
       case u'y':
-        if (n == 1) out += QString::number(t.year % 100);
-        else if (n == 2) out += twoDigits(t.year % 100);
-        else out += QStringLiteral("%1").arg(t.year, 4, 10, QLatin1Char('0'));
+        if (n == 1)
+          out += QString::number(t.year % 100);
+        else if (n == 2)
+          out += twoDigits(t.year % 100);
+        else
+          out += QStringLiteral("%1").arg(t.year, 4, 10, QLatin1Char('0'));
         break;
       case u'g':
         break;  // era: the desktop's dates are all of the current era
@@ -241,8 +247,8 @@ void collectLiteralWords(const QString& qtFormat, QStringList& words) {
     if (c == u'\'') {
       flush();
       const qsizetype j = skipQuoted(qtFormat, i);
-      for (const QString& w : qtFormat.mid(i + 1, j - i - 2).split(
-               QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+      for (const QString& w : qtFormat.mid(i + 1, j - i - 2)
+                                  .split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
         words << w;
       i = j - 1;
     } else if (c.isLetter() && !fields.contains(c)) {
@@ -264,9 +270,12 @@ std::vector<int> fieldOrder(const QLocale& locale) {
       continue;
     }
     int f = 0;
-    if (picture[i] == u'd') f = 1;
-    else if (picture[i] == u'M') f = 2;
-    else if (picture[i] == u'y') f = 3;
+    if (picture[i] == u'd')
+      f = 1;
+    else if (picture[i] == u'M')
+      f = 2;
+    else if (picture[i] == u'y')
+      f = 3;
     if (f && std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
     ++i;
   }
@@ -279,10 +288,9 @@ int monthFromWord(const QLocale& locale, const QString& word) {
   const QLocale c = QLocale::c();
   for (const QLocale* l : {&locale, &c}) {
     for (int m = 1; m <= 12; ++m) {
-      for (const QString& name :
-           {l->monthName(m, QLocale::LongFormat), l->monthName(m, QLocale::ShortFormat),
-            l->standaloneMonthName(m, QLocale::LongFormat),
-            l->standaloneMonthName(m, QLocale::ShortFormat)}) {
+      for (const QString& name : {l->monthName(m, QLocale::LongFormat), l->monthName(m, QLocale::ShortFormat),
+                                  l->standaloneMonthName(m, QLocale::LongFormat),
+                                  l->standaloneMonthName(m, QLocale::ShortFormat)}) {
         if (bareName(name).compare(word, Qt::CaseInsensitive) == 0) return m;
       }
     }
@@ -373,9 +381,12 @@ std::optional<ParsedDate> parseDate(const QLocale& locale, const QString& input)
       r.day = numbers[0].value;
     } else if (numbers.size() == 2) {
       int dayIndex;
-      if (looksLikeYear(numbers[0])) dayIndex = 1;
-      else if (looksLikeYear(numbers[1])) dayIndex = 0;
-      else dayIndex = before(1, 3) ? 0 : 1;
+      if (looksLikeYear(numbers[0]))
+        dayIndex = 1;
+      else if (looksLikeYear(numbers[1]))
+        dayIndex = 0;
+      else
+        dayIndex = before(1, 3) ? 0 : 1;
       r.day = numbers[dayIndex].value;
       year = numbers[1 - dayIndex];
       haveYear = true;
@@ -391,9 +402,12 @@ std::optional<ParsedDate> parseDate(const QLocale& locale, const QString& input)
       int slot = 0;
       for (int f : order) {
         const Token& t = numbers[slot++];
-        if (f == 1) r.day = t.value;
-        else if (f == 2) r.month = t.value;
-        else year = t;
+        if (f == 1)
+          r.day = t.value;
+        else if (f == 2)
+          r.month = t.value;
+        else
+          year = t;
       }
     }
     haveYear = true;

@@ -63,15 +63,12 @@ class FocusWatcher : public QObject {
 
 }  // namespace
 
-CNoteEditDlg::CNoteEditDlg(const QString& title, QWidget* parent)
-    : CBaseDialog(kTemplateId, parent, 1, 0) {
+CNoteEditDlg::CNoteEditDlg(const QString& title, QWidget* parent) : CBaseDialog(kTemplateId, parent, 1, 0) {
   m_strTitle = title;
   DoCommonCTORCode();
 }
 
-CNoteEditDlg::CNoteEditDlg(QWidget* parent) : CBaseDialog(kTemplateId, parent, 1, 0) {
-  DoCommonCTORCode();
-}
+CNoteEditDlg::CNoteEditDlg(QWidget* parent) : CBaseDialog(kTemplateId, parent, 1, 0) { DoCommonCTORCode(); }
 
 CNoteEditDlg::~CNoteEditDlg() {
   if (m_pFindDlg) delete m_pFindDlg;
@@ -156,11 +153,20 @@ void CNoteEditDlg::OnInitDialog() {
 QString CNoteEditDlg::OnToolNeedText(int command) const {
   uint32_t id = 0;
   switch (command) {
-    case ID_EDIT_UNDO: id = IDS_TIP_UNDO; break;
-    case ID_EDIT_CUT: id = IDS_TIP_CUT; break;
-    case ID_EDIT_COPY: id = IDS_TIP_COPY; break;
-    case ID_EDIT_PASTE: id = IDS_TIP_PASTE; break;
-    default: return {};
+    case ID_EDIT_UNDO:
+      id = IDS_TIP_UNDO;
+      break;
+    case ID_EDIT_CUT:
+      id = IDS_TIP_CUT;
+      break;
+    case ID_EDIT_COPY:
+      id = IDS_TIP_COPY;
+      break;
+    case ID_EDIT_PASTE:
+      id = IDS_TIP_PASTE;
+      break;
+    default:
+      return {};
   }
   return LoadUiString(id).left(kToolTipBuffer - 1);
 }
@@ -202,7 +208,7 @@ void CNoteEditDlg::OnFind() {
   m_pFindDlg = new COrvoFindReplaceDlg;
   connect(m_pFindDlg, &COrvoFindReplaceDlg::findReplace, this, &CNoteEditDlg::OnFindReplace);
   m_strLastSearch.clear();
-  m_pFindDlg->Create(true, QString(),  QString(),
+  m_pFindDlg->Create(true, QString(), QString(),
                      COrvoFindReplaceDlg::FR_DOWN | COrvoFindReplaceDlg::FR_HIDEUPDOWN, this);
 }
 
@@ -240,8 +246,7 @@ void CNoteEditDlg::FindNextString(int matchCase, int wholeWords, int fromTop) {
       LoadUiString(fromTop ? IDS_TEXT_NOT_FOUND : IDS_NO_MORE_OCCURRENCES), {m_strLastSearch});
   if (m_pFindDlg) {
     m_pFindDlg->SetErrorText(message);
-    platform::PostMessage(m_pFindDlg, platform::WM_COMMAND,
-                          COrvoFindReplaceDlg::kTextNotFoundCommand);
+    platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, COrvoFindReplaceDlg::kTextNotFoundCommand);
   }
   m_strLastSearch.clear();  // the next request starts from the top
 }
@@ -269,8 +274,7 @@ void CNoteEditDlg::DestroyPrintFonts() {
   m_pBoldFont.reset();
 }
 
-void CNoteEditDlg::TruncateMultiLineText(QString& text, const QFontMetrics& metrics,
-                                         const QRect& rect) {
+void CNoteEditDlg::TruncateMultiLineText(QString& text, const QFontMetrics& metrics, const QRect& rect) {
   ::TruncateMultiLineText(text, metrics, rect);
 }
 
@@ -326,8 +330,10 @@ void CNoteEditDlg::PrintNote(QPrinter& printer) {
     const QFontMetrics bodyMetrics = painter.fontMetrics();
     QRect body = rect.ToQRect();
     QString part = remaining;
-    if (body.width() > 0 && body.height() > 0) TruncateMultiLineText(part, bodyMetrics, body);
-    else part.clear();
+    if (body.width() > 0 && body.height() > 0)
+      TruncateMultiLineText(part, bodyMetrics, body);
+    else
+      part.clear();
     if (part.isEmpty()) {
       // Not even one line fits: print one line anyway, so that every page makes progress.
       body.setHeight(bodyMetrics.lineSpacing());

@@ -18,8 +18,7 @@ void COrvoComboBox::setUpFont(int extraHeight) {
   f.setWeight(QFont::Normal);
   setFont(f);
   m_nItemHeight = QFontMetrics(f).height() + extraHeight;
-  for (int i = 0; i < count(); ++i)
-    setItemData(i, QSize(0, m_nItemHeight), Qt::SizeHintRole);
+  for (int i = 0; i < count(); ++i) setItemData(i, QSize(0, m_nItemHeight), Qt::SizeHintRole);
 }
 
 int COrvoComboBox::AddString(const QString& text) {
@@ -54,8 +53,10 @@ void COrvoComboBox::sizeList() {
 void COrvoComboBox::ShowDropDown(int show) {
   setUpFont(2);
   sizeList();
-  if (show) showPopup();
-  else hidePopup();
+  if (show)
+    showPopup();
+  else
+    hidePopup();
 }
 
 void COrvoComboBox::keyPressEvent(QKeyEvent* e) {

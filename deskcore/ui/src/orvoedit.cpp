@@ -141,8 +141,10 @@ void COrvoEdit::keyPressEvent(QKeyEvent* e) {
       beepAndReportFull();
       return;
     }
-    if (m_bMultiLine && !m_bBlock) insertPlainText(QStringLiteral("\t"));
-    else e->ignore();
+    if (m_bMultiLine && !m_bBlock)
+      insertPlainText(QStringLiteral("\t"));
+    else
+      e->ignore();
     return;
   }
   if (e->matches(QKeySequence::Paste)) {
@@ -168,8 +170,8 @@ void COrvoEdit::keyPressEvent(QKeyEvent* e) {
 
 void COrvoEdit::inputMethodEvent(QInputMethodEvent* e) {
   const QString commit = e->commitString();
-  if (!commit.isEmpty() && (m_bBlock || (GetVirtualCharCount() + commit.size() > m_nMaxChars &&
-                                         !IsTextSelected()))) {
+  if (!commit.isEmpty() &&
+      (m_bBlock || (GetVirtualCharCount() + commit.size() > m_nMaxChars && !IsTextSelected()))) {
     beepAndReportFull();
     e->ignore();
     return;
@@ -201,9 +203,7 @@ void COrvoEdit::contextMenuEvent(QContextMenuEvent* e) {
   QPlainTextEdit::contextMenuEvent(e);
 }
 
-bool COrvoEdit::canInsertFromMimeData(const QMimeData* source) const {
-  return source && source->hasText();
-}
+bool COrvoEdit::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
 
 void COrvoEdit::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) {
@@ -231,9 +231,9 @@ void COrvoEdit::pasteText(QString text) {
     ensureCursorVisible();
     return;
   }
-  const int answer = platform::MessageBox(
-      this, deskcore::ui::LoadUiString(deskcore::ui::IDS_PASTE_TRUNCATE),
-      platform::applicationCaption(), platform::MB_YESNO | platform::MB_ICONQUESTION);
+  const int answer =
+      platform::MessageBox(this, deskcore::ui::LoadUiString(deskcore::ui::IDS_PASTE_TRUNCATE),
+                           platform::applicationCaption(), platform::MB_YESNO | platform::MB_ICONQUESTION);
   if (answer != platform::IDYES) return;
   const int start = cursor.selectionStart();
   const QString rest = whole.left(start) + whole.mid(cursor.selectionEnd());

@@ -48,9 +48,7 @@ QColor ButtonHighlight(const QPalette& pal) { return pal.color(QPalette::Active,
 QColor Window(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Base); }
 QColor WindowText(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Text); }
 QColor Highlight(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::Highlight); }
-QColor HighlightText(const QPalette& pal) {
-  return pal.color(QPalette::Active, QPalette::HighlightedText);
-}
+QColor HighlightText(const QPalette& pal) { return pal.color(QPalette::Active, QPalette::HighlightedText); }
 QColor GrayText(const QPalette& pal) { return pal.color(QPalette::Disabled, QPalette::Text); }
 
 }  // namespace gdi
@@ -75,18 +73,27 @@ void CRect3D::Draw(QPainter* p, const QPalette& pal) const {
   p->setRenderHint(QPainter::Antialiasing, false);
   QPen pen(m_nStyle & kBlackOutline ? QColor(Qt::black) : gdi::ButtonFace(pal), 0);
   p->setPen(pen);
-  if (m_nStyle & kWhiteFill) p->setBrush(Qt::white);
-  else if (m_nStyle & kLightGreyFill) p->setBrush(QColor(192, 192, 192));
-  else if (m_nStyle & kHollow) p->setBrush(Qt::NoBrush);
-  else if (m_nStyle & kWindowFill) p->setBrush(gdi::Window(pal));
-  else p->setBrush(gdi::ButtonFace(pal));
+  if (m_nStyle & kWhiteFill)
+    p->setBrush(Qt::white);
+  else if (m_nStyle & kLightGreyFill)
+    p->setBrush(QColor(192, 192, 192));
+  else if (m_nStyle & kHollow)
+    p->setBrush(Qt::NoBrush);
+  else if (m_nStyle & kWindowFill)
+    p->setBrush(gdi::Window(pal));
+  else
+    p->setBrush(gdi::ButtonFace(pal));
   gdi::Rectangle(*p, left, top, right, bottom);
   if (m_nStyle & kInset) {
-    if (m_nStyle & kButtonForm) DrawInsetBtn(p, pal);
-    else DrawInset(p, pal);
+    if (m_nStyle & kButtonForm)
+      DrawInsetBtn(p, pal);
+    else
+      DrawInset(p, pal);
   } else {
-    if (m_nStyle & kButtonForm) DrawRaisedBtn(p, pal);
-    else DrawRaised(p, pal);
+    if (m_nStyle & kButtonForm)
+      DrawRaisedBtn(p, pal);
+    else
+      DrawRaised(p, pal);
   }
   p->restore();
 }

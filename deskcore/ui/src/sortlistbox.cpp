@@ -4,9 +4,7 @@
 
 #include "deskcore/ui/rect3d.h"
 
-CSortListBox::CSortListBox(QWidget* parent) : QListWidget(parent) {
-  setItemDelegate(new Delegate(this));
-}
+CSortListBox::CSortListBox(QWidget* parent) : QListWidget(parent) { setItemDelegate(new Delegate(this)); }
 
 CSortListBox::~CSortListBox() = default;
 

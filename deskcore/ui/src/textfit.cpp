@@ -7,9 +7,7 @@ namespace {
 const QString kEllipsis = QStringLiteral("...");
 }
 
-int GetTextWidth(const QString& text, const QFontMetrics& metrics) {
-  return metrics.horizontalAdvance(text);
-}
+int GetTextWidth(const QString& text, const QFontMetrics& metrics) { return metrics.horizontalAdvance(text); }
 
 void TruncateText(QString& text, const QFontMetrics& metrics, int width, int ellipsis) {
   if (width <= 0) {
@@ -35,9 +33,8 @@ void TruncateText(QString& text, const QFontMetrics& metrics, int width, int ell
 
 namespace {
 bool fits(const QString& text, const QFontMetrics& metrics, const QRect& rect) {
-  const QRect needed =
-      metrics.boundingRect(QRect(rect.left(), rect.top(), rect.width(), 1 << 24),
-                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  const QRect needed = metrics.boundingRect(QRect(rect.left(), rect.top(), rect.width(), 1 << 24),
+                                            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
   return needed.height() <= rect.height();
 }
 }  // namespace

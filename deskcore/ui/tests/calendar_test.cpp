@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDate>
 #include <array>
-#include <gtest/gtest.h>
 
 #include "deskcore/ui/calendar.h"
 
@@ -79,12 +79,10 @@ TEST(CCalendar, DayInWeekAcrossTheCalendarReform) {
   struct {
     int d, m, y, weekday;
   } cases[] = {
-      {1, 1, 1970, 4},   {14, 9, 1752, 4}, {1, 10, 1752, 0},
-      {31, 12, 2031, 3}, {1, 1, 2000, 6},  {29, 2, 2000, 2},
-      {1, 1, 1, 6},      {25, 12, 1969, 4},
+      {1, 1, 1970, 4}, {14, 9, 1752, 4}, {1, 10, 1752, 0}, {31, 12, 2031, 3},
+      {1, 1, 2000, 6}, {29, 2, 2000, 2}, {1, 1, 1, 6},     {25, 12, 1969, 4},
   };
-  for (auto& k : cases)
-    EXPECT_EQ(c.DayInWeek(k.d, k.m, k.y), k.weekday) << k.d << "." << k.m << "." << k.y;
+  for (auto& k : cases) EXPECT_EQ(c.DayInWeek(k.d, k.m, k.y), k.weekday) << k.d << "." << k.m << "." << k.y;
   EXPECT_EQ(c.DayInYear(1, 3, 2000), 61);
   EXPECT_EQ(c.DayInYear(31, 12, 1999), 365);
   EXPECT_EQ(c.leap_years_since_year_1(1999), 1999 / 4 - 2 + 0);
@@ -96,8 +94,7 @@ TEST(CCalendar, September1752IsAFixedTableAndLeavesTheRestAlone) {
   CCalendar c(6, 1990, 0);
   const int monthOfCell10 = c.MonthOfCell(10);
   c.SetDate(9, 1752);
-  const int expected[21] = {-1, -1, 1, 2, 14, 15, 16, 17, 18, 19, 20,
-                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+  const int expected[21] = {-1, -1, 1, 2, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
   for (int i = 0; i < 21; ++i) EXPECT_EQ(c.DayOfCell(i), expected[i]) << i;
   for (int i = 21; i < 42; ++i) EXPECT_EQ(c.DayOfCell(i), -1) << i;
   EXPECT_EQ(c.Month(), 6);

@@ -1,17 +1,17 @@
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include "deskcore/deskmessages.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/bmpctrl.h"
 #include "deskcore/ui/customcheck.h"
-#include "deskcore/deskmessages.h"
 #include "deskcore/ui/orvocombo.h"
 #include "deskcore/ui/sortlistbox.h"
 #include "deskcore/ui/textfit.h"
@@ -55,7 +55,7 @@ TEST(TextFit, TruncateTextKeepsTheLongestBeginningThatFits) {
   TruncateText(t, fm, 0, 1);
   EXPECT_TRUE(t.isEmpty());
   t = text;
-  TruncateText(t, fm, fm.horizontalAdvance("..") , 1);  // room for no character: empty
+  TruncateText(t, fm, fm.horizontalAdvance(".."), 1);  // room for no character: empty
   EXPECT_TRUE(t.isEmpty());
   t = "short";
   TruncateText(t, fm, 1000, 1);
@@ -120,16 +120,15 @@ TEST(BitmapButton, OwnerDrawnButtonFrameTitleAndPicture) {
   const auto rects = COwnerDrawButton::CalculateButtonRects(QRect(0, 0, 80, 60), QSize(64, 16));
   EXPECT_EQ(rects.picture, QRect(8, 4, 64, 16));
   EXPECT_EQ(rects.title, QRect(QPoint(3, 21), QPoint(75, 55)));
-  const auto arrowRects =
-      COwnerDrawButton::CalculateButtonRects(QRect(0, 0, 80, 60), QSize(8, 8));
+  const auto arrowRects = COwnerDrawButton::CalculateButtonRects(QRect(0, 0, 80, 60), QSize(8, 8));
   EXPECT_EQ(rects.focus, QRect(QPoint(2, 2), QPoint(76, 56)));
 
   const QImage up = testsupport::renderWidget(&button, "deskcore_ownerdrawbutton_up");
-  EXPECT_EQ(QColor(up.pixel(0, 0)), QColor(255, 255, 255));   // raised: light top-left
-  EXPECT_EQ(QColor(up.pixel(79, 30)), QColor(Qt::black));     // dark right edge
+  EXPECT_EQ(QColor(up.pixel(0, 0)), QColor(255, 255, 255));  // raised: light top-left
+  EXPECT_EQ(QColor(up.pixel(79, 30)), QColor(Qt::black));    // dark right edge
   button.setDown(true);
   const QImage down = testsupport::renderWidget(&button, "deskcore_ownerdrawbutton_down");
-  EXPECT_EQ(QColor(down.pixel(0, 0)), QColor(Qt::black));     // sunken: black outline
+  EXPECT_EQ(QColor(down.pixel(0, 0)), QColor(Qt::black));  // sunken: black outline
   EXPECT_EQ(QColor(down.pixel(1, 1)), QColor(100, 100, 100));
   // The picture sits in the middle of the button, one pixel left of centre: the arrow's
   // point is at (6, 4) of the picture, its base at column 3.
@@ -265,8 +264,8 @@ TEST_F(ActivityFixture, PressMovedOutsideGoesBackToTheNotedActivity) {
   QTest::mousePress(picker, Qt::LeftButton, {}, centreOf(2));
   EXPECT_EQ(picker->IndicatedActivity(), 2);
   QTest::mouseMove(picker, QPoint(300, 300));
-  QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), picker->mapToGlobal(QPointF(300, 300)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), picker->mapToGlobal(QPointF(300, 300)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(picker, &move);
   EXPECT_EQ(picker->IndicatedActivity(), 1);
   QTest::mouseRelease(picker, Qt::LeftButton, {}, QPoint(300, 300));
@@ -404,8 +403,7 @@ TEST(BitmapHelpers, BackgroundPixelsTakeTheFillColour) {
   {
     QPainter p(&target);
     // The right half of the source (columns 2-3) stretched to 4 x 4 at (4, 0).
-    DrawBitmapWithoutBkg(&p, 4, 0, 4, 4, bitmap, 2, 0, 2, 2, QColor(Qt::green),
-                         QColor(0, 255, 255));
+    DrawBitmapWithoutBkg(&p, 4, 0, 4, 4, bitmap, 2, 0, 2, 2, QColor(Qt::green), QColor(0, 255, 255));
     DrawTransparentBitmap(&p, bitmap, 0, 0, QColor(0, 255, 255));
   }
   EXPECT_EQ(QColor(target.pixel(4, 0)), QColor(Qt::green));  // background replaced

@@ -83,8 +83,7 @@ TEST(Currency, RecordFormattingPlacesSymbolAndSign) {
     f.NegativeOrder = c.negative;
     QString out;
     ASSERT_TRUE(ApplyCurrencyFormat(c.amount, f, out)) << c.amount;
-    EXPECT_EQ(out, QString::fromUtf8(c.text)) << c.amount << " orders " << c.positive << "/"
-                                              << c.negative;
+    EXPECT_EQ(out, QString::fromUtf8(c.text)) << c.amount << " orders " << c.positive << "/" << c.negative;
   }
   f.LeadingZero = 0;
   QString out;
@@ -107,10 +106,10 @@ TEST(Currency, LocaleCurrencyFormatCutsAndPlaces) {
   } cases[] = {
       {1033, "$", "1234.5", -1, 1, "$1,234.50"},
       {1033, "$", "1234.5", -1, 0, "$1234.50"},
-      {1033, "$", "1.239", -1, 0, "$1.23"},          // cut, not rounded
+      {1033, "$", "1.239", -1, 0, "$1.23"},  // cut, not rounded
       {1033, "$", "1.2", 3, 0, "$1.200"},
-      {1041, "", "1234.56", -1, 1, "1,234"},          // the yen has no decimals
-      {1033, "", "12.5kg", -1, 0, "12.50"},          // the leading number only
+      {1041, "", "1234.56", -1, 1, "1,234"},  // the yen has no decimals
+      {1033, "", "12.5kg", -1, 0, "12.50"},   // the leading number only
       {1033, "$", "-5.5", -1, 0, "($5.50)"},
       {1033, "", "abc", -1, 0, ""},
       {1033, "", "", -1, 0, ""},
@@ -123,11 +122,9 @@ TEST(Currency, LocaleCurrencyFormatCutsAndPlaces) {
         << c.amount << " " << c.langId;
 
   LocaleGuard german("de_DE");
-  EXPECT_EQ(csGetLocaleCurrencyFormat(1031, "\u20ac", "1234.5", -1, 1),
-            QString::fromUtf8("1.234.50 \u20ac"));
+  EXPECT_EQ(csGetLocaleCurrencyFormat(1031, "\u20ac", "1234.5", -1, 1), QString::fromUtf8("1.234.50 \u20ac"));
   EXPECT_EQ(csGetLocaleCurrencyFormat(1031, "Sonderwaehrung", "2", -1, 0), "2.00 Sonderwaehrung");
-  EXPECT_EQ(csGetLocaleCurrencyFormat(1031, "\u20ac", "-2", -1, 0),
-            QString::fromUtf8("-2.00 \u20ac"));
+  EXPECT_EQ(csGetLocaleCurrencyFormat(1031, "\u20ac", "-2", -1, 0), QString::fromUtf8("-2.00 \u20ac"));
 }
 
 TEST(Currency, FormatAmount) {
@@ -138,15 +135,9 @@ TEST(Currency, FormatAmount) {
     int maxLength, restore;
     const char* text;
   } cases[] = {
-      {"12,5", 1033, 0, 0, "12.50"},
-      {"12,5", 1033, 4, 0, "12.5"},
-      {"12,5", 1031, 7, 1, "12.50"},
-      {"12", 1033, 0, 1, "12.00"},
-      {"1.239", 1033, 0, 0, "1.23"},
-      {"12,5", 1041, 0, 0, "12"},
-      {"123456789", 1033, 7, 1, "1234567"},
-      {"-12,5", 1033, 0, 1, "-12.50"},
-      {"abc", 1033, 0, 0, ""},
+      {"12,5", 1033, 0, 0, "12.50"},        {"12,5", 1033, 4, 0, "12.5"},    {"12,5", 1031, 7, 1, "12.50"},
+      {"12", 1033, 0, 1, "12.00"},          {"1.239", 1033, 0, 0, "1.23"},   {"12,5", 1041, 0, 0, "12"},
+      {"123456789", 1033, 7, 1, "1234567"}, {"-12,5", 1033, 0, 1, "-12.50"}, {"abc", 1033, 0, 0, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatAmount(c.amount, c.langId, c.maxLength, c.restore), QString::fromUtf8(c.text))

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/datepicker.h"
@@ -11,15 +11,15 @@
 #include "testsupport/messageboxscript.h"
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
-#include "uitest.h"
 #include "testsupport/zoneguard.h"
+#include "uitest.h"
 
 using namespace deskcore::ui;
-using testsupport::LocaleGuard;
 using deskcore_test::Message;
 using deskcore_test::pump;
 using deskcore_test::RecordingWindow;
 using deskcore_test::showActive;
+using testsupport::LocaleGuard;
 using testsupport::ZoneGuard;
 
 namespace {
@@ -152,12 +152,12 @@ TEST_F(DatePickerTest, PagingWithTheArrowButtonsAndKeys) {
   picker->SetFocusLocation(CDatePicker::kMonths);
   key(Qt::Key_Right);
   key(Qt::Key_Right);
-  key(Qt::Key_Up);     // January is in the top row: no change
-  key(Qt::Key_Down);   // January -> July
+  key(Qt::Key_Up);    // January is in the top row: no change
+  key(Qt::Key_Down);  // January -> July
   key(Qt::Key_Left);
-  key(Qt::Key_Down);   // June -> December
-  EXPECT_EQ(posted(), (Dates{QDate(2026, 12, 30), QDate(2027, 1, 30), QDate(2027, 7, 30),
-                             QDate(2027, 6, 30), QDate(2027, 12, 30)}));
+  key(Qt::Key_Down);  // June -> December
+  EXPECT_EQ(posted(), (Dates{QDate(2026, 12, 30), QDate(2027, 1, 30), QDate(2027, 7, 30), QDate(2027, 6, 30),
+                             QDate(2027, 12, 30)}));
   // A letter selects the next month whose name begins with it.
   picker->SetSelection(2027, 3, 5, 0);
   QTest::keyClicks(picker, "jj");
@@ -168,13 +168,13 @@ TEST_F(DatePickerTest, PagingWithTheArrowButtonsAndKeys) {
 TEST_F(DatePickerTest, DayKeysStepAcrossMonths) {
   picker->SetSelection(2026, 3, 1, 0);
   picker->SetFocusLocation(CDatePicker::kDays);
-  key(Qt::Key_Left);   // the month's first day -> last of February
+  key(Qt::Key_Left);  // the month's first day -> last of February
   key(Qt::Key_Right);
-  key(Qt::Key_Up);     // a week back into February
+  key(Qt::Key_Up);  // a week back into February
   key(Qt::Key_Down);
   key(Qt::Key_Down);
-  EXPECT_EQ(posted(), (Dates{QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 2, 22),
-                             QDate(2026, 3, 1), QDate(2026, 3, 8)}));
+  EXPECT_EQ(posted(), (Dates{QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 2, 22), QDate(2026, 3, 1),
+                             QDate(2026, 3, 8)}));
   picker->SetSelection(2026, 3, 31, 0);
   key(Qt::Key_Right);
   key(Qt::Key_Down);
@@ -217,8 +217,8 @@ TEST_F(DatePickerTest, WeekMode) {
   key(Qt::Key_Up);
   key(Qt::Key_Up);  // row 0, which begins in March
   key(Qt::Key_Up);  // from row 0 into March
-  EXPECT_EQ(posted(), (Dates{QDate(2026, 4, 19), QDate(2026, 4, 12), QDate(2026, 4, 5),
-                             QDate(2026, 3, 29), QDate(2026, 3, 22)}));
+  EXPECT_EQ(posted(), (Dates{QDate(2026, 4, 19), QDate(2026, 4, 12), QDate(2026, 4, 5), QDate(2026, 3, 29),
+                             QDate(2026, 3, 22)}));
   picker->SetSelection(1970, 1, 10, 0);
   key(Qt::Key_Up);
   key(Qt::Key_Up);  // would begin in December 1969
@@ -237,7 +237,8 @@ TEST_F(DatePickerTest, DragAndDropOverTheDays) {
   EXPECT_EQ(platform::SendMessage(picker, WM_DATEPICKER_DRAGOVER, 0, screen(target)), 0);
   const QImage tracking = testsupport::renderWidget(picker, "deskcore_datepicker_dragover");
   const QRect targetCell = picker->CellRect(cellOf(2, 2));
-  EXPECT_EQ(QColor(tracking.pixel(targetCell.left() + 5, targetCell.top() + 1)), picker->palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(QColor(tracking.pixel(targetCell.left() + 5, targetCell.top() + 1)),
+            picker->palette().color(QPalette::Active, QPalette::Highlight));
   EXPECT_EQ(platform::SendMessage(picker, WM_DATEPICKER_DROP, 0, screen(target)),
             platform::makeLocal(2031, 2, 2));
   EXPECT_EQ(platform::SendMessage(picker, WM_DATEPICKER_DROP, 0, screen(QPoint(5, 5))), 0);
@@ -312,8 +313,7 @@ TEST_F(DatePickerTest, LookOfTheThreeAreas) {
   const QRect cell = picker->CellRect(picker->SelectedCell());
   EXPECT_EQ(QColor(img.pixel(cell.left() + 5, cell.top() + 1)),
             pal.color(QPalette::Active, QPalette::Highlight));
-  EXPECT_EQ(QColor(img.pixel(cell.left() + 1, cell.top() + 1)),
-            pal.color(QPalette::Active, QPalette::Base));
+  EXPECT_EQ(QColor(img.pixel(cell.left() + 1, cell.top() + 1)), pal.color(QPalette::Active, QPalette::Base));
   make(CDatePicker::kMonthsOnly);
   testsupport::renderWidget(picker, "deskcore_datepicker_months_only");
   EXPECT_EQ(CDatePicker::RegisterThisClass(), 1);

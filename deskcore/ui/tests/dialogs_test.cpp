@@ -1,20 +1,20 @@
+#include <gtest/gtest.h>
 #include <QApplication>
-#include <QPointer>
-#include <array>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QFileSystemModel>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
-#include <gtest/gtest.h>
+#include <array>
 
 #include "deskcore/deskmessages.h"
 #include "deskcore/ui/basedialog.h"
@@ -33,8 +33,8 @@
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
-#include "uitest.h"
 #include "testsupport/zoneguard.h"
+#include "uitest.h"
 
 using deskcore_test::pump;
 using testsupport::MessageBoxScript;
@@ -51,8 +51,10 @@ class FakeMainWindow : public QWidget, public platform::MessageTarget {
     if (msg == WM_DESK_DIALOGCOUNT) {
       reports.push_back({int(w), int(l)});
       unsigned& counter = l ? blocking : counted;
-      if (w) ++counter;
-      else if (counter > 0) --counter;
+      if (w)
+        ++counter;
+      else if (counter > 0)
+        --counter;
       return 0;
     }
     if (msg == WM_DESK_PAGESETUP && pageSetup) *reinterpret_cast<PAGESETUPDLG**>(l) = pageSetup;
@@ -106,21 +108,23 @@ TEST(DayPickerDlg, OpensOnTheDateAndReturnsTheChoice) {
   testsupport::TestEnvironment env;
   testsupport::ZoneGuard zone("Europe/Berlin");
   CDayPickerDlg dlg(platform::makeLocal(2026, 3, 29, 15, 0));
-  onNextModal([&](QWidget*) {
-    CDatePicker* picker = dlg.Picker();
-    ASSERT_NE(picker, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    EXPECT_TRUE(picker->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " " << (dlg.focusWidget() ? dlg.focusWidget()->metaObject()->className() : "none");
-    EXPECT_EQ(picker->FocusLocation(), CDatePicker::kDays);
-    int y, m, d;
-    picker->GetSelection(y, m, d);
-    EXPECT_EQ((std::array<int, 3>{y, m, d}), (std::array<int, 3>{2026, 3, 29}));
-    QTest::keyClick(picker, Qt::Key_Right);
-    QTest::mouseClick(dlg.item<QPushButton>(platform::IDOK), Qt::LeftButton);
-  });
+  onNextModal(
+      [&](QWidget*) {
+        CDatePicker* picker = dlg.Picker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_TRUE(picker->hasFocus())
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " " << (dlg.focusWidget() ? dlg.focusWidget()->metaObject()->className() : "none");
+        EXPECT_EQ(picker->FocusLocation(), CDatePicker::kDays);
+        int y, m, d;
+        picker->GetSelection(y, m, d);
+        EXPECT_EQ((std::array<int, 3>{y, m, d}), (std::array<int, 3>{2026, 3, 29}));
+        QTest::keyClick(picker, Qt::Key_Right);
+        QTest::mouseClick(dlg.item<QPushButton>(platform::IDOK), Qt::LeftButton);
+      });
   EXPECT_EQ(dlg.DoModal(), platform::IDOK);
-  EXPECT_EQ((std::array<int, 3>{dlg.m_nYear, dlg.m_nMonth, dlg.m_nDay}),
-            (std::array<int, 3>{2026, 3, 30}));
+  EXPECT_EQ((std::array<int, 3>{dlg.m_nYear, dlg.m_nMonth, dlg.m_nDay}), (std::array<int, 3>{2026, 3, 30}));
 }
 
 TEST(DayPickerDlg, WithoutADateItShowsThePickersOwnAndTodayButton) {
@@ -138,9 +142,7 @@ TEST(DayPickerDlg, WithoutADateItShowsThePickersOwnAndTodayButton) {
             (std::array<int, 3>{now.year, now.month, now.day}));
 
   CDayPickerDlg cancelled(-1);
-  onNextModal([&](QWidget*) {
-    QTest::keyClick(cancelled.Picker(), Qt::Key_Escape);
-  });
+  onNextModal([&](QWidget*) { QTest::keyClick(cancelled.Picker(), Qt::Key_Escape); });
   EXPECT_EQ(cancelled.DoModal(), platform::IDCANCEL);
 }
 
@@ -155,8 +157,7 @@ TEST(DayPickerDlg, DoubleClickInThePickerActsAsOK) {
     testsupport::renderWidget(&dlg, "deskcore_daypickerdlg");
   });
   EXPECT_EQ(dlg.DoModal(), platform::IDOK);
-  EXPECT_EQ((std::array<int, 3>{dlg.m_nYear, dlg.m_nMonth, dlg.m_nDay}),
-            (std::array<int, 3>{2027, 8, 20}));
+  EXPECT_EQ((std::array<int, 3>{dlg.m_nYear, dlg.m_nMonth, dlg.m_nDay}), (std::array<int, 3>{2027, 8, 20}));
 }
 
 // ---- note editor ---------------------------------------------------------------------------
@@ -165,11 +166,11 @@ namespace {
 class TestNoteEditor : public CNoteEditDlg {
  public:
   using CNoteEditDlg::CNoteEditDlg;
+  using CNoteEditDlg::m_pBodyFont;
   using CNoteEditDlg::OnFind;
   using CNoteEditDlg::OnPrint;
-  using CNoteEditDlg::PrintNote;
   using CNoteEditDlg::OnToolNeedText;
-  using CNoteEditDlg::m_pBodyFont;
+  using CNoteEditDlg::PrintNote;
 };
 
 int pdfPages(const QString& path) {
@@ -353,8 +354,8 @@ TEST(NoteEditDlg, PrintsPageByPageAndNeverEndlessly) {
   EXPECT_FALSE(QFile::exists(dir.filePath("empty.pdf")));
 
   // Through the print dialog: cancelled prints nothing.
-  const platform::PrintDialogRunner previous = platform::setPrintDialogRunner(
-      [](QPrinter&, platform::PrintInfo&, QWidget*) { return false; });
+  const platform::PrintDialogRunner previous =
+      platform::setPrintDialogRunner([](QPrinter&, platform::PrintInfo&, QWidget*) { return false; });
   dlg.OnPrint();
   platform::setPrintDialogRunner([&](QPrinter& printer, platform::PrintInfo&, QWidget*) {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -449,10 +450,13 @@ TEST(FindReplaceDlg, ShowsItsErrorTextAndAnswersHelpRequests) {
 // (a slow machine may not have read the folder yet).
 void chooseAndAccept(QFileDialog* dialog, const QString& choice) {
   const QString folder = QDir::cleanPath(choice);
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    return model && model->index(folder).isValid();
-  }, 5000)) << "the file dialog never read " << folder.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        return model && model->index(folder).isValid();
+      },
+      5000))
+      << "the file dialog never read " << folder.toStdString();
   dialog->selectFile(choice);
   QMetaObject::invokeMethod(dialog, "accept");
 }
@@ -463,18 +467,14 @@ TEST(DirDlg, GivesTheChosenFolderWithoutTrailingSeparator) {
   CDirDlg dlg(nullptr, QString(), 0);
   EXPECT_EQ(dlg.windowTitle(), "Choose Directory");
   dlg.setDirectory(dir.path());
-  onNextModal([&](QWidget*) {
-    chooseAndAccept(&dlg, dir.filePath("chosen") + "/");
-  });
+  onNextModal([&](QWidget*) { chooseAndAccept(&dlg, dir.filePath("chosen") + "/"); });
   EXPECT_EQ(dlg.DoModal(), platform::IDOK);
   EXPECT_EQ(dlg.GetPathName(), QDir::cleanPath(dir.filePath("chosen")));
 
   CDirDlg root(nullptr, "Pick", 0);
   EXPECT_EQ(root.windowTitle(), "Pick");
   root.setDirectory("/");
-  onNextModal([&](QWidget*) {
-    chooseAndAccept(&root, "/");
-  });
+  onNextModal([&](QWidget*) { chooseAndAccept(&root, "/"); });
   EXPECT_EQ(root.DoModal(), platform::IDOK);
   EXPECT_EQ(root.GetPathName(), "/");
 

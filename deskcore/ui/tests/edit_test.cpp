@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "deskcore/ui/orvoedit.h"
 #include "testsupport/messageboxscript.h"
@@ -142,8 +142,10 @@ TEST(OrvoEdit, FitPasteTextNeverSplitsALineBreak) {
     int room;
     const char* fitted;
   } cases[] = {
-      {"abcdefghi\r\njk", 10, "abcdefghi\r\n"}, {"abcdefghi\r\njk", 9, "abcdefghi"},
-      {"abc", 5, "abc"},                        {"abc", 0, ""},
+      {"abcdefghi\r\njk", 10, "abcdefghi\r\n"},
+      {"abcdefghi\r\njk", 9, "abcdefghi"},
+      {"abc", 5, "abc"},
+      {"abc", 0, ""},
       {"\r\n\r\n", 1, "\r\n"},
   };
   for (const Case& c : cases)

@@ -1,19 +1,19 @@
-#include <QLineEdit>
-#include <array>
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTest>
+#include <array>
 
 #include "deskcore/ui/editdate.h"
 #include "deskcore/ui/uimessages.h"
 #include "rectables/rtypes.h"
 #include "testsupport/messageboxscript.h"
-#include "uitest.h"
 #include "testsupport/zoneguard.h"
+#include "uitest.h"
 
 using namespace deskcore::ui;
-using testsupport::LocaleGuard;
 using deskcore_test::RecordingWindow;
 using deskcore_test::showActive;
+using testsupport::LocaleGuard;
 using testsupport::ZoneGuard;
 
 namespace {
@@ -62,16 +62,16 @@ TEST_F(EditDateTest, TypedDatesAreReadCheckedAndWrittenBack) {
       {"03-05-2005", "3/5/05", 2005, 3, 5, 0},
       {"12/31/2031", "12/31/31", 2031, 12, 31, 0},
       {"1/1/1970", "1/1/70", 1970, 1, 1, 0},
-      {"1/1/30", "1/1/30", 2030, 1, 1, 0},      // two digits: the century rule
+      {"1/1/30", "1/1/30", 2030, 1, 1, 0},  // two digits: the century rule
       {"1/1/75", "1/1/75", 1975, 1, 1, 0},
       {"March 8, 2026", "3/8/26", 2026, 3, 8, 0},  // a spring-forward day here
       {"11/1/2026", "11/1/26", 2026, 11, 1, 0},    // a fall-back day
-      {"1/1/2040", "1/1/2040", 0, 0, 0, -1},    // beyond the desktop's dates
-      {"1/1/1930", "1/1/1930", 0, 0, 0, -1},    // a full year is taken as typed
+      {"1/1/2040", "1/1/2040", 0, 0, 0, -1},       // beyond the desktop's dates
+      {"1/1/1930", "1/1/1930", 0, 0, 0, -1},       // a full year is taken as typed
       {"12/31/1969", "12/31/1969", 0, 0, 0, -1},
-      {"1/1/69", "1/1/69", 0, 0, 0, -1},        // 2069
-      {"2/29/2031", "2/29/2031", 0, 0, 0, 0},   // no such day: not read as a date
-      {"hello", "hello", 0, 0, 0, 0},           // no date at all
+      {"1/1/69", "1/1/69", 0, 0, 0, -1},       // 2069
+      {"2/29/2031", "2/29/2031", 0, 0, 0, 0},  // no such day: not read as a date
+      {"hello", "hello", 0, 0, 0, 0},          // no date at all
   };
   for (const Case& c : cases) {
     const Reports reports = typeAndLeave(c.typed);
@@ -167,8 +167,7 @@ TEST_F(EditDateTest, BlankFields) {
 TEST_F(EditDateTest, KeysAreOfferedToTheParentFirst) {
   parent.answer = [](uint32_t msg, platform::WPARAM key, platform::LPARAM) -> platform::LRESULT {
     // The parent steps dates with Page Up and Page Down and claims them.
-    if ((msg == WM_EDITDATE_KEYDOWN || msg == WM_EDITDATE_KEYUP) && (key == 0x21 || key == 0x22))
-      return msg;
+    if ((msg == WM_EDITDATE_KEYDOWN || msg == WM_EDITDATE_KEYUP) && (key == 0x21 || key == 0x22)) return msg;
     return 0;
   };
   edit->setFocus();

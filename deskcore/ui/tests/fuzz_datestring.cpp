@@ -23,14 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::TimeValue date = lParseDateString(text);
   if (date != -1) {
     const platform::LocalParts p = platform::splitLocal(date);
-    if (p.year < platform::kFirstDesktopYear || p.year > platform::kLastDesktopYear ||
-        p.hour != 23 || p.minute != 59 || p.second != 59)
+    if (p.year < platform::kFirstDesktopYear || p.year > platform::kLastDesktopYear || p.hour != 23 ||
+        p.minute != 59 || p.second != 59)
       abort();
   }
   CIntlTime t;
   int y = 0, m = 0, d = 0;
-  if (t.ParseDateFromFormat(QString(), text, '/', y, m, d) && (m < 1 || m > 12 || d < 1 || d > 31))
-    abort();
+  if (t.ParseDateFromFormat(QString(), text, '/', y, m, d) && (m < 1 || m > 12 || d < 1 || d > 31)) abort();
 
   const QString amount = FormatAmount(text, 1033, 7, 1);
   if (amount.size() > 7) abort();

@@ -22,8 +22,7 @@ TEST(CIntlTime, DateFormatsPerLocale) {
       {"en_US", 2032, 2, 29, "Sunday, February 29, 2032", "2/29/32", "Sunday", "February"},
       {"de_DE", 1970, 1, 1, "Donnerstag, 1. Januar 1970", "01.01.70", "Donnerstag", "Januar"},
       {"en_GB", 2031, 3, 9, "Sunday, 9 March 2031", "09/03/2031", "Sunday", "March"},
-      {"pt_BR", 2005, 7, 4, "segunda-feira, 4 de julho de 2005", "04/07/2005", "segunda-feira",
-       "julho"},
+      {"pt_BR", 2005, 7, 4, "segunda-feira, 4 de julho de 2005", "04/07/2005", "segunda-feira", "julho"},
       {"sv_SE", 1998, 3, 5, "torsdag 5 mars 1998", "1998-03-05", "torsdag", "mars"},
   };
   for (const Case& c : cases) {
@@ -77,9 +76,8 @@ TEST(CIntlTime, TimeWithTwelveAndTwentyFourHourClocks) {
     const char* text;
     int is24;
   } cases[] = {
-      {"en_US", 0, 30, "12:30 AM", 0}, {"en_US", 11, 59, "11:59 AM", 0},
-      {"en_US", 12, 0, "12:00 PM", 0}, {"en_US", 13, 5, "1:05 PM", 0},
-      {"de_DE", 0, 30, "00:30", 1},    {"de_DE", 13, 5, "13:05", 1},
+      {"en_US", 0, 30, "12:30 AM", 0}, {"en_US", 11, 59, "11:59 AM", 0}, {"en_US", 12, 0, "12:00 PM", 0},
+      {"en_US", 13, 5, "1:05 PM", 0},  {"de_DE", 0, 30, "00:30", 1},     {"de_DE", 13, 5, "13:05", 1},
       {"da_DK", 21, 7, "21.07", 1},    {"ja_JP", 9, 5, "9時05分", 1},
   };
   for (const Case& c : cases) {
@@ -174,8 +172,8 @@ TEST(CIntlTime, ParsesDatesInTheLocalesOrder) {
     LocaleGuard locale(c.locale);
     CIntlTime t;
     int y = -7, m = -7, d = -7;
-    const int ok = t.ParseDateFromFormat(t.GetDateFormatA(SHORT_DATE), QString::fromUtf8(c.text),
-                                         '/', y, m, d);
+    const int ok =
+        t.ParseDateFromFormat(t.GetDateFormatA(SHORT_DATE), QString::fromUtf8(c.text), '/', y, m, d);
     EXPECT_EQ(ok, c.ok) << c.locale << " '" << c.text << "'";
     if (c.ok) {
       EXPECT_EQ(y, c.year) << c.text;

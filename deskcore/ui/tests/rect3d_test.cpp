@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "deskcore/ui/rect3d.h"
 #include "testsupport/testenv.h"
@@ -16,8 +16,8 @@ QPalette testPalette() {
   return pal;
 }
 
-const QColor kFace(200, 200, 200), kShadow(100, 100, 100), kLight(255, 255, 255),
-    kBlack(0, 0, 0), kBackground(255, 0, 255);
+const QColor kFace(200, 200, 200), kShadow(100, 100, 100), kLight(255, 255, 255), kBlack(0, 0, 0),
+    kBackground(255, 0, 255);
 
 QImage draw(unsigned style, int width = 1, QSize size = QSize(10, 8)) {
   QImage img(size, QImage::Format_ARGB32);
@@ -41,16 +41,32 @@ void expectPixels(const QImage& img, std::initializer_list<PixelCase> cases, con
 
 TEST(CRect3D, PlainInsetEdges) {
   expectPixels(draw(CRect3D::kInset),
-               {{0, 0, kShadow}, {5, 0, kShadow}, {0, 3, kShadow}, {0, 7, kLight},
-                {5, 7, kLight}, {9, 3, kLight}, {9, 0, kShadow}, {3, 1, kBlack},
-                {1, 3, kBlack}, {3, 6, kFace}, {8, 3, kFace}, {4, 4, kFace}},
+               {{0, 0, kShadow},
+                {5, 0, kShadow},
+                {0, 3, kShadow},
+                {0, 7, kLight},
+                {5, 7, kLight},
+                {9, 3, kLight},
+                {9, 0, kShadow},
+                {3, 1, kBlack},
+                {1, 3, kBlack},
+                {3, 6, kFace},
+                {8, 3, kFace},
+                {4, 4, kFace}},
                "plain inset");
 }
 
 TEST(CRect3D, PlainRaisedEdges) {
-  expectPixels(draw(0), {{0, 0, kFace}, {9, 7, kFace}, {1, 3, kLight}, {4, 1, kLight},
-                         {4, 6, kShadow}, {8, 3, kShadow}, {8, 1, kShadow}, {1, 6, kShadow},
-                         {4, 4, kFace}},
+  expectPixels(draw(0),
+               {{0, 0, kFace},
+                {9, 7, kFace},
+                {1, 3, kLight},
+                {4, 1, kLight},
+                {4, 6, kShadow},
+                {8, 3, kShadow},
+                {8, 1, kShadow},
+                {1, 6, kShadow},
+                {4, 4, kFace}},
                "plain raised");
   // Width 2: a second ring inside the first.
   expectPixels(draw(0, 2, QSize(12, 12)),
@@ -60,8 +76,14 @@ TEST(CRect3D, PlainRaisedEdges) {
 
 TEST(CRect3D, ButtonForms) {
   expectPixels(draw(CRect3D::kButtonForm),
-               {{0, 0, kLight}, {0, 5, kLight}, {9, 0, kBlack}, {0, 7, kBlack}, {4, 7, kBlack},
-                {4, 6, kShadow}, {8, 3, kShadow}, {4, 3, kFace}},
+               {{0, 0, kLight},
+                {0, 5, kLight},
+                {9, 0, kBlack},
+                {0, 7, kBlack},
+                {4, 7, kBlack},
+                {4, 6, kShadow},
+                {8, 3, kShadow},
+                {4, 3, kFace}},
                "raised button");
   expectPixels(draw(CRect3D::kButtonForm | CRect3D::kInset),
                {{0, 0, kBlack}, {9, 7, kBlack}, {1, 1, kShadow}, {8, 6, kShadow}, {4, 3, kFace}},

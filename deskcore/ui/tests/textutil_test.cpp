@@ -62,8 +62,8 @@ TEST(IncrDate, KeepsLocalTimeAcrossDaylightSavingChanges) {
     int days;
     int ey, emo, ed, eh, emi;
   } cases[] = {
-      {2026, 3, 28, 0, 0, 2, 2026, 3, 30, 0, 0},    // over the spring-forward day
-      {2026, 3, 28, 0, 0, 1, 2026, 3, 29, 0, 0},    // onto it
+      {2026, 3, 28, 0, 0, 2, 2026, 3, 30, 0, 0},  // over the spring-forward day
+      {2026, 3, 28, 0, 0, 1, 2026, 3, 29, 0, 0},  // onto it
       {2026, 3, 30, 0, 0, -2, 2026, 3, 28, 0, 0},
       {2026, 10, 24, 0, 0, 2, 2026, 10, 26, 0, 0},  // over the fall-back day
       {2026, 10, 26, 0, 0, -1, 2026, 10, 25, 0, 0},

@@ -114,8 +114,8 @@ QString showBytes(const QByteArray& bytes) {
     const quint8 c = quint8(ch);
     // Control characters, the backslash and the bytes Windows-1252 leaves undefined are
     // shown as escapes so that the output reads back unambiguously.
-    const bool escape = c < 0x20 || c == 0x7F || c == '\\' || c == 0x81 || c == 0x8D || c == 0x8F ||
-                        c == 0x90 || c == 0x9D;
+    const bool escape =
+        c < 0x20 || c == 0x7F || c == '\\' || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
     if (escape) {
       s += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
     } else {
@@ -160,6 +160,11 @@ handheld::Database* findDatabase(handheld::Device& device, const QString& name, 
   return db;
 }
 
-QString codeText(quint32 code) { return QStringLiteral("0x%1").arg(code, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x")); }
+QString codeText(quint32 code) {
+  return QStringLiteral("0x%1")
+      .arg(code, 4, 16, QLatin1Char('0'))
+      .toUpper()
+      .replace(QLatin1String("0X"), QLatin1String("0x"));
+}
 
 }  // namespace cli

@@ -19,7 +19,7 @@ constexpr int kUsage = 2;
 // The arguments of one command: positional words, options with a value ("--name X"),
 // and switches ("--secret"). Which options take a value is told to the parser.
 class Args {
-public:
+ public:
   // False with a message for an unknown option or a missing value.
   bool parse(const QStringList& words, const QSet<QString>& valueOptions, const QSet<QString>& switches,
              QString* error);
@@ -27,7 +27,7 @@ public:
   bool has(const QString& option) const { return values_.contains(option) || switches_.contains(option); }
   QString value(const QString& option, const QString& def = {}) const { return values_.value(option, def); }
 
-private:
+ private:
   QStringList positional_;
   QHash<QString, QString> values_;
   QSet<QString> switches_;

@@ -54,7 +54,10 @@ bool applyUser(const Args& args, UserBlock* user, QString* error) {
     }
     user->name = name;
   }
-  struct Field { const char* option; quint32* target; } fields[] = {
+  struct Field {
+    const char* option;
+    quint32* target;
+  } fields[] = {
       {"--id", &user->userId}, {"--last-pc", &user->lastPcId}, {"--last-sync", &user->lastSyncTime}};
   for (const Field& f : fields) {
     if (!args.has(f.option)) continue;
@@ -68,7 +71,9 @@ bool applyUser(const Args& args, UserBlock* user, QString* error) {
 }
 
 QString timeText(quint32 t) {
-  return t == 0 ? QStringLiteral("0") : QStringLiteral("%1 (%2)").arg(t).arg(QDateTime::fromSecsSinceEpoch(t).toString(Qt::ISODate));
+  return t == 0
+             ? QStringLiteral("0")
+             : QStringLiteral("%1 (%2)").arg(t).arg(QDateTime::fromSecsSinceEpoch(t).toString(Qt::ISODate));
 }
 
 int info(Device& device) {
@@ -87,20 +92,30 @@ int info(Device& device) {
   for (int c = 0; c < device.cardCount(); ++c) {
     const CardInfo card = device.cardInfo(c);
     out(QStringLiteral("card %1: %2, %3 ROM and %4 RAM databases, %5 of %6 bytes free")
-            .arg(c).arg(showBytes(card.name)).arg(card.romDbCount).arg(card.ramDbCount).arg(card.freeRam).arg(card.ramSize));
+            .arg(c)
+            .arg(showBytes(card.name))
+            .arg(card.romDbCount)
+            .arg(card.ramDbCount)
+            .arg(card.freeRam)
+            .arg(card.ramSize));
   }
   const ClockSetting clock = device.clock();
   out(QStringLiteral("clock: %1, now %2")
-          .arg(clock.fixed ? QStringLiteral("fixed") : QStringLiteral("host %1%2 s").arg(clock.offset >= 0 ? "+" : "").arg(clock.offset))
+          .arg(clock.fixed
+                   ? QStringLiteral("fixed")
+                   : QStringLiteral("host %1%2 s").arg(clock.offset >= 0 ? "+" : "").arg(clock.offset))
           .arg(timeText(device.now())));
   out(QStringLiteral("log: %1 of %2 bytes").arg(device.log().size()).arg(device.logCapacity()));
   const NetworkSettings n = device.network();
   out(QStringLiteral("network: peerhop %1, primary pc \"%2\", address \"%3\", mask \"%4\"")
-          .arg(n.peerhop ? "on" : "off", showBytes(n.primaryPcName), showBytes(n.primaryPcAddress), showBytes(n.subnetMask)));
+          .arg(n.peerhop ? "on" : "off", showBytes(n.primaryPcName), showBytes(n.primaryPcAddress),
+               showBytes(n.subnetMask)));
   quint32 value = 0;
-  out(QStringLiteral("network feature: %1").arg(device.readFeature(fourCC("netl"), 0, &value) == code::kOk ? "on" : "off"));
+  out(QStringLiteral("network feature: %1")
+          .arg(device.readFeature(fourCC("netl"), 0, &value) == code::kOk ? "on" : "off"));
   const SessionState ss = device.session();
-  out(QStringLiteral("last end of sync: %1").arg(ss.lastEndStatus < 0 ? QStringLiteral("none") : QString::number(ss.lastEndStatus)));
+  out(QStringLiteral("last end of sync: %1")
+          .arg(ss.lastEndStatus < 0 ? QStringLiteral("none") : QString::number(ss.lastEndStatus)));
   out(QStringLiteral("reboot requested: %1").arg(ss.rebootRequested ? "yes" : "no"));
   out(QStringLiteral("remote module calls: %1").arg(ss.remoteModuleCalls));
   return kOk;
@@ -117,14 +132,17 @@ int createDevice(const QString& folder, const QStringList& words) {
     return usage(error.isEmpty() ? QStringLiteral("create takes options only") : error);
   }
   DeviceSetup setup;
-  if (!applyVersions(args, &setup.system, &error) || !applyUser(args, &setup.user, &error)) return usage(error);
+  if (!applyVersions(args, &setup.system, &error) || !applyUser(args, &setup.user, &error))
+    return usage(error);
   qint64 n;
   if (args.has("--log-capacity")) {
-    if (!parseNumber(args.value("--log-capacity"), 0, 0x7FFFFFFF, &n)) return usage("--log-capacity takes a byte count");
+    if (!parseNumber(args.value("--log-capacity"), 0, 0x7FFFFFFF, &n))
+      return usage("--log-capacity takes a byte count");
     setup.logCapacity = int(n);
   }
   if (args.has("--clock")) {
-    if (!parseNumber(args.value("--clock"), 0, 0xFFFFFFFFLL, &n)) return usage("--clock takes seconds since 1970");
+    if (!parseNumber(args.value("--clock"), 0, 0xFFFFFFFFLL, &n))
+      return usage("--clock takes seconds since 1970");
     setup.clock.fixed = true;
     setup.clock.fixedTime = quint32(n);
   }
@@ -211,15 +229,21 @@ int deviceCommand(Device& device, const QString& command, const QStringList& wor
     return saveDevice(device);
   }
   if (command == "set-network") {
-    if (!args.parse(words, {"--peerhop", "--primary", "--address", "--mask"}, {}, &error)) return usage(error);
+    if (!args.parse(words, {"--peerhop", "--primary", "--address", "--mask"}, {}, &error))
+      return usage(error);
     NetworkSettings n = device.network();
     if (args.has("--peerhop")) {
       const QString v = args.value("--peerhop");
       if (v != "on" && v != "off") return usage("--peerhop takes on or off");
       n.peerhop = v == "on";
     }
-    struct Field { const char* option; QByteArray* target; int max; } fields[] = {
-        {"--primary", &n.primaryPcName, 255}, {"--address", &n.primaryPcAddress, 100}, {"--mask", &n.subnetMask, 100}};
+    struct Field {
+      const char* option;
+      QByteArray* target;
+      int max;
+    } fields[] = {{"--primary", &n.primaryPcName, 255},
+                  {"--address", &n.primaryPcAddress, 100},
+                  {"--mask", &n.subnetMask, 100}};
     for (const Field& f : fields) {
       if (!args.has(f.option)) continue;
       QByteArray bytes;
@@ -236,7 +260,8 @@ int deviceCommand(Device& device, const QString& command, const QStringList& wor
     quint32 creator;
     qint64 number, value = 0;
     if (!args.parse(words, {}, {}, &error) || args.positional().size() != (set ? 3 : 2) ||
-        !parseFourCC(args.positional()[0], &creator) || !parseNumber(args.positional()[1], 0, 0xFFFF, &number) ||
+        !parseFourCC(args.positional()[0], &creator) ||
+        !parseNumber(args.positional()[1], 0, 0xFFFF, &number) ||
         (set && !parseNumber(args.positional()[2], 0, 0xFFFFFFFFLL, &value))) {
       return usage(set ? "set-feature CREATOR NUMBER VALUE" : "remove-feature CREATOR NUMBER");
     }

@@ -13,7 +13,8 @@ int faultCommand(Device& device, const QString& command, const QStringList& word
   const QStringList& p = args.positional();
   if (command == "faults") {
     const FaultConfig f = device.faults();
-    out(QStringLiteral("line speed limit: %1").arg(f.baudLimit == 0 ? QStringLiteral("none") : QStringLiteral("%1 baud").arg(f.baudLimit)));
+    out(QStringLiteral("line speed limit: %1")
+            .arg(f.baudLimit == 0 ? QStringLiteral("none") : QStringLiteral("%1 baud").arg(f.baudLimit)));
     for (const Fault& x : f.faults) {
       QString line = QStringLiteral("%1 %2 call %3").arg(faultKindName(x.kind), x.request).arg(x.nth);
       if (x.kind == Fault::Kind::Answer) line += QStringLiteral(" -> %1").arg(codeText(x.code));
@@ -25,10 +26,15 @@ int faultCommand(Device& device, const QString& command, const QStringList& word
     // fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH
     Fault f;
     qint64 nth = 0, code = 0;
-    const bool ok = p.size() >= 3 && parseFaultKind(p[0], &f.kind) && !p[1].isEmpty() &&
-                    parseNumber(p[2], 1, 0x7FFFFFFF, &nth) &&
-                    (f.kind == Fault::Kind::Answer ? p.size() == 4 && parseNumber(p[3], 0, 0xFFFFFFFFLL, &code) : p.size() == 3);
-    if (!ok) return usage("fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH (REQUEST is a call name or *)");
+    const bool ok =
+        p.size() >= 3 && parseFaultKind(p[0], &f.kind) && !p[1].isEmpty() &&
+        parseNumber(p[2], 1, 0x7FFFFFFF, &nth) &&
+        (f.kind == Fault::Kind::Answer ? p.size() == 4 && parseNumber(p[3], 0, 0xFFFFFFFFLL, &code)
+                                       : p.size() == 3);
+    if (!ok)
+      return usage(
+          "fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH (REQUEST is a call name or "
+          "*)");
     f.request = p[1];
     f.nth = int(nth);
     f.code = quint32(code);

@@ -62,7 +62,8 @@ int list(Device& device) {
         out(QStringLiteral("%1 %2 %3 %4 %5 attr=0x%6 version=%7 entries=%8 modnum=%9%10")
                 .arg(card)
                 .arg(rom ? "ROM" : "RAM")
-                .arg(fourCCText(i.type), fourCCText(i.creator), QLatin1Char('"') + showBytes(i.name) + QLatin1Char('"'))
+                .arg(fourCCText(i.type), fourCCText(i.creator),
+                     QLatin1Char('"') + showBytes(i.name) + QLatin1Char('"'))
                 .arg(i.attributes, 4, 16, QLatin1Char('0'))
                 .arg(i.version)
                 .arg(db->entryCount())
@@ -98,7 +99,11 @@ int categories(Database& db) {
   const CategoryBlock b = CategoryBlock::parse(db.appInfo());
   for (int i = 0; i < 16; ++i) {
     if (b.names[i].isEmpty()) continue;
-    out(QStringLiteral("%1 id=%2 %3%4").arg(i).arg(b.ids[i]).arg(showBytes(b.names[i])).arg((b.renamed & (1u << i)) ? " (changed)" : ""));
+    out(QStringLiteral("%1 id=%2 %3%4")
+            .arg(i)
+            .arg(b.ids[i])
+            .arg(showBytes(b.names[i]))
+            .arg((b.renamed & (1u << i)) ? " (changed)" : ""));
   }
   return kOk;
 }
@@ -122,18 +127,22 @@ int databaseCommand(Device& device, const QString& command, const QStringList& w
   if (command == "list") return list(device);
 
   if (command == "db-create") {
-    if (!args.parse(words, {"--type", "--creator", "--card", "--version"}, {"--resource", "--rom", "--backup", "--never-sync"}, &error) ||
+    if (!args.parse(words, {"--type", "--creator", "--card", "--version"},
+                    {"--resource", "--rom", "--backup", "--never-sync"}, &error) ||
         args.positional().size() != 1) {
-      return usage(error.isEmpty() ? QStringLiteral("db-create NAME --creator CCCC [--type TTTT] ...") : error);
+      return usage(error.isEmpty() ? QStringLiteral("db-create NAME --creator CCCC [--type TTTT] ...")
+                                   : error);
     }
     DatabaseInfo info;
     qint64 n = 0;
-    if (!toHandheldText(args.positional()[0], &info.name)) return usage("the name holds characters the handheld cannot store");
+    if (!toHandheldText(args.positional()[0], &info.name))
+      return usage("the name holds characters the handheld cannot store");
     if (!parseFourCC(args.value("--creator"), &info.creator)) return usage("--creator takes four characters");
     if (!parseFourCC(args.value("--type", args.has("--resource") ? "appl" : "DATA"), &info.type)) {
       return usage("--type takes four characters");
     }
-    if (args.has("--card") && !parseNumber(args.value("--card"), 0, 1, &n)) return usage("--card takes 0 or 1");
+    if (args.has("--card") && !parseNumber(args.value("--card"), 0, 1, &n))
+      return usage("--card takes 0 or 1");
     info.card = int(n);
     if (args.has("--version")) {
       if (!parseNumber(args.value("--version"), 0, 0xFFFF, &n)) return usage("--version takes 0..65535");
@@ -148,21 +157,27 @@ int databaseCommand(Device& device, const QString& command, const QStringList& w
     return result(device, code, QStringLiteral("making the database"));
   }
   if (command == "db-delete") {
-    if (!args.parse(words, {"--card"}, {}, &error) || args.positional().size() != 1) return usage("db-delete NAME [--card N]");
+    if (!args.parse(words, {"--card"}, {}, &error) || args.positional().size() != 1)
+      return usage("db-delete NAME [--card N]");
     Database* db = findDatabase(device, args.positional()[0], args);
     if (!db) return kFailed;
-    return result(device, device.deleteDatabase(db->info().name, db->info().card), QStringLiteral("deleting the database"));
+    return result(device, device.deleteDatabase(db->info().name, db->info().card),
+                  QStringLiteral("deleting the database"));
   }
   if (command == "set-db") {
-    if (!args.parse(words, {"--card", "--backup", "--never-sync", "--version"}, {}, &error) || args.positional().size() != 1) {
-      return usage(error.isEmpty() ? QStringLiteral("set-db NAME [--backup on|off] [--never-sync on|off] [--version N]") : error);
+    if (!args.parse(words, {"--card", "--backup", "--never-sync", "--version"}, {}, &error) ||
+        args.positional().size() != 1) {
+      return usage(error.isEmpty()
+                       ? QStringLiteral("set-db NAME [--backup on|off] [--never-sync on|off] [--version N]")
+                       : error);
     }
     Database* db = findDatabase(device, args.positional()[0], args);
     if (!db) return kFailed;
     bool on;
     if (args.has("--backup")) {
       if (!flagValue(args, "--backup", &on, &error)) return usage(error);
-      db->setAttributes(on ? db->info().attributes | dbattr::kBackup : db->info().attributes & ~dbattr::kBackup);
+      db->setAttributes(on ? db->info().attributes | dbattr::kBackup
+                           : db->info().attributes & ~dbattr::kBackup);
     }
     if (args.has("--never-sync")) {
       if (!flagValue(args, "--never-sync", &on, &error)) return usage(error);
@@ -180,9 +195,9 @@ int databaseCommand(Device& device, const QString& command, const QStringList& w
 }
 
 int recordCommand(Device& device, const QString& command, const QStringList& words, bool* known) {
-  static const QSet<QString> commands = {"records",     "add",          "edit",           "delete",
-                                         "archive",     "set-category", "set-secret",     "add-resource",
-                                         "categories",  "category-add", "category-rename", "category-delete"};
+  static const QSet<QString> commands = {
+      "records",    "add",          "edit",       "delete",       "archive",         "set-category",
+      "set-secret", "add-resource", "categories", "category-add", "category-rename", "category-delete"};
   *known = commands.contains(command);
   if (!*known) return kUsage;
   Args args;
@@ -203,12 +218,15 @@ int recordCommand(Device& device, const QString& command, const QStringList& wor
     if (command == "category-add") {
       if (p.size() != 2 || !toHandheldText(p[1], &name)) return usage("category-add DB NAME");
       index = block.add(name);
-      if (index < 0) return fail("the category cannot be added (name empty, longer than 15, in use, or all 15 taken)");
+      if (index < 0)
+        return fail("the category cannot be added (name empty, longer than 15, in use, or all 15 taken)");
     } else if (command == "category-rename") {
       if (p.size() != 3 || !category(*db, p[1], &index) || !toHandheldText(p[2], &name)) {
         return usage("category-rename DB CATEGORY NEWNAME");
       }
-      if (!block.rename(index, name)) return fail("the category cannot be renamed (no such category, or the name is empty, too long or in use)");
+      if (!block.rename(index, name))
+        return fail(
+            "the category cannot be renamed (no such category, or the name is empty, too long or in use)");
     } else {
       if (p.size() != 2 || !category(*db, p[1], &index)) return usage("category-delete DB CATEGORY");
       if (!block.remove(index)) return fail("the category cannot be deleted (Unfiled stays)");
@@ -219,7 +237,8 @@ int recordCommand(Device& device, const QString& command, const QStringList& wor
       }
     }
     const quint32 code = db->setAppInfo(block.toBytes());
-    if (code != code::kOk) return fail(QStringLiteral("writing the categories refused with %1").arg(codeText(code)));
+    if (code != code::kOk)
+      return fail(QStringLiteral("writing the categories refused with %1").arg(codeText(code)));
     const int r = saveDevice(device);
     if (r == kOk && command == "category-add") out(QString::number(index));
     return r;
@@ -228,9 +247,12 @@ int recordCommand(Device& device, const QString& command, const QStringList& wor
   if (command == "add") {
     QByteArray data;
     int cat = 0;
-    if (!recordData(args, 1, &data, &error)) return usage(error.isEmpty() ? QStringLiteral("add DB TEXT | add DB --hex HEX") : error);
-    if (args.has("--category") && !category(*db, args.value("--category"), &cat)) return usage("no such category");
-    if (db->isResourceDb() || db->isInRom()) return fail("records can only be added to a record database in RAM");
+    if (!recordData(args, 1, &data, &error))
+      return usage(error.isEmpty() ? QStringLiteral("add DB TEXT | add DB --hex HEX") : error);
+    if (args.has("--category") && !category(*db, args.value("--category"), &cat))
+      return usage("no such category");
+    if (db->isResourceDb() || db->isInRom())
+      return fail("records can only be added to a record database in RAM");
     const quint32 id = db->userAdd(data, cat, args.has("--secret"));
     if (id == 0) return fail("the handheld refused the record");
     const int r = saveDevice(device);
@@ -242,24 +264,32 @@ int recordCommand(Device& device, const QString& command, const QStringList& wor
     quint32 type;
     qint64 id;
     QByteArray data;
-    if (p.size() < 3 || !parseFourCC(p[1], &type) || !parseNumber(p[2], 0, 0xFFFF, &id) || !recordData(args, 3, &data, &error)) {
+    if (p.size() < 3 || !parseFourCC(p[1], &type) || !parseNumber(p[2], 0, 0xFFFF, &id) ||
+        !recordData(args, 3, &data, &error)) {
       return usage(error.isEmpty() ? QStringLiteral("add-resource DB TYPE ID TEXT | --hex HEX") : error);
     }
-    return result(device, db->writeResource({type, quint16(id), data}), QStringLiteral("writing the resource"));
+    return result(device, db->writeResource({type, quint16(id), data}),
+                  QStringLiteral("writing the resource"));
   }
 
   quint32 id = 0;
-  if (p.size() < 2 || !recordId(p[1], &id)) return usage(QStringLiteral("%1 DB ID ...: ID is the record id (1..0xFFFFFF)").arg(command));
+  if (p.size() < 2 || !recordId(p[1], &id))
+    return usage(QStringLiteral("%1 DB ID ...: ID is the record id (1..0xFFFFFF)").arg(command));
   if (command == "edit") {
     QByteArray data;
-    if (!recordData(args, 2, &data, &error)) return usage(error.isEmpty() ? QStringLiteral("edit DB ID TEXT | --hex HEX") : error);
+    if (!recordData(args, 2, &data, &error))
+      return usage(error.isEmpty() ? QStringLiteral("edit DB ID TEXT | --hex HEX") : error);
     return result(device, db->userEdit(id, data), QStringLiteral("editing the record"));
   }
-  if (command == "delete") return p.size() == 2 ? result(device, db->userDelete(id), "deleting the record") : usage("delete DB ID");
-  if (command == "archive") return p.size() == 2 ? result(device, db->userArchive(id), "archiving the record") : usage("archive DB ID");
+  if (command == "delete")
+    return p.size() == 2 ? result(device, db->userDelete(id), "deleting the record") : usage("delete DB ID");
+  if (command == "archive")
+    return p.size() == 2 ? result(device, db->userArchive(id), "archiving the record")
+                         : usage("archive DB ID");
   if (command == "set-category") {
     int cat;
-    if (p.size() != 3 || !category(*db, p[2], &cat)) return usage("set-category DB ID CATEGORY (index or name)");
+    if (p.size() != 3 || !category(*db, p[2], &cat))
+      return usage("set-category DB ID CATEGORY (index or name)");
     return result(device, db->userSetCategory(id, cat), QStringLiteral("changing the category"));
   }
   if (command == "set-secret") {

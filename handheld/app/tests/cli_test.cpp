@@ -31,8 +31,8 @@ struct HandheldCli : ::testing::Test {
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   }
 
   // Runs a command that must succeed; returns its output.
@@ -60,10 +60,11 @@ TEST_F(HandheldCli, CreateSetAndShowTheDevice) {
   ok({"set-network", "--peerhop", "on", "--primary", "!!", "--address", "10.0.0.2", "--mask", "255.0.0.0"});
   ok({"remove-feature", "netl", "0"});
   const QString info = ok({"info"});
-  for (const char* line : {"rom version: 3.5", "os version: 4.1", "product version: 2.0", "user name: Pat Doe",
-                           "user id: 4711", "password: set", "last pc id: 4660", "log: 0 of 512 bytes",
-                           "network: peerhop on, primary pc \"!!\", address \"10.0.0.2\"", "network feature: off",
-                           "card 1: Expansion", "now 1000000000"}) {
+  for (const char* line :
+       {"rom version: 3.5", "os version: 4.1", "product version: 2.0", "user name: Pat Doe", "user id: 4711",
+        "password: set", "last pc id: 4660", "log: 0 of 512 bytes",
+        "network: peerhop on, primary pc \"!!\", address \"10.0.0.2\"", "network feature: off",
+        "card 1: Expansion", "now 1000000000"}) {
     EXPECT_TRUE(info.contains(QLatin1String(line))) << line << "\n" << info.toStdString();
   }
   EXPECT_FALSE(info.contains("Opensesame", Qt::CaseInsensitive));
@@ -108,7 +109,8 @@ TEST_F(HandheldCli, RecordsAsAPersonChangesThem) {
   EXPECT_EQ(db->recordAt(1)->data, QByteArray("Caf\xe9"));  // the handheld's character set
 
   const QString list = ok({"list"});
-  EXPECT_TRUE(list.contains("0 RAM DATA exps \"Expense DB\" attr=0x0008 version=0 entries=4")) << list.toStdString();
+  EXPECT_TRUE(list.contains("0 RAM DATA exps \"Expense DB\" attr=0x0008 version=0 entries=4"))
+      << list.toStdString();
 }
 
 TEST_F(HandheldCli, BinaryDataIsShownEscaped) {
@@ -159,7 +161,11 @@ TEST_F(HandheldCli, FaultPlanIsStoredWithTheDevice) {
 }
 
 TEST_F(HandheldCli, MistakesAreReported) {
-  struct Case { QStringList args; int exitCode; const char* message; } before[] = {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* message;
+  } before[] = {
       {{"info"}, 1, "holds no handheld"},
       {{"frobnicate"}, 1, "holds no handheld"},
   };

@@ -42,9 +42,7 @@ const DatabaseInfo& Database::info() const { return d->info; }
 bool Database::isResourceDb() const { return (d->info.attributes & dbattr::kResource) != 0; }
 bool Database::isInRom() const { return d->info.inRom; }
 
-int Database::entryCount() const {
-  return int(isResourceDb() ? d->resources.size() : d->records.size());
-}
+int Database::entryCount() const { return int(isResourceDb() ? d->resources.size() : d->records.size()); }
 
 int Database::liveRecordCount() const {
   int n = 0;

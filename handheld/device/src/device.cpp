@@ -94,7 +94,8 @@ Database* Device::findDatabase(quint32 type, quint32 creator) const {
   for (int card = 0; card < d->cards.size(); ++card) {
     for (bool rom : {true, false}) {
       for (Database* db : databases(card, rom)) {
-        if ((type == 0 || db->info().type == type) && (creator == 0 || db->info().creator == creator)) return db;
+        if ((type == 0 || db->info().type == type) && (creator == 0 || db->info().creator == creator))
+          return db;
       }
     }
   }

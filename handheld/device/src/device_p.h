@@ -28,8 +28,8 @@ struct Database::Impl {
   mutable bool idIndexValid = false;
 
   void rebuildIndex() const;
-  void changed();    // content changed: modification number and date, saved next time
-  void touched();    // header changed: saved next time
+  void changed();  // content changed: modification number and date, saved next time
+  void touched();  // header changed: saved next time
   quint32 freshId();
 };
 

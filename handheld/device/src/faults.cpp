@@ -6,9 +6,12 @@ namespace handheld {
 
 QString faultKindName(Fault::Kind kind) {
   switch (kind) {
-    case Fault::Kind::Answer: return QStringLiteral("answer");
-    case Fault::Kind::Cancel: return QStringLiteral("cancel");
-    case Fault::Kind::Drop: return QStringLiteral("drop");
+    case Fault::Kind::Answer:
+      return QStringLiteral("answer");
+    case Fault::Kind::Cancel:
+      return QStringLiteral("cancel");
+    case Fault::Kind::Drop:
+      return QStringLiteral("drop");
   }
   return {};
 }
@@ -29,12 +32,16 @@ FaultAction FaultTracker::onRequest(const QString& request) {
   const int own = ++counts_[request];
   ++total_;
   for (const Fault& f : config_.faults) {
-    const bool hit = f.request == QLatin1String("*") ? total_ == f.nth : (f.request == request && own == f.nth);
+    const bool hit =
+        f.request == QLatin1String("*") ? total_ == f.nth : (f.request == request && own == f.nth);
     if (!hit) continue;
     switch (f.kind) {
-      case Fault::Kind::Answer: return {FaultAction::Kind::Answer, f.code};
-      case Fault::Kind::Cancel: return {FaultAction::Kind::Cancel, code::kHandheldCancelled};
-      case Fault::Kind::Drop: return {FaultAction::Kind::Drop, 0};
+      case Fault::Kind::Answer:
+        return {FaultAction::Kind::Answer, f.code};
+      case Fault::Kind::Cancel:
+        return {FaultAction::Kind::Cancel, code::kHandheldCancelled};
+      case Fault::Kind::Drop:
+        return {FaultAction::Kind::Drop, 0};
     }
   }
   return {};

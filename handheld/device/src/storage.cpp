@@ -36,7 +36,9 @@ const QString kManifest = QStringLiteral("device.json");
 const QString kLogFile = QStringLiteral("handheld.log");
 const QString kCurrent = QStringLiteral("current");
 
-QString genName(quint64 generation) { return QStringLiteral("gen-%1").arg(generation, 8, 10, QLatin1Char('0')); }
+QString genName(quint64 generation) {
+  return QStringLiteral("gen-%1").arg(generation, 8, 10, QLatin1Char('0'));
+}
 
 // The generation "current" points at; 0 when there is none.
 quint64 currentGeneration(const QString& folder, QString* error = nullptr) {
@@ -51,8 +53,9 @@ quint64 currentGeneration(const QString& folder, QString* error = nullptr) {
   bool ok = false;
   const quint64 g = m.hasMatch() ? m.captured(1).toULongLong(&ok) : 0;
   if (!ok || g == 0) {
-    if (error) *error = QStringLiteral("%1/%2 points at %3, not at a generation folder")
-                            .arg(folder, kCurrent, QString::fromStdString(target.string()));
+    if (error)
+      *error = QStringLiteral("%1/%2 points at %3, not at a generation folder")
+                   .arg(folder, kCurrent, QString::fromStdString(target.string()));
     return 0;
   }
   return g;
@@ -63,7 +66,7 @@ QString text(const QByteArray& b) { return QString::fromLatin1(b); }
 
 // Reads the manifest, remembering the first fault with the file and the key.
 class Reader {
-public:
+ public:
   explicit Reader(QString file) : file_(std::move(file)) {}
   bool ok() const { return error_.isEmpty(); }
   QString error() const { return error_; }
@@ -87,7 +90,9 @@ public:
   quint16 u16(const QJsonObject& o, const char* key, quint16 def = 0) {
     return quint16(integer(o, key, def, 0, 0xFFFF));
   }
-  quint8 u8(const QJsonObject& o, const char* key, quint8 def = 0) { return quint8(integer(o, key, def, 0, 0xFF)); }
+  quint8 u8(const QJsonObject& o, const char* key, quint8 def = 0) {
+    return quint8(integer(o, key, def, 0, 0xFF));
+  }
   bool boolean(const QJsonObject& o, const char* key, bool def = false) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return def;
@@ -138,14 +143,15 @@ public:
     return v.toObject();
   }
 
-private:
+ private:
   QString file_;
   QString error_;
 };
 
 QJsonObject userToJson(const UserBlock& u) {
-  return {{"name", text(u.name)},         {"userId", double(u.userId)},   {"password", hex(u.password)},
-          {"lastSyncTime", double(u.lastSyncTime)}, {"lastPcId", double(u.lastPcId)}, {"reserved", hex(u.reserved)}};
+  return {{"name", text(u.name)},           {"userId", double(u.userId)},
+          {"password", hex(u.password)},    {"lastSyncTime", double(u.lastSyncTime)},
+          {"lastPcId", double(u.lastPcId)}, {"reserved", hex(u.reserved)}};
 }
 
 UserBlock userFromJson(Reader& r, const QJsonObject& o) {
@@ -160,8 +166,9 @@ UserBlock userFromJson(Reader& r, const QJsonObject& o) {
 }
 
 QJsonObject systemToJson(const SystemInfo& s) {
-  return {{"romMajor", s.romMajor},         {"romMinor", s.romMinor},         {"osMajor", s.osMajor},
-          {"osMinor", s.osMinor},           {"productMajor", s.productMajor}, {"productMinor", s.productMinor},
+  return {{"romMajor", s.romMajor},         {"romMinor", s.romMinor},
+          {"osMajor", s.osMajor},           {"osMinor", s.osMinor},
+          {"productMajor", s.productMajor}, {"productMinor", s.productMinor},
           {"locale", double(s.locale)},     {"productName", text(s.productName)}};
 }
 
@@ -179,8 +186,9 @@ SystemInfo systemFromJson(Reader& r, const QJsonObject& o) {
 }
 
 QJsonObject cardToJson(const CardInfo& c) {
-  return {{"version", c.version},           {"created", double(c.created)}, {"romSize", double(c.romSize)},
-          {"ramSize", double(c.ramSize)},   {"name", text(c.name)},         {"manufacturer", text(c.manufacturer)}};
+  return {{"version", c.version},         {"created", double(c.created)},
+          {"romSize", double(c.romSize)}, {"ramSize", double(c.ramSize)},
+          {"name", text(c.name)},         {"manufacturer", text(c.manufacturer)}};
 }
 
 CardInfo cardFromJson(Reader& r, const QJsonObject& o, int number) {
@@ -216,8 +224,8 @@ NetworkSettings networkFromJson(Reader& r, const QJsonObject& o) {
 QJsonObject faultsToJson(const FaultConfig& f) {
   QJsonArray list;
   for (const Fault& x : f.faults) {
-    list.append(QJsonObject{{"kind", faultKindName(x.kind)}, {"request", x.request}, {"nth", x.nth},
-                            {"code", double(x.code)}});
+    list.append(QJsonObject{
+        {"kind", faultKindName(x.kind)}, {"request", x.request}, {"nth", x.nth}, {"code", double(x.code)}});
   }
   return {{"baudLimit", f.baudLimit}, {"list", list}};
 }
@@ -228,7 +236,8 @@ FaultConfig faultsFromJson(Reader& r, const QJsonObject& o) {
   for (const QJsonValue& v : r.array(o, "list")) {
     const QJsonObject e = r.element(v, "faults");
     Fault x;
-    if (!parseFaultKind(r.string(e, "kind"), &x.kind)) r.fail(QStringLiteral("kind"), QStringLiteral("is not answer, cancel or drop"));
+    if (!parseFaultKind(r.string(e, "kind"), &x.kind))
+      r.fail(QStringLiteral("kind"), QStringLiteral("is not answer, cancel or drop"));
     x.request = r.string(e, "request");
     x.nth = int(r.integer(e, "nth", 1, 1, 0x7FFFFFFF));
     x.code = r.u32(e, "code");
@@ -265,7 +274,9 @@ hdbimage::Image toImage(const DbImpl& in) {
 }
 
 QString subfolder(const DatabaseInfo& info) {
-  return QStringLiteral("card%1/%2").arg(info.card).arg(info.inRom ? QStringLiteral("rom") : QStringLiteral("ram"));
+  return QStringLiteral("card%1/%2")
+      .arg(info.card)
+      .arg(info.inRom ? QStringLiteral("rom") : QStringLiteral("ram"));
 }
 
 }  // namespace
@@ -293,7 +304,9 @@ bool load(Device* device, QString* error) {
   QJsonParseError parseError;
   const QJsonDocument doc = QJsonDocument::fromJson(raw, &parseError);
   if (!doc.isObject()) {
-    if (error) *error = QStringLiteral("%1: not a device description (%2)").arg(manifestPath, parseError.errorString());
+    if (error)
+      *error =
+          QStringLiteral("%1: not a device description (%2)").arg(manifestPath, parseError.errorString());
     return false;
   }
   const QJsonObject root = doc.object();
@@ -305,8 +318,10 @@ bool load(Device* device, QString* error) {
   d->system = systemFromJson(r, r.object(root, "system"));
   d->cards.clear();
   const QJsonArray cards = r.array(root, "cards");
-  if (r.ok() && (cards.size() < 1 || cards.size() > 2)) r.fail(QStringLiteral("cards"), QStringLiteral("must list one or two cards"));
-  for (qsizetype i = 0; r.ok() && i < cards.size(); ++i) d->cards.append(cardFromJson(r, r.element(cards[i], "cards"), int(i)));
+  if (r.ok() && (cards.size() < 1 || cards.size() > 2))
+    r.fail(QStringLiteral("cards"), QStringLiteral("must list one or two cards"));
+  for (qsizetype i = 0; r.ok() && i < cards.size(); ++i)
+    d->cards.append(cardFromJson(r, r.element(cards[i], "cards"), int(i)));
   d->network = networkFromJson(r, r.object(root, "network"));
   d->features.clear();
   for (const QJsonValue& v : r.array(root, "features")) {
@@ -352,11 +367,13 @@ bool load(Device* device, QString* error) {
     const quint32 nextId = quint32(r.integer(e, "nextUniqueId", 1, 1, 0xFFFFFF));
     QSet<quint32> archived;
     for (const QJsonValue& a : r.array(e, "archived")) {
-      if (!a.isDouble() || a.toDouble() < 0 || a.toDouble() > 0xFFFFFF) r.fail(QStringLiteral("archived"), QStringLiteral("holds an id that is not a record id"));
+      if (!a.isDouble() || a.toDouble() < 0 || a.toDouble() > 0xFFFFFF)
+        r.fail(QStringLiteral("archived"), QStringLiteral("holds an id that is not a record id"));
       archived.insert(quint32(a.toDouble()));
     }
     if (r.ok() && (!filePattern.match(file).hasMatch() || card >= d->cards.size())) {
-      r.fail(QStringLiteral("databases"), QStringLiteral("names a file or card that is not the device's: %1").arg(file));
+      r.fail(QStringLiteral("databases"),
+             QStringLiteral("names a file or card that is not the device's: %1").arg(file));
     }
     if (!r.ok()) break;
     hdbimage::Image img;
@@ -365,7 +382,9 @@ bool load(Device* device, QString* error) {
       return false;
     }
     if (img.name.size() > kMaxDbNameLength || device->findDatabase(img.name, card)) {
-      if (error) *error = QStringLiteral("%1/%2: the database name is too long or used twice on the card").arg(genDir, file);
+      if (error)
+        *error = QStringLiteral("%1/%2: the database name is too long or used twice on the card")
+                     .arg(genDir, file);
       return false;
     }
     Database* db = DeviceAccess::add(device);
@@ -388,12 +407,15 @@ bool load(Device* device, QString* error) {
     QSet<quint32> seen;
     for (const hdbimage::RecordEntry& e2 : img.records) {
       if (e2.uniqueId == 0 || seen.contains(e2.uniqueId)) {
-        if (error) *error = QStringLiteral("%1/%2: record id %3 is 0 or used twice").arg(genDir, file).arg(e2.uniqueId);
+        if (error)
+          *error =
+              QStringLiteral("%1/%2: record id %3 is 0 or used twice").arg(genDir, file).arg(e2.uniqueId);
         return false;
       }
       seen.insert(e2.uniqueId);
       Record rec{e2.uniqueId, e2.attributes, e2.category, e2.data};
-      if (archived.contains(rec.id) && (rec.attributes & recattr::kDeleted)) rec.attributes |= recattr::kArchived;
+      if (archived.contains(rec.id) && (rec.attributes & recattr::kDeleted))
+        rec.attributes |= recattr::kArchived;
       in->records.append(rec);
     }
     for (const hdbimage::ResourceEntry& e2 : img.resources) in->resources.append({e2.type, e2.id, e2.data});
@@ -423,11 +445,13 @@ bool save(Device* device, QString* error) {
   };
   QLockFile lock(d->folder + "/.lock");
   lock.setStaleLockTime(60000);
-  if (!lock.tryLock(10000)) return failed(QStringLiteral("%1 is being saved by another program").arg(d->folder));
+  if (!lock.tryLock(10000))
+    return failed(QStringLiteral("%1 is being saved by another program").arg(d->folder));
 
   const quint64 onDisk = exists(d->folder) ? currentGeneration(d->folder) : 0;
   if (onDisk != d->generation) {
-    return failed(QStringLiteral("%1 was changed by another program since it was opened; nothing was saved").arg(d->folder));
+    return failed(QStringLiteral("%1 was changed by another program since it was opened; nothing was saved")
+                      .arg(d->folder));
   }
   const quint64 next = onDisk + 1;
   const QString oldDir = d->folder + "/" + genName(onDisk);
@@ -449,10 +473,12 @@ bool save(Device* device, QString* error) {
     }
     usedNames.insert(file.toLower());
     files.push_back(file);
-    if (!QDir().mkpath(newDir + "/" + sub)) return failed(QStringLiteral("cannot make the folder %1/%2").arg(newDir, sub));
+    if (!QDir().mkpath(newDir + "/" + sub))
+      return failed(QStringLiteral("cannot make the folder %1/%2").arg(newDir, sub));
     bool linked = false;
     if (!in->dirty && !in->storedFile.isEmpty() && onDisk != 0) {
-      fs::create_hard_link((oldDir + "/" + in->storedFile).toStdString(), (newDir + "/" + file).toStdString(), ec);
+      fs::create_hard_link((oldDir + "/" + in->storedFile).toStdString(), (newDir + "/" + file).toStdString(),
+                           ec);
       linked = !ec;
     }
     QString why;
@@ -474,12 +500,16 @@ bool save(Device* device, QString* error) {
   for (const CardInfo& c : d->cards) cards.append(cardToJson(c));
   QJsonArray features;
   for (auto it = d->features.constBegin(); it != d->features.constEnd(); ++it) {
-    features.append(QJsonObject{{"creator", double(it.key().first)}, {"number", it.key().second}, {"value", double(it.value())}});
+    features.append(QJsonObject{
+        {"creator", double(it.key().first)}, {"number", it.key().second}, {"value", double(it.value())}});
   }
   QJsonArray preferences;
   for (const AppPreference& p : d->preferences) {
-    preferences.append(QJsonObject{{"creator", double(p.creator)}, {"id", p.id}, {"version", p.version},
-                                   {"backedUp", p.backedUp}, {"data", hex(p.data)}});
+    preferences.append(QJsonObject{{"creator", double(p.creator)},
+                                   {"id", p.id},
+                                   {"version", p.version},
+                                   {"backedUp", p.backedUp},
+                                   {"data", hex(p.data)}});
   }
   const QJsonObject root{
       {"format", kFormat},
@@ -491,7 +521,9 @@ bool save(Device* device, QString* error) {
       {"features", features},
       {"preferences", preferences},
       {"logCapacity", d->logCapacity},
-      {"clock", QJsonObject{{"fixed", d->clock.fixed}, {"time", double(d->clock.fixedTime)}, {"offset", double(d->clock.offset)}}},
+      {"clock", QJsonObject{{"fixed", d->clock.fixed},
+                            {"time", double(d->clock.fixedTime)},
+                            {"offset", double(d->clock.offset)}}},
       {"session", QJsonObject{{"lastEndStatus", d->session.lastEndStatus},
                               {"lastEndTime", double(d->session.lastEndTime)},
                               {"rebootRequested", d->session.rebootRequested},
@@ -502,7 +534,8 @@ bool save(Device* device, QString* error) {
   };
   QString why;
   if (!platform::writeFileAtomically(newDir + "/" + kLogFile, d->log, &why)) return failed(why);
-  if (!platform::writeFileAtomically(newDir + "/" + kManifest, QJsonDocument(root).toJson(), &why)) return failed(why);
+  if (!platform::writeFileAtomically(newDir + "/" + kManifest, QJsonDocument(root).toJson(), &why))
+    return failed(why);
   writeDir(newDir);
 
   // The switch: a new link renamed over the old one in a single step.
@@ -510,9 +543,13 @@ bool save(Device* device, QString* error) {
   const std::string tmpLink = (d->folder + "/" + kCurrent + ".new").toStdString();
   fs::remove(tmpLink, ec);
   fs::create_symlink(genName(next).toStdString(), tmpLink, ec);
-  if (ec) return failed(QStringLiteral("cannot link %1 in %2: %3").arg(genName(next), d->folder, QString::fromStdString(ec.message())));
+  if (ec)
+    return failed(QStringLiteral("cannot link %1 in %2: %3")
+                      .arg(genName(next), d->folder, QString::fromStdString(ec.message())));
   fs::rename(tmpLink, link, ec);
-  if (ec) return failed(QStringLiteral("cannot switch %1 to the new state: %2").arg(d->folder, QString::fromStdString(ec.message())));
+  if (ec)
+    return failed(QStringLiteral("cannot switch %1 to the new state: %2")
+                      .arg(d->folder, QString::fromStdString(ec.message())));
   writeDir(d->folder);
 
   d->generation = next;
@@ -523,7 +560,8 @@ bool save(Device* device, QString* error) {
   }
   // Older generations go; the one just replaced stays a little longer for a reader
   // that may still be loading it.
-  const QStringList gens = QDir(d->folder).entryList({QStringLiteral("gen-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+  const QStringList gens =
+      QDir(d->folder).entryList({QStringLiteral("gen-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& g : gens) {
     if (g != genName(next) && g != genName(onDisk)) fs::remove_all((d->folder + "/" + g).toStdString(), ec);
   }

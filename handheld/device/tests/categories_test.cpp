@@ -46,9 +46,9 @@ TEST(CategoryBlock, HandheldEditsMarkTheIndex) {
   const int food = b.add("Food");
   EXPECT_EQ(food, 2);
   EXPECT_NE(b.ids[travel], b.ids[food]);
-  EXPECT_EQ(b.add("Food"), -1);                          // used
+  EXPECT_EQ(b.add("Food"), -1);  // used
   EXPECT_EQ(b.add(""), -1);
-  EXPECT_EQ(b.add("SixteenCharsLong"), -1);             // too long
+  EXPECT_EQ(b.add("SixteenCharsLong"), -1);  // too long
   b.renamed = 0;
   EXPECT_TRUE(b.rename(food, "Meals"));
   EXPECT_EQ(b.renamed, 0x0004);

@@ -72,7 +72,11 @@ TEST_F(DatabaseTest, WriteRecordAssignsReplacesAndCreatesIds) {
 }
 
 TEST_F(DatabaseTest, WriteRecordRefusals) {
-  struct Case { const char* what; Record record; quint32 expected; } cases[] = {
+  struct Case {
+    const char* what;
+    Record record;
+    quint32 expected;
+  } cases[] = {
       {"largest record", {0, 0, 0, QByteArray(kMaxRecordSize, 'x')}, code::kOk},
       {"record too large", {0, 0, 0, QByteArray(kMaxRecordSize + 1, 'x')}, code::kRemoteMemory},
       {"category 16", {0, 0, 16, "x"}, code::kBadArgument},

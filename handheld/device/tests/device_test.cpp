@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 #include "handheld/device.h"
 #include "hdbimage/image.h"
@@ -257,12 +257,18 @@ TEST(Device, DamagedFilesAreRefusedNamingTheFile) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   };
-  struct Case { const char* what; QByteArray manifest; const char* reason; } cases[] = {
+  struct Case {
+    const char* what;
+    QByteArray manifest;
+    const char* reason;
+  } cases[] = {
       {"not json", "{ nope", "not a device description"},
       {"wrong format", QByteArray(good).replace("\"format\": 1", "\"format\": 9"), "format"},
       {"user id not a number", QByteArray(good).replace("\"userId\": 0", "\"userId\": \"x\""), "userId"},
-      {"file outside the device", QByteArray(good).replace("card0/ram/Memo.HDB", "../../etc/passwd"), "not the device's"},
-      {"log capacity negative", QByteArray(good).replace("\"logCapacity\": 4096", "\"logCapacity\": -5"), "logCapacity"},
+      {"file outside the device", QByteArray(good).replace("card0/ram/Memo.HDB", "../../etc/passwd"),
+       "not the device's"},
+      {"log capacity negative", QByteArray(good).replace("\"logCapacity\": 4096", "\"logCapacity\": -5"),
+       "logCapacity"},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.manifest, good) << c.what;  // the replacement took
@@ -312,7 +318,13 @@ TEST(Device, DatabaseListAndLookups) {
   EXPECT_EQ(device->findDatabase(fourCC("htal"), fourCC("htcp"))->info().name, QByteArray("NetSync"));
   EXPECT_EQ(device->findDatabase(fourCC("xxxx"), 0), nullptr);
 
-  struct Case { const char* what; QByteArray name; int card; quint32 creator; quint32 expected; } cases[] = {
+  struct Case {
+    const char* what;
+    QByteArray name;
+    int card;
+    quint32 creator;
+    quint32 expected;
+  } cases[] = {
       {"exists", "A", 0, 1, code::kAlreadyExists},
       {"same name on the other card", "A", 1, 1, code::kOk},
       {"empty name", "", 0, 1, code::kBadArgument},

@@ -12,16 +12,20 @@ TEST(FaultTracker, FiresOnTheNthCallOnce) {
   config.faults.append({Fault::Kind::Drop, "*", 9, 0});
   FaultTracker t(config);
   using K = FaultAction::Kind;
-  struct Step { const char* request; K kind; quint32 code; } steps[] = {
-      {"SyncWriteRemoteRecord", K::None, 0},    // 1
-      {"SyncReadRecordAt", K::None, 0},         // 2
-      {"SyncWriteRemoteRecord", K::None, 0},    // 3
-      {"SyncWriteRemoteRecord", K::Answer, 0x4014},  // 4, third write
+  struct Step {
+    const char* request;
+    K kind;
+    quint32 code;
+  } steps[] = {
+      {"SyncWriteRemoteRecord", K::None, 0},                      // 1
+      {"SyncReadRecordAt", K::None, 0},                           // 2
+      {"SyncWriteRemoteRecord", K::None, 0},                      // 3
+      {"SyncWriteRemoteRecord", K::Answer, 0x4014},               // 4, third write
       {"SyncReadRecordAt", K::Cancel, code::kHandheldCancelled},  // 5
-      {"SyncWriteRemoteRecord", K::None, 0},    // 6: fired once only
-      {"SyncReadRecordAt", K::None, 0},         // 7
-      {"SyncEndOfSync", K::None, 0},            // 8
-      {"SyncEndOfSync", K::Drop, 0},            // 9: the ninth call of any kind
+      {"SyncWriteRemoteRecord", K::None, 0},                      // 6: fired once only
+      {"SyncReadRecordAt", K::None, 0},                           // 7
+      {"SyncEndOfSync", K::None, 0},                              // 8
+      {"SyncEndOfSync", K::Drop, 0},                              // 9: the ninth call of any kind
   };
   for (const Step& s : steps) {
     const FaultAction a = t.onRequest(s.request);

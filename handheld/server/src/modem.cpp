@@ -93,7 +93,8 @@ bool dialThroughModem(wire::Channel& line, const QByteArray& number, int waitMs,
         for (const char* g : good) {
           if (l.startsWith(g)) return 1;
         }
-        if (l == "NO CARRIER" || l == "BUSY" || l == "NO DIALTONE" || l == "NO ANSWER" || l == "ERROR") return 0;
+        if (l == "NO CARRIER" || l == "BUSY" || l == "NO DIALTONE" || l == "NO ANSWER" || l == "ERROR")
+          return 0;
       }
     }
     return 0;

@@ -69,7 +69,8 @@ Answer SyncServer::Impl::dbRequest(uint8_t type, wire::PayloadReader& r, bool* k
       if (!db) return Answer::error(code::kNotFound);
       if ((mode & kModeWrite) && db->isInRom()) return Answer::error(code::kReadOnly);
       for (const auto& [h, o] : handles) {
-        if (o.db == db && ((o.mode & kModeExclusive) || (mode & kModeExclusive))) return Answer::error(code::kAlreadyOpen);
+        if (o.db == db && ((o.mode & kModeExclusive) || (mode & kModeExclusive)))
+          return Answer::error(code::kAlreadyOpen);
       }
       uint8_t handle = 1;
       while (handle != 0 && handles.count(handle)) ++handle;

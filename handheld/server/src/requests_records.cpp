@@ -47,7 +47,8 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
     if (rec) data = &rec->data;
     if (res) data = &res->data;
     // Stop before a call that would not fit; that index is asked for again.
-    if (count > 0 && (count >= maxCount || (data && static_cast<uint32_t>(entries.data().size() + data->size()) > budget)))
+    if (count > 0 &&
+        (count >= maxCount || (data && static_cast<uint32_t>(entries.data().size() + data->size()) > budget)))
       break;
     // This index is one call of the request, for the fault plan.
     const quint32 f = fault(name);
@@ -108,7 +109,8 @@ Answer SyncServer::Impl::readNext(uint8_t type, wire::PayloadReader& r) {
   OpenDb* o = openDb(handle);
   if (!o) return Answer::error(kNoFilesOpen);
   const auto next = [&](int from) {
-    return type == wire::cmd::kReadNextChanged ? o->db->nextModified(from) : o->db->nextInCategory(from, category);
+    return type == wire::cmd::kReadNextChanged ? o->db->nextModified(from)
+                                               : o->db->nextInCategory(from, category);
   };
   int index = next(o->cursor);
   if (index < 0) return Answer::error(code::kNotFound);
@@ -318,10 +320,18 @@ Answer SyncServer::Impl::recordRequest(uint8_t type, wire::PayloadReader& r, boo
       Database* db = o->db;
       keepCursors(db, [&] {
         switch (type) {
-          case wire::cmd::kDeleteAllRecords: c = db->removeAllRecords(); break;
-          case wire::cmd::kPurgeDeleted: c = db->purgeDeleted(); break;
-          case wire::cmd::kClearSyncFlags: c = db->clearSyncFlags(); break;
-          default: c = db->purgeCategory(category); break;
+          case wire::cmd::kDeleteAllRecords:
+            c = db->removeAllRecords();
+            break;
+          case wire::cmd::kPurgeDeleted:
+            c = db->purgeDeleted();
+            break;
+          case wire::cmd::kClearSyncFlags:
+            c = db->clearSyncFlags();
+            break;
+          default:
+            c = db->purgeCategory(category);
+            break;
         }
       });
       return Answer::error(c);

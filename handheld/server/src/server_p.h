@@ -22,15 +22,16 @@ struct OpenDb {
 
 // What a request handler decided.
 struct Answer {
-  quint32 code = 0;    // 0 = success, payload below
+  quint32 code = 0;  // 0 = success, payload below
   QByteArray payload;
   bool endOfSync = false;
-  bool drop = false;   // a planned drop: the line dies instead of an answer
+  bool drop = false;  // a planned drop: the line dies instead of an answer
   static Answer error(quint32 c) { return Answer{c, {}, false, false}; }
 };
 
 struct SyncServer::Impl {
-  Impl(Device& dev, wire::Channel& ch, const SyncServerOptions& opt) : device(dev), channel(&ch), options(opt) {}
+  Impl(Device& dev, wire::Channel& ch, const SyncServerOptions& opt)
+      : device(dev), channel(&ch), options(opt) {}
 
   Answer handle(uint8_t type, const QByteArray& payload);
   // Counts one call of the request in the fault plan. Non-zero: answer this code
@@ -77,7 +78,7 @@ struct SyncServer::Impl {
     bool active = false;
     uint8_t handle = 0;
     const char* request = nullptr;
-    QList<int> indexes;       // of the records sent, in order
+    QList<int> indexes;          // of the records sent, in order
     FaultTracker trackerBefore;  // before the calls after the first
     int callsBefore = 0;
   } nextBatch;

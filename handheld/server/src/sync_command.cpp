@@ -1,4 +1,8 @@
 // "orvo-handheld sync": the line to the desktop, then the sync server on it.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -6,10 +10,6 @@
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "handheld/device.h"
 #include "handheld/sync_command.h"
@@ -78,7 +78,8 @@ QString parse(const QStringList& args, Options* o) {
     } else if (a == "--tcp") {
       const int colon = value.lastIndexOf(':');
       int port = 0;
-      if (colon <= 0 || !number(value.mid(colon + 1), 1, 65535, &port)) return QStringLiteral("--tcp wants HOST:PORT");
+      if (colon <= 0 || !number(value.mid(colon + 1), 1, 65535, &port))
+        return QStringLiteral("--tcp wants HOST:PORT");
       o->tcpHost = value.left(colon);
       o->tcpPort = static_cast<quint16>(port);
     } else if (a == "--modem") {
@@ -87,7 +88,8 @@ QString parse(const QStringList& args, Options* o) {
       // The number goes to the modem as it is: only dialling characters.
       if (dial) {
         for (const QChar c : value.mid(5)) {
-          if (!QStringLiteral("0123456789*#,PTWpw+ ").contains(c)) return QStringLiteral("bad number for --modem dial");
+          if (!QStringLiteral("0123456789*#,PTWpw+ ").contains(c))
+            return QStringLiteral("bad number for --modem dial");
         }
       }
       o->modem = value;
@@ -133,8 +135,9 @@ int serve(Device& device, wire::Channel& line, const Options& o, std::function<v
   so.onConnected = std::move(onConnected);
   if (!o.modem.isEmpty()) {
     QString why;
-    const bool up = o.modem == "answer" ? playAnsweringModem(line, o.waitSeconds * 1000, &why)
-                                        : dialThroughModem(line, o.modem.mid(5).toLatin1(), o.waitSeconds * 1000, &why);
+    const bool up = o.modem == "answer"
+                        ? playAnsweringModem(line, o.waitSeconds * 1000, &why)
+                        : dialThroughModem(line, o.modem.mid(5).toLatin1(), o.waitSeconds * 1000, &why);
     if (!up) {
       say(QStringLiteral("sync: %1").arg(why));
       return 1;
@@ -203,7 +206,10 @@ int runSyncCommand(const QStringList& args, Device& device) {
   QTcpSocket socket;
   socket.connectToHost(o.tcpHost, o.tcpPort);
   if (!socket.waitForConnected(o.waitSeconds * 1000)) {
-    say(QStringLiteral("sync: cannot reach %1:%2: %3").arg(o.tcpHost).arg(o.tcpPort).arg(socket.errorString()));
+    say(QStringLiteral("sync: cannot reach %1:%2: %3")
+            .arg(o.tcpHost)
+            .arg(o.tcpPort)
+            .arg(socket.errorString()));
     return 1;
   }
   socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);

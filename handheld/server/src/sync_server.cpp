@@ -58,8 +58,9 @@ Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
   if (type != wire::cmd::kHandBackNext) nextBatch.active = false;
   // Reads ahead and batched writes count each record themselves; a grant request and a
   // hand-back are no calls of their own.
-  if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt && type != wire::cmd::kWriteRecords &&
-      type != wire::cmd::kReserveWrites && type != wire::cmd::kHandBackNext) {
+  if (type != wire::cmd::kReadRecordAt && type != wire::cmd::kReadResourceAt &&
+      type != wire::cmd::kWriteRecords && type != wire::cmd::kReserveWrites &&
+      type != wire::cmd::kHandBackNext) {
     const quint32 f = fault(name);
     if (f == kDropLine) {
       Answer a;
@@ -114,7 +115,8 @@ SyncServer::Outcome SyncServer::run() {
       d->outcome = Outcome::BadFrames;
       break;
     }
-    const Answer a = d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
+    const Answer a =
+        d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
     if (a.drop) {
       line->close();
       d->outcome = Outcome::PlannedDrop;

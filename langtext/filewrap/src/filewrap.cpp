@@ -87,10 +87,17 @@ extern "C" uint32_t cFileSeek(FWHANDLE handle, int64_t offset, uint32_t origin, 
   if (!f) return FW_ERR_BAD_HANDLE;
   int whence = SEEK_SET;
   switch (origin) {
-    case FW_SEEK_SET: whence = SEEK_SET; break;
-    case FW_SEEK_CUR: whence = SEEK_CUR; break;
-    case FW_SEEK_END: whence = SEEK_END; break;
-    default: return FW_ERR_ARGUMENT;
+    case FW_SEEK_SET:
+      whence = SEEK_SET;
+      break;
+    case FW_SEEK_CUR:
+      whence = SEEK_CUR;
+      break;
+    case FW_SEEK_END:
+      whence = SEEK_END;
+      break;
+    default:
+      return FW_ERR_ARGUMENT;
   }
   if (fseeko(f, off_t(offset), whence) != 0) return FW_ERR_SEEK;
   const off_t at = ftello(f);

@@ -23,19 +23,19 @@ typedef struct LxIntlHandle* LXINTL_HANDLE;
 enum {
   LXINTL_OK = 0,
   LXINTL_ERR_MEMORY = 2,
-  LXINTL_ERR_HANDLE = 3073,          /* not an open handle */
-  LXINTL_ERR_VERSION = 3074,         /* table file of another version */
-  LXINTL_ERR_NO_TABLE = 3075,        /* no translation table for the pair of sets */
-  LXINTL_ERR_NO_COLLATION = 3076,    /* no collation entry for the language and variant */
-  LXINTL_ERR_BUFFER = 3077,          /* output buffer too small */
-  LXINTL_ERR_COLLATION_TYPE = 3078,  /* the collation entry is of another type */
-  LXINTL_ERR_DAMAGED = 3079          /* compressed text that cannot be read to its end */
+  LXINTL_ERR_HANDLE = 3073,         /* not an open handle */
+  LXINTL_ERR_VERSION = 3074,        /* table file of another version */
+  LXINTL_ERR_NO_TABLE = 3075,       /* no translation table for the pair of sets */
+  LXINTL_ERR_NO_COLLATION = 3076,   /* no collation entry for the language and variant */
+  LXINTL_ERR_BUFFER = 3077,         /* output buffer too small */
+  LXINTL_ERR_COLLATION_TYPE = 3078, /* the collation entry is of another type */
+  LXINTL_ERR_DAMAGED = 3079         /* compressed text that cannot be read to its end */
 };
 
 /* Character sets. */
 enum {
   LXINTL_SET_NONE = 0,
-  LXINTL_SET_UNICODE = 1200,  /* 16-bit code units, little-endian */
+  LXINTL_SET_UNICODE = 1200, /* 16-bit code units, little-endian */
   LXINTL_SET_SHIFTJIS = 932,
   LXINTL_SET_SHIFTJIS_PAIRS = 17316,
   LXINTL_SET_ISO8859_1 = 0x8591, /* 0x8591 to 0x8599: ISO 8859-1 to -9 */
@@ -46,12 +46,13 @@ enum {
 /* Flags of lxIntlStrCmp and lxIntlHighestChar: the two lowest bits choose the variant. */
 enum {
   LXINTL_VARIANT_MASK = 0x03,
-  LXINTL_IGNORE_REST_OF_FIRST = 0x10,  /* text 2 ends first: the rest of text 1 is ignored */
-  LXINTL_IGNORE_REST_OF_SECOND = 0x20  /* text 1 ends first: the rest of text 2 is ignored */
+  LXINTL_IGNORE_REST_OF_FIRST = 0x10, /* text 2 ends first: the rest of text 1 is ignored */
+  LXINTL_IGNORE_REST_OF_SECOND = 0x20 /* text 1 ends first: the rest of text 2 is ignored */
 };
 
 /* Handles and tables. keep: translation tables kept loaded (0 = no limit). */
-LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language, LXINTL_HANDLE* handle);
+LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
+                               LXINTL_HANDLE* handle);
 LXINTL_API uint32_t lxIntlTerminate(LXINTL_HANDLE handle);
 LXINTL_API uint32_t lxIntlUnloadTables(LXINTL_HANDLE handle);
 

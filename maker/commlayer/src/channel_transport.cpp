@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "wire/channel.h"
 #include "knock.h"
+#include "wire/channel.h"
 
 namespace commlayer {
 

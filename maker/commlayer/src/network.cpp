@@ -30,7 +30,9 @@ constexpr uint8_t kFlagLocalSerial = 0x02;
 class NetworkTransport : public CTransportBase {
  public:
   explicit NetworkTransport(const commlayer::TransportSettings& s)
-      : addressText_(s.listenAddress), port_(static_cast<quint16>(s.networkPort)), timeoutMs_(s.responseTimeoutMs) {}
+      : addressText_(s.listenAddress),
+        port_(static_cast<quint16>(s.networkPort)),
+        timeoutMs_(s.responseTimeoutMs) {}
   ~NetworkTransport() override {
     dropPeer();
     relayLink_.reset();
@@ -38,7 +40,9 @@ class NetworkTransport : public CTransportBase {
     relaySocket_.reset();
   }
 
-  uint32_t GetAttributes() const override { return kTransportAttrNetwork | (peerRelayed_ ? kTransportAttrRelayed : 0); }
+  uint32_t GetAttributes() const override {
+    return kTransportAttrNetwork | (peerRelayed_ ? kTransportAttrRelayed : 0);
+  }
 
   int OpenFirst() override {
     if (addressText_.isEmpty()) {
@@ -92,7 +96,8 @@ class NetworkTransport : public CTransportBase {
     if (!bytes.isEmpty() && scanner_.feed(bytes.constData(), bytes.size(), &flags)) {
       peerRelayed_ = (flags & kFlagRelayed) != 0;
       woken_ = true;
-      trace(QStringLiteral("Wake-up received over the network%1.").arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
+      trace(QStringLiteral("Wake-up received over the network%1.")
+                .arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
       return 0;
     }
     if (peer_->state() != QAbstractSocket::ConnectedState || peerAge_.hasExpired(kKnockWaitMs)) {
@@ -115,7 +120,8 @@ class NetworkTransport : public CTransportBase {
 
   int RelayConnect(const TransHostInfo* host, int cameInOnLocalSerial) override {
     if (!host) return -1;
-    const QByteArray address(host->address, static_cast<qsizetype>(strnlen(host->address, sizeof host->address)));
+    const QByteArray address(host->address,
+                             static_cast<qsizetype>(strnlen(host->address, sizeof host->address)));
     const QByteArray name(host->name, static_cast<qsizetype>(strnlen(host->name, sizeof host->name)));
     const QString target = QString::fromLatin1(address.isEmpty() ? name : address).trimmed();
     if (target.isEmpty()) {
@@ -125,7 +131,10 @@ class NetworkTransport : public CTransportBase {
     relaySocket_ = std::make_unique<QTcpSocket>();
     relaySocket_->connectToHost(target, port_);
     if (!relaySocket_->waitForConnected(timeoutMs_)) {
-      setErrorText(QStringLiteral("Cannot reach %1 port %2: %3").arg(target).arg(port_).arg(relaySocket_->errorString()));
+      setErrorText(QStringLiteral("Cannot reach %1 port %2: %3")
+                       .arg(target)
+                       .arg(port_)
+                       .arg(relaySocket_->errorString()));
       relaySocket_.reset();
       return -1;
     }
@@ -260,7 +269,8 @@ int TransGetHostInfo(TransHostInfo* info) {
   QHostAddress mask;
   if (!settings.listenAddress.isEmpty()) address.setAddress(settings.listenAddress);
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-    if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack)) continue;
+    if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+      continue;
     for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
       if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
       if (address.isNull() || entry.ip() == address) {

@@ -15,7 +15,8 @@ namespace {
 
 class SerialTransport : public CTransportBase {
  public:
-  SerialTransport(QString port, int baud, const char* what) : portName_(std::move(port)), baud_(baud), what_(what) {}
+  SerialTransport(QString port, int baud, const char* what)
+      : portName_(std::move(port)), baud_(baud), what_(what) {}
   ~SerialTransport() override { closePort(); }
 
   int OpenFirst() override {
@@ -72,7 +73,8 @@ class SerialTransport : public CTransportBase {
     *out = port_->readAll();
     const auto err = port_->error();
     if (err == QSerialPort::ResourceError || err == QSerialPort::NotOpenError) {
-      setErrorText(QStringLiteral("The %1 port %2 failed: %3").arg(QLatin1String(what_), portName_, port_->errorString()));
+      setErrorText(QStringLiteral("The %1 port %2 failed: %3")
+                       .arg(QLatin1String(what_), portName_, port_->errorString()));
       port_->close();
       return false;
     }

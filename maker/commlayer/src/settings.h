@@ -15,7 +15,7 @@ struct TransportSettings {
   QString modemPort;
   int modemBaud = 0;
   int modemType = 0;
-  QByteArray modemInit;  // the setup string to send
+  QByteArray modemInit;   // the setup string to send
   QString listenAddress;  // empty = loopback
   int networkPort = kDefaultNetworkPort;
   int responseTimeoutMs = kDefaultResponseTimeoutMs;

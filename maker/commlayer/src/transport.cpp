@@ -52,7 +52,8 @@ void CTransportBase::trace(const QString& text) const {
 }
 
 int CTransportBase::startConversation(wire::Channel* channel) {
-  const QByteArray ack = wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, char(wire::kProtocolVersion)));
+  const QByteArray ack =
+      wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, char(wire::kProtocolVersion)));
   if (!channel->write(ack.constData(), ack.size())) {
     setErrorText(QStringLiteral("The handheld went away before the connection was made."));
     return -1;
@@ -67,18 +68,20 @@ int CTransportBase::startConversation(wire::Channel* channel) {
 void CTransportBase::endConversation() {
   if (d->link && (gDebugLevel & kDebugBits)) {
     const wire::LinkCounters& c = d->link->counters();
-    trace(QStringLiteral("Link: %1 bytes out, %2 bytes in, %3 frames out, %4 frames in, %5 resent, %6 damaged.")
-              .arg(c.bytesOut)
-              .arg(c.bytesIn)
-              .arg(c.framesOut)
-              .arg(c.framesIn)
-              .arg(c.resends)
-              .arg(c.damaged));
+    trace(
+        QStringLiteral("Link: %1 bytes out, %2 bytes in, %3 frames out, %4 frames in, %5 resent, %6 damaged.")
+            .arg(c.bytesOut)
+            .arg(c.bytesIn)
+            .arg(c.framesOut)
+            .arg(c.framesIn)
+            .arg(c.resends)
+            .arg(c.damaged));
   }
   d->link.reset();
 }
 
-int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t** reply, uint32_t* replyLength) {
+int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t** reply,
+                                uint32_t* replyLength) {
   if (!reply || !replyLength) return 0x4017;
   *reply = nullptr;
   *replyLength = 0;
@@ -88,8 +91,8 @@ int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t
     return 0x400F;
   }
   QByteArray answer;
-  const int32_t result =
-      d->link->transact(command[0], QByteArray(reinterpret_cast<const char*>(command + 1), length - 1), &answer);
+  const int32_t result = d->link->transact(
+      command[0], QByteArray(reinterpret_cast<const char*>(command + 1), length - 1), &answer);
   if (result != 0 && d->link->failed()) return result;
   QByteArray out;
   if (result == 0) {

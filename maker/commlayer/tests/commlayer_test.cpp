@@ -3,17 +3,17 @@
 // Primary PC with a cancel from the relaying desktop.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <cstring>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
@@ -146,7 +146,8 @@ TEST(Transports, NetworkTransportListensOnLoopbackUnlessTold) {
   EXPECT_EQ(woken, 0);
   EXPECT_EQ(t->Accept(), 0);
   ASSERT_TRUE(first.waitForReadyRead(1000));
-  EXPECT_TRUE(first.readAll().startsWith(wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, 1)).left(5)));
+  EXPECT_TRUE(first.readAll().startsWith(
+      wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, 1)).left(5)));
   EXPECT_TRUE(t->Link());
   t->Close();
   EXPECT_FALSE(t->Link());

@@ -3,9 +3,9 @@
 #include "instqueue/instqueue.h"
 #include "testsupport/testenv.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,9 @@ QString makeFile(const testsupport::TestEnvironment& env, const QString& name) {
   const QString path = env.path("lib/" + name);
   QFile f(path);
   f.open(QIODevice::WriteOnly);
-  f.write("\x7f" "ELF");
+  f.write(
+      "\x7f"
+      "ELF");
   return path;
 }
 
@@ -59,13 +61,14 @@ TEST(CondregTool, RegisteredEntriesListKindZeroFirstInRegistryOrder) {
   const QString prog = makeFile(env, "addressbook");
   // Registered in mixed order: addr (1), date (0), memo (1), EXPN (0).
   ToolRun r = condreg({"add", "conduit", "addr", "--kind", "1", "--library", lib, "--program", prog, "--name",
-                   "Address", "--arguments", "%USERNAME% %USERPATH%", "--priority", "1"});
+                       "Address", "--arguments", "%USERNAME% %USERPATH%", "--priority", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   ASSERT_EQ(condreg({"add", "conduit", "date", "--library", lib, "--directory", "Calbook", "--local-file",
                      "DATE.DAT", "--handheld-db", "CalendarDB", "--priority", "2"})
                 .exitCode,
             0);
-  ASSERT_EQ(condreg({"add", "conduit", "memo", "--kind", "1", "--library", lib, "--program", prog}).exitCode, 0);
+  ASSERT_EQ(condreg({"add", "conduit", "memo", "--kind", "1", "--library", lib, "--program", prog}).exitCode,
+            0);
   ASSERT_EQ(condreg({"add", "conduit", "EXPN", "--kind", "0", "--library", lib}).exitCode, 0);
 
   EXPECT_EQ(managerOrder(), (std::vector<std::string>{"date", "EXPN", "addr", "memo"}));
@@ -114,7 +117,7 @@ TEST(CondregTool, BadRegistrationsAreRefusedAndWriteNothing) {
       {"add", "conduit", "abcd", "--kind", "1", "--library", lib},  // no program
       {"add", "conduit", "abcd"},                                   // no library
       {"add", "conduit", "abcd", "--library", lib, "--name", QString(300, 'n')},
-      {"add", "module", "abcd", "--library", lib},                  // no folder, no data file
+      {"add", "module", "abcd", "--library", lib},  // no folder, no data file
       {"add", "installer", "Net", "--library", lib, "--folder", "../x"},
       {"add", "installer", "Net", "--library", lib, "--area", "3"},
       {"add", "gadget", "abcd"},
@@ -133,7 +136,8 @@ TEST(CondregTool, BadRegistrationsAreRefusedAndWriteNothing) {
 TEST(CondregTool, ModulesInstallersAndBackup) {
   testsupport::TestEnvironment env;
   const QString lib = makeFile(env, "libcalbook.so");
-  ASSERT_EQ(condreg({"add", "module", "date", "--library", lib, "--directory", "Calbook", "--data-file", "DATE.DAT"})
+  ASSERT_EQ(condreg({"add", "module", "date", "--library", lib, "--directory", "Calbook", "--data-file",
+                     "DATE.DAT"})
                 .exitCode,
             0);
   ASSERT_EQ(CondRegModuleCount(), 1);

@@ -101,7 +101,9 @@ int CondRegSetMode(int mode) { return g_mode.exchange(mode); }
 
 int CondRegModuleCount(void) { return entryCount(keys::moduleList()); }
 
-int CondRegModuleAt(int index, char* key, uint32_t* size) { return entryAt(keys::moduleList(), index, key, size); }
+int CondRegModuleAt(int index, char* key, uint32_t* size) {
+  return entryAt(keys::moduleList(), index, key, size);
+}
 
 int CondRegModuleDll(const char* key, char* buffer, uint32_t* size) {
   return readText(keys::moduleList(), key, keys::kFile, buffer, size);
@@ -117,7 +119,9 @@ int CondRegModuleExtra(const char* key, char* buffer, uint32_t* size) {
 
 int CondRegConduitCount(void) { return entryCount(keys::conduitList()); }
 
-int CondRegCreatorAt(int index, char* key, uint32_t* size) { return entryAt(keys::conduitList(), index, key, size); }
+int CondRegCreatorAt(int index, char* key, uint32_t* size) {
+  return entryAt(keys::conduitList(), index, key, size);
+}
 
 int CondRegCreatorList(char* buffer, uint32_t* size) {
   if (!size) return kCmnBadArgument;

@@ -8,9 +8,9 @@ namespace conduitreg::keys {
 
 // Entries are sub-keys named by the creator code in hexadecimal, because key names in the
 // settings store ignore case and creators do not ('Date' and 'date' are two creators).
-QString conduitList();  // ...\Conduit
-QString moduleList();   // ...\Module
-QString core();         // ...\Core
+QString conduitList();             // ...\Conduit
+QString moduleList();              // ...\Module
+QString core();                    // ...\Core
 QString entryName(uint32_t code);  // "64617465"
 // Decodes a sub-key name; false when it is not eight hexadecimal digits.
 bool codeFromEntryName(const QString& name, uint32_t* code);

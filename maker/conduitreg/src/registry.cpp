@@ -109,7 +109,8 @@ std::vector<ConduitEntry> conduits() {
   std::vector<ConduitEntry> out;
   for (const QString& name : st().subKeys(keys::conduitList())) {
     uint32_t code = 0;
-    if (keys::codeFromEntryName(name, &code)) out.push_back(readConduit(keys::conduitList() + '\\' + name, code));
+    if (keys::codeFromEntryName(name, &code))
+      out.push_back(readConduit(keys::conduitList() + '\\' + name, code));
   }
   return out;
 }
@@ -118,7 +119,8 @@ std::vector<ModuleEntry> modules() {
   std::vector<ModuleEntry> out;
   for (const QString& name : st().subKeys(keys::moduleList())) {
     uint32_t code = 0;
-    if (keys::codeFromEntryName(name, &code)) out.push_back(readModule(keys::moduleList() + '\\' + name, code));
+    if (keys::codeFromEntryName(name, &code))
+      out.push_back(readModule(keys::moduleList() + '\\' + name, code));
   }
   return out;
 }
@@ -142,12 +144,15 @@ std::optional<ModuleEntry> findModule(const QByteArray& creator) {
 bool putConduit(const ConduitEntry& e, QString* error) {
   if (!isValidCreator(e.creator))
     return fail(error, QStringLiteral("the creator must be four characters from space to '~'"));
-  if (e.kind != 0 && e.kind != 1) return fail(error, QStringLiteral("the kind must be 0 (conduit) or 1 (application entry)"));
-  if (e.priority && (*e.priority < 0 || *e.priority > 4)) return fail(error, QStringLiteral("the priority must be 0 to 4"));
-  const QString texts[] = {e.library, e.program, e.directory, e.displayName, e.localFile,
-                           e.handheldDbs, e.info, e.arguments};
+  if (e.kind != 0 && e.kind != 1)
+    return fail(error, QStringLiteral("the kind must be 0 (conduit) or 1 (application entry)"));
+  if (e.priority && (*e.priority < 0 || *e.priority > 4))
+    return fail(error, QStringLiteral("the priority must be 0 to 4"));
+  const QString texts[] = {e.library,   e.program,     e.directory, e.displayName,
+                           e.localFile, e.handheldDbs, e.info,      e.arguments};
   for (const QString& t : texts)
-    if (tooLong(t)) return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
+    if (tooLong(t))
+      return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
   if (orvocmn::storeIsDamaged(st())) return fail(error, st().error());
   const QString key = keys::conduitList() + '\\' + keys::entryName(creatorCode(e.creator));
   bool ok = st().writeString(key, keys::kCreator, QString::fromLatin1(e.creator));
@@ -160,8 +165,10 @@ bool putConduit(const ConduitEntry& e, QString* error) {
   ok = ok && putText(key, keys::kHandheld, e.handheldDbs);
   ok = ok && putText(key, keys::kInfo, e.info);
   ok = ok && putText(key, keys::kArguments, e.arguments);
-  if (e.priority) ok = ok && st().writeInt(key, keys::kPriority, *e.priority);
-  else st().deleteValue(key, keys::kPriority);
+  if (e.priority)
+    ok = ok && st().writeInt(key, keys::kPriority, *e.priority);
+  else
+    st().deleteValue(key, keys::kPriority);
   ok = ok && st().writeInt(key, keys::kListed, e.listed ? 1 : 0);
   if (!ok) return fail(error, st().error());
   return true;
@@ -171,7 +178,8 @@ bool putModule(const ModuleEntry& e, QString* error) {
   if (!isValidCreator(e.creator))
     return fail(error, QStringLiteral("the creator must be four characters from space to '~'"));
   for (const QString& t : {e.library, e.directory, e.dataFile})
-    if (tooLong(t)) return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
+    if (tooLong(t))
+      return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
   if (orvocmn::storeIsDamaged(st())) return fail(error, st().error());
   const QString key = keys::moduleList() + '\\' + keys::entryName(creatorCode(e.creator));
   bool ok = st().writeString(key, keys::kCreator, QString::fromLatin1(e.creator));

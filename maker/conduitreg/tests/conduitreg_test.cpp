@@ -167,7 +167,8 @@ TEST(ConduitRegistry, ModulesAreASeparateList) {
 
 TEST(ConduitRegistry, ReplacingKeepsThePlaceAndRemovingCloses) {
   testsupport::TestEnvironment env;
-  for (const char* c : {"aaaa", "bbbb", "cccc"}) ASSERT_TRUE(conduitreg::putConduit(conduit(c, 0, "/lib/x.so")));
+  for (const char* c : {"aaaa", "bbbb", "cccc"})
+    ASSERT_TRUE(conduitreg::putConduit(conduit(c, 0, "/lib/x.so")));
   ConduitEntry b = conduit("bbbb", 1, "/lib/y.so");
   b.priority.reset();
   ASSERT_TRUE(conduitreg::putConduit(b));
@@ -186,7 +187,8 @@ TEST(ConduitRegistry, ReplacingKeepsThePlaceAndRemovingCloses) {
 
 TEST(ConduitRegistry, CreatorListInTwelveByteSlots) {
   testsupport::TestEnvironment env;
-  for (const char* c : {"addr", "memo", "todo"}) ASSERT_TRUE(conduitreg::putConduit(conduit(c, 1, "/lib/x.so")));
+  for (const char* c : {"addr", "memo", "todo"})
+    ASSERT_TRUE(conduitreg::putConduit(conduit(c, 1, "/lib/x.so")));
   std::vector<char> buf(36 + 4, '#');
   uint32_t size = 35;
   EXPECT_EQ(CondRegCreatorList(buf.data(), &size), kCmnTooSmall);

@@ -18,7 +18,8 @@ const QString kCreator = QStringLiteral("Creator");
 QString listKey() { return orvocmn::sectionKey(QStringLiteral("Installer")); }
 
 bool oneComponent(const QString& s) {
-  return !s.isEmpty() && s != "." && s != ".." && !s.contains('/') && !s.contains('\\') && !s.contains(QChar(0));
+  return !s.isEmpty() && s != "." && s != ".." && !s.contains('/') && !s.contains('\\') &&
+         !s.contains(QChar(0));
 }
 
 bool fail(QString* error, const QString& why) {
@@ -67,8 +68,10 @@ bool putInstaller(const Installer& in, QString* error) {
     return fail(error, QStringLiteral("the folder must be one folder name of 1 to 63 bytes"));
   if (in.filter.isEmpty() || in.filter.toUtf8().size() > 255)
     return fail(error, QStringLiteral("the file filter must be 1 to 255 bytes"));
-  if (in.library.toUtf8().size() > 255) return fail(error, QStringLiteral("the library path is longer than 255 bytes"));
-  if (std::popcount(in.area) != 1) return fail(error, QStringLiteral("the install area code must be one bit (1, 2, 4, ...)"));
+  if (in.library.toUtf8().size() > 255)
+    return fail(error, QStringLiteral("the library path is longer than 255 bytes"));
+  if (std::popcount(in.area) != 1)
+    return fail(error, QStringLiteral("the install area code must be one bit (1, 2, 4, ...)"));
   platform::SettingsStore& s = orvocmn::store();
   if (orvocmn::storeIsDamaged(s)) return fail(error, s.error());
   for (const QString& name : s.subKeys(listKey())) {

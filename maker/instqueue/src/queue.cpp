@@ -1,6 +1,6 @@
 // The InstQ* calls: users, install areas, queued files and install marks.
-#include "instqueue/instqueue.h"
 #include "instqueue/installers.h"
+#include "instqueue/instqueue.h"
 #include "instqueue/users.h"
 #include "orvocmn/support.h"
 #include "platform/settings.h"
@@ -334,8 +334,10 @@ int InstQRefresh(void) {
   for (const DesktopUser& user : users) {
     uint32_t mark = readMark(user.id);
     for (const Installer& area : all) {
-      if (pendingFiles(user, area).isEmpty()) mark &= ~area.area;
-      else mark |= area.area;
+      if (pendingFiles(user, area).isEmpty())
+        mark &= ~area.area;
+      else
+        mark |= area.area;
     }
     if (!writeMark(user.id, mark)) result = kInstQSettingsFailed;
   }

@@ -1,16 +1,16 @@
-#include "instqueue/installers.h"
 #include "instqueue/instqueue.h"
+#include "instqueue/installers.h"
 #include "instqueue/users.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/settings.h"
 #include "testsupport/testenv.h"
 #include "usersfile/usersfile.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -231,7 +231,8 @@ TEST_F(InstallQueue, DefaultInstallerRecordLayout) {
   EXPECT_EQ(rec[0], 0xAB);
   ASSERT_EQ(InstQInstallerAt(0, rec, INSTQ_RECORD_SIZE), INSTQ_RECORD_SIZE);
   EXPECT_STREQ(reinterpret_cast<char*>(rec), "Install");
-  EXPECT_STREQ(reinterpret_cast<char*>(rec + 64), "Orvo Applications(*.hrc)|*.hrc|Orvo Databases (*.hdb)|*.hdb");
+  EXPECT_STREQ(reinterpret_cast<char*>(rec + 64),
+               "Orvo Applications(*.hrc)|*.hrc|Orvo Databases (*.hdb)|*.hdb");
   uint32_t area = 0;
   int32_t creator = -5;
   std::memcpy(&area, rec + 320, 4);
@@ -255,8 +256,12 @@ TEST_F(InstallQueue, RegisteredInstallersReplaceTheDefault) {
   instqueue::Installer install = instqueue::defaultInstaller();
   install.library = "/opt/orvo/lib/libinstconduit.so";
   ASSERT_TRUE(instqueue::putInstaller(install));
-  instqueue::Installer net{"Network", "NetConfig", "Network Files (*.hnc)|*.hnc|Scripts (*.scp)|*.scp", 2,
-                           "/opt/orvo/lib/libnetinst.so", 0x6E657469};
+  instqueue::Installer net{"Network",
+                           "NetConfig",
+                           "Network Files (*.hnc)|*.hnc|Scripts (*.scp)|*.scp",
+                           2,
+                           "/opt/orvo/lib/libnetinst.so",
+                           0x6E657469};
   ASSERT_TRUE(instqueue::putInstaller(net));
 
   QString error;
@@ -277,9 +282,10 @@ TEST_F(InstallQueue, RegisteredInstallersReplaceTheDefault) {
   ASSERT_EQ(InstQInstallerCount(), 2);
   char filter[512];
   ASSERT_EQ(InstQFileFilter(filter, 512), kCmnOk);
-  EXPECT_STREQ(filter,
-               "Orvo Applications(*.hrc)|*.hrc|Orvo Databases (*.hdb)|*.hdb|Network Files (*.hnc)|*.hnc|Scripts "
-               "(*.scp)|*.scp");
+  EXPECT_STREQ(
+      filter,
+      "Orvo Applications(*.hrc)|*.hrc|Orvo Databases (*.hdb)|*.hdb|Network Files (*.hnc)|*.hnc|Scripts "
+      "(*.scp)|*.scp");
 
   writeFile(env.root() + "/src/office.HNC", "n");
   ASSERT_EQ(InstQQueueFile("Office", (env.root() + "/src/office.HNC").toUtf8().constData()), kCmnOk);

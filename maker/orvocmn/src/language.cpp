@@ -27,7 +27,8 @@ QString baseName(const char* fileName) {
 
 int languageCode(const platform::ResourceModule* module) {
   const QString core = orvocmn::sectionKey(QStringLiteral("Core"));
-  if (const std::optional<int32_t> chosen = orvocmn::store().readIntIfPresent(core, QStringLiteral("Language")))
+  if (const std::optional<int32_t> chosen =
+          orvocmn::store().readIntIfPresent(core, QStringLiteral("Language")))
     return *chosen;
   if (module && module->languageCode() != 0) return module->languageCode();
   return kEnglish;

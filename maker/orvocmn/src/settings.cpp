@@ -1,7 +1,7 @@
 // The desktop settings calls on the suite's settings store.
+#include "platform/settings.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
-#include "platform/settings.h"
 
 using orvocmn::fromC;
 using orvocmn::sectionKey;
@@ -22,7 +22,7 @@ extern "C" int CmnReadSettingInt(const char* section, const char* key, int32_t* 
 }
 
 extern "C" int CmnReadSettingString(const char* section, const char* key, char* buffer, uint32_t* size,
-                                   const char* defaultValue) {
+                                    const char* defaultValue) {
   if (!size) return kCmnBadArgument;
   if (!validName(section) || !key) {
     orvocmn::copyText(QByteArray(defaultValue ? defaultValue : ""), buffer, size);

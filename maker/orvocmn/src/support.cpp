@@ -65,9 +65,12 @@ int readStringValue(const platform::SettingsStore& s, const QString& key, const 
     return r == kCmnOk ? kCmnStoreFailed : r;
   }
   switch (s.valueType(key, name)) {
-    case platform::SettingsStore::ValueType::Absent: return copyText(fallback, buffer, size);
-    case platform::SettingsStore::ValueType::Number: return kCmnWrongType;
-    case platform::SettingsStore::ValueType::String: break;
+    case platform::SettingsStore::ValueType::Absent:
+      return copyText(fallback, buffer, size);
+    case platform::SettingsStore::ValueType::Number:
+      return kCmnWrongType;
+    case platform::SettingsStore::ValueType::String:
+      break;
   }
   return copyText(s.readString(key, name), buffer, size);
 }

@@ -2,8 +2,8 @@
 #include "platform/resources.h"
 #include "testsupport/testenv.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "platform/settings.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
-#include "platform/settings.h"
 #include "testsupport/testenv.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <cstring>
 #include <string>
 
@@ -93,10 +93,10 @@ TEST(CmnSettings, StringBufferEdges) {
     std::string text;
   };
   const Case cases[] = {
-      {11, kCmnOk, 11, value},       // exactly the text and its terminator
-      {10, kCmnTooSmall, 11, ""},    // one byte short: nothing cut, room needed told
+      {11, kCmnOk, 11, value},     // exactly the text and its terminator
+      {10, kCmnTooSmall, 11, ""},  // one byte short: nothing cut, room needed told
       {1, kCmnTooSmall, 11, ""},
-      {0, kCmnTooSmall, 11, ""},     // no room at all: the buffer is not touched
+      {0, kCmnTooSmall, 11, ""},  // no room at all: the buffer is not touched
   };
   for (const Case& c : cases) {
     GuardedBuffer b(c.room);

@@ -1,8 +1,10 @@
 // A language library for the tests: two translated texts and a language code.
 extern "C" const char* OrvoLangString(unsigned int id) {
   switch (id) {
-    case 101: return "Bienvenuto";
-    default: return nullptr;
+    case 101:
+      return "Bienvenuto";
+    default:
+      return nullptr;
   }
 }
 extern "C" int OrvoLangCode(void) { return 16; }

@@ -60,7 +60,9 @@ std::vector<RuleSpec> makeRules(int count) {
       r.endD = 1 + static_cast<int>(nextRandom(s) % 28);
     }
     switch (r.kind) {
-      case eRepDaily: r.interval = 1 + static_cast<int>(nextRandom(s) % 3); break;
+      case eRepDaily:
+        r.interval = 1 + static_cast<int>(nextRandom(s) % 3);
+        break;
       case eRepWeekly:
         r.interval = 1 + static_cast<int>(nextRandom(s) % 2);
         r.mask = static_cast<uint8_t>(1u << weekdayOf(r.y, r.m, r.d));
@@ -119,13 +121,22 @@ void addEvent(CCalBkTable& table, const RuleSpec* rule, int n) {
   if (!rule) return;
   const TimeValue end = rule->endY ? makeLocal(rule->endY, rule->endM, rule->endD) : maxDate();
   switch (rule->kind) {
-    case eRepDaily: rec.SetRepDaily(CDayName(weekdayOf(y, m, d), rule->interval, end, rule->weekStart)); break;
-    case eRepWeekly: rec.SetRepWeekly(CWeekly(rule->mask, rule->interval, end, rule->weekStart)); break;
-    case eRepMonthlyByDay:
-      rec.SetRepMonthlyByDay(CDayOfMonth(rule->weekIndex, rule->weekday, rule->interval, end, rule->weekStart));
+    case eRepDaily:
+      rec.SetRepDaily(CDayName(weekdayOf(y, m, d), rule->interval, end, rule->weekStart));
       break;
-    case eRepMonthlyByDate: rec.SetRepMonthlyByDate(CDateOfMonth(d, rule->interval, end, rule->weekStart)); break;
-    case eRepYearly: rec.SetRepYearlyByDate(CDateOfYear(m - 1, d, rule->interval, end, rule->weekStart)); break;
+    case eRepWeekly:
+      rec.SetRepWeekly(CWeekly(rule->mask, rule->interval, end, rule->weekStart));
+      break;
+    case eRepMonthlyByDay:
+      rec.SetRepMonthlyByDay(
+          CDayOfMonth(rule->weekIndex, rule->weekday, rule->interval, end, rule->weekStart));
+      break;
+    case eRepMonthlyByDate:
+      rec.SetRepMonthlyByDate(CDateOfMonth(d, rule->interval, end, rule->weekStart));
+      break;
+    case eRepYearly:
+      rec.SetRepYearlyByDate(CDateOfYear(m - 1, d, rule->interval, end, rule->weekStart));
+      break;
   }
 }
 
@@ -166,7 +177,8 @@ void BM_CalendarLoadSave(benchmark::State& state) {
   const QString out = f.dir.path() + "/DATE-saved.DAT";
   for (auto _ : state) {
     CCalBkTable table;
-    if (table.OpenFrom(f.bigFile, 0) != RT_OK || table.GetRecordCount() != 100000) state.SkipWithError("load");
+    if (table.OpenFrom(f.bigFile, 0) != RT_OK || table.GetRecordCount() != 100000)
+      state.SkipWithError("load");
     if (table.SaveTo(out) != RT_OK) state.SkipWithError("save");
   }
   state.counters["file_MB"] = static_cast<double>(f.bigFileSize) / 1e6;
@@ -273,7 +285,9 @@ std::vector<IcalRule> icalRules(const std::vector<RuleSpec>& specs) {
   for (const RuleSpec& r : specs) {
     std::string text;
     switch (r.kind) {
-      case eRepDaily: text = "FREQ=DAILY"; break;
+      case eRepDaily:
+        text = "FREQ=DAILY";
+        break;
       case eRepWeekly: {
         text = "FREQ=WEEKLY;BYDAY=";
         bool first = true;
@@ -286,11 +300,16 @@ std::vector<IcalRule> icalRules(const std::vector<RuleSpec>& specs) {
         break;
       }
       case eRepMonthlyByDay:
-        text = "FREQ=MONTHLY;BYDAY=" + std::string(r.weekIndex == 4 ? "-1" : std::to_string(r.weekIndex + 1)) +
-               kDays[r.weekday];
+        text =
+            "FREQ=MONTHLY;BYDAY=" + std::string(r.weekIndex == 4 ? "-1" : std::to_string(r.weekIndex + 1)) +
+            kDays[r.weekday];
         break;
-      case eRepMonthlyByDate: text = "FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(r.d); break;
-      case eRepYearly: text = "FREQ=YEARLY;BYMONTH=" + std::to_string(r.m) + ";BYMONTHDAY=" + std::to_string(r.d); break;
+      case eRepMonthlyByDate:
+        text = "FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(r.d);
+        break;
+      case eRepYearly:
+        text = "FREQ=YEARLY;BYMONTH=" + std::to_string(r.m) + ";BYMONTHDAY=" + std::to_string(r.d);
+        break;
     }
     text += ";INTERVAL=" + std::to_string(r.interval) + ";WKST=" + (r.weekStart ? "MO" : "SU");
     if (r.endY) {

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the table loader of every kind of table, then reads what
 // was loaded the way the modules do.
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 #include "binio.h"
 #include "platform/archive.h"

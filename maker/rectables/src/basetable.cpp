@@ -198,10 +198,11 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     return RT_ERR_CORRUPT;
   }
   if (version > kFormatVersion) {
-    m_strLastError = QStringLiteral("%1 was written by a newer version (format %2; this program reads up to %3).")
-                         .arg(path)
-                         .arg(version)
-                         .arg(kFormatVersion);
+    m_strLastError =
+        QStringLiteral("%1 was written by a newer version (format %2; this program reads up to %3).")
+            .arg(path)
+            .arg(version)
+            .arg(kFormatVersion);
     return RT_ERR_NEWER_VERSION;
   }
   if (version == 0 || bodySize != head.remaining()) {
@@ -223,8 +224,9 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   if (!intact || !good) {
     for (auto& row : rows) row->owner = nullptr;
     ResetExtra();
-    m_strLastError = !intact ? QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path)
-                             : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
+    m_strLastError =
+        !intact ? QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path)
+                : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
     return RT_ERR_CORRUPT;
   }
   m_rows = std::move(rows);

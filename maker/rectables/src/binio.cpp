@@ -37,7 +37,8 @@ bool narrowAscii(const char16_t* src, qsizetype n, char* dst) {
     seen = _mm_or_si128(seen, _mm_or_si128(lo, hi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
   }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) != 0xFFFF)
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) !=
+      0xFFFF)
     return false;
 #endif
   char16_t rest = 0;

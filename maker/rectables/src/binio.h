@@ -5,8 +5,8 @@
 // later read answers zero or empty.
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace rectables::detail {
@@ -69,13 +69,36 @@ class BinReader {
   bool atEnd() const { return p_ == end_; }
   qsizetype remaining() const { return end_ - p_; }
   qsizetype offset() const { return p_ - begin_; }
-  void fail() { ok_ = false; p_ = end_; }
+  void fail() {
+    ok_ = false;
+    p_ = end_;
+  }
 
-  uint8_t u8() { uint8_t v = 0; raw(&v, 1); return v; }
-  uint16_t u16() { uint16_t v = 0; raw(&v, 2); return v; }
-  uint32_t u32() { uint32_t v = 0; raw(&v, 4); return v; }
-  int32_t i32() { int32_t v = 0; raw(&v, 4); return v; }
-  int64_t i64() { int64_t v = 0; raw(&v, 8); return v; }
+  uint8_t u8() {
+    uint8_t v = 0;
+    raw(&v, 1);
+    return v;
+  }
+  uint16_t u16() {
+    uint16_t v = 0;
+    raw(&v, 2);
+    return v;
+  }
+  uint32_t u32() {
+    uint32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  int32_t i32() {
+    int32_t v = 0;
+    raw(&v, 4);
+    return v;
+  }
+  int64_t i64() {
+    int64_t v = 0;
+    raw(&v, 8);
+    return v;
+  }
   QByteArray bytes();
   QString text();
   // A count of elements that each take at least minSize bytes; more than fit is damage.
@@ -83,7 +106,10 @@ class BinReader {
 
  private:
   void raw(void* dst, qsizetype n) {
-    if (!ok_ || end_ - p_ < n) { fail(); return; }
+    if (!ok_ || end_ - p_ < n) {
+      fail();
+      return;
+    }
     std::memcpy(dst, p_, static_cast<size_t>(n));
     p_ += n;
   }

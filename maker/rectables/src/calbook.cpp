@@ -34,18 +34,25 @@ void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
   out.u8(static_cast<uint8_t>(rule->GetWeekStart()));
   int a = 0, b = 0;
   switch (rule->GetMyBrand()) {
-    case eRepDaily: a = static_cast<const CDayName*>(rule)->GetDayIndex(); break;
-    case eRepWeekly: a = static_cast<const CWeekly*>(rule)->GetWeekDays(); break;
+    case eRepDaily:
+      a = static_cast<const CDayName*>(rule)->GetDayIndex();
+      break;
+    case eRepWeekly:
+      a = static_cast<const CWeekly*>(rule)->GetWeekDays();
+      break;
     case eRepMonthlyByDay:
       a = static_cast<const CDayOfMonth*>(rule)->GetWeekNum();
       b = static_cast<const CDayOfMonth*>(rule)->GetDayIndex();
       break;
-    case eRepMonthlyByDate: a = static_cast<const CDateOfMonth*>(rule)->GetDayOfMonth(); break;
+    case eRepMonthlyByDate:
+      a = static_cast<const CDateOfMonth*>(rule)->GetDayOfMonth();
+      break;
     case eRepYearly:
       a = static_cast<const CDateOfYear*>(rule)->GetMonth();
       b = static_cast<const CDateOfYear*>(rule)->GetDayOfMonth();
       break;
-    default: break;
+    default:
+      break;
   }
   out.u8(static_cast<uint8_t>(a));
   out.u8(static_cast<uint8_t>(b));
@@ -65,12 +72,23 @@ bool readRule(BinReader& in, std::unique_ptr<CRepeateDayInfo>* rule) {
   if (!in.ok()) return false;
   const TimeValue noEnd = in.noDate;
   switch (brand) {
-    case eRepDaily: rule->reset(new CDayName(a, interval, noEnd, weekStart)); break;
-    case eRepWeekly: rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart)); break;
-    case eRepMonthlyByDay: rule->reset(new CDayOfMonth(a, b, interval, noEnd, weekStart)); break;
-    case eRepMonthlyByDate: rule->reset(new CDateOfMonth(a, interval, noEnd, weekStart)); break;
-    case eRepYearly: rule->reset(new CDateOfYear(a, b, interval, noEnd, weekStart)); break;
-    default: return false;
+    case eRepDaily:
+      rule->reset(new CDayName(a, interval, noEnd, weekStart));
+      break;
+    case eRepWeekly:
+      rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart));
+      break;
+    case eRepMonthlyByDay:
+      rule->reset(new CDayOfMonth(a, b, interval, noEnd, weekStart));
+      break;
+    case eRepMonthlyByDate:
+      rule->reset(new CDateOfMonth(a, interval, noEnd, weekStart));
+      break;
+    case eRepYearly:
+      rule->reset(new CDateOfYear(a, b, interval, noEnd, weekStart));
+      break;
+    default:
+      return false;
   }
   if (endDay != kNoDay && (endDay < -100000 || endDay > lastDesktopDay())) return false;
   (*rule)->SetEndDay(endDay);
@@ -153,7 +171,8 @@ std::shared_ptr<detail::RowBase> CCalBkTable::NewRow() const { return std::make_
 
 // ---------------------------------------------------------------- record
 
-CCalBkRecord::CCalBkRecord(CCalBkTable* table, int flag) : CBaseRecord(table, flag, std::make_shared<CalRow>()) {}
+CCalBkRecord::CCalBkRecord(CCalBkTable* table, int flag)
+    : CBaseRecord(table, flag, std::make_shared<CalRow>()) {}
 
 detail::Kind CCalBkRecord::RecordKind() const { return detail::Kind::Calendar; }
 

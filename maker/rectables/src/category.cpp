@@ -22,7 +22,8 @@ QString CCategory::GetFileName() const {
   for (const QChar c : m_strName) out.append(c.unicode() < 0x20 || kUnsafe.contains(c) ? QChar('_') : c);
   out = out.trimmed();
   while (out.endsWith('.')) out.chop(1);
-  if (out.isEmpty() || out.startsWith('.')) out = QStringLiteral("Unfiled") + (out.isEmpty() ? QString() : out);
+  if (out.isEmpty() || out.startsWith('.'))
+    out = QStringLiteral("Unfiled") + (out.isEmpty() ? QString() : out);
   return out;
 }
 

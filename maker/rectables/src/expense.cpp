@@ -16,10 +16,10 @@ using detail::RowBase;
 namespace {
 
 const char* const kTypeNames[kExpenseTypeCount] = {
-    "Airfare", "Breakfast", "Bus",     "Business Meals", "Car Rental", "Dinner",    "Entertainment",
-    "Fax",     "Gas",       "Gifts",   "Hotel",          "Incidentals", "Laundry",  "Limo",
-    "Lodging", "Lunch",     "Mileage", "Other",          "Parking",    "Postage",   "Snack",
-    "Subway",  "Supplies",  "Taxi",    "Telephone",      "Tips",       "Tolls",     "Train"};
+    "Airfare", "Breakfast", "Bus",     "Business Meals", "Car Rental",  "Dinner",  "Entertainment",
+    "Fax",     "Gas",       "Gifts",   "Hotel",          "Incidentals", "Laundry", "Limo",
+    "Lodging", "Lunch",     "Mileage", "Other",          "Parking",     "Postage", "Snack",
+    "Subway",  "Supplies",  "Taxi",    "Telephone",      "Tips",        "Tolls",   "Train"};
 
 const char* const kPaymentNames[kPaymentTypeCount] = {"American Express", "Cash",    "Check", "Credit Card",
                                                       "MasterCard",       "Prepaid", "VISA",  "Unfiled"};
@@ -33,14 +33,30 @@ struct StandardCurrency {
 // Countries of the standard list, then the euro. Index 23 (United States) is the
 // default currency of a new table.
 const StandardCurrency kStandard[] = {
-    {"Australia", "$", 3081},    {"Austria", "S", 3079},       {"Belgium", "BF", 2060},
-    {"Brazil", "R$", 1046},      {"Canada", "$", 4105},        {"Denmark", "Dkr", 1030},
-    {"Finland", "Mk", 1035},     {"France", "FF", 1036},       {"Germany", "DM", 1031},
-    {"Hong Kong", "$", 3076},    {"India", "Rs", 16393},       {"Italy", "L", 1040},
-    {"Japan", "\u00a5", 1041},   {"Korea", "W", 1042},         {"Mexico", "$", 2058},
-    {"Netherlands", "F", 1043},  {"New Zealand", "$", 5129},   {"Norway", "Kr", 1044},
-    {"P.R.C.", "\u00a5", 2052},  {"Spain", "Pts", 3082},       {"Sweden", "Kr", 1053},
-    {"Switzerland", "Fr.", 2055}, {"United Kingdom", "\u00a3", 2057}, {"United States", "$", 1033},
+    {"Australia", "$", 3081},
+    {"Austria", "S", 3079},
+    {"Belgium", "BF", 2060},
+    {"Brazil", "R$", 1046},
+    {"Canada", "$", 4105},
+    {"Denmark", "Dkr", 1030},
+    {"Finland", "Mk", 1035},
+    {"France", "FF", 1036},
+    {"Germany", "DM", 1031},
+    {"Hong Kong", "$", 3076},
+    {"India", "Rs", 16393},
+    {"Italy", "L", 1040},
+    {"Japan", "\u00a5", 1041},
+    {"Korea", "W", 1042},
+    {"Mexico", "$", 2058},
+    {"Netherlands", "F", 1043},
+    {"New Zealand", "$", 5129},
+    {"Norway", "Kr", 1044},
+    {"P.R.C.", "\u00a5", 2052},
+    {"Spain", "Pts", 3082},
+    {"Sweden", "Kr", 1053},
+    {"Switzerland", "Fr.", 2055},
+    {"United Kingdom", "\u00a3", 2057},
+    {"United States", "$", 1033},
     {"EU", "\u20ac", 1031},
 };
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
@@ -72,8 +88,9 @@ void ExpenseRow::copyData(const RowBase& o) {
 
 bool ExpenseRow::dataEquals(const RowBase& o) const {
   const auto& r = static_cast<const ExpenseRow&>(o);
-  return date == r.date && expenseType == r.expenseType && paymentType == r.paymentType && currency == r.currency &&
-         amount == r.amount && vendor == r.vendor && city == r.city && attendees == r.attendees && note == r.note;
+  return date == r.date && expenseType == r.expenseType && paymentType == r.paymentType &&
+         currency == r.currency && amount == r.amount && vendor == r.vendor && city == r.city &&
+         attendees == r.attendees && note == r.note;
 }
 
 void ExpenseRow::writeData(BinWriter& out) const {
@@ -125,11 +142,11 @@ void CExpenseTable::InitializeStrings() {
   // after every type.
   std::vector<int> order(kExpenseTypeCount);
   for (int i = 0; i < kExpenseTypeCount; ++i) order[static_cast<size_t>(i)] = i;
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    return m_typeNames[a].localeAwareCompare(m_typeNames[b]) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int a, int b) { return m_typeNames[a].localeAwareCompare(m_typeNames[b]) < 0; });
   for (int32_t& entry : m_expenseTypeSortTable) entry = kExpenseTypeCount;
-  for (int rank = 0; rank < kExpenseTypeCount; ++rank) m_expenseTypeSortTable[order[static_cast<size_t>(rank)]] = rank;
+  for (int rank = 0; rank < kExpenseTypeCount; ++rank)
+    m_expenseTypeSortTable[order[static_cast<size_t>(rank)]] = rank;
 }
 
 int CExpenseTable::GetStandardCurrencyCount() const { return kStandardCount; }
@@ -147,8 +164,8 @@ long CExpenseTable::GetCurrencyInfo(int index, CCurInfo& out) const {
     return RT_OK;
   }
   if (index == kDistanceCurrency) {
-    out = CCurInfo(QStringLiteral("Distance"), m_nDistanceUnit == 1 ? QStringLiteral("km") : QStringLiteral("mi"),
-                   1033);
+    out = CCurInfo(QStringLiteral("Distance"),
+                   m_nDistanceUnit == 1 ? QStringLiteral("km") : QStringLiteral("mi"), 1033);
     return RT_OK;
   }
   return RT_ERR_BAD_ARGUMENT;
@@ -274,7 +291,8 @@ bool CExpenseTable::ReadExtra(BinReader& in) {
   return in.ok() && good && unit <= 1 && show <= 1 && listBy <= 1 && m_nDefaultCategory >= -1 &&
          m_nDefaultCategory < kMaxCategories && m_nDefaultCurrency >= 0 &&
          m_nDefaultCurrency < kStandardCount + kCustomCurrencyCount &&
-         (m_nConvert == -1 || validCurrencyIndex(m_nConvert) || m_nConvert == kStandardCount + kCustomCurrencyCount);
+         (m_nConvert == -1 || validCurrencyIndex(m_nConvert) ||
+          m_nConvert == kStandardCount + kCustomCurrencyCount);
 }
 
 void CExpenseTable::ResetExtra() {
@@ -305,7 +323,8 @@ std::shared_ptr<ExpenseRow> blankExpense(const CExpenseTable* table) {
 }
 }  // namespace
 
-CExpenseRecord::CExpenseRecord(CExpenseTable* table, int flag) : CBaseRecord(table, flag, blankExpense(table)) {}
+CExpenseRecord::CExpenseRecord(CExpenseTable* table, int flag)
+    : CBaseRecord(table, flag, blankExpense(table)) {}
 
 detail::Kind CExpenseRecord::RecordKind() const { return detail::Kind::Expense; }
 ExpenseRow& CExpenseRecord::exp() const { return static_cast<ExpenseRow&>(row()); }
@@ -368,7 +387,8 @@ long CExpenseIterator::SubSortByDate() {
     const auto& b = static_cast<const ExpenseRow&>(rb);
     const int32_t da = detail::dayOf(a.date), db = detail::dayOf(b.date);
     if (da != db) return da < db;
-    return static_cast<int16_t>(rank[a.expenseType & 0xFF]) < static_cast<int16_t>(rank[b.expenseType & 0xFF]);
+    return static_cast<int16_t>(rank[a.expenseType & 0xFF]) <
+           static_cast<int16_t>(rank[b.expenseType & 0xFF]);
   });
 }
 

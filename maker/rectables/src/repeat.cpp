@@ -116,21 +116,26 @@ int32_t CWeekly::NextDay(int32_t anchor, int32_t from) const {
 // ---- monthly by weekday
 
 CDayOfMonth::CDayOfMonth(int weekIndex, int weekday, int interval, TimeValue endDay, int weekStart)
-    : CRepeateDayInfo(eRepMonthlyByDay, interval, endDay, weekStart), m_nWeekIndex(weekIndex), m_nWeekday(weekday) {}
+    : CRepeateDayInfo(eRepMonthlyByDay, interval, endDay, weekStart),
+      m_nWeekIndex(weekIndex),
+      m_nWeekday(weekday) {}
 
 bool CDayOfMonth::IsValid() const {
-  return CRepeateDayInfo::IsValid() && m_nWeekIndex >= 0 && m_nWeekIndex <= 4 && m_nWeekday >= 0 && m_nWeekday <= 6;
+  return CRepeateDayInfo::IsValid() && m_nWeekIndex >= 0 && m_nWeekIndex <= 4 && m_nWeekday >= 0 &&
+         m_nWeekday <= 6;
 }
 
 bool CDayOfMonth::operator==(const CRepeateDayInfo& o) const {
   const auto* r = dynamic_cast<const CDayOfMonth*>(&o);
-  return r && CRepeateDayInfo::operator==(o) && r->m_nWeekIndex == m_nWeekIndex && r->m_nWeekday == m_nWeekday;
+  return r && CRepeateDayInfo::operator==(o) && r->m_nWeekIndex == m_nWeekIndex &&
+         r->m_nWeekday == m_nWeekday;
 }
 
 int32_t CDayOfMonth::NextDay(int32_t anchor, int32_t from) const {
   if (m_nInterval < 1) return -1;
   if (from < anchor) from = anchor;
-  for (int month = firstMonthStep(monthNumber(anchor), monthNumber(from), m_nInterval);; month += m_nInterval) {
+  for (int month = firstMonthStep(monthNumber(anchor), monthNumber(from), m_nInterval);;
+       month += m_nInterval) {
     const int y = month / 12;
     const int m = month % 12 + 1;
     int32_t day;
@@ -161,7 +166,8 @@ bool CDateOfMonth::operator==(const CRepeateDayInfo& o) const {
 int32_t CDateOfMonth::NextDay(int32_t anchor, int32_t from) const {
   if (m_nInterval < 1 || m_nDay < 1 || m_nDay > 31) return -1;
   if (from < anchor) from = anchor;
-  for (int month = firstMonthStep(monthNumber(anchor), monthNumber(from), m_nInterval);; month += m_nInterval) {
+  for (int month = firstMonthStep(monthNumber(anchor), monthNumber(from), m_nInterval);;
+       month += m_nInterval) {
     const int y = month / 12;
     const int m = month % 12 + 1;
     if (dayFromCivil(y, m, 1) >= kSearchLimitDay) return -1;

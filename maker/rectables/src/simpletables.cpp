@@ -82,10 +82,10 @@ void AddressRow::copyData(const RowBase& o) {
 
 bool AddressRow::dataEquals(const RowBase& o) const {
   const auto& r = static_cast<const AddressRow&>(o);
-  return name == r.name && first == r.first && title == r.title && company == r.company && address == r.address &&
-         city == r.city && state == r.state && zip == r.zip && country == r.country && note == r.note &&
-         phones == r.phones && phoneLabels == r.phoneLabels && displayPhone == r.displayPhone &&
-         customs == r.customs;
+  return name == r.name && first == r.first && title == r.title && company == r.company &&
+         address == r.address && city == r.city && state == r.state && zip == r.zip && country == r.country &&
+         note == r.note && phones == r.phones && phoneLabels == r.phoneLabels &&
+         displayPhone == r.displayPhone && customs == r.customs;
 }
 
 void AddressRow::writeData(BinWriter& out) const {
@@ -100,7 +100,8 @@ void AddressRow::writeData(BinWriter& out) const {
 }
 
 bool AddressRow::readData(BinReader& in) {
-  for (QString* s : {&name, &first, &title, &company, &address, &city, &state, &zip, &country, &note}) *s = in.text();
+  for (QString* s : {&name, &first, &title, &company, &address, &city, &state, &zip, &country, &note})
+    *s = in.text();
   bool good = true;
   for (int k = 0; k < kPhones; ++k) {
     phones[k] = in.text();
@@ -174,7 +175,8 @@ int CToDoRecord::IsCompleted() const { return todo().completed; }
 
 void CToDoRecord::SetCompleted(int completed, int recordCompletionDate) {
   RT_SET_FIELD(todo(), completed, completed != 0);
-  if (completed && recordCompletionDate) SetDueDate(detail::midnightOf(detail::dayOf(platform::currentTime())));
+  if (completed && recordCompletionDate)
+    SetDueDate(detail::midnightOf(detail::dayOf(platform::currentTime())));
 }
 
 namespace {
@@ -209,7 +211,8 @@ std::vector<int> categoryRanks(const CBaseTable* table) {
   std::stable_sort(cats.begin(), cats.end(), [](const CCategory* a, const CCategory* b) {
     return a->GetName().compare(b->GetName(), Qt::CaseInsensitive) < 0;
   });
-  for (size_t i = 0; i < cats.size(); ++i) rank[static_cast<size_t>(cats[i]->GetIndex())] = static_cast<int>(i);
+  for (size_t i = 0; i < cats.size(); ++i)
+    rank[static_cast<size_t>(cats[i]->GetIndex())] = static_cast<int>(i);
   return rank;
 }
 }  // namespace
@@ -250,7 +253,8 @@ CMemoTable::~CMemoTable() = default;
 detail::Kind CMemoTable::TableKind() const { return detail::Kind::Memo; }
 std::shared_ptr<RowBase> CMemoTable::NewRow() const { return std::make_shared<MemoRow>(); }
 
-CMemoRecord::CMemoRecord(CMemoTable* table, int flag) : CBaseRecord(table, flag, std::make_shared<MemoRow>()) {}
+CMemoRecord::CMemoRecord(CMemoTable* table, int flag)
+    : CBaseRecord(table, flag, std::make_shared<MemoRow>()) {}
 detail::Kind CMemoRecord::RecordKind() const { return detail::Kind::Memo; }
 QString CMemoRecord::GetMemo() const { return static_cast<MemoRow&>(row()).memo; }
 void CMemoRecord::SetMemo(const QString& text) { RT_SET_FIELD(static_cast<MemoRow&>(row()), memo, text); }
@@ -258,7 +262,8 @@ void CMemoRecord::SetMemo(const QString& text) { RT_SET_FIELD(static_cast<MemoRo
 // ---------------------------------------------------------------- address
 
 namespace {
-const char* const kPhoneLabels[] = {"Work:", "Home:", "Fax:", "Other:", "E-Mail:", "Main:", "Pager:", "Mobile:"};
+const char* const kPhoneLabels[] = {
+    "Work:", "Home:", "Fax:", "Other:", "E-Mail:", "Main:", "Pager:", "Mobile:"};
 constexpr int kPhoneLabelCount = 8;
 }  // namespace
 
@@ -309,8 +314,8 @@ CAddressRecord::CAddressRecord(CAddressTable* table, int flag)
 detail::Kind CAddressRecord::RecordKind() const { return detail::Kind::Address; }
 AddressRow& CAddressRecord::addr() const { return static_cast<AddressRow&>(row()); }
 
-#define RT_ADDRESS_FIELD(Getter, Setter, field)                           \
-  QString CAddressRecord::Getter() const { return addr().field; }        \
+#define RT_ADDRESS_FIELD(Getter, Setter, field)                   \
+  QString CAddressRecord::Getter() const { return addr().field; } \
   void CAddressRecord::Setter(const QString& v) { RT_SET_FIELD(addr(), field, v); }
 
 RT_ADDRESS_FIELD(GetName, SetName, name)

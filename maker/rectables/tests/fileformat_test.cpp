@@ -155,7 +155,8 @@ void fillExpense(CBaseTable& base) {
 
 std::vector<Kind> kinds() {
   return {
-      {"calendar", [] { return std::make_unique<CCalBkTable>(); }, fillCalendar, [](CBaseTable&, CBaseTable&) {},
+      {"calendar", [] { return std::make_unique<CCalBkTable>(); }, fillCalendar,
+       [](CBaseTable&, CBaseTable&) {},
        [](CBaseTable& t) { return std::make_unique<CCalBkRecord>(static_cast<CCalBkTable&>(t)); }},
       {"to-do", [] { return std::make_unique<CToDoTable>(); }, fillToDo, [](CBaseTable&, CBaseTable&) {},
        [](CBaseTable& t) { return std::make_unique<CToDoRecord>(static_cast<CToDoTable&>(t)); }},
@@ -381,7 +382,8 @@ TEST(FileFormat, ALargeTableLoadsWholeAndAChangeThatStillReadsIsRefused) {
   const QString path = env.path("DATE.DAT");
   constexpr int kCount = 1000;  // rows in many load blocks
   auto descriptionOf = [](int i) {
-    return i % 100 == 7 ? QStringLiteral("Café %1").arg(i) : QStringLiteral("Event %1").arg(i, 4, 10, QChar('0'));
+    return i % 100 == 7 ? QStringLiteral("Café %1").arg(i)
+                        : QStringLiteral("Event %1").arg(i, 4, 10, QChar('0'));
   };
   {
     CCalBkTable t;

@@ -158,8 +158,9 @@ TEST(Iterators, DeletedRecordsAndBaseOrders) {
     int archived;
     int category;
   } rows[] = {
-      {"unchanged", 30, RS_NONE, 0, 2}, {"modified", 10, RS_MODIFIED, 0, 1}, {"added", 20, RS_ADDED, 0, 2},
-      {"deleted", 5, RS_DELETED, 0, 0},  {"archived", 40, RS_NONE, 1, 3},    {"pending", 15, RS_PENDING, 0, 1},
+      {"unchanged", 30, RS_NONE, 0, 2}, {"modified", 10, RS_MODIFIED, 0, 1},
+      {"added", 20, RS_ADDED, 0, 2},    {"deleted", 5, RS_DELETED, 0, 0},
+      {"archived", 40, RS_NONE, 1, 3},  {"pending", 15, RS_PENDING, 0, 1},
   };
   for (const auto& r : rows) {
     CMemoRecord rec(table);
@@ -264,8 +265,8 @@ TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {
   }
   {
     CAddressTable table;
-    const char* people[][3] = {{"smith", "Ann", "Zeta"}, {"Brown", "Carl", ""}, {"Smith", "Adam", "Acme"},
-                               {"", "", "Alpha"}};
+    const char* people[][3] = {
+        {"smith", "Ann", "Zeta"}, {"Brown", "Carl", ""}, {"Smith", "Adam", "Acme"}, {"", "", "Alpha"}};
     for (auto& p : people) {
       CAddressRecord r(table);
       ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
@@ -351,8 +352,9 @@ TEST(Categories, FileNamesAreSafe) {
   const struct {
     const char* name;
     const char* file;
-  } cases[] = {{"Paris", "Paris"}, {"../../etc", "Unfiled.._.._etc"}, {"a/b\\c:d", "a_b_c_d"},
-               {"..", "Unfiled"},   {"  ", "Unfiled"},             {"trip.", "trip"}};
+  } cases[] = {{"Paris", "Paris"},      {"../../etc", "Unfiled.._.._etc"},
+               {"a/b\\c:d", "a_b_c_d"}, {"..", "Unfiled"},
+               {"  ", "Unfiled"},       {"trip.", "trip"}};
   for (const auto& c : cases) {
     CCategory cat(c.name);
     EXPECT_EQ(cat.GetFileName(), QString(c.file)) << c.name;

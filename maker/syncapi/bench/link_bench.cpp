@@ -4,17 +4,17 @@
 // writes. The simulator runs on its own thread.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <fcntl.h>
 #include <memory>
-#include <pty.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "commlayer/commlayer.h"
 #include "conduitreg/conduitreg.h"
@@ -128,8 +128,8 @@ int64_t wireBytes() {
 void report(benchmark::State& state, int records, int64_t bytes) {
   const double perRecord =
       static_cast<double>(bytes) / (static_cast<double>(records) * static_cast<double>(state.iterations()));
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["wire_bytes/record"] = perRecord;
   state.counters["overhead_%"] = (perRecord - kPayload) * 100.0 / kPayload;
   // What a 115200-baud line (10 bits a byte) would carry with these bytes.

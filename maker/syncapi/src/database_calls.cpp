@@ -103,7 +103,9 @@ int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info) {
   return 0;
 }
 
-int32_t SyncReadAppBlock(uint8_t handle, SyncAppBlock* block) { return readBlock(wire::cmd::kReadAppBlock, handle, block); }
+int32_t SyncReadAppBlock(uint8_t handle, SyncAppBlock* block) {
+  return readBlock(wire::cmd::kReadAppBlock, handle, block);
+}
 
 int32_t SyncReadDBSortInfoBlock(uint8_t handle, SyncAppBlock* block) {
   return readBlock(wire::cmd::kReadSortBlock, handle, block);

@@ -137,7 +137,8 @@ int32_t SyncWriteUserBlock(const SyncUserBlock* block) {
   if (block->passwordLength > sizeof block->password) return kSyncErrBadArgument;
   wire::UserBlockMsg m;
   m.name = fieldText(block->name, sizeof block->name);
-  if (block->nameLength < static_cast<uint32_t>(m.name.size())) m.name.truncate(static_cast<qsizetype>(block->nameLength));
+  if (block->nameLength < static_cast<uint32_t>(m.name.size()))
+    m.name.truncate(static_cast<qsizetype>(block->nameLength));
   m.password = QByteArray(reinterpret_cast<const char*>(block->password), block->passwordLength);
   m.lastSyncTime = block->lastSyncTime;
   m.lastPcId = block->lastPcId;
@@ -247,7 +248,9 @@ int32_t SyncGetHHOSVersion(int32_t) {
 
 int32_t SyncFindDbByName(SyncFindDbBlock* block) { return findDb(wire::cmd::kFindDbByName, block); }
 
-int32_t SyncFindDbByTypeCreator(SyncFindDbBlock* block) { return findDb(wire::cmd::kFindDbByTypeCreator, block); }
+int32_t SyncFindDbByTypeCreator(SyncFindDbBlock* block) {
+  return findDb(wire::cmd::kFindDbByTypeCreator, block);
+}
 
 int32_t SyncReadFeature(uint32_t creator, uint16_t number, uint32_t* value) {
   if (!value) return kSyncErrLocalParameter;
@@ -337,7 +340,8 @@ int32_t SyncRebootSystem() { return call(wire::cmd::kRebootSystem, {}); }
 int32_t SyncPreSendCmd(const uint8_t* buffer, uint32_t length) {
   // A command from the network is outside input: only whole requests of this protocol
   // are passed on to the handheld.
-  if (!buffer || length < 1 || length - 1 > static_cast<uint32_t>(wire::kMaxPayload)) return kSyncErrBadArgument;
+  if (!buffer || length < 1 || length - 1 > static_cast<uint32_t>(wire::kMaxPayload))
+    return kSyncErrBadArgument;
   if (!wire::frametype::isRequest(buffer[0]) || !wire::cmd::callName(buffer[0])) return kSyncErrNotSupported;
   return 0;
 }

@@ -9,7 +9,8 @@ int gLevel = 0;
 SyncLogFunc gLog = nullptr;
 
 int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -60,8 +61,10 @@ double CProfileClock::Elapsed() const {
 
 void CProfileClock::line(const char* label, const char* what) const {
   if (gLevel <= 0 || !gLog || !label) return;
-  const QString text = what ? QStringLiteral("%1 (%2 at %3 s)").arg(QString::fromUtf8(label), QLatin1String(what))
-                                  .arg(Elapsed(), 0, 'f', 3)
-                            : QStringLiteral("%1: %2 s").arg(QString::fromUtf8(label)).arg(Elapsed(), 0, 'f', 3);
+  const QString text =
+      what ? QStringLiteral("%1 (%2 at %3 s)")
+                 .arg(QString::fromUtf8(label), QLatin1String(what))
+                 .arg(Elapsed(), 0, 'f', 3)
+           : QStringLiteral("%1: %2 s").arg(QString::fromUtf8(label)).arg(Elapsed(), 0, 'f', 3);
   gLog(text.toUtf8().constData());
 }

@@ -330,11 +330,12 @@ int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
   const uint32_t id = needId ? wb.nextId++ : b->recordId;
   if (needId) --wb.idsLeft;
   --wb.grantLeft;
-  wire::put(wb.batch, id, b->attributes, static_cast<uint8_t>(b->category), reinterpret_cast<const char*>(b->buffer),
-            static_cast<qsizetype>(b->dataSize));
+  wire::put(wb.batch, id, b->attributes, static_cast<uint8_t>(b->category),
+            reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
   ++wb.count;
   b->recordId = id;
-  if (static_cast<uint32_t>(wb.batch.data().size()) >= aheadBytes() || wb.grantLeft == 0) return flushWrites();
+  if (static_cast<uint32_t>(wb.batch.data().size()) >= aheadBytes() || wb.grantLeft == 0)
+    return flushWrites();
   return 0;
 }
 

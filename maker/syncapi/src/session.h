@@ -45,7 +45,7 @@ struct NextAhead {
   uint8_t category = 0;
   uint32_t room = 0;
   std::vector<CachedEntry> entries;
-  size_t taken = 0;  // entries handed out
+  size_t taken = 0;   // entries handed out
   uint16_t most = 1;  // records asked for in the next fetch
 };
 
@@ -57,7 +57,7 @@ struct WriteBehind {
   uint32_t grantLeft = 0;  // writes still promised
   uint32_t nextId = 0;     // ids reserved for new records
   uint32_t idsLeft = 0;
-  uint16_t count = 0;      // writes held
+  uint16_t count = 0;  // writes held
   wire::PayloadWriter batch;
 };
 

@@ -36,7 +36,8 @@ TEST(SyncDatabases, OpenCreateCloseDeleteWithTheirRefusals) {
     }
   }
   // A name longer than the handheld holds never goes out.
-  EXPECT_EQ(SyncOpenRemoteDb("0123456789012345678901234567890123", 0, &h, kSyncModeRead), kSyncErrBadArgument);
+  EXPECT_EQ(SyncOpenRemoteDb("0123456789012345678901234567890123", 0, &h, kSyncModeRead),
+            kSyncErrBadArgument);
 
   // Exclusive use: a second open is refused, and so is deleting it while open.
   uint8_t h1 = 0, h2 = 0;
@@ -104,7 +105,9 @@ TEST(SyncDatabases, BlocksCategoriesCountsMapsAndPreferences) {
   app.bufferSize = sizeof buffer;
   ASSERT_EQ(SyncReadAppBlock(ro, &app), 0);
   EXPECT_EQ(app.dataSize, handheld::kCategoryBlockSize);
-  EXPECT_EQ(handheld::CategoryBlock::parse(QByteArray(reinterpret_cast<char*>(buffer), app.dataSize)).indexOf("Personal"), 2);
+  EXPECT_EQ(handheld::CategoryBlock::parse(QByteArray(reinterpret_cast<char*>(buffer), app.dataSize))
+                .indexOf("Personal"),
+            2);
   // Too small a buffer: refused, with the size it needs.
   app.bufferSize = 100;
   EXPECT_EQ(SyncReadAppBlock(ro, &app), kSyncErrBufferTooSmall);
@@ -137,8 +140,8 @@ TEST(SyncDatabases, BlocksCategoriesCountsMapsAndPreferences) {
   std::memset(ids, 0xEE, sizeof ids);
   ASSERT_EQ(SyncReadPositionXMap(ro, 8, ids), 0);
   for (int i = 0; i < 6; ++i) {
-    const quint32 id = (quint32(ids[4 * i]) << 24) | (quint32(ids[4 * i + 1]) << 16) | (quint32(ids[4 * i + 2]) << 8) |
-                       ids[4 * i + 3];
+    const quint32 id = (quint32(ids[4 * i]) << 24) | (quint32(ids[4 * i + 1]) << 16) |
+                       (quint32(ids[4 * i + 2]) << 8) | ids[4 * i + 3];
     EXPECT_EQ(id, f.device->findDatabase("Memos")->recordAt(i)->id);
   }
   EXPECT_EQ(std::memcmp(ids + 24, "\0\0\0\0\0\0\0\0", 8), 0);

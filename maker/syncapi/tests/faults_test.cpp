@@ -91,11 +91,12 @@ TEST(SyncFaults, NthCallAnswersTheGivenCode) {
     std::vector<int32_t> results;
     for (int i = 0; i < 6; ++i) {
       results.push_back(std::strcmp(c.request, "SyncReadRecordAt") == 0 ? readAt(h, static_cast<uint16_t>(i))
-                                                                          : writeNew(h));
+                                                                        : writeNew(h));
     }
     const int failing = std::strcmp(c.request, "*") == 0 ? 0 : c.nth - 1;
     for (int i = 0; i < 6; ++i) {
-      EXPECT_EQ(results[i], i == failing ? static_cast<int32_t>(c.code) : 0) << c.request << " call " << i + 1;
+      EXPECT_EQ(results[i], i == failing ? static_cast<int32_t>(c.code) : 0)
+          << c.request << " call " << i + 1;
     }
     EXPECT_EQ(s.finish(), handheld::SyncServer::Outcome::Completed);
   }

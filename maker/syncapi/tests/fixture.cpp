@@ -26,14 +26,15 @@ DeviceFixture::DeviceFixture() {
   EXPECT_TRUE(device) << error.toStdString();
 }
 
-handheld::Database* DeviceFixture::makeDb(const QByteArray& name, quint32 creator, bool rom, quint16 attributes,
-                                          int card) {
+handheld::Database* DeviceFixture::makeDb(const QByteArray& name, quint32 creator, bool rom,
+                                          quint16 attributes, int card) {
   handheld::DatabaseInfo info;
   info.name = name;
   info.card = card;
   info.inRom = rom;
   info.attributes = attributes;
-  info.type = (attributes & handheld::dbattr::kResource) ? handheld::fourCC("appl") : handheld::fourCC("DATA");
+  info.type =
+      (attributes & handheld::dbattr::kResource) ? handheld::fourCC("appl") : handheld::fourCC("DATA");
   info.creator = creator;
   info.version = 3;
   quint32 code = 0;
@@ -54,7 +55,8 @@ handheld::Database* DeviceFixture::memos(int n) {
   return db;
 }
 
-void planFault(handheld::Device& device, handheld::Fault::Kind kind, const char* request, int nth, quint32 code) {
+void planFault(handheld::Device& device, handheld::Fault::Kind kind, const char* request, int nth,
+               quint32 code) {
   handheld::FaultConfig config = device.faults();
   handheld::Fault fault;
   fault.kind = kind;

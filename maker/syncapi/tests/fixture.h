@@ -15,8 +15,8 @@ struct DeviceFixture {
   testsupport::TestEnvironment env;
   std::unique_ptr<handheld::Device> device;
 
-  handheld::Database* makeDb(const QByteArray& name, quint32 creator, bool rom = false, quint16 attributes = 0,
-                             int card = 0);
+  handheld::Database* makeDb(const QByteArray& name, quint32 creator, bool rom = false,
+                             quint16 attributes = 0, int card = 0);
   // A record database "Memos" ('memo') with n records "record i" in category i % 4, the
   // first half changed on the handheld.
   handheld::Database* memos(int n);

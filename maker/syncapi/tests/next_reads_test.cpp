@@ -171,16 +171,20 @@ TEST(SyncNextReads, WhatComesBetweenTwoReadsIsSeenByTheSecond) {
       {"a delete before the cursor",
        [](uint8_t h, const auto& ids) { ASSERT_EQ(SyncDeleteRemoteRecord(h, ids[0]), 0); },
        {4, 5, 6, 7, 8, failed(kSyncErrNotFound)}},
-      {"the change flags cleared", [](uint8_t h, const auto&) { ASSERT_EQ(SyncClearSyncFlags(h), 0); },
+      {"the change flags cleared",
+       [](uint8_t h, const auto&) { ASSERT_EQ(SyncClearSyncFlags(h), 0); },
        {failed(kSyncErrNotFound)}},
       {"the records of category 2 purged",
        [](uint8_t h, const auto&) { ASSERT_EQ(SyncPurgeAllRecsInCategory(h, 2), 0); },
        {4, 5, 6, 7, failed(kSyncErrNotFound)}},  // 0..9 without 2 and 6: 5->4, 7->5, 8->6, 9->7
-      {"a reset of the cursor", [](uint8_t h, const auto&) { ASSERT_EQ(SyncResetRecordIndex(h), 0); },
+      {"a reset of the cursor",
+       [](uint8_t h, const auto&) { ASSERT_EQ(SyncResetRecordIndex(h), 0); },
        {0, 1, 2, 3}},
-      {"a read in category 1 on the same handle", [](uint8_t h, const auto&) { EXPECT_EQ(nextInCategory(h, 1), 5); },
+      {"a read in category 1 on the same handle",
+       [](uint8_t h, const auto&) { EXPECT_EQ(nextInCategory(h, 1), 5); },
        {6, 7, 8, 9, failed(kSyncErrNotFound)}},
-      {"a read with less room", [](uint8_t h, const auto&) { EXPECT_EQ(nextChanged(h, 4), failed(kSyncErrBufferTooSmall)); },
+      {"a read with less room",
+       [](uint8_t h, const auto&) { EXPECT_EQ(nextChanged(h, 4), failed(kSyncErrBufferTooSmall)); },
        restFrom5},
       {"questions that change nothing",
        [](uint8_t h, const auto&) {
@@ -378,11 +382,26 @@ TEST(SyncNextReads, BatchesThatBreakTheProtocolEndTheLink) {
   };
   const Case cases[] = {
       {"no record", [](uint16_t) { return batch({}); }, 0},
-      {"more records than asked for", [](uint16_t most) { return batch(std::vector<std::pair<uint16_t, int>>(most + 1, {1, 5})); }, 0},
-      {"a record larger than the room", [](uint16_t) { return batch({{0, 301}}); }, 0},
+      {"more records than asked for",
+       [](uint16_t most) {
+         return batch(std::vector<std::pair<uint16_t, int>>(most + 1, {1, 5}));
+       },
+       0},
+      {"a record larger than the room",
+       [](uint16_t) {
+         return batch({{0, 301}});
+       },
+       0},
       {"indexes going back",
-       [](uint16_t most) { return most == 1 ? batch({{3, 5}}) : batch({{5, 5}, {4, 5}}); }, 1},
-      {"trailing bytes", [](uint16_t) { return batch({{0, 5}}) + QByteArray(1, 'x'); }, 0},
+       [](uint16_t most) {
+         return most == 1 ? batch({{3, 5}}) : batch({{5, 5}, {4, 5}});
+       },
+       1},
+      {"trailing bytes",
+       [](uint16_t) {
+         return batch({{0, 5}}) + QByteArray(1, 'x');
+       },
+       0},
   };
   for (const Case& c : cases) {
     ScriptedHandheld hh(c.answer);

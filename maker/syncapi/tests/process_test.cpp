@@ -4,14 +4,14 @@
 // installed, and the end of the sync; then the handheld's saved memory is checked.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
@@ -175,8 +175,10 @@ void backUp(const SyncDbInfo& info, const QString& folder) {
   SyncAppBlock app{};
   app.buffer = block.data();
   app.bufferSize = 64000;
-  if (SyncReadAppBlock(h, &app) == 0) image.appInfo = QByteArray(reinterpret_cast<char*>(block.data()), app.dataSize);
-  if (SyncReadDBSortInfoBlock(h, &app) == 0) image.sortInfo = QByteArray(reinterpret_cast<char*>(block.data()), app.dataSize);
+  if (SyncReadAppBlock(h, &app) == 0)
+    image.appInfo = QByteArray(reinterpret_cast<char*>(block.data()), app.dataSize);
+  if (SyncReadDBSortInfoBlock(h, &app) == 0)
+    image.sortInfo = QByteArray(reinterpret_cast<char*>(block.data()), app.dataSize);
   for (uint16_t i = 0;; ++i) {
     SyncRecordBlock r{};
     r.handle = h;
@@ -195,7 +197,8 @@ void backUp(const SyncDbInfo& info, const QString& folder) {
   }
   EXPECT_EQ(image.records.size(), count);
   QString error;
-  ASSERT_TRUE(hdbimage::writeImageFile(folder + "/" + hdbimage::imageFileName(image.name, image.attributes), image, &error))
+  ASSERT_TRUE(hdbimage::writeImageFile(folder + "/" + hdbimage::imageFileName(image.name, image.attributes),
+                                       image, &error))
       << error.toStdString();
   EXPECT_EQ(SyncCloseDBEx(h, kSyncCloseUpdateBackupDate), 0);
 }
@@ -255,7 +258,8 @@ void conversation(CTransportBase* t, const QString& backupFolder, const QString&
   app.buffer = blockBuf;
   app.bufferSize = sizeof blockBuf;
   ASSERT_EQ(SyncReadAppBlock(h, &app), 0);
-  handheld::CategoryBlock cats = handheld::CategoryBlock::parse(QByteArray(reinterpret_cast<char*>(blockBuf), app.dataSize));
+  handheld::CategoryBlock cats =
+      handheld::CategoryBlock::parse(QByteArray(reinterpret_cast<char*>(blockBuf), app.dataSize));
   EXPECT_EQ(cats.indexOf("Work"), 1);
   const int travel = cats.add("Travel");
   ASSERT_GT(travel, 0);
@@ -327,7 +331,8 @@ void checkAfterwards(const QString& deviceFolder, const QString& backupFolder) {
   EXPECT_EQ(db->info().lastBackup, kNow);
 
   hdbimage::Image backup;
-  ASSERT_EQ(hdbimage::readImageFile(backupFolder + "/MemoDB.HDB", &backup, &error), 0u) << error.toStdString();
+  ASSERT_EQ(hdbimage::readImageFile(backupFolder + "/MemoDB.HDB", &backup, &error), 0u)
+      << error.toStdString();
   ASSERT_EQ(backup.records.size(), 20);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(backup.records[i].data, db->recordAt(i)->data);

@@ -82,7 +82,8 @@ TEST(SyncSession, ProductSystemCardsAndDatabaseLists) {
   second.cardNumber = 1;
   second.name = "Expansion";
   f.device->setCardInfo(second);
-  f.makeDb("RomApp", handheld::fourCC("romA"), true, handheld::dbattr::kResource | handheld::dbattr::kReadOnly);
+  f.makeDb("RomApp", handheld::fourCC("romA"), true,
+           handheld::dbattr::kResource | handheld::dbattr::kReadOnly);
   f.makeDb("Memos", handheld::fourCC("memo"), false, handheld::dbattr::kBackup);
   handheld::Database* never = f.makeDb("Private", handheld::fourCC("priv"));
   never->setMiscFlags(handheld::kNeverSyncFlag);
@@ -119,12 +120,9 @@ TEST(SyncSession, ProductSystemCardsAndDatabaseLists) {
     int32_t result;
   };
   const Case cases[] = {
-      {0, 0, 10, {"RomApp"}, 0},
-      {0, 1, 10, {"Memos", "Private"}, 0},
-      {0, 1, 1, {"Memos"}, 0},
-      {1, 1, 10, {"OnCard"}, 0},
-      {1, 0, 10, {}, 0},
-      {2, 1, 10, {}, kSyncErrNotFound},
+      {0, 0, 10, {"RomApp"}, 0}, {0, 1, 10, {"Memos", "Private"}, 0},
+      {0, 1, 1, {"Memos"}, 0},   {1, 1, 10, {"OnCard"}, 0},
+      {1, 0, 10, {}, 0},         {2, 1, 10, {}, kSyncErrNotFound},
   };
   for (const Case& c : cases) {
     SyncDbInfo list[10];

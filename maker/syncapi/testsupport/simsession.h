@@ -36,7 +36,8 @@ class SimSession {
   const handheld::SyncServer& server() const { return *server_; }
 
  private:
-  SimSession(handheld::Device& device, std::pair<std::unique_ptr<wire::Channel>, std::unique_ptr<wire::Channel>> ends,
+  SimSession(handheld::Device& device,
+             std::pair<std::unique_ptr<wire::Channel>, std::unique_ptr<wire::Channel>> ends,
              handheld::SyncServerOptions options)
       : SimSession(device, std::move(ends.first), std::move(ends.second), std::move(options)) {}
 

@@ -27,9 +27,7 @@ QString formatEntry(const char* format, std::initializer_list<Arg> args) {
   const Arg* next = args.begin();
   const char* p = format;
   const char* plainStart = p;
-  auto flushPlain = [&](const char* end) {
-    out += QString::fromUtf8(plainStart, end - plainStart);
-  };
+  auto flushPlain = [&](const char* end) { out += QString::fromUtf8(plainStart, end - plainStart); };
   while (*p) {
     if (*p != '%') {
       ++p;

@@ -29,7 +29,7 @@ struct Entry {
 struct Session {
   QMutex mutex;
   bool open = false;
-  QList<Entry> entries;  // the whole session, for the handheld's summary
+  QList<Entry> entries;   // the whole session, for the handheld's summary
   qsizetype written = 0;  // entries already in the file
   QString file;
   int errors = 0;
@@ -40,7 +40,9 @@ Session& session() {
   return s;
 }
 
-bool countsAsError(int code) { return (code >= 0 && code <= 17) || code == kFailure || code == kBackupWarning; }
+bool countsAsError(int code) {
+  return (code >= 0 && code <= 17) || code == kFailure || code == kBackupWarning;
+}
 
 // Control characters would garble the file for the viewer; tabs and line breaks stay.
 QString cleaned(const QString& text) {

@@ -54,7 +54,7 @@ TEST_F(SyncLog, EntriesWaitForTheFileThenEachOperationIsAppended) {
 TEST_F(SyncLog, HowEntriesAreWritten) {
   const QString file = env.path("log.txt");
   LogOpenSession();
-  LogWriteEntry("", 19, 0);                              // a run starts: no line
+  LogWriteEntry("", 19, 0);  // a run starts: no line
   LogWriteEntry("-- Expense", -1, 0);
   LogWriteEntry("   - Could not copy:\n      Taxi", 13, 0);  // two lines
   LogWriteEntry("Failed to initialize. return code = 5 \n", -1, 0);
@@ -69,9 +69,12 @@ TEST_F(SyncLog, HowEntriesAreWritten) {
 TEST_F(SyncLog, ErrorCountCountsWarningsAndFailuresOfTheSession) {
   LogOpenSession();
   EXPECT_EQ(LogErrorCount(), 0);
-  struct Case { int code; bool counts; } cases[] = {
-      {-1, false}, {19, false}, {20, false}, {0, true}, {8, true}, {11, true},
-      {17, true},  {21, true},  {22, true},  {18, false},
+  struct Case {
+    int code;
+    bool counts;
+  } cases[] = {
+      {-1, false}, {19, false}, {20, false}, {0, true},  {8, true},
+      {11, true},  {17, true},  {21, true},  {22, true}, {18, false},
   };
   int expected = 0;
   for (const Case& c : cases) {
@@ -115,7 +118,8 @@ TEST_F(SyncLog, FormattedEntriesTakeOutsideTextOnlyAsArguments) {
   LogAddFormattedEntry(-1, 0, "   User is  %s", handheldName);
   LogAddFormattedEntry(-1, 0, "Failed to initialize Vexlink Manager. return code = %d \n", 0x4003);
   LogSetFile(file);
-  EXPECT_EQ(readFile(file), QString("   User is  Pat %s%n%x\nFailed to initialize Vexlink Manager. return code = 16387 \n"));
+  EXPECT_EQ(readFile(file),
+            QString("   User is  Pat %s%n%x\nFailed to initialize Vexlink Manager. return code = 16387 \n"));
 }
 
 TEST_F(SyncLog, HandheldText) {

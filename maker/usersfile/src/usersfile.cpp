@@ -64,7 +64,9 @@ bool readUser(platform::ArchiveReader& r, UserRecord* user) {
   const uint32_t length = r.readU32();
   if (r.ok() && length > static_cast<uint32_t>(kMaxPasswordLength)) {
     r.fail(QStringLiteral("user %1 has a password of %2 bytes, more than %3")
-               .arg(u.id).arg(length).arg(kMaxPasswordLength));
+               .arg(u.id)
+               .arg(length)
+               .arg(kMaxPasswordLength));
     return false;
   }
   u.password = r.readBytes(static_cast<qsizetype>(length));
@@ -89,8 +91,7 @@ bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* er
     if (!readUser(r, &u)) break;
     read.push_back(std::move(u));
   }
-  if (r.ok() && !r.atEnd())
-    r.fail(QStringLiteral("%1 bytes follow the last user").arg(r.remaining()));
+  if (r.ok() && !r.atEnd()) r.fail(QStringLiteral("%1 bytes follow the last user").arg(r.remaining()));
   if (!r.ok()) {
     if (error) *error = r.error();
     return false;

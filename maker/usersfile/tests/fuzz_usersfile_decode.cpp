@@ -7,7 +7,8 @@
 #include "usersfile/usersfile.h"
 
 namespace {
-bool samePrefs(const std::vector<usersfile::SyncPreference>& a, const std::vector<usersfile::SyncPreference>& b) {
+bool samePrefs(const std::vector<usersfile::SyncPreference>& a,
+               const std::vector<usersfile::SyncPreference>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].creator != b[i].creator || a[i].action != b[i].action) return false;
@@ -15,7 +16,8 @@ bool samePrefs(const std::vector<usersfile::SyncPreference>& a, const std::vecto
 }
 bool sameUser(const usersfile::UserRecord& a, const usersfile::UserRecord& b) {
   return a.id == b.id && a.name == b.name && a.folder == b.folder && a.installed == b.installed &&
-         a.password == b.password && samePrefs(a.permanent, b.permanent) && samePrefs(a.temporary, b.temporary);
+         a.password == b.password && samePrefs(a.permanent, b.permanent) &&
+         samePrefs(a.temporary, b.temporary);
 }
 }  // namespace
 

@@ -36,7 +36,8 @@ platform::SettingsStore* storeOfFolder(Stores& s, const QString& canonicalFolder
   auto it = s.byFolder.find(canonicalFolder);
   if (it == s.byFolder.end())
     it = s.byFolder
-             .emplace(canonicalFolder, std::make_unique<platform::SettingsStore>(canonicalFolder + "/sync.ini"))
+             .emplace(canonicalFolder,
+                      std::make_unique<platform::SettingsStore>(canonicalFolder + "/sync.ini"))
              .first;
   return it->second.get();
 }
@@ -113,7 +114,8 @@ int UserStoreReadString(uint32_t id, const char* section, const char* key, char*
                                   defaultValue);
 }
 
-int UserStoreReadInt(uint32_t id, const char* section, const char* key, int32_t* value, int32_t defaultValue) {
+int UserStoreReadInt(uint32_t id, const char* section, const char* key, int32_t* value,
+                     int32_t defaultValue) {
   if (!value) return kCmnBadArgument;
   platform::SettingsStore* store = validName(section) && key ? storeFor(id) : nullptr;
   if (!store) {

@@ -4,9 +4,9 @@
 #include "testsupport/testenv.h"
 #include "usersfile/usersfile.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 #include <cstring>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "wire/channel.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <QAbstractSocket>
 #include <QSerialPort>
 #include <cerrno>
@@ -7,9 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 namespace wire {
 
@@ -166,7 +166,8 @@ class PipeEnd : public Channel {
 
   qsizetype read(char* buffer, qsizetype max, int msecs) override {
     std::unique_lock lock(in_->m);
-    in_->cv.wait_for(lock, std::chrono::milliseconds(msecs), [&] { return !in_->bytes.isEmpty() || in_->closed; });
+    in_->cv.wait_for(lock, std::chrono::milliseconds(msecs),
+                     [&] { return !in_->bytes.isEmpty() || in_->closed; });
     if (in_->bytes.isEmpty()) return in_->closed ? -1 : 0;
     const qsizetype n = qMin(max, in_->bytes.size());
     std::memcpy(buffer, in_->bytes.constData(), static_cast<size_t>(n));
@@ -191,7 +192,8 @@ class PipeEnd : public Channel {
 };
 
 qint64 monotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -218,7 +220,8 @@ void ThrottledChannel::pace(qint64& busyUntilNs, qsizetype n) {
 
 bool ThrottledChannel::write(const char* data, qsizetype size) {
   // Bytes leave at the line's pace: a long frame is written in slices.
-  const qsizetype slice = nsPerByte_ > 0 ? qMax<qsizetype>(16, static_cast<qsizetype>(2e7 / nsPerByte_)) : size;
+  const qsizetype slice =
+      nsPerByte_ > 0 ? qMax<qsizetype>(16, static_cast<qsizetype>(2e7 / nsPerByte_)) : size;
   while (size > 0) {
     const qsizetype n = qMin(size, slice);
     pace(writeBusyUntil_, n);

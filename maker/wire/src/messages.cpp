@@ -135,7 +135,8 @@ bool get(PayloadReader& r, NetSyncMsg* m) {
   return r.ok();
 }
 
-void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data, qsizetype size) {
+void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data,
+         qsizetype size) {
   w.u24(id);
   w.u8(attributes);
   w.u8(category);

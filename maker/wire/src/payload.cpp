@@ -61,15 +61,16 @@ uint32_t PayloadReader::u24() {
   if (!need(3)) return 0;
   const auto* b = reinterpret_cast<const uint8_t*>(p_ + pos_);
   pos_ += 3;
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16);
 }
 
 uint32_t PayloadReader::u32() {
   if (!need(4)) return 0;
   const auto* b = reinterpret_cast<const uint8_t*>(p_ + pos_);
   pos_ += 4;
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 uint32_t PayloadReader::varint() {

@@ -72,8 +72,8 @@ TEST(Frame, RoundTripsEveryLengthFormFedByteByByte) {
 
 TEST(Frame, SkipsNoiseAndFindsFramesBehindIt) {
   FrameDecoder d;
-  const QByteArray stream = QByteArray("RING\r\nCONNECT 115200\r\n") + wire::encodeFrame(0, 0x60, bytes({1, 0})) +
-                            wire::encodeFrame(1, 0x04, {});
+  const QByteArray stream = QByteArray("RING\r\nCONNECT 115200\r\n") +
+                            wire::encodeFrame(0, 0x60, bytes({1, 0})) + wire::encodeFrame(1, 0x04, {});
   d.feed(stream.constData(), stream.size());
   const auto frames = decodeAll(d);
   ASSERT_EQ(frames.size(), 2u);

@@ -20,7 +20,8 @@ class DamagingChannel : public wire::Channel {
   bool write(const char* data, qsizetype size) override {
     QByteArray copy(data, size);
     for (qint64 at : damageAt_) {
-      if (at >= written_ && at < written_ + size) copy[at - written_] = static_cast<char>(copy[at - written_] ^ 0x10);
+      if (at >= written_ && at < written_ + size)
+        copy[at - written_] = static_cast<char>(copy[at - written_] ^ 0x10);
     }
     written_ += size;
     return inner_->write(copy.constData(), copy.size());

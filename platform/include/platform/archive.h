@@ -78,7 +78,7 @@ class ArchiveReader {
   QByteArray data_;
   qsizetype pos_ = 0;
   QString error_;
-  std::vector<ObjectTag> classes_;      // by number; objects hold an empty entry
+  std::vector<ObjectTag> classes_;  // by number; objects hold an empty entry
 };
 
 }  // namespace platform

@@ -15,20 +15,20 @@ namespace platform {
 
 // Command and resource ids of the class library that the programs' menus use.
 inline constexpr uint32_t ID_SEPARATOR = 0;
-inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 0xE001;  // 57345 "Ready"
-inline constexpr uint32_t ID_FILE_OPEN = 0xE101;          // 57601
-inline constexpr uint32_t ID_FILE_PAGE_SETUP = 0xE106;    // 57606
-inline constexpr uint32_t ID_FILE_PRINT = 0xE107;         // 57607
-inline constexpr uint32_t ID_FILE_PRINT_PREVIEW = 0xE109; // 57609
-inline constexpr uint32_t ID_EDIT_COPY = 0xE122;          // 57634
-inline constexpr uint32_t ID_EDIT_CUT = 0xE123;           // 57635
-inline constexpr uint32_t ID_EDIT_PASTE = 0xE125;         // 57637
-inline constexpr uint32_t ID_EDIT_UNDO = 0xE12B;          // 57643
-inline constexpr uint32_t ID_APP_ABOUT = 0xE140;          // 57664
-inline constexpr uint32_t ID_APP_EXIT = 0xE141;           // 57665
-inline constexpr uint32_t ID_HELP_FINDER = 0xE143;        // 57667
-inline constexpr uint32_t ID_CONTEXT_HELP = 0xE145;       // 57669
-inline constexpr uint32_t ID_HELP = 0xE146;               // 57670
+inline constexpr uint32_t AFX_IDS_IDLEMESSAGE = 0xE001;    // 57345 "Ready"
+inline constexpr uint32_t ID_FILE_OPEN = 0xE101;           // 57601
+inline constexpr uint32_t ID_FILE_PAGE_SETUP = 0xE106;     // 57606
+inline constexpr uint32_t ID_FILE_PRINT = 0xE107;          // 57607
+inline constexpr uint32_t ID_FILE_PRINT_PREVIEW = 0xE109;  // 57609
+inline constexpr uint32_t ID_EDIT_COPY = 0xE122;           // 57634
+inline constexpr uint32_t ID_EDIT_CUT = 0xE123;            // 57635
+inline constexpr uint32_t ID_EDIT_PASTE = 0xE125;          // 57637
+inline constexpr uint32_t ID_EDIT_UNDO = 0xE12B;           // 57643
+inline constexpr uint32_t ID_APP_ABOUT = 0xE140;           // 57664
+inline constexpr uint32_t ID_APP_EXIT = 0xE141;            // 57665
+inline constexpr uint32_t ID_HELP_FINDER = 0xE143;         // 57667
+inline constexpr uint32_t ID_CONTEXT_HELP = 0xE145;        // 57669
+inline constexpr uint32_t ID_HELP = 0xE146;                // 57670
 inline constexpr uint32_t AFX_IDW_TOOLBAR = 0xE800;
 inline constexpr uint32_t AFX_IDW_STATUS_BAR = 0xE801;
 inline constexpr uint32_t AFX_IDW_PANE_FIRST = 0xE900;

@@ -44,14 +44,11 @@ RemoteWindow FindWindow(const QString& className, const QString& windowName = {}
 // Sends a message and waits at most timeoutMs for the answer. No value when the window
 // is null or gone, does not accept the message, or did not answer in time (a hung
 // program); *error then says which.
-std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam,
-                                   LPARAM lParam, int timeoutMs = kDefaultSendTimeoutMs,
-                                   QString* error = nullptr);
+std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
+                                   int timeoutMs = kDefaultSendTimeoutMs, QString* error = nullptr);
 // Sends WM_COPYDATA with a copy of `data`; the receiver sees a CopyDataStruct.
-std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData,
-                                    const QByteArray& data,
-                                    int timeoutMs = kDefaultSendTimeoutMs,
-                                    QString* error = nullptr);
+std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData, const QByteArray& data,
+                                    int timeoutMs = kDefaultSendTimeoutMs, QString* error = nullptr);
 // Hands the message over without waiting for it to be handled. False when it could not
 // be delivered to the program (gone, or not taking connections).
 bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,

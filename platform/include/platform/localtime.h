@@ -11,13 +11,13 @@ using TimeValue = int64_t;
 
 struct LocalParts {
   int year = 1970;
-  int month = 1;    // 1..12
-  int day = 1;      // 1..31
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int weekday = 4;  // 0 = Sunday .. 6 = Saturday
-  int yearDay = 0;  // 0..365
+  int weekday = 4;    // 0 = Sunday .. 6 = Saturday
+  int yearDay = 0;    // 0..365
   int utcOffset = 0;  // seconds east of UTC
 };
 
@@ -49,8 +49,8 @@ int daysInMonth(int year, int month);
 // The desktop keeps dates from 1970-01-01 to 2031-12-31.
 constexpr int kFirstDesktopYear = 1970;
 constexpr int kLastDesktopYear = 2031;
-TimeValue firstDesktopDate();          // 1970-01-01 local midnight
-TimeValue lastDesktopMoment();         // 2031-12-31 23:59:59 local
+TimeValue firstDesktopDate();   // 1970-01-01 local midnight
+TimeValue lastDesktopMoment();  // 2031-12-31 23:59:59 local
 bool inDesktopRange(TimeValue t);
 
 TimeValue currentTime();

@@ -25,9 +25,7 @@ inline constexpr uint32_t WM_APP = 0x8000;
 
 constexpr uint16_t LOWORD(std::uintptr_t v) { return uint16_t(v & 0xFFFF); }
 constexpr uint16_t HIWORD(std::uintptr_t v) { return uint16_t((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(uint16_t low, uint16_t high) {
-  return WPARAM(low) | (WPARAM(high) << 16);
-}
+constexpr WPARAM MAKEWPARAM(uint16_t low, uint16_t high) { return WPARAM(low) | (WPARAM(high) << 16); }
 
 // What WM_COPYDATA carries in lParam: a block of bytes that the receiver may read only
 // during the call (the sender owns it).
@@ -74,7 +72,7 @@ MessageTarget* messageTargetOf(QObject* object);
 // Sends the message to the children of `parent` that are message targets, in the order
 // the children were made; with deep set, to all their descendants too (each child before
 // its own children). The answers are dropped.
-void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam = 0,
-                              LPARAM lParam = 0, bool deep = true);
+void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0,
+                              bool deep = true);
 
 }  // namespace platform

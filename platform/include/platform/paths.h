@@ -9,7 +9,7 @@
 namespace platform {
 
 QString configHome();
-QString runtimeDir();   // created with mode 0700 when missing
+QString runtimeDir();  // created with mode 0700 when missing
 // True when runtimeDir() is a real folder (not a link) owned by this user that no one
 // else may enter. Locks and local sockets are only used in such a folder: anyone who
 // could write there could take over a program's name or answer in its place.

@@ -39,8 +39,7 @@ class ResourceModule {
   ResourceModule(const QString& name, std::initializer_list<StringEntry> table)
       : ResourceModule(name, table.begin(), table.size()) {}
   template <std::size_t N>
-  ResourceModule(const QString& name, const StringEntry (&table)[N])
-      : ResourceModule(name, table, N) {}
+  ResourceModule(const QString& name, const StringEntry (&table)[N]) : ResourceModule(name, table, N) {}
   ~ResourceModule();
   ResourceModule(const ResourceModule&) = delete;
   ResourceModule& operator=(const ResourceModule&) = delete;

@@ -11,9 +11,9 @@ namespace platform {
 class SingleInstanceGuard {
  public:
   enum class Result {
-    Acquired,      // this process now holds the name
-    HeldElsewhere, // another running process holds it
-    Failed,        // the lock could not be made at all (see errorText())
+    Acquired,       // this process now holds the name
+    HeldElsewhere,  // another running process holds it
+    Failed,         // the lock could not be made at all (see errorText())
   };
 
   explicit SingleInstanceGuard(const QString& name);

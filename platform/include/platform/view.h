@@ -21,15 +21,15 @@ inline constexpr int kUnknownMaxPage = 0xFFFF;
 struct PrintInfo {
   QPrinter* printer = nullptr;
   bool preview = false;
-  bool direct = false;            // print without the print dialog
-  bool continuePrinting = true;   // cleared (by OnPrepareDC) to end the job
+  bool direct = false;           // print without the print dialog
+  bool continuePrinting = true;  // cleared (by OnPrepareDC) to end the job
   int minPage = 1;
   int maxPage = kUnknownMaxPage;  // the document's pages, when known
   int fromPage = 1;               // the pages chosen in the print dialog
   int toPage = kUnknownMaxPage;
   int currentPage = 1;
-  QRect drawRect;                 // the page's printable area, in device pixels
-  void* userData = nullptr;       // for the view's own print state
+  QRect drawRect;            // the page's printable area, in device pixels
+  void* userData = nullptr;  // for the view's own print state
 };
 
 // Shows the print dialog for a job: true to print (fromPage/toPage set), false when

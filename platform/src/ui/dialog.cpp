@@ -11,9 +11,7 @@ void setControlId(QWidget* control, int id) {
   if (control) control->setProperty(kControlIdProperty, id);
 }
 
-int controlId(const QWidget* control) {
-  return control ? control->property(kControlIdProperty).toInt() : 0;
-}
+int controlId(const QWidget* control) { return control ? control->property(kControlIdProperty).toInt() : 0; }
 
 QWidget* findControl(const QWidget* parent, int id) {
   if (!parent) return nullptr;

@@ -13,24 +13,37 @@ namespace {
 
 QMessageBox::StandardButton standardButton(int id) {
   switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case IDOK:
+      return QMessageBox::Ok;
+    case IDCANCEL:
+      return QMessageBox::Cancel;
+    case IDABORT:
+      return QMessageBox::Abort;
+    case IDRETRY:
+      return QMessageBox::Retry;
+    case IDIGNORE:
+      return QMessageBox::Ignore;
+    case IDYES:
+      return QMessageBox::Yes;
+    case IDNO:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::NoButton;
   }
 }
 
 QMessageBox::Icon icon(unsigned type) {
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -76,9 +89,7 @@ int present(const MessageBoxRequest& request) {
 // it is unloaded (a plug-in that brought it in may be freed while the host goes on), so
 // the core library never calls into code that is gone.
 struct Installer {
-  Installer()
-      : previousBox(setMessageBoxPresenter(present)),
-        previousBeep(setMessageBeepPresenter(beep)) {}
+  Installer() : previousBox(setMessageBoxPresenter(present)), previousBeep(setMessageBeepPresenter(beep)) {}
   ~Installer() {
     setMessageBoxPresenter(std::move(previousBox));
     setMessageBeepPresenter(std::move(previousBeep));

@@ -108,10 +108,14 @@ void PropertySheet::currentChanged(int index) {
 
 QPushButton* PropertySheet::button(int id) const {
   switch (id) {
-    case IDOK: return ok_;
-    case IDCANCEL: return cancel_;
-    case ID_APPLY_NOW: return apply_;
-    default: return nullptr;
+    case IDOK:
+      return ok_;
+    case IDCANCEL:
+      return cancel_;
+    case ID_APPLY_NOW:
+      return apply_;
+    default:
+      return nullptr;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "testsupport/filesizelimit.h"
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace testsupport {
 

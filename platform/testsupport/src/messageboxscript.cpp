@@ -33,8 +33,8 @@ int MessageBoxScript::answer(const platform::MessageBoxRequest& request) {
       << next.textPart.toStdString() << "\" was expected";
   if (!platform::isMessageBoxAnswer(request.type, next.answer)) {
     ADD_FAILURE() << "The script answers " << next.answer << " to message box \""
-                  << request.text.toStdString() << "\", which has no such button (type 0x"
-                  << std::hex << request.type << ")";
+                  << request.text.toStdString() << "\", which has no such button (type 0x" << std::hex
+                  << request.type << ")";
     return platform::messageBoxDefaultAnswer(request.type);
   }
   return next.answer;

@@ -46,9 +46,7 @@ QString artifactDir() {
   return dir;
 }
 
-QString builtProgram(const QString& name) {
-  return qEnvironmentVariable("ORVO_BIN_DIR") + "/" + name;
-}
+QString builtProgram(const QString& name) { return qEnvironmentVariable("ORVO_BIN_DIR") + "/" + name; }
 
 QString builtLibrary(const QString& fileName) {
   return qEnvironmentVariable("ORVO_LIB_DIR") + "/" + fileName;

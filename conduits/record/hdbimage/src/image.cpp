@@ -22,9 +22,7 @@ void put32(char* p, quint32 v) {
 }
 
 // Callers check that the bytes are there before they read them.
-quint16 get16(const QByteArray& b, qint64 at) {
-  return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
-}
+quint16 get16(const QByteArray& b, qint64 at) { return quint16((quint8(b[at]) << 8) | quint8(b[at + 1])); }
 
 quint32 get32(const QByteArray& b, qint64 at) {
   return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
@@ -68,7 +66,9 @@ bool encode(const Image& image, QByteArray* bytes, QString* error) {
   for (qint64 i = 0; i < n; ++i) {
     const qint64 size = resource ? image.resources[i].data.size() : image.records[i].data.size();
     if (size >= kEntrySizeLimit) {
-      if (error) *error = QStringLiteral("entry %1 holds %2 bytes, more than an image entry can hold").arg(i).arg(size);
+      if (error)
+        *error =
+            QStringLiteral("entry %1 holds %2 bytes, more than an image entry can hold").arg(i).arg(size);
       return false;
     }
     total += size;
@@ -131,7 +131,8 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
   const qint64 size = bytes.size();
   if (size < kHeaderSize) {
     return refuse(error, QStringLiteral("the image is %1 bytes long, shorter than its %2-byte header")
-                             .arg(size).arg(kHeaderSize));
+                             .arg(size)
+                             .arg(kHeaderSize));
   }
   Image img;
   qsizetype nameLength = 0;
@@ -155,13 +156,15 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
   if (img.created == 0) return refuse(error, QStringLiteral("the image has no creation date"));
   if (img.creator == 0) return refuse(error, QStringLiteral("the image has no creator"));
   if (appOffset > size || sortOffset > size) {
-    return refuse(error, QStringLiteral("a block offset of the image lies past its end (%1 bytes)").arg(size));
+    return refuse(error,
+                  QStringLiteral("a block offset of the image lies past its end (%1 bytes)").arg(size));
   }
   const bool resource = img.isResourceDb();
   const int entrySize = resource ? kResourceEntrySize : kRecordEntrySize;
   const qint64 listEnd = kHeaderSize + qint64(n) * entrySize;
   if (listEnd > size) {
-    return refuse(error, QStringLiteral("the image's %1 entries do not fit in its %2 bytes").arg(n).arg(size));
+    return refuse(error,
+                  QStringLiteral("the image's %1 entries do not fit in its %2 bytes").arg(n).arg(size));
   }
 
   QList<qint64> offsets;
@@ -170,7 +173,8 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
     const qint64 at = kHeaderSize + qint64(i) * entrySize;
     const qint64 off = get32(bytes, resource ? at + 6 : at);
     if (off > size) {
-      return refuse(error, QStringLiteral("entry %1's data offset %2 lies past the end of the image").arg(i).arg(off));
+      return refuse(
+          error, QStringLiteral("entry %1's data offset %2 lies past the end of the image").arg(i).arg(off));
     }
     offsets.append(off);
   }
@@ -178,11 +182,13 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
 
   if (appOffset != 0) {
     const qint64 end = sortOffset != 0 ? sortOffset : firstData;
-    if (end < appOffset) return refuse(error, QStringLiteral("the image's app info block ends before it starts"));
+    if (end < appOffset)
+      return refuse(error, QStringLiteral("the image's app info block ends before it starts"));
     img.appInfo = bytes.mid(appOffset, end - appOffset);
   }
   if (sortOffset != 0) {
-    if (firstData < sortOffset) return refuse(error, QStringLiteral("the image's sort info block ends before it starts"));
+    if (firstData < sortOffset)
+      return refuse(error, QStringLiteral("the image's sort info block ends before it starts"));
     img.sortInfo = bytes.mid(sortOffset, firstData - sortOffset);
   }
 
@@ -191,7 +197,9 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
     const qint64 next = i + 1 < n ? offsets[i + 1] : size;
     if (next < own) return refuse(error, QStringLiteral("entry %1's data ends before it starts").arg(i));
     if (next - own >= kEntrySizeLimit) {
-      return refuse(error, QStringLiteral("entry %1 holds %2 bytes, too many for an image entry").arg(i).arg(next - own));
+      return refuse(
+          error,
+          QStringLiteral("entry %1 holds %2 bytes, too many for an image entry").arg(i).arg(next - own));
     }
     const qint64 at = kHeaderSize + qint64(i) * entrySize;
     const QByteArray data = bytes.mid(own, next - own);

@@ -126,13 +126,13 @@ TEST(HdbImage, HeadSizesAndOffsets) {
 }
 
 TEST(HdbImage, EntryAttributeByte) {
-  struct Case { quint8 attributes, category, expected; } cases[] = {
-      {0x08, 3, 0x83},   // archived: deleted added
-      {0x48, 3, 0xC3},   // archived and changed
-      {0x88, 15, 0x8F},
-      {0x10, 5, 0x15},   // private
-      {0xC0, 0, 0xC0},
-      {0x00, 0x1F, 0x0F},  // only the low nibble of the category
+  struct Case {
+    quint8 attributes, category, expected;
+  } cases[] = {
+      {0x08, 3, 0x83},                       // archived: deleted added
+      {0x48, 3, 0xC3},                       // archived and changed
+      {0x88, 15, 0x8F}, {0x10, 5, 0x15},     // private
+      {0xC0, 0, 0xC0},  {0x00, 0x1F, 0x0F},  // only the low nibble of the category
   };
   for (const Case& c : cases) {
     EXPECT_EQ(entryByte(c.attributes, c.category), c.expected) << int(c.attributes) << "/" << int(c.category);
@@ -275,7 +275,11 @@ TEST(HdbImage, RoundTrip) {
 }
 
 TEST(HdbImage, FileNames) {
-  struct Case { const char* name; quint16 attributes; const char* file; } cases[] = {
+  struct Case {
+    const char* name;
+    quint16 attributes;
+    const char* file;
+  } cases[] = {
       {"A b.c", 0, "A_b_c.HDB"},
       {"Clock App", 0x0001, "Clock_App.HRC"},
       {"*+,./:;<=>?[]|\\^\"x", 0x0008, "_________________x.HDB"},

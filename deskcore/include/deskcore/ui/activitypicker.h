@@ -30,8 +30,7 @@ class CActivityPicker : public QWidget, public platform::MessageTarget {
   // The area of activity n (from 1).
   void CalcRect(int activity, QRect* rect) const;
 
-  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam,
-                              platform::LPARAM lParam) override;
+  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   QSize sizeHint() const override;
 
  protected:

@@ -15,8 +15,8 @@ class COrvoBitmapButton : public QAbstractButton {
 
   // Loads the bitmaps of the module by id (0 = not wanted). The normal one must load;
   // 1 when every requested bitmap loaded, else 0.
-  int LoadBitmaps(const QString& module, unsigned normal, unsigned selected = 0,
-                  unsigned focused = 0, unsigned disabled = 0);
+  int LoadBitmaps(const QString& module, unsigned normal, unsigned selected = 0, unsigned focused = 0,
+                  unsigned disabled = 0);
   // Makes the button as large as its normal picture.
   void SizeToContent();
 
@@ -43,8 +43,8 @@ class COwnerDrawButton : public COrvoBitmapButton {
 
   // Keeps the title, makes the button a visible child of the parent with that id and
   // rectangle, and loads the bitmap id as its normal picture. 1 on success.
-  int Create(int id, const QRect& rect, QWidget* parent, const QString& title,
-             unsigned bitmapId, const QString& module);
+  int Create(int id, const QRect& rect, QWidget* parent, const QString& title, unsigned bitmapId,
+             const QString& module);
   QString GetTitle() const { return m_strTitle; }
 
   // The rectangles of one button, from the button rectangle and the picture size.

@@ -17,11 +17,9 @@ QPixmap LoadMappedBitmap(const QString& module, unsigned id, const QColor& butto
 
 // Copies the bitmap to (x, y) as it is. (The background colour matters only for
 // two-colour bitmaps, whose set bits it paints.)
-void DrawTransparentBitmap(QPainter* painter, const QPixmap& bitmap, int x, int y,
-                           const QColor& background);
+void DrawTransparentBitmap(QPainter* painter, const QPixmap& bitmap, int x, int y, const QColor& background);
 
 // Draws the source part of the bitmap stretched into the target rectangle, with every
 // pixel of the background colour shown in the fill colour instead.
-void DrawBitmapWithoutBkg(QPainter* painter, int x, int y, int width, int height,
-                          const QPixmap& bitmap, int sx, int sy, int sw, int sh,
-                          const QColor& fill, const QColor& background);
+void DrawBitmapWithoutBkg(QPainter* painter, int x, int y, int width, int height, const QPixmap& bitmap,
+                          int sx, int sy, int sw, int sh, const QColor& fill, const QColor& background);

@@ -40,8 +40,8 @@ bool ApplyCurrencyFormat(const QString& amount, const CurrencyFormat& format, QS
 // The amount in the user's currency format with "." as decimal point and the given
 // symbol; digits below 0 take the currency digits of the given locale. Extra decimals
 // are cut, not rounded. An amount that cannot be formatted gives an empty text.
-QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const QString& amount,
-                                  int digits, int useThousandSep);
+QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const QString& amount, int digits,
+                                  int useThousandSep);
 
 // The amount with its first non-digit taken as the decimal point, formatted with the
 // locale's currency digits, no symbol and no thousands separator, cut to maxLength when

@@ -11,7 +11,10 @@ class CCustomCheck : public QCheckBox {
   ~CCustomCheck() override;
 
   // The value sent with the focus messages. Until it is set, the control id is sent.
-  void SetID(int id) { m_nID = id; m_bIdSet = true; }
+  void SetID(int id) {
+    m_nID = id;
+    m_bIdSet = true;
+  }
   int GetID() const;
 
  protected:

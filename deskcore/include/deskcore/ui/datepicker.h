@@ -5,10 +5,10 @@
 // lParam month << 16 | day; only for 1970..2031) and a double click to its parent
 // (WM_DATEPICKER_DBLCLK). The calendar module drags events over it with the messages
 // WM_DATEPICKER_DRAGOVER / _DRAGEND / _DROP.
+#include <QDate>
 #include <QFont>
 #include <QRect>
 #include <QString>
-#include <QDate>
 #include <QWidget>
 
 #include "deskcore/ui/calendar.h"
@@ -71,8 +71,7 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   // the day area or outside 1970..2031.
   platform::TimeValue DetermineDate(const QPoint& point) const;
 
-  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam,
-                              platform::LPARAM lParam) override;
+  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   QSize sizeHint() const override;
 
  public slots:

@@ -40,8 +40,8 @@ class COrvoFindReplaceDlg : public platform::Dialog {
 
   // Shows the dialog modeless, owned by `parent`. Only the find form exists here (the
   // suite never replaces); findOnly is kept for the callers.
-  bool Create(bool findOnly, const QString& findWhat, const QString& replaceWith,
-              unsigned flags, QWidget* parent);
+  bool Create(bool findOnly, const QString& findWhat, const QString& replaceWith, unsigned flags,
+              QWidget* parent);
   unsigned Flags() const { return m_nFlags; }
 
   void SetErrorText(const QString& text) { m_strErrorText = text; }
@@ -55,8 +55,7 @@ class COrvoFindReplaceDlg : public platform::Dialog {
   bool MatchWholeWord() const;
   bool SearchDown() const;
 
-  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam,
-                              platform::LPARAM lParam) override;
+  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
  signals:
   void findReplace();

@@ -77,8 +77,8 @@ class CIntlTime {
   // and the separator are not consulted. A text without a year means this year. On
   // success stores year (as typed: "98" gives 98), month and day and returns 1;
   // otherwise returns 0 and leaves them alone.
-  int ParseDateFromFormat(const QString& picture, const QString& text, char separator,
-                          int& year, int& month, int& day);
+  int ParseDateFromFormat(const QString& picture, const QString& text, char separator, int& year, int& month,
+                          int& day);
 
   // Formatting reads the calendar fields from the value on every call, so a value set
   // through SetDateTime never shows a stale date; there is nothing to rebuild here.

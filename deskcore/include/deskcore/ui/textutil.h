@@ -16,8 +16,7 @@ void GetLastWord(QString& text, QString& word);
 // Position of `what` in `text`, or -1: without matchCase the case is ignored; with
 // wholeWords a match counts only when the characters next to it are not letters or
 // digits (the start of the text counts as such unless notAtStart is non-zero).
-int CompareStrings(const QString& what, const QString& text, int matchCase, int wholeWords,
-                   int notAtStart);
+int CompareStrings(const QString& what, const QString& text, int matchCase, int wholeWords, int notAtStart);
 
 // The latest moment IncrDate keeps: 2031-12-31 23:59:59 UTC.
 constexpr platform::TimeValue kIncrDateLimit = 1956527999;

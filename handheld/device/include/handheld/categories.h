@@ -16,9 +16,9 @@ constexpr int kMaxCategoryNameLength = 15;
 
 struct CategoryBlock {
   quint16 renamed = 0;
-  QByteArray names[16];   // empty = no category at that index
+  QByteArray names[16];  // empty = no category at that index
   quint8 ids[16] = {};
-  QByteArray rest;        // bytes from 274 on
+  QByteArray rest;  // bytes from 274 on
 
   // A block shorter than 274 bytes reads as empty names with its bytes kept where
   // they fall; nothing is read past its end.

@@ -32,7 +32,7 @@ struct DeviceAccess;  // the model's own storage code
 // until the database is deleted or the Device is destroyed. Every change bumps the
 // modification number and sets the modification date to the device clock.
 class Database {
-public:
+ public:
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
   ~Database();
@@ -107,7 +107,7 @@ public:
   void setVersion(quint16 version);
   void setMiscFlags(quint8 flags);
 
-private:
+ private:
   friend class Device;
   friend struct DeviceAccess;
   struct Impl;
@@ -116,7 +116,7 @@ private:
 };
 
 class Device {
-public:
+ public:
   // Makes a new device in an empty (or missing) folder and saves it. Null with an
   // error text when the folder already holds a device or cannot be written.
   static std::unique_ptr<Device> create(const QString& folder, const DeviceSetup& setup,
@@ -155,9 +155,9 @@ public:
   quint32 deleteDatabase(const QByteArray& name, int card = 0);
 
   // --- cards ---
-  int cardCount() const;                 // 1 or 2
-  CardInfo cardInfo(int card) const;     // database counts filled in; card out of range
-                                         // gives a CardInfo with cardNumber -1
+  int cardCount() const;                   // 1 or 2
+  CardInfo cardInfo(int card) const;       // database counts filled in; card out of range
+                                           // gives a CardInfo with cardNumber -1
   void setCardInfo(const CardInfo& card);  // adds card 1 when given number 1
 
   // --- user block, system and product information ---
@@ -200,7 +200,7 @@ public:
   FaultConfig faults() const;
   void setFaults(const FaultConfig& faults);
 
-private:
+ private:
   friend class Database;
   friend struct DeviceAccess;
   struct Impl;

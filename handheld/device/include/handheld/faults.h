@@ -46,14 +46,14 @@ struct FaultAction {
 // Each fault fires once, on its Nth call. When several match the same call, the first
 // in the plan wins.
 class FaultTracker {
-public:
+ public:
   explicit FaultTracker(const FaultConfig& config = {});
   // Counts one call of the request and returns what to do with it.
   FaultAction onRequest(const QString& request);
   int callCount(const QString& request) const;  // "*" gives all calls
   int baudLimit() const { return config_.baudLimit; }
 
-private:
+ private:
   FaultConfig config_;
   QHash<QString, int> counts_;
   int total_ = 0;

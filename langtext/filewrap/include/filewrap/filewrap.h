@@ -12,9 +12,9 @@ typedef uint32_t FWHANDLE;
 
 /* Mode bits of cFileOpen. */
 enum {
-  FW_MODE_READ = 0x01,   /* read access */
-  FW_MODE_WRITE = 0x02,  /* write access; the file is created when missing */
-  FW_MODE_SHARED = 0x40  /* others may read the file while it is open */
+  FW_MODE_READ = 0x01,  /* read access */
+  FW_MODE_WRITE = 0x02, /* write access; the file is created when missing */
+  FW_MODE_SHARED = 0x40 /* others may read the file while it is open */
 };
 
 /* Origins of cFileSeek. */
@@ -23,15 +23,15 @@ enum { FW_SEEK_SET = 0, FW_SEEK_CUR = 1, FW_SEEK_END = 2 };
 /* Results. Chosen apart from the text library's own codes. */
 enum {
   FW_OK = 0,
-  FW_ERR_NOT_FOUND = 2817,    /* no such file or folder */
-  FW_ERR_ACCESS = 2818,       /* the file may not be opened that way */
-  FW_ERR_BAD_HANDLE = 2819,   /* not a handle of an open file */
-  FW_ERR_READ = 2820,         /* the system failed to read */
-  FW_ERR_END_OF_FILE = 2821,  /* fewer bytes than asked were left in the file */
-  FW_ERR_SEEK = 2822,         /* the position is outside the file or cannot be reached */
-  FW_ERR_WRITE = 2823,        /* the system failed to write */
-  FW_ERR_ARGUMENT = 2824,     /* a null pointer or an unknown mode or origin */
-  FW_ERR_OPEN = 2825          /* any other failure to open */
+  FW_ERR_NOT_FOUND = 2817,   /* no such file or folder */
+  FW_ERR_ACCESS = 2818,      /* the file may not be opened that way */
+  FW_ERR_BAD_HANDLE = 2819,  /* not a handle of an open file */
+  FW_ERR_READ = 2820,        /* the system failed to read */
+  FW_ERR_END_OF_FILE = 2821, /* fewer bytes than asked were left in the file */
+  FW_ERR_SEEK = 2822,        /* the position is outside the file or cannot be reached */
+  FW_ERR_WRITE = 2823,       /* the system failed to write */
+  FW_ERR_ARGUMENT = 2824,    /* a null pointer or an unknown mode or origin */
+  FW_ERR_OPEN = 2825         /* any other failure to open */
 };
 
 /* Size of the buffer that cFileBuildNftBuffer fills: one log line with its zero. */

@@ -63,8 +63,8 @@ int CondRegKeyName(const char* key, char* buffer, uint32_t* size);
 int CondRegInfoText(const char* key, char* buffer, uint32_t* size);
 
 // Registry-wide values (section Core).
-int CondRegDesktopRoot(char* buffer, uint32_t* size);  // Core\Path, else the data folder
-int CondRegBackupDll(char* buffer, uint32_t* size);    // Core\BackupConduit; empty when none
+int CondRegDesktopRoot(char* buffer, uint32_t* size);    // Core\Path, else the data folder
+int CondRegBackupDll(char* buffer, uint32_t* size);      // Core\BackupConduit; empty when none
 int CondRegHelpDirectory(char* buffer, uint32_t* size);  // Core\HelpFile
 // id 0: the local serial port (Core\DirectComPort); id 1: the modem port (Core\ModemComPort).
 int CondRegReadCoreString(int id, char* buffer, uint32_t* size);
@@ -77,13 +77,17 @@ int CondRegWritePcId(int32_t id);
 }  // extern "C"
 
 inline int CondRegModuleAt(int index, char* key, uint32_t size) { return CondRegModuleAt(index, key, &size); }
-inline int CondRegCreatorAt(int index, char* key, uint32_t size) { return CondRegCreatorAt(index, key, &size); }
+inline int CondRegCreatorAt(int index, char* key, uint32_t size) {
+  return CondRegCreatorAt(index, key, &size);
+}
 inline int CondRegDirectoryByCode(uint32_t code, char* key, uint32_t size) {
   return CondRegDirectoryByCode(code, key, &size);
 }
 inline int CondRegBackupDll(char* buffer, uint32_t size) { return CondRegBackupDll(buffer, &size); }
 inline int CondRegModuleDll(const char* k, char* b, uint32_t s) { return CondRegModuleDll(k, b, &s); }
-inline int CondRegModuleDirectory(const char* k, char* b, uint32_t s) { return CondRegModuleDirectory(k, b, &s); }
+inline int CondRegModuleDirectory(const char* k, char* b, uint32_t s) {
+  return CondRegModuleDirectory(k, b, &s);
+}
 inline int CondRegModuleExtra(const char* k, char* b, uint32_t s) { return CondRegModuleExtra(k, b, &s); }
 inline int CondRegProgramPath(const char* k, char* b, uint32_t s) { return CondRegProgramPath(k, b, &s); }
 inline int CondRegDllName(const char* k, char* b, uint32_t s) { return CondRegDllName(k, b, &s); }
@@ -91,7 +95,9 @@ inline int CondRegDirectory(const char* k, char* b, uint32_t s) { return CondReg
 inline int CondRegDisplayName(const char* k, char* b, uint32_t s) { return CondRegDisplayName(k, b, &s); }
 inline int CondRegArguments(const char* k, char* b, uint32_t s) { return CondRegArguments(k, b, &s); }
 inline int CondRegRemoteDbName(const char* k, char* b, uint32_t s) { return CondRegRemoteDbName(k, b, &s); }
-inline int CondRegHandheldDbNames(const char* k, char* b, uint32_t s) { return CondRegHandheldDbNames(k, b, &s); }
+inline int CondRegHandheldDbNames(const char* k, char* b, uint32_t s) {
+  return CondRegHandheldDbNames(k, b, &s);
+}
 inline int CondRegKeyName(const char* k, char* b, uint32_t s) { return CondRegKeyName(k, b, &s); }
 inline int CondRegInfoText(const char* k, char* b, uint32_t s) { return CondRegInfoText(k, b, &s); }
 inline int CondRegDesktopRoot(char* b, uint32_t s) { return CondRegDesktopRoot(b, &s); }

@@ -19,17 +19,17 @@ QByteArray creatorText(uint32_t code);
 
 struct ConduitEntry {
   QByteArray creator;
-  int32_t kind = 0;              // 0 conduit, 1 application entry
-  QString library;               // conduit library (path)
-  QString program;               // application entry: program to start
-  QString directory;             // folder name under each user's folder
+  int32_t kind = 0;   // 0 conduit, 1 application entry
+  QString library;    // conduit library (path)
+  QString program;    // application entry: program to start
+  QString directory;  // folder name under each user's folder
   QString displayName;
-  QString localFile;             // desktop data file name
-  QString handheldDbs;           // handheld database name(s)
+  QString localFile;    // desktop data file name
+  QString handheldDbs;  // handheld database name(s)
   QString info;
-  QString arguments;             // application entry: argument template
+  QString arguments;                // application entry: argument template
   std::optional<int32_t> priority;  // 0..4; absent reads as a failed priority
-  bool listed = true;            // application entry: shown on the launcher
+  bool listed = true;               // application entry: shown on the launcher
 };
 
 struct ModuleEntry {

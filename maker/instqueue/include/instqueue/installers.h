@@ -10,11 +10,11 @@
 namespace instqueue {
 
 struct Installer {
-  QString name;      // its settings key below ...\Installer
-  QString folder;    // area folder under each user's folder, also the area's name
-  QString filter;    // description|pattern pairs, '|'-separated
-  uint32_t area = 1; // one bit
-  QString library;   // the install conduit
+  QString name;       // its settings key below ...\Installer
+  QString folder;     // area folder under each user's folder, also the area's name
+  QString filter;     // description|pattern pairs, '|'-separated
+  uint32_t area = 1;  // one bit
+  QString library;    // the install conduit
   int32_t creator = 0;
 };
 

@@ -91,7 +91,9 @@ int InstQRefresh(void);
 #ifdef __cplusplus
 }  // extern "C"
 
-inline int InstQUserName(int index, char* buffer, uint32_t size) { return InstQUserName(index, buffer, &size); }
+inline int InstQUserName(int index, char* buffer, uint32_t size) {
+  return InstQUserName(index, buffer, &size);
+}
 inline int InstQUserName(int index, char* buffer, uint16_t* size) {
   uint32_t s = *size;
   const int r = InstQUserName(index, buffer, &s);
@@ -101,14 +103,20 @@ inline int InstQUserName(int index, char* buffer, uint16_t* size) {
 inline int InstQUserDirectory(const char* name, char* buffer, uint32_t size) {
   return InstQUserDirectory(name, buffer, &size);
 }
-inline int InstQRootFolder(int which, char* buffer, uint32_t size) { return InstQRootFolder(which, buffer, &size); }
-inline int InstQAreaName(int index, char* buffer, uint32_t size) { return InstQAreaName(index, buffer, &size); }
+inline int InstQRootFolder(int which, char* buffer, uint32_t size) {
+  return InstQRootFolder(which, buffer, &size);
+}
+inline int InstQAreaName(int index, char* buffer, uint32_t size) {
+  return InstQAreaName(index, buffer, &size);
+}
 inline int InstQPendingFileAt(const char* user, int index, const char* area, char* buffer, uint32_t size,
                               uint32_t* byteCount) {
   return InstQPendingFileAt(user, index, area, buffer, &size, byteCount);
 }
 inline int InstQFileFilter(char* buffer, uint32_t size) { return InstQFileFilter(buffer, &size); }
-inline int InstQInstallerAt(int index, void* record, uint32_t size) { return InstQInstallerAt(index, record, &size); }
+inline int InstQInstallerAt(int index, void* record, uint32_t size) {
+  return InstQInstallerAt(index, record, &size);
+}
 inline int InstQInstallerName(int index, char* buffer, uint32_t size) {
   return InstQInstallerName(index, buffer, &size);
 }

@@ -13,11 +13,11 @@
 // Results shared by the maker's libraries.
 enum {
   kCmnOk = 0,
-  kCmnNotFound = -1,      // no such value, section, index or entry
-  kCmnBadArgument = -2,   // a null text or size where one is needed
-  kCmnWrongType = -3,     // the value is there but not of the kind asked for
-  kCmnStoreFailed = -4,   // the settings file is damaged, locked or cannot be written
-  kCmnTooSmall = -1010    // the text does not fit the buffer; *size gives the room needed
+  kCmnNotFound = -1,     // no such value, section, index or entry
+  kCmnBadArgument = -2,  // a null text or size where one is needed
+  kCmnWrongType = -3,    // the value is there but not of the kind asked for
+  kCmnStoreFailed = -4,  // the settings file is damaged, locked or cannot be written
+  kCmnTooSmall = -1010   // the text does not fit the buffer; *size gives the room needed
 };
 
 #ifdef __cplusplus

@@ -29,10 +29,16 @@ class CCalBkRecord : public CBaseRecord {
 
   // Start and end of the event (of a repeating event: of its first occurrence).
   TimeValue GetStartTime() const;
-  long GetStartTime(TimeValue& out) const { out = GetStartTime(); return RT_OK; }
+  long GetStartTime(TimeValue& out) const {
+    out = GetStartTime();
+    return RT_OK;
+  }
   void SetStartTime(TimeValue t);
   TimeValue GetEndTime() const;
-  long GetEndTime(TimeValue& out) const { out = GetEndTime(); return RT_OK; }
+  long GetEndTime(TimeValue& out) const {
+    out = GetEndTime();
+    return RT_OK;
+  }
   void SetEndTime(TimeValue t);
   int IsUnTimed() const;
   void SetUnTimed(int untimed);

@@ -11,9 +11,9 @@ namespace rectables {
 
 enum CatError : int {
   CatOK = 0,
-  CatFull = 1,          // all 16 slots are taken
-  CatDuplicate = 2,     // another category has this name
-  CatSlotTaken = 3,     // the requested index is in use
+  CatFull = 1,       // all 16 slots are taken
+  CatDuplicate = 2,  // another category has this name
+  CatSlotTaken = 3,  // the requested index is in use
   CatNotFound = 4,
   CatBadArgument = 5,
 };
@@ -42,7 +42,7 @@ class CCategory {
   QString GetFileName() const;
 
  private:
-  int m_nIndex = -1;   // -1: the manager picks a free slot
+  int m_nIndex = -1;  // -1: the manager picks a free slot
   int m_nID = 0;
   QString m_strName;
   bool m_bNameDirty = false;

@@ -66,7 +66,7 @@ class CExpenseTable : public CBaseTable {
 
   // Types.
   int GetExpenseTypeCount() const { return kExpenseTypeCount; }
-  QString GetExpenseTypeString(int code) const;  // empty for an unknown code
+  QString GetExpenseTypeString(int code) const;          // empty for an unknown code
   int FindExpenseTypeString(const QString& text) const;  // -1 when none
   int GetPaymentTypeCount() const { return kPaymentTypeCount; }
   QString GetPaymentTypeString(int code) const;

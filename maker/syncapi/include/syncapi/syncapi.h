@@ -21,7 +21,7 @@ class CTransportBase;
 
 // The handheld's user block (156 bytes, byte-exact).
 struct SyncUserBlock {
-  char name[64];            // NUL-terminated
+  char name[64];  // NUL-terminated
   uint32_t nameLength;
   uint8_t password[64];     // the handheld's stored form
   uint32_t passwordLength;  // 0 = no password
@@ -75,17 +75,17 @@ constexpr uint8_t kSyncDbNeverSync = 0x80;  // in miscFlags
 struct SyncDbInfo {
   uint32_t card;
   uint16_t attributes;
-  uint32_t type;               // four-character code, first character highest
-  char name[32];               // NUL-terminated, at most 31 characters
+  uint32_t type;  // four-character code, first character highest
+  char name[32];  // NUL-terminated, at most 31 characters
   uint32_t creator;
   uint16_t version;
   uint32_t modificationNumber;
-  uint32_t created;            // seconds since 1970
+  uint32_t created;  // seconds since 1970
   uint32_t modified;
-  uint32_t lastBackup;         // 0 = never
-  uint8_t miscFlags;           // top bit: never synchronise or back up
-  uint8_t inRom;               // listed under ROM
-  uint32_t recordCount;        // filled by the caller that needs it (the backup conduit)
+  uint32_t lastBackup;   // 0 = never
+  uint8_t miscFlags;     // top bit: never synchronise or back up
+  uint8_t inRom;         // listed under ROM
+  uint32_t recordCount;  // filled by the caller that needs it (the backup conduit)
 };
 
 // Search block of the find calls: the name, or the type and creator (0 matches any),
@@ -111,11 +111,11 @@ constexpr uint8_t kSyncCloseUpdateBackupDate = 0x80;
 struct SyncCreateDbBlock {
   uint32_t creator;
   uint32_t type;
-  uint16_t flags;    // database attributes
+  uint16_t flags;  // database attributes
   uint16_t version;
   uint8_t cardNumber;
   char name[32];
-  uint8_t handle;    // out
+  uint8_t handle;  // out
 };
 
 // Record attributes.
@@ -162,8 +162,8 @@ struct SyncAppBlock {
 struct SyncAppPrefBlock {
   uint32_t creator;
   uint16_t prefId;
-  uint16_t version;   // out
-  uint8_t backedUp;   // out
+  uint16_t version;  // out
+  uint8_t backedUp;  // out
   uint16_t bufferSize;
   uint16_t dataSize;  // out
   uint8_t* buffer;
@@ -173,7 +173,7 @@ struct SyncAppPrefBlock {
 struct SyncNetSyncInfo {
   uint8_t changeMask;
   uint8_t peerhop;
-  char primaryPcName[256];     // "!!" = use the address
+  char primaryPcName[256];  // "!!" = use the address
   char primaryPcAddress[101];
   char subnetMask[101];
   uint8_t reserved[16];

@@ -39,7 +39,7 @@ QString defaultLogFile();
 
 // One argument of a formatted entry.
 class Arg {
-public:
+ public:
   Arg(int v) : value_(qlonglong(v)) {}
   Arg(long v) : value_(qlonglong(v)) {}
   Arg(long long v) : value_(qlonglong(v)) {}
@@ -53,18 +53,18 @@ public:
   Arg(const QByteArray& v) : value_(QString::fromUtf8(v)) {}
   const QVariant& value() const { return value_; }
 
-private:
+ private:
   QVariant value_;
 };
 
 // A format that is known when the program is compiled: outside text (a handheld name,
 // a record's description) can only ever be an argument, never the format.
 class Format {
-public:
+ public:
   consteval Format(const char* text) : text_(text) {}
   const char* text() const { return text_; }
 
-private:
+ private:
   const char* text_;
 };
 

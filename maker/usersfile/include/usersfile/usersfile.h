@@ -28,8 +28,8 @@ struct SyncPreference {
 
 struct UserRecord {
   uint32_t id = 0;
-  QByteArray name;      // 8-bit text (Windows-1252) as stored
-  QByteArray folder;    // folder name under the desktop root
+  QByteArray name;    // 8-bit text (Windows-1252) as stored
+  QByteArray folder;  // folder name under the desktop root
   uint16_t installed = 0;
   QByteArray password;  // 0..32 bytes, the stored (scrambled) form, passed on unchanged
   std::vector<SyncPreference> permanent;

@@ -101,7 +101,8 @@ struct RecordMsg {
   const char* data = nullptr;  // points into the payload it was read from
   qsizetype size = 0;
 };
-void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data, qsizetype size);
+void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data,
+         qsizetype size);
 bool get(PayloadReader& r, RecordMsg* m);
 
 struct ResourceMsg {
