@@ -126,6 +126,18 @@ long CBaseTable::PurgeDeletedRecords() {
   return RT_OK;
 }
 
+long CBaseTable::DiscardRecordsFrom(long position) {
+  if (position < 0) return RT_ERR_BAD_ARGUMENT;
+  if (position >= static_cast<long>(m_rows.size())) return RT_OK;
+  for (auto it = m_rows.begin() + position; it != m_rows.end(); ++it) {
+    (*it)->owner = nullptr;
+    (*it)->position = -1;
+  }
+  m_rows.erase(m_rows.begin() + position, m_rows.end());
+  ++m_generation;
+  return RT_OK;
+}
+
 long CBaseTable::PurgeAllRecords() {
   DetachAll();
   return RT_OK;
