@@ -267,14 +267,19 @@ void CGetImportFields::appendRecord(const QByteArray& bytes, const std::vector<q
   m_nWidest = std::max(m_nWidest, record.m_nCount);
 }
 
-ImpError CGetImportFields::LoadSVData(const QString& path) {
+ImpError CGetImportFields::openSource(TextReader& reader, const QString& path) {
   clearRecords();
-  TextReader reader;
   if (!reader.open(path)) {
     fail(IMP_CANNOT_OPEN, reader.errorText());
     return IMP_CANNOT_OPEN;
   }
   m_bSourceUtf8 = reader.isUtf8();
+  return IMP_SUCCESS;
+}
+
+ImpError CGetImportFields::LoadSVData(const QString& path) {
+  TextReader reader;
+  if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
   ImportStore& s = *m_store;
   s.bytes.reserve(reader.end() - reader.cursor());
   // Without a template the columns go straight into the store; with one they are read
@@ -364,13 +369,8 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
 }
 
 ImpError CGetImportFields::LoadTXTData(const QString& path) {
-  clearRecords();
   TextReader reader;
-  if (!reader.open(path)) {
-    fail(IMP_CANNOT_OPEN, reader.errorText());
-    return IMP_CANNOT_OPEN;
-  }
-  m_bSourceUtf8 = reader.isUtf8();
+  if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
   QByteArray text, line;
   for (int number = reader.line(); reader.readLine(line); number = reader.line()) {
     if (line.contains('\0')) {

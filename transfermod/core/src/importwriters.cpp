@@ -80,11 +80,23 @@ class Memo {
   QHash<QString, T> m_answers;
 };
 
-int categoryIndex(CBaseTable* table, const QString& name) {
-  CCategory* category = nullptr;
-  if (table->GetCategoryManager()->FindName(name, category) == CatOK && category) return category->GetIndex();
-  return 0;
-}
+// The index of the table's category of that name (letter case ignored), else 0 (Unfiled).
+class CategoryLookup {
+ public:
+  explicit CategoryLookup(CBaseTable* table) : m_table(table) {}
+  int operator()(const QString& name) {
+    return m_found.get(name, [this](const QString& n) {
+      CCategory* category = nullptr;
+      if (m_table->GetCategoryManager()->FindName(n, category) == CatOK && category)
+        return category->GetIndex();
+      return 0;
+    });
+  }
+
+ private:
+  CBaseTable* m_table;
+  Memo<int> m_found;
+};
 
 }  // namespace
 
@@ -100,13 +112,15 @@ QString CGetImportFields::fieldValue(const ImportRecord& record, const ImportFld
   return value;
 }
 
-bool CGetImportFields::tableFull(int firstLineNotImported) {
+bool CGetImportFields::appendBlank(CBaseTable* table, CBaseRecord& record, const ImportRecord& source) {
+  if (table->AppendBlankRecord(record) == RT_OK) return true;
+  const int firstLineNotImported = source.GetLine();
   qCInfo(lcTransfer) << "table full; first line not imported:" << firstLineNotImported;
   platform::AfxMessageBox(TransferString(IDS_TABLE_FULL) + QStringLiteral("\n\n") +
                               platform::FormatString(TransferString(IDS_FIRST_NOT_IMPORTED),
                                                      {QString::number(firstLineNotImported)}),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION);
-  return true;
+  return false;
 }
 
 void CGetImportFields::reportSkipped() const {
@@ -143,7 +157,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
   CAddressRecord rec(table, 1);
   bool labelCut = false;
   bool phoneWritten[kPhones] = {};
-  Memo<int> categories;
+  CategoryLookup category(table);
   int counter = 1;
   for (size_t r = 0; r < m_records.size(); ++r) {
     const ImportRecord& record = m_records[r];
@@ -152,10 +166,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
       const ImportFlds& field = *GetField(f);
       if (field.IsExcluded()) continue;
       if (!appended) {
-        if (table->AppendBlankRecord(rec) != RT_OK) {
-          tableFull(record.GetLine());
-          return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
-        }
+        if (!appendBlank(table, rec, record)) return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
         appended = true;
       }
       bool present = false;
@@ -222,8 +233,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
           rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
           break;
         case kAddressCategory:
-          rec.SetCategoryId(
-              categories.get(value, [&](const QString& name) { return categoryIndex(table, name); }));
+          rec.SetCategoryId(category(value));
           break;
         default:
           break;
@@ -301,7 +311,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     return IMP_SUCCESS;
   const long start = table->GetRecordCount();
   CMemoRecord rec(table, 1);
-  Memo<int> categories;
+  CategoryLookup category(table);
   // Private and category of one source record, on each memo made from it.
   auto setOtherFields = [&](const ImportRecord& record) {
     for (int f = kMemoPrivate; f < GetFieldCount(); ++f) {
@@ -313,8 +323,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
       if (f == kMemoPrivate)
         rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
       else if (f == kMemoCategory)
-        rec.SetCategoryId(
-            categories.get(value, [&](const QString& name) { return categoryIndex(table, name); }));
+        rec.SetCategoryId(category(value));
     }
   };
   int done = 0;
@@ -326,8 +335,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
       // An empty memo is left out; the others still come in.
       m_skippedLines.push_back(record.GetLine());
     } else if (count <= kMaxMemoLength) {
-      if (table->AppendBlankRecord(rec) != RT_OK) {
-        tableFull(record.GetLine());
+      if (!appendBlank(table, rec, record)) {
         reportSkipped();
         return IMP_SUCCESS;
       }
@@ -352,8 +360,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
         const QString line = SegmentTitle(title, k, segments);
         const int length = BuildSegment(rest, kMaxMemoLength - static_cast<int>(line.size()));
         if (length == 0) break;
-        if (table->AppendBlankRecord(rec) != RT_OK) {
-          tableFull(record.GetLine());
+        if (!appendBlank(table, rec, record)) {
           reportSkipped();
           return IMP_SUCCESS;
         }
@@ -377,10 +384,12 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   if (!table) return IMP_BAD_FORMAT;
   if (templateRefuses()) return IMP_BAD_TEMPLATE;
   CExpenseRecord rec(table, 1);
-  Memo<int> types, payments, currencies, categories;
+  Memo<int> types, payments, currencies;
+  CategoryLookup category(table);
   Memo<platform::TimeValue> dates;
-  CCurInfo distance;
+  CCurInfo distance, own;
   table->GetCurrencyInfo(kDistanceCurrency, distance);
+  table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
   for (const ImportRecord& record : m_records) {
@@ -389,10 +398,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
       const ImportFlds& field = *GetField(f);
       if (field.IsExcluded()) continue;
       if (!appended) {
-        if (table->AppendBlankRecord(rec) != RT_OK) {
-          tableFull(record.GetLine());
-          return IMP_SUCCESS;
-        }
+        if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
         appended = true;
         rec.SetDate(now);
         rec.SetCurrency(table->GetDefaultCurrency());
@@ -418,6 +424,9 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
         }
         case kCurrency: {
           const int currency = currencies.get(value, [&](const QString& v) {
+            // A symbol that several currencies share ("$") is the user's own currency when
+            // that is one of them, not the first of the list.
+            if (!v.isEmpty() && v == own.GetSymbolString()) return table->GetDefaultCurrency();
             const int found = table->FindCurrencySymbol(v);
             if (found >= 0) return found;
             // What an export wrote for a distance: the distance unit.
@@ -449,8 +458,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
           rec.SetNote(value);
           break;
         case kExpCategory:
-          rec.SetCategoryId(
-              categories.get(value, [&](const QString& name) { return categoryIndex(table, name); }));
+          rec.SetCategoryId(category(value));
           break;
         default:
           break;

@@ -14,6 +14,8 @@
 #include "transfermod/filetypes.h"
 
 namespace rectables {
+class CBaseRecord;
+class CBaseTable;
 class CAddressTable;
 class CMemoTable;
 class CExpenseTable;
@@ -181,12 +183,16 @@ class CGetImportFields {
  private:
   void fail(ImpError error, const QString& text);
   void clearRecords();
+  // Empties the records and reads the source file into the reader.
+  ImpError openSource(transfermod::TextReader& reader, const QString& path);
   bool templateRefuses();
   void appendRecord(const QByteArray& bytes, const std::vector<qsizetype>& ends, int line);
   QString fieldValue(const ImportRecord& record, const ImportFlds& field, int charset, bool* present) const;
   int categoryField() const;
   int deviceFieldCount() const;
-  bool tableFull(int firstLineNotImported);
+  // Appends a blank record for a source record; false, after telling the user where the
+  // import stopped, when the table is full.
+  bool appendBlank(rectables::CBaseTable* table, rectables::CBaseRecord& record, const ImportRecord& source);
   void reportSkipped() const;
 
   AppID m_appId;
