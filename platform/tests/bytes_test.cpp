@@ -153,12 +153,14 @@ TEST(Bytes, EveryCutOfTheInputFailsWithoutReadingPastIt) {
 TEST(Bytes, LengthsAndCountsAreCheckedBeforeAnythingIsTaken) {
   {
     // A string that claims 2 GB of a 5-byte input.
-    ByteReader r(hex("FF FFFF FFFFFF7F 41"));
+    const QByteArray claim = hex("FF FFFF FFFFFF7F 41");
+    ByteReader r(claim);
     EXPECT_TRUE(r.block(LengthPrefix::ArchiveString).isEmpty());
     EXPECT_FALSE(r.ok());
   }
   {
-    ByteReader r(hex("05 4142434445"));
+    const QByteArray five = hex("05 4142434445");
+    ByteReader r(five);
     EXPECT_TRUE(r.block(LengthPrefix::U8, 4).isEmpty());
     EXPECT_TRUE(r.errorString().contains("above the 4 bytes allowed")) << r.errorString().toStdString();
   }
@@ -175,10 +177,11 @@ TEST(Bytes, LengthsAndCountsAreCheckedBeforeAnythingIsTaken) {
   }
   {
     // A base-128 number running past 32 bits, and one that never ends.
-    ByteReader r(hex("FFFFFFFF1F"));
+    const QByteArray tooLong = hex("FFFFFFFF1F"), unended = hex("8080");
+    ByteReader r(tooLong);
     EXPECT_EQ(r.varint(), 0u);
     EXPECT_TRUE(r.errorString().contains("longer than 32 bits"));
-    ByteReader open(hex("8080"));
+    ByteReader open(unended);
     EXPECT_EQ(open.varint(), 0u);
     EXPECT_FALSE(open.ok());
   }
