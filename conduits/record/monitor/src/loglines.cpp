@@ -138,10 +138,12 @@ void LogLines::modifiedAndDeleted(const QString& description) {
   entry(formatted(text::kModifiedAndDeleted, {description}), code::kModifiedAndDeleted);
 }
 
+// The counts line reads "     Desktop = 12, Handheld = 10": the numbers in the stored
+// format name the arguments' order, they are no field widths.
 void LogLines::counts(uint32_t textId, long desktopCount, long handheldCount) {
   heading();
   entry(text(textId), code::kCountsDiffer);
-  plain(synclog::formatEntry("     %1s = %2ld, %3s = %4ld",
+  plain(synclog::formatEntry("     %s = %ld, %s = %ld",
                              {text(text::kDesktop), desktopCount, kHandheldWord, handheldCount}));
 }
 
