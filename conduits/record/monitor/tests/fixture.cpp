@@ -9,7 +9,7 @@
 #include "conduitmonitor/runmark.h"
 #include "handheld/categories.h"
 #include "rectables/memo.h"
-#include "simsession.h"
+#include "testkit/simsession.h"
 #include "synclog/synclog.h"
 
 namespace monitortest {
