@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "simsession.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 
 using namespace simtest;
 

@@ -9,35 +9,28 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QThread>
 #include <cstring>
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
+#include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "handheld/categories.h"
 #include "handheld/device.h"
 #include "hdbimage/image.h"
 #include "orvocmn/orvocmn.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 #include "wire/channel.h"
 
+using commlayer::testkit::freePort;
+using commlayer::testkit::Trace;
 using handheld::fourCC;
 
 namespace {
 
 constexpr quint32 kNow = 1700000000;
-
-std::vector<std::string> gTrace;
-void collect(const char* text, int) { gTrace.emplace_back(text); }
-bool traced(const std::string& part) {
-  for (const auto& t : gTrace) {
-    if (t.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
 
 QString makeDevice(const testsupport::TestEnvironment& env, int records = 20) {
   const QString folder = env.path("handheld");
@@ -126,22 +119,8 @@ class Handheld {
   QString output_;
 };
 
-int32_t waitAndAccept(CTransportBase* t, int ms = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (t->WakeUpTest() != 0) {
-    if (timer.hasExpired(ms)) return -1;
-    QThread::msleep(10);
-  }
-  if (int r = t->Accept()) return r;
-  return SyncInit(t);
-}
-
-quint16 freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
+// Waits for the knock of the handheld process, accepts it and calls SyncInit.
+int32_t waitAndAccept(CTransportBase* t) { return simtest::connectDesktop(t, 15000); }
 
 struct RecordBuf {
   uint8_t data[1024] = {};
@@ -402,14 +381,14 @@ TEST(HandheldProcess, WholeConversationOverAModemLine) {
   CondRegWriteCoreString(1, pty.toUtf8().constData());
   CmnWriteSettingInt("Vexlink Manager", "ModemType", 2);
   std::unique_ptr<CTransportBase> t(TransMakeModemPAD());
-  gTrace.clear();
-  t->SetLogFunc(collect, 1);
+  Trace::clear();
+  t->SetLogFunc(Trace::collect, 1);
   ASSERT_EQ(t->OpenFirst(), 0);
   ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
-  EXPECT_TRUE(traced("ready"));
+  EXPECT_TRUE(Trace::contains("ready"));
   conversation(t.get(), backups, image);
-  EXPECT_TRUE(traced("RING, answering"));
-  EXPECT_TRUE(traced("CONNECT 115200"));
+  EXPECT_TRUE(Trace::contains("RING, answering"));
+  EXPECT_TRUE(Trace::contains("CONNECT 115200"));
   EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
   checkAfterwards(folder, backups);
 }

@@ -9,8 +9,8 @@
 
 #include "commlayer/channel_transport.h"
 #include "fixture.h"
-#include "simsession.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 #include "wire/commands.h"
 #include "wire/link.h"
 #include "wire/messages.h"

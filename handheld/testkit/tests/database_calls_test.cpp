@@ -5,8 +5,8 @@
 
 #include "fixture.h"
 #include "handheld/categories.h"
-#include "simsession.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 
 using namespace simtest;
 

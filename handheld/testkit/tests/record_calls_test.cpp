@@ -5,8 +5,8 @@
 #include <set>
 
 #include "fixture.h"
-#include "simsession.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 
 using namespace simtest;
 

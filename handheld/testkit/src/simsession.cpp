@@ -1,21 +1,13 @@
-#include "simsession.h"
-
-#include <QElapsedTimer>
-#include <QThread>
+#include "testkit/simsession.h"
 
 #include "commlayer/channel_transport.h"
+#include "commlayer/testkit.h"
 #include "syncapi/syncapi.h"
 
 namespace simtest {
 
 int32_t connectDesktop(CTransportBase* transport, int waitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (transport->WakeUpTest() != 0) {
-    if (t.hasExpired(waitMs)) return -1;
-    QThread::msleep(5);
-  }
-  if (int r = transport->Accept()) return r;
+  if (int32_t r = commlayer::testkit::waitAndAccept(transport, waitMs)) return r;
   return SyncInit(transport);
 }
 
