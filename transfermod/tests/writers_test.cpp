@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "deskcore/ui/currency.h"
+#include "deskcore/currency.h"
 #include "platform/localtime.h"
 #include "rectables/address.h"
 #include "rectables/expense.h"

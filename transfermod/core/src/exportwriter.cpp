@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "deskcore/currency.h"
+#include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
-#include "deskcore/ui/currency.h"
-#include "deskcore/ui/intltime.h"
 #include "logging.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"

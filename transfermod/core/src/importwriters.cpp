@@ -1,7 +1,7 @@
 // The last step of an import: the loaded records into a record table.
 #include <QHash>
 
-#include "deskcore/ui/currency.h"
+#include "deskcore/currency.h"
 #include "logging.h"
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
