@@ -1,4 +1,4 @@
-#include "deskcore/componentview.h"
+#include "deskcore/ui/componentview.h"
 
 #include <QAction>
 #include <QMenu>

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "deskcore/ui/currency.h"
-#include "deskcore/ui/intltime.h"
+#include "deskcore/currency.h"
+#include "deskcore/intltime.h"
 #include "platform/localtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

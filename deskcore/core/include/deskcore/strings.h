@@ -1,13 +1,43 @@
 #pragma once
-// deskcore's own texts and resources: its English string table, with its language
+// deskcore's own texts and resources: its English string tables, with its language
 // library (libdeskcorelang.so) looked up first when there is one, and the resource
 // switch that every module export makes.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 class ResourceModule;
-}
+struct StringEntry;
+}  // namespace platform
+
+namespace deskcore {
+
+// One English string table of deskcore (the core's here, the user interface's in the ui
+// library), with deskcore's one language library looked up first: the language library
+// is attached on first use and let go by TermDeskcore5DLL, for every table at once.
+class StringTable {
+ public:
+  // `name` names the resource module; the table is copied.
+  StringTable(const QString& name, const platform::StringEntry* table, std::size_t count);
+  ~StringTable();
+  StringTable(const StringTable&) = delete;
+  StringTable& operator=(const StringTable&) = delete;
+
+  // The table's resource module, with the language library attached.
+  platform::ResourceModule& resources();
+  // A text of the table (the language library first); a null string when unknown.
+  QString text(uint32_t id);
+  // Lets go of the language library; the next use attaches it again.
+  void release();
+
+ private:
+  std::unique_ptr<platform::ResourceModule> module_;
+  bool attached_ = false;
+};
+
+}  // namespace deskcore
 
 // String ids of the core's table.
 enum DeskcoreStringId : uint32_t {

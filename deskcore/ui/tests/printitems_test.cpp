@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "deskcore/printitems.h"
+#include "deskcore/ui/printitems.h"
 #include "deskcore/strings.h"
 #include "testsupport/testenv.h"
 

@@ -2,7 +2,7 @@
 #include <QDate>
 #include <array>
 
-#include "deskcore/ui/calendar.h"
+#include "deskcore/calendar.h"
 
 namespace {
 

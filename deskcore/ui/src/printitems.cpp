@@ -1,4 +1,4 @@
-#include "deskcore/printitems.h"
+#include "deskcore/ui/printitems.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "deskcore/ui/calendar.h"
+#include "deskcore/calendar.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskcore/ui/currency.h"
+#include "deskcore/currency.h"
 #include "platform/localtime.h"
 #include "testsupport/zoneguard.h"
 

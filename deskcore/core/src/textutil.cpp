@@ -1,4 +1,4 @@
-#include "deskcore/ui/textutil.h"
+#include "deskcore/textutil.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");

@@ -2,7 +2,7 @@
 
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
-#include "deskcore/printitems.h"
+#include "deskcore/ui/printitems.h"
 #include "platform/messages.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "deskcore/rect.h"
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 
 class QFont;
 class QFontMetrics;

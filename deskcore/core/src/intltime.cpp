@@ -1,8 +1,8 @@
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 
 #include <QDate>
 
-#include "localeformat.h"
+#include "deskcore/localeformat.h"
 
 namespace lf = deskcore::localeformat;
 

@@ -1,6 +1,8 @@
 #pragma once
-// Ids of the texts of the shared library's controls and dialogs. They live in deskcore's
-// one string table (deskcore/strings.h), so its language library replaces them too.
+// Ids of the texts of the shared library's controls and dialogs. They are the user
+// interface's own string table, with deskcore's language library (libdeskcorelang.so)
+// looked up first, as for the core's texts (deskcore/strings.h): one language library
+// serves both halves, so the ids of both share one numbering.
 #include <QString>
 #include <cstdint>
 
@@ -21,7 +23,7 @@ enum StringId : uint32_t {
   IDS_OK_BUTTON = 437,
 };
 
-// The text of an id: deskcore's language library first, then its table, then the
+// The text of an id: deskcore's language library first, then this table, then the
 // program's other modules.
 QString LoadUiString(uint32_t id);
 

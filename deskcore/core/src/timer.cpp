@@ -1,4 +1,4 @@
-#include "deskcore/ui/timer.h"
+#include "deskcore/timer.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "deskcore/componentdoc.h"
-#include "deskcore/componentview.h"
+#include "deskcore/ui/componentview.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 #include "platform/messagebox.h"

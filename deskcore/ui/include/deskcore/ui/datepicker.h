@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "deskcore/ui/calendar.h"
+#include "deskcore/calendar.h"
 #include "platform/localtime.h"
 #include "platform/messages.h"
 

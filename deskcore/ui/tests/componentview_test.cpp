@@ -6,7 +6,7 @@
 #include <QPrinter>
 
 #include "deskcore/componentdoc.h"
-#include "deskcore/componentview.h"
+#include "deskcore/ui/componentview.h"
 #include "deskcore/deskmessages.h"
 #include "platform/application.h"
 #include "platform/frame.h"

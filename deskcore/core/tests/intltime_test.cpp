@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 #include "platform/localtime.h"
 #include "testsupport/zoneguard.h"
 

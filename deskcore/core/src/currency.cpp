@@ -1,8 +1,8 @@
-#include "deskcore/ui/currency.h"
+#include "deskcore/currency.h"
 
 #include <QRegularExpression>
 
-#include "localeformat.h"
+#include "deskcore/localeformat.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "deskcore/ui/textutil.h"
+#include "deskcore/textutil.h"
 #include "platform/localtime.h"
 #include "testsupport/zoneguard.h"
 

@@ -1,4 +1,4 @@
-#include "localeformat.h"
+#include "deskcore/localeformat.h"
 
 #include <QDate>
 #include <QRegularExpression>

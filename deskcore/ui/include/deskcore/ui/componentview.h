@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "deskcore/globalfind.h"
-#include "deskcore/printitems.h"
+#include "deskcore/ui/printitems.h"
 #include "deskcore/rect.h"
 #include "platform/localtime.h"
 #include "platform/view.h"
