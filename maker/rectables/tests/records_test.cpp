@@ -253,6 +253,52 @@ TEST(Iterators, DeletedRecordsAndBaseOrders) {
   EXPECT_EQ(seen, 5);
 }
 
+// The id index is kept as rows are appended and ids change between look-ups (a sync pass
+// looks up, appends and renumbers record by record), and made again after a purge.
+TEST(Iterators, LookUpsByIdFollowAppendsIdChangesAndPurges) {
+  CMemoTable table;
+  CMemoIterator it(table);
+  CMemoRecord rec(table);
+  CMemoRecord found(table);
+  auto append = [&](const char* text, uint32_t id) {
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    rec.SetMemo(text);
+    rec.SetRecordId(id);
+  };
+  append("a", 7);
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);  // the index is made here
+  append("b", 9);
+  append("c", 7);  // a repeated id: the earlier row comes first
+  ASSERT_EQ(it.FindByRecordId(9, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("b"));
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("a"));
+  found.SetStatus(RS_DELETED);
+  ASSERT_EQ(it.FindByRecordId(7, found, 1), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+
+  CMemoRecord copy(table);
+  ASSERT_EQ(table.AppendDuplicateRecord(found, copy), RT_OK);  // a copy of "c", id 7
+  copy.SetRecordId(11);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+  CMemoRecord other(table);
+  ASSERT_EQ(it.FindByRecordId(9, other), RT_OK);
+  other.Assign(copy);  // takes id 11 with the data
+  EXPECT_EQ(it.FindByRecordId(9, found), RT_NOT_FOUND);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetOffset(), 1);
+
+  ASSERT_EQ(table.PurgeDeletedRecords(), RT_OK);  // "a" goes, positions move up
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+  EXPECT_EQ(found.GetOffset(), 1);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetOffset(), 0);
+  ASSERT_EQ(table.PurgeAllRecords(), RT_OK);
+  EXPECT_EQ(it.FindByRecordId(11, found), RT_NOT_FOUND);
+}
+
 TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {
   TzGuard tz(kBerlinLikeZone);
   using V = std::vector<QString>;
