@@ -95,12 +95,7 @@ void CActivityPicker::paintEvent(QPaintEvent*) {
   gdi::Line(p, InnerRect().left(), InnerRect().top(), InnerRect().left(), bottom);
 }
 
-bool CActivityPicker::archiveMode() const {
-  int archive = 0;
-  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_ARCHIVE, 1,
-                        reinterpret_cast<platform::LPARAM>(&archive));
-  return archive != 0;
-}
+bool CActivityPicker::archiveMode() const { return DeskIsArchiveMode() != 0; }
 
 void CActivityPicker::ChangeActivityIndication(const QPoint& point) {
   const int n = activityAt(point);

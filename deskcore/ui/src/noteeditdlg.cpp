@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "deskcore/deskmessages.h"
-#include "deskcore/ui/printitems.h"
+#include "deskcore/intltime.h"
+#include "deskcore/textutil.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/findreplacedlg.h"
-#include "deskcore/intltime.h"
 #include "deskcore/ui/orvoedit.h"
+#include "deskcore/ui/printitems.h"
 #include "deskcore/ui/textfit.h"
-#include "deskcore/textutil.h"
 #include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
@@ -286,9 +286,7 @@ void CNoteEditDlg::OnPrint() {
 }
 
 void CNoteEditDlg::PrintNote(QPrinter& printer) {
-  PAGESETUPDLG* setup = nullptr;
-  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_PAGESETUP, 0,
-                        reinterpret_cast<platform::LPARAM>(&setup));
+  const PAGESETUPDLG* setup = DeskGetPageSetup();
   CreatePrintFonts(&printer);
   const CIntlTime printTime(platform::currentTime());
   QString remaining = m_pEdit->toPlainText();
