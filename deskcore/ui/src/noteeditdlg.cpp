@@ -186,14 +186,19 @@ void CNoteEditDlg::OnCut() { m_pEdit->cut(); }
 void CNoteEditDlg::OnCopy() { m_pEdit->copy(); }
 void CNoteEditDlg::OnPaste() { m_pEdit->Paste(); }
 
+void CNoteEditDlg::closeFindDialog() {
+  // Later, from the event loop: the find dialog may be the one asking right now.
+  if (m_pFindDlg) QMetaObject::invokeMethod(m_pFindDlg, &QWidget::close, Qt::QueuedConnection);
+}
+
 void CNoteEditDlg::OnOK() {
-  if (m_pFindDlg) platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, platform::IDCANCEL);
+  closeFindDialog();
   m_strNote = m_pEdit->GetWindowText();
   EndDialog(platform::IDOK);
 }
 
 void CNoteEditDlg::OnCancel() {
-  if (m_pFindDlg) platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, platform::IDCANCEL);
+  closeFindDialog();
   EndDialog(platform::IDCANCEL);
 }
 
@@ -246,7 +251,7 @@ void CNoteEditDlg::FindNextString(int matchCase, int wholeWords, int fromTop) {
       LoadUiString(fromTop ? IDS_TEXT_NOT_FOUND : IDS_NO_MORE_OCCURRENCES), {m_strLastSearch});
   if (m_pFindDlg) {
     m_pFindDlg->SetErrorText(message);
-    platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, COrvoFindReplaceDlg::kTextNotFoundCommand);
+    QMetaObject::invokeMethod(m_pFindDlg, &COrvoFindReplaceDlg::OnTextNotFound, Qt::QueuedConnection);
   }
   m_strLastSearch.clear();  // the next request starts from the top
 }
