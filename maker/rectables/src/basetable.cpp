@@ -156,7 +156,7 @@ long CBaseTable::DiscardRecordsFrom(long position) {
     (*it)->position = -1;
   }
   m_rows.erase(m_rows.begin() + position, m_rows.end());
-  ++m_generation;
+  InvalidateIdIndex();
   return RT_OK;
 }
 
