@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QtEndian>
 
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "runtimename.h"
 
@@ -181,6 +181,25 @@ std::optional<LRESULT> transact(const RemoteWindow& window, const Request& reque
 
 }  // namespace
 
+bool messageCarriesPointer(uint32_t msg) {
+  switch (msg) {
+    case 0xBEBE:  // to-do link: out pointer
+    case 0xBEC0:  // archive mode: int* or path
+    case 0xBEC1:  // data path
+    case 0xBEC2:  // current user: QString* or int*
+    case 0xBEC3:  // page setup: record**
+    case 0xBEC8:  // address link: out pointer
+    case 0xBEC9:  // password check: name and password
+    case 0xBECA:  // options: object**
+    case 0x83F2:  // view-state queries: int*
+    case 0x83F4:
+    case 0x83F6:
+      return true;
+    default:
+      return false;
+  }
+}
+
 RemoteWindow FindWindow(const QString& className, const QString& windowName) {
   if (className.isEmpty() && windowName.isEmpty()) return {};
   if (!runtimeDirIsPrivate()) return {};
@@ -313,6 +332,13 @@ bool WindowEndpoint::listen(const QString& className, const QString& windowName)
     error_ = QStringLiteral("A window needs a target and a class name or a title");
     return false;
   }
+  for (const uint32_t msg : std::as_const(d->accepted)) {
+    if (messageCarriesPointer(msg)) {
+      error_ = QStringLiteral("Message 0x%1 carries a pointer and cannot be accepted from other programs")
+                   .arg(QString::number(msg, 16).toUpper());
+      return false;
+    }
+  }
   QString why;
   if (!runtimeDirIsPrivate(&why)) {
     error_ = QStringLiteral("Messages from other programs cannot be received: %1").arg(why);
@@ -323,10 +349,12 @@ bool WindowEndpoint::listen(const QString& className, const QString& windowName)
     if (name.isEmpty()) continue;
     const QString path = socketPath(byClass, name);
     // Two programs starting at once must not both clear and take the same name.
-    QLockFile claim(path + QStringLiteral(".claim"));
-    claim.setStaleLockTime(0);
+    FileLock claim(path + QStringLiteral(".claim"));
     if (!claim.tryLock(kConnectTimeoutMs)) {
-      error_ = QStringLiteral("The window name \"%1\" is being taken by another program").arg(name);
+      error_ =
+          claim.error() == FileLock::Error::Busy
+              ? QStringLiteral("The window name \"%1\" is being taken by another program").arg(name)
+              : QStringLiteral("The window name \"%1\" cannot be taken: %2").arg(name, claim.errorString());
       close();
       return false;
     }

@@ -175,7 +175,7 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   testsupport::TestEnvironment env;
   Recorder recorder;
   platform::WindowEndpoint endpoint(&recorder, {0xBEC4});
-  ASSERT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorText().toStdString();
+  ASSERT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorString().toStdString();
   EXPECT_TRUE(endpoint.isListening());
 
   // A second program cannot take the name while this one holds it ...
@@ -185,7 +185,7 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   platform::MessageTarget other;
   platform::WindowEndpoint second(&other, {0xBEC4});
   EXPECT_FALSE(second.listen("Gull RX-7"));
-  EXPECT_FALSE(second.errorText().isEmpty());
+  EXPECT_FALSE(second.errorString().isEmpty());
 
   Peer sender;
   sender.process.start(helperPath(), {"send", "Gull RX-7", "0xBEC4", "5", "77"});
@@ -219,7 +219,7 @@ TEST(Ipc, OtherUsersCannotReachTheWindow) {
   endpoint.close();
   ASSERT_EQ(::chown(QFile::encodeName(env.runtimeDir()).constData(), 65534, 65534), 0);
   EXPECT_FALSE(endpoint.listen("Gull RX-7"));
-  EXPECT_TRUE(endpoint.errorText().contains("another user")) << endpoint.errorText().toStdString();
+  EXPECT_TRUE(endpoint.errorString().contains("another user")) << endpoint.errorString().toStdString();
   EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
 }
 

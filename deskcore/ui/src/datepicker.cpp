@@ -8,7 +8,7 @@
 
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 #include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/rect3d.h"
 #include "deskcore/ui/uimessages.h"

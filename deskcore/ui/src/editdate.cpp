@@ -3,11 +3,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 #include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/uistrings.h"
-#include "localeformat.h"
+#include "deskcore/localeformat.h"
 #include "platform/messagebox.h"
 #include "rectables/rtypes.h"
 

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "deskcore/deskmessages.h"
-#include "deskcore/printitems.h"
+#include "deskcore/ui/printitems.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/findreplacedlg.h"
-#include "deskcore/ui/intltime.h"
+#include "deskcore/intltime.h"
 #include "deskcore/ui/orvoedit.h"
 #include "deskcore/ui/textfit.h"
-#include "deskcore/ui/textutil.h"
+#include "deskcore/textutil.h"
 #include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"

@@ -15,7 +15,7 @@
 #include "deskcore/ui/orvocombo.h"
 #include "deskcore/ui/sortlistbox.h"
 #include "deskcore/ui/textfit.h"
-#include "deskcore/ui/timer.h"
+#include "deskcore/timer.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/windowclass.h"
 #include "platform/dialog.h"

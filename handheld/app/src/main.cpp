@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 
 #include "cli.h"
-#ifdef ORVO_HAVE_SYNC_COMMAND
 #include "handheld/sync_command.h"
-#endif
 
 namespace {
 
@@ -69,13 +67,7 @@ int main(int argc, char** argv) {
 
   auto device = cli::openDevice(folder);
   if (!device) return cli::kFailed;
-  if (command == "sync") {
-#ifdef ORVO_HAVE_SYNC_COMMAND
-    return handheld::runSyncCommand(words, *device);
-#else
-    return cli::fail("sync is not available in this build");
-#endif
-  }
+  if (command == "sync") return handheld::runSyncCommand(words, *device);
   bool known = false;
   int result = cli::deviceCommand(*device, command, words, &known);
   if (!known) result = cli::databaseCommand(*device, command, words, &known);

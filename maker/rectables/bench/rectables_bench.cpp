@@ -16,9 +16,7 @@
 #include "platform/localtime.h"
 #include "rectables/calbook.h"
 
-#ifdef ORVO_HAVE_LIBICAL
 #include <libical/ical.h>
-#endif
 
 using namespace rectables;
 using platform::makeLocal;
@@ -273,7 +271,6 @@ void BM_ExpandYear_RecordTables(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandYear_RecordTables)->Unit(benchmark::kMillisecond);
 
-#ifdef ORVO_HAVE_LIBICAL
 struct IcalRule {
   icalrecurrencetype rule;
   icaltimetype start;
@@ -359,7 +356,6 @@ void BM_ExpandYear_Libical(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ExpandYear_Libical)->Unit(benchmark::kMillisecond);
-#endif
 
 // ---- iteration
 
