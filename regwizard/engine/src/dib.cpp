@@ -1,5 +1,6 @@
 #include "regwizard/engine/dib.h"
 
+#include <platform/bytes.h>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
@@ -13,21 +14,6 @@ constexpr qsizetype kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3;
-
-// Little-endian fields of a byte image; reading past the end gives 0 and marks it short.
-struct Fields {
-  QByteArrayView bytes;
-  bool shortRead = false;
-  uint32_t u(qsizetype at, int width) {
-    if (at < 0 || at + width > bytes.size()) {
-      shortRead = true;
-      return 0;
-    }
-    uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  }
-};
 
 }  // namespace
 
@@ -54,35 +40,41 @@ bool CDIB::loadFile(const QString& path) {
 bool CDIB::loadResource(QByteArrayView name) { return loadFile(bitmapResourcePath(name)); }
 
 bool CDIB::loadMemory(QByteArrayView fileImage) {
-  Fields file{fileImage};
-  if (fileImage.size() < kFileHeaderSize || !fileImage.startsWith("BM"))
-    return fail(QStringLiteral("not a bitmap file"));
-  const qint64 fileSize = file.u(2, 4);
-  const qint64 pixelOffset = file.u(10, 4);
+  platform::ByteReader file(fileImage.data(), fileImage.size());
+  const QByteArray magic = file.bytes(2);
+  const qint64 fileSize = file.u32();
+  file.skip(4);
+  const qint64 pixelOffset = file.u32();
+  if (!file.ok() || magic != "BM") return fail(QStringLiteral("not a bitmap file"));
   if (fileSize < kFileHeaderSize || fileSize > fileImage.size())
     return fail(QStringLiteral("the file is shorter than its header says"));
 
-  Fields dib{fileImage.sliced(kFileHeaderSize, fileSize - kFileHeaderSize)};
-  const uint32_t headerSize = dib.u(0, 4);
+  // The bitmap: the header, the colour table and the pixels.
+  platform::ByteReader dib(fileImage.data() + kFileHeaderSize, fileSize - kFileHeaderSize);
+  const uint32_t headerSize = dib.u32();
   qint64 width = 0, height = 0;
   uint32_t bitsPerPixel = 0, compression = kRgb, imageSize = 0, coloursUsed = 0;
   qint64 entrySize = 4;
   if (headerSize == kCoreHeaderSize) {
-    width = dib.u(4, 2);
-    height = dib.u(6, 2);
-    bitsPerPixel = dib.u(10, 2);
+    width = dib.u16();
+    height = dib.u16();
+    dib.skip(2);  // planes
+    bitsPerPixel = dib.u16();
     entrySize = 3;
   } else if (headerSize == kInfoHeaderSize) {
-    width = static_cast<int32_t>(dib.u(4, 4));
-    height = static_cast<int32_t>(dib.u(8, 4));
-    bitsPerPixel = dib.u(14, 2);
-    compression = dib.u(16, 4);
-    imageSize = dib.u(20, 4);
-    coloursUsed = dib.u(32, 4);
+    width = dib.i32();
+    height = dib.i32();
+    dib.skip(2);  // planes
+    bitsPerPixel = dib.u16();
+    compression = dib.u32();
+    imageSize = dib.u32();
+    dib.skip(8);  // resolution
+    coloursUsed = dib.u32();
+    dib.skip(4);  // important colours
   } else {
     return fail(QStringLiteral("unknown bitmap header size %1").arg(headerSize));
   }
-  if (dib.shortRead) return fail(QStringLiteral("the bitmap header is cut short"));
+  if (!dib.ok()) return fail(QStringLiteral("the bitmap header is cut short"));
   height = std::llabs(height);  // negative: rows from the top
   if (width <= 0 || height == 0) return fail(QStringLiteral("the bitmap has no size"));
   const bool known = (bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
@@ -98,15 +90,15 @@ bool CDIB::loadMemory(QByteArrayView fileImage) {
   qint64 colours = coloursUsed;
   if (colours == 0 && bitsPerPixel <= 8) colours = qint64(1) << bitsPerPixel;
   const qint64 masks = compression == kBitfields ? 12 : 0;
-  const qint64 tableEnd = headerSize + masks + colours * entrySize;
   const qint64 rowBytes = (bitsPerPixel * width + 31) / 32 * 4;
-  const qint64 bitsSize = imageSize != 0 ? imageSize : rowBytes * height;
-  if (tableEnd > dib.bytes.size())
+  if (!dib.skip(masks) || colours > dib.remaining() / entrySize || !dib.skip(colours * entrySize))
     return fail(QStringLiteral("the colour table runs past the end of the file"));
   // The pixels follow the colour table unless the file header places them further on.
-  const qint64 bitsAt = pixelOffset >= kFileHeaderSize + tableEnd ? pixelOffset - kFileHeaderSize : tableEnd;
-  if (bitsAt + bitsSize > dib.bytes.size())
-    return fail(QStringLiteral("the pixels run past the end of the file"));
+  if (pixelOffset > kFileHeaderSize + dib.offset()) dib.seek(pixelOffset - kFileHeaderSize);
+  // Without an image size in the header it is the rows' size (compared by division, so
+  // that no product of header values can overflow).
+  const bool fits = imageSize != 0 ? imageSize <= dib.remaining() : rowBytes <= dib.remaining() / height;
+  if (!dib.ok() || !fits) return fail(QStringLiteral("the pixels run past the end of the file"));
 
   QImage image;
   if (!image.loadFromData(fileImage.first(fileSize), "BMP"))

@@ -35,6 +35,7 @@ struct BitmapSpec {
   uint32_t coloursUsed = 0;
   int tableEntries = 256;
   QByteArray magic = "BM";
+  int pixelBytes = -1;  // -1: as many as the rows need
 };
 
 QByteArray bitmapFile(const BitmapSpec& s) {
@@ -59,9 +60,9 @@ QByteArray bitmapFile(const BitmapSpec& s) {
     put(dib, 0, 4);
   }
   for (int i = 0; i < s.tableEntries; ++i) dib.append(QByteArray(s.headerSize == 12 ? 3 : 4, char(i)));
-  const int rowBytes = (s.bitsPerPixel * s.width + 31) / 32 * 4;
+  const qint64 rowBytes = (qint64(s.bitsPerPixel) * s.width + 31) / 32 * 4;
   const qsizetype bitsAt = 14 + dib.size();
-  dib.append(QByteArray(rowBytes * s.height, '\0'));
+  dib.append(QByteArray(s.pixelBytes >= 0 ? s.pixelBytes : rowBytes * s.height, '\0'));
   QByteArray file = s.magic;
   put(file, uint32_t(14 + dib.size()), 4);
   put(file, 0, 4);
@@ -115,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
         DibCase{"a colour count past the end", bitmapFile({.coloursUsed = 0x40000000, .tableEntries = 16}),
                 false, 0},
         DibCase{"a colour table missing", bitmapFile({.tableEntries = 0}), false, 0},
+        DibCase{"sizes whose product overflows",
+                bitmapFile({.width = 0x7FFFFFFF,
+                            .height = -0x7FFFFFFF,
+                            .bitsPerPixel = 32,
+                            .tableEntries = 0,
+                            .pixelBytes = 64}),
+                false, 0},
         DibCase{"an unknown header size", bitmapFile({.headerSize = 20}), false, 0},
         DibCase{"a bit count that does not exist", bitmapFile({.bitsPerPixel = 7, .tableEntries = 0}), false,
                 0}));
