@@ -9,8 +9,8 @@
 #include "conduitmonitor/runmark.h"
 #include "handheld/categories.h"
 #include "rectables/memo.h"
-#include "testkit/simsession.h"
 #include "synclog/synclog.h"
+#include "testkit/simsession.h"
 
 namespace monitortest {
 
