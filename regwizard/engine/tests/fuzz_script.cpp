@@ -24,6 +24,17 @@ QApplication& application() {
 
 }  // namespace
 
+// The font library keeps a few allocations for the life of the process that the leak
+// checker cannot see through; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+// libFuzzer sets the application up before the first input, so that its one-time
+// allocations are not counted against an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  application();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   application();
   using namespace regwizard::engine;
