@@ -54,6 +54,10 @@ class CBaseTable {
 
   long PurgeDeletedRecords();
   long PurgeAllRecords();
+  // Drops the rows at and after a position (the rows appended since then, so that an
+  // import can be taken back whole); their record objects keep their data and leave the
+  // table. A position at or past the end drops nothing; a negative one is refused.
+  long DiscardRecordsFrom(long position);
   long GetRecordCount() const { return static_cast<long>(m_rows.size()); }
   CCategoryMgr* GetCategoryManager() { return &m_categories; }
   const CCategoryMgr* GetCategoryManager() const { return &m_categories; }
