@@ -99,7 +99,7 @@ void CDesktopOptions::LoadPerUserOptions() {
   if (platform::readWholeFile(m_strUserFile, &bytes, &error)) {
     platform::ArchiveReader ar(bytes);
     if (Serialize(ar)) return;
-    error = QStringLiteral("%1 is damaged: %2").arg(m_strUserFile, ar.error());
+    error = QStringLiteral("%1 is damaged: %2").arg(m_strUserFile, ar.errorString());
   }
   // The file is there but says nothing usable: ask for the password rather than drop it.
   m_bPasswordRequired = 1;

@@ -14,6 +14,7 @@ namespace rectables {
 
 using detail::BinReader;
 using detail::BinWriter;
+using detail::LengthPrefix;
 using detail::RowBase;
 
 namespace {
@@ -171,8 +172,8 @@ QByteArray CBaseTable::Serialize() const {
   out.noDate = maxDate();
   out.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
   out.u32(FileMagic());
-  out.bytes(kFormatName);
-  out.bytes(FileKindName());
+  out.block(LengthPrefix::ArchiveString, kFormatName);
+  out.block(LengthPrefix::ArchiveString, FileKindName());
   out.u32(kFormatVersion);
   const qsizetype sizeAt = out.size();
   out.i64(0);
@@ -180,9 +181,9 @@ QByteArray CBaseTable::Serialize() const {
   const qsizetype bodyAt = out.size();
   WriteBody(out);
   const qsizetype bodySize = out.size() - bodyAt;
-  out.i64At(sizeAt, bodySize);
-  out.i64At(sizeAt + 8, static_cast<int64_t>(detail::checksum(out.dataAt(bodyAt), bodySize)));
-  return out.data();
+  out.patch<int64_t>(sizeAt, bodySize);
+  out.patch<uint64_t>(sizeAt + 8, detail::checksum(out.constData() + bodyAt, bodySize));
+  return out.take();
 }
 
 void CBaseTable::WriteBody(BinWriter& body) const {
@@ -217,8 +218,8 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
   }
-  const QByteArray format = head.bytes();
-  const QByteArray kind = head.bytes();
+  const QByteArray format = head.block(LengthPrefix::ArchiveString);
+  const QByteArray kind = head.block(LengthPrefix::ArchiveString);
   if (head.ok() && (format != kFormatName || kind != FileKindName())) {
     m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
@@ -287,7 +288,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
     if (cats.Add(cat) != CatOK) return false;
   }
   if (!ReadExtra(in)) return false;
-  const uint32_t count = in.count(kMinRecordBytes);
+  const uint32_t count = in.count(LengthPrefix::U32, kMinRecordBytes);
   if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
   rows.reserve(count);
   NewRow()->makeRowsLike(count, rows);
