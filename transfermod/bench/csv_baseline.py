@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The reference of transfer_bench: Python's csv module reading the benchmark's expense
-file into lists of fields, and writing those lists out again; best of three each.
+file into lists of fields, and writing those lists out again; best of three each, in
+processor time (the machine may be shared: time spent waiting for it does not count).
 
 Usage: csv_baseline.py SOURCE.csv TARGET.csv
 Prints "read <seconds>", "write <seconds>" and "rows <count>".
@@ -14,9 +15,9 @@ def best_of(runs, fn):
     best = float("inf")
     result = None
     for _ in range(runs):
-        start = time.perf_counter()
+        start = time.process_time()
         result = fn()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.process_time() - start)
     return best, result
 
 

@@ -6,6 +6,8 @@
 //   Reference: csv_baseline.py reading the file into lists and writing the lists (best of
 //   three each), started by this program.
 // The figures to read, printed at the end: Python read / import, Python write / export.
+// Both sides are timed in processor time, best of their runs, so that other work on a
+// shared machine does not count against either.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,8 +16,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "rectables/expense.h"
@@ -85,41 +87,48 @@ std::unique_ptr<CExpenseTable> newTable() {
   return table;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Processor time of this process, in seconds.
+double processorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void Import(benchmark::State& state) {
   for (auto _ : state) {
+    // The last run's table goes first, as it would in a program that imports again.
+    state.PauseTiming();
+    g_setup->imported.reset();
     auto table = newTable();
-    const auto start = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    const double start = processorSeconds();
     CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), g_setup->source, kAllCategories);
     if (engine.LoadImportData(FORMAT_CSV, g_setup->source) != IMP_SUCCESS ||
         engine.WriteImportData(CHARSET_ANSI, table.get()) != IMP_SUCCESS) {
       state.SkipWithError("import failed");
       return;
     }
-    g_setup->importBest = std::min(g_setup->importBest, seconds(start));
+    g_setup->importBest = std::min(g_setup->importBest, processorSeconds() - start);
     state.PauseTiming();
     if (table->GetRecordCount() != kRows) state.SkipWithError("records missing");
     g_setup->imported = std::move(table);
     state.ResumeTiming();
   }
 }
-BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 void Export(benchmark::State& state) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processorSeconds();
     transfermod::ExportWriter writer(FORMAT_CSV, g_setup->exported, g_setup->imported.get());
     if (writer.Write() != IMP_SUCCESS) {
       state.SkipWithError("export failed");
       return;
     }
-    g_setup->exportBest = std::min(g_setup->exportBest, seconds(start));
+    g_setup->exportBest = std::min(g_setup->exportBest, processorSeconds() - start);
   }
 }
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
     if (line.startsWith("read ")) pythonRead = line.mid(5).toDouble();
     if (line.startsWith("write ")) pythonWrite = line.mid(6).toDouble();
   }
+  std::printf("processor time, best of the runs:\n");
   std::printf("best import %.1f ms, Python csv read %.1f ms: import ratio %.2f\n", setup.importBest * 1e3,
               pythonRead * 1e3, pythonRead / setup.importBest);
   std::printf("best export %.1f ms, Python csv write %.1f ms: export ratio %.2f\n", setup.exportBest * 1e3,

@@ -81,6 +81,30 @@ class Memo {
   QHash<QByteArray, T> m_answers;
 };
 
+// The texts of a column whose values repeat (a city, the attendees) are made once and
+// shared by every record that holds them. A column that turns out to hold many different
+// values (a vendor, a note) soon stops being pooled.
+class TextPool {
+ public:
+  template <typename Make>
+  QString get(QByteArrayView raw, Make&& make) {
+    if (m_full) return make();
+    auto it = m_texts.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
+    if (it != m_texts.constEnd()) return *it;
+    QString text = make();
+    if (m_texts.size() < kLimit)
+      m_texts.insert(raw.toByteArray(), text);
+    else
+      m_full = true;
+    return text;
+  }
+
+ private:
+  static constexpr qsizetype kLimit = 64;
+  QHash<QByteArray, QString> m_texts;
+  bool m_full = false;
+};
+
 // The index of the table's category of that name (letter case ignored), else 0 (Unfiled).
 class CategoryLookup {
  public:
@@ -405,13 +429,15 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
     table->GetCurrencyInfo(currency, info);
     return *languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
   };
-  QHash<std::pair<unsigned, QString>, QString> formatted;
+  QHash<unsigned, Memo<QString>> formatted;
+  TextPool vendors, cities, attendees, notes;
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
   for (const ImportRecord& record : m_records) {
     bool appended = false;
     platform::TimeValue date = now;
-    QString amount;
+    QByteArrayView amount;
+    const ImportFlds* amountField = nullptr;
     for (int f = 0; f < GetFieldCount(); ++f) {
       const ImportFlds& field = *GetField(f);
       if (field.IsExcluded()) continue;
@@ -453,7 +479,8 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
           break;
         }
         case kAmount:
-          amount = text();
+          amount = raw;
+          amountField = &field;
           break;
         case kPayment: {
           const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text()); });
@@ -461,16 +488,16 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
           break;
         }
         case kVendor:
-          rec.SetVendor(text());
+          rec.SetVendor(vendors.get(raw, text));
           break;
         case kExpCity:
-          rec.SetCity(text());
+          rec.SetCity(cities.get(raw, text));
           break;
         case kAttendees:
-          rec.SetAttendees(text());
+          rec.SetAttendees(attendees.get(raw, text));
           break;
         case kExpNote:
-          rec.SetNote(text());
+          rec.SetNote(notes.get(raw, text));
           break;
         case kExpCategory:
           rec.SetCategoryId(category(raw, text));
@@ -482,13 +509,11 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
     if (appended) {
       rec.SetDate(date);
       // The amount in the format of its currency (a distance: of the distance unit).
-      if (!amount.isEmpty()) {
+      if (amountField && !amount.isEmpty()) {
         const unsigned language =
             languageOf(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency());
-        const std::pair<unsigned, QString> key(language, amount);
-        auto it = formatted.constFind(key);
-        if (it == formatted.constEnd()) it = formatted.insert(key, FormatAmount(amount, language, 7, 1));
-        rec.SetAmount(*it);
+        rec.SetAmount(formatted[language].get(
+            amount, [&] { return FormatAmount(fieldText(amount, *amountField, charset), language, 7, 1); }));
       }
     }
     ++counter;
