@@ -118,8 +118,9 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
           .arg(server.callCount())
           .arg(c.bytesIn)
           .arg(c.bytesOut));
+  // A sync that changed nothing (refused, say) leaves the device's files alone.
   QString error;
-  if (!device.save(&error)) {
+  if (device.isModified() && !device.save(&error)) {
     QTextStream(stderr) << "orvo-handheld sync: the device could not be saved: " << error << Qt::endl;
     return 1;
   }
@@ -127,8 +128,10 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
 }
 
 // Runs the server on a line, with the modem part around it when asked.
-int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected) {
+int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected,
+          bool network = false) {
   SyncServerOptions so;
+  so.networkHandshake = network;
   so.knockTotalMs = o.waitSeconds * 1000;
   so.idleTimeoutMs = o.timeoutSeconds * 1000;
   so.lineSpeed = o.lineSpeed;
@@ -214,7 +217,7 @@ int runSyncCommand(const QStringList& args, Device& device) {
   }
   socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   wire::IODeviceChannel line(&socket);
-  return serve(device, line, o, {});
+  return serve(device, line, o, {}, true);
 }
 
 }  // namespace handheld

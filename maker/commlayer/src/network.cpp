@@ -1,31 +1,60 @@
 // The network transport: listens on the configured address (loopback unless a person
-// set a LAN address) and takes the first connection that knocks. Made for a relay, it
-// connects out to the Primary PC instead and knocks there on the handheld's behalf.
-#include <QElapsedTimer>
+// set a LAN address); the listener keeps the connections until one knocks with the
+// handshake's hello, and Accept finishes the handshake with it. Made for a relay, it
+// connects out to the Primary PC instead and knocks there on the handheld's behalf,
+// with the same handshake.
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <cstring>
 
 #include "commlayer/commlayer.h"
-#include "knock.h"
+#include "listener.h"
+#include "logging.h"
+#include "password/scramble.h"
 #include "settings.h"
 #include "wire/channel.h"
+#include "wire/commands.h"
 #include "wire/frame.h"
+#include "wire/handshake.h"
 #include "wire/link.h"
+#include "wire/messages.h"
 #include "wire/payload.h"
 
 namespace {
 
-// A connection that has not knocked within this time is dropped, so that a silent
-// visitor cannot hold the transport.
-constexpr int kKnockWaitMs = 10000;
 // Wake-up flags: the connection comes through a relaying PC; the handheld sits on that
 // PC's local serial line.
 constexpr uint8_t kFlagRelayed = 0x01;
 constexpr uint8_t kFlagLocalSerial = 0x02;
+// A Primary PC may ask its user for the password, or wait on its dialogs.
+constexpr int kRelayWaitMs = 300000;
+
+QByteArray fieldText(const char* field, size_t size) {
+  return field ? QByteArray(field, static_cast<qsizetype>(strnlen(field, size))) : QByteArray();
+}
+
+void copyText(char* field, size_t size, const QByteArray& text) {
+  const size_t n = qMin(static_cast<size_t>(text.size()), size - 1);
+  std::memcpy(field, text.constData(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+// A user block whose password field no longer holds the stored form: zeros of the same
+// length, or the given form.
+QByteArray withPassword(const QByteArray& userBlock, const QByteArray* stored, bool* ok) {
+  wire::PayloadReader r(userBlock);
+  wire::UserBlockMsg m;
+  *ok = wire::get(r, &m) && r.atEnd();
+  if (!*ok) return {};
+  m.password = stored ? *stored : QByteArray(m.password.size(), '\0');
+  wire::PayloadWriter w;
+  wire::put(w, m);
+  return w.take();
+}
 
 class NetworkTransport : public CTransportBase {
  public:
@@ -35,13 +64,14 @@ class NetworkTransport : public CTransportBase {
         timeoutMs_(s.responseTimeoutMs) {}
   ~NetworkTransport() override {
     dropPeer();
-    relayLink_.reset();
-    relayChannel_.reset();
-    relaySocket_.reset();
+    dropRelay();
+    listener_.reset();
   }
 
   uint32_t GetAttributes() const override {
-    return kTransportAttrNetwork | (peerRelayed_ ? kTransportAttrRelayed : 0);
+    // The relayed flag counts only from a peer that has proved itself.
+    const bool relayed = Link() && Link()->sealed() && (claim_.flags & kFlagRelayed);
+    return kTransportAttrNetwork | (relayed ? kTransportAttrRelayed : 0);
   }
 
   int OpenFirst() override {
@@ -55,74 +85,121 @@ class NetworkTransport : public CTransportBase {
   }
 
   int OpenSecond() override {
-    server_ = std::make_unique<QTcpServer>();
-    if (!server_->listen(address_, port_)) {
-      setErrorText(QStringLiteral("Cannot listen on %1 port %2: %3")
-                       .arg(address_.toString())
-                       .arg(port_)
-                       .arg(server_->errorString()));
-      server_.reset();
+    auto listener = std::make_unique<commlayer::Listener>();
+    QString why;
+    if (!listener->listen(address_, port_, &why)) {
+      setErrorText(QStringLiteral("Cannot listen on %1 port %2: %3").arg(address_.toString()).arg(port_).arg(why));
       return -1;
     }
-    trace(QStringLiteral("Listening on %1 port %2.").arg(address_.toString()).arg(server_->serverPort()));
+    listener_ = std::move(listener);
+    trace(QStringLiteral("Listening on %1 port %2.").arg(address_.toString()).arg(listener_->port()));
     return 0;
   }
 
   int Close() override {
+    if (pending_) refuse(wire::linkerr::kNotProven, "No password was given at the PC.");
     dropPeer();
     return 0;
   }
 
   int WakeUpTest() override {
     if (woken_) return 0;
-    if (!server_ || Link()) return 1;
-    server_->waitForNewConnection(0);
-    while (server_->hasPendingConnections()) {
-      std::unique_ptr<QTcpSocket> s(server_->nextPendingConnection());
-      s->setParent(nullptr);
-      if (!peer_) {
-        peer_ = std::move(s);
-        peerAge_.start();
-        scanner_.clear();
-        trace(QStringLiteral("Connection from %1.").arg(peer_->peerAddress().toString()));
-      } else {
-        s->abort();  // one handheld at a time
-      }
-    }
-    if (!peer_) return 1;
-    if (peer_->bytesAvailable() <= 0) peer_->waitForReadyRead(0);
-    const QByteArray bytes = peer_->read(8192);
-    uint8_t flags = 0;
-    if (!bytes.isEmpty() && scanner_.feed(bytes.constData(), bytes.size(), &flags)) {
-      peerRelayed_ = (flags & kFlagRelayed) != 0;
-      woken_ = true;
-      trace(QStringLiteral("Wake-up received over the network%1.")
-                .arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
-      return 0;
-    }
-    if (peer_->state() != QAbstractSocket::ConnectedState || peerAge_.hasExpired(kKnockWaitMs)) {
-      dropPeer();
-    }
-    return 1;
+    if (!listener_ || Link() || pending_) return 1;
+    if (!listener_->hasKnock()) return 1;
+    woken_ = true;
+    trace(QStringLiteral("Wake-up received over the network."));
+    return 0;
   }
 
   int Accept() override {
-    if (!woken_ || !peer_) return -1;
+    if (!woken_ || !listener_) return -1;
     woken_ = false;
-    peer_->readAll();  // knocks still queued
-    channel_ = std::make_unique<wire::IODeviceChannel>(peer_.get());
-    return startConversation(channel_.get());
+    auto knock = listener_->take();
+    if (!knock) {
+      setErrorText(QStringLiteral("The handheld went away before the connection was made."));
+      listener_->release();
+      return -1;
+    }
+    fd_ = knock->fd;
+    peer_ = knock->peer;
+    auth_ = kTransAuthNone;
+    channel_ = std::make_unique<wire::FdChannel>(fd_, false, true);
+    wire::LinkOptions options;
+    options.timeoutMs = timeoutMs_;
+    pending_ = std::make_unique<wire::RequesterLink>(channel_.get(), options);
+    pending_->preload(knock->rest.constData(), knock->rest.size());
+    const int waitMs = qMax(1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    knock->deadline - std::chrono::steady_clock::now())
+                                                    .count()));
+    if (const int32_t r = pending_->challenge(knock->hello, waitMs)) {
+      claim_ = pending_->hello();
+      return refused(r, QStringLiteral("the handshake did not complete (0x%1)").arg(r, 8, 16, QLatin1Char('0')));
+    }
+    claim_ = pending_->hello();
+    trace(QStringLiteral("Handshake from %1 for user \"%2\", id %3.")
+              .arg(peer_.toString(), QString::fromLatin1(claim_.userName))
+              .arg(claim_.userId));
+
+    TransUserKey held;
+    if (keyLookup()) held = keyLookup()(claim_.userName.constData(), claim_.userId);
+    const QByteArray stored(reinterpret_cast<const char*>(held.stored), sizeof held.stored);
+    const bool desktopHasPassword = held.found && !password::isNoPassword(stored);
+    if (!claim_.hasPassword()) {
+      if (desktopHasPassword)
+        return refuse(wire::linkerr::kNotProven, "The user has a password on the PC and none on the handheld.");
+      if (!commlayer::isThisPc(peer_))
+        return refuse(wire::linkerr::kNotLocal, "Without a password only a handheld on this PC is taken.");
+      return finish(QByteArray(), wire::LinkAuth::NoPassword);
+    }
+    if (desktopHasPassword && stored.left(wire::kSaltSize) == claim_.salt)
+      return finish(stored, wire::LinkAuth::Matched);
+    trace(QStringLiteral("The handheld's password is not held on this PC: it has to be typed."));
+    awaitingPassword_ = true;
+    return kTransNeedsPassword;
   }
+
+  int ProvePassword(const char* typed) override {
+    if (!awaitingPassword_) return -1;
+    const QString text = typed ? QString::fromUtf8(typed) : QString();
+    if (text.isEmpty()) return refuse(wire::linkerr::kNotProven, "No password was given at the PC.");
+    return finish(password::scrambleWithSalt(text, claim_.salt), wire::LinkAuth::Matched);
+  }
+
+  int GetPeerClaim(TransPeerClaim* claim) const override {
+    if (!claim || (!pending_ && !Link())) return -1;
+    std::memset(claim, 0, sizeof *claim);
+    copyText(claim->userName, sizeof claim->userName, claim_.userName);
+    claim->userId = claim_.userId;
+    claim->hasPassword = claim_.hasPassword() ? 1 : 0;
+    claim->relayed = (claim_.flags & kFlagRelayed) ? 1 : 0;
+    copyText(claim->address, sizeof claim->address, peer_.toString().toLatin1());
+    return 0;
+  }
+
+  int GetLinkAuth() const override { return auth_; }
 
   // ------------------------------------------------------------ relay (outgoing)
 
   int RelayStartup() override { return 0; }
 
+  int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored, uint32_t storedLength) override {
+    if (!userName || (storedLength && !stored)) return -1;
+    relayUser_.userName = fieldText(userName, 64);
+    relayUser_.userId = userId;
+    relayUser_.storedForm = QByteArray(reinterpret_cast<const char*>(stored), storedLength);
+    haveRelayUser_ = true;
+    return 0;
+  }
+
   int RelayConnect(const TransHostInfo* host, int cameInOnLocalSerial) override {
     if (!host) return -1;
-    const QByteArray address(host->address,
-                             static_cast<qsizetype>(strnlen(host->address, sizeof host->address)));
-    const QByteArray name(host->name, static_cast<qsizetype>(strnlen(host->name, sizeof host->name)));
+    if (!haveRelayUser_) {
+      setErrorText(QStringLiteral("No handheld user to prove to the Primary PC."));
+      return -1;
+    }
+    const QByteArray address = fieldText(host->address, sizeof host->address);
+    const QByteArray name = fieldText(host->name, sizeof host->name);
+    // By name too: the handshake, not the name, tells whether it is the Primary PC.
     const QString target = QString::fromLatin1(address.isEmpty() ? name : address).trimmed();
     if (target.isEmpty()) {
       setErrorText(QStringLiteral("No Primary PC to connect to."));
@@ -131,11 +208,15 @@ class NetworkTransport : public CTransportBase {
     relaySocket_ = std::make_unique<QTcpSocket>();
     relaySocket_->connectToHost(target, port_);
     if (!relaySocket_->waitForConnected(timeoutMs_)) {
-      setErrorText(QStringLiteral("Cannot reach %1 port %2: %3")
-                       .arg(target)
-                       .arg(port_)
-                       .arg(relaySocket_->errorString()));
-      relaySocket_.reset();
+      setErrorText(
+          QStringLiteral("Cannot reach %1 port %2: %3").arg(target).arg(port_).arg(relaySocket_->errorString()));
+      dropRelay();
+      return -1;
+    }
+    relaySocket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!relayUser_.hasPassword() && !commlayer::isThisPc(relaySocket_->peerAddress())) {
+      setErrorText(QStringLiteral("The handheld has no password: its data goes to no Primary PC but one on this PC."));
+      dropRelay();
       return -1;
     }
     relayChannel_ = std::make_unique<wire::IODeviceChannel>(relaySocket_.get());
@@ -143,15 +224,21 @@ class NetworkTransport : public CTransportBase {
     options.timeoutMs = timeoutMs_;
     relayLink_ = std::make_unique<wire::ResponderLink>(relayChannel_.get(), options);
     const uint8_t flags = kFlagRelayed | (cameInOnLocalSerial ? kFlagLocalSerial : 0);
-    if (relayLink_->knock(flags, 250, kKnockWaitMs) != wire::ResponderLink::Status::Request) {
-      setErrorText(QStringLiteral("%1 did not answer.").arg(target));
-      relayLink_.reset();
-      relayChannel_.reset();
-      relaySocket_.reset();
+    wire::RefusalMsg refusal;
+    const auto status =
+        relayLink_->knockWithHandshake(relayUser_, flags, 250, commlayer::wakeUpTimeoutMs(), kRelayWaitMs, &refusal);
+    if (status != wire::ResponderLink::Status::Request) {
+      setErrorText(status == wire::ResponderLink::Status::Refused
+                       ? QStringLiteral("%1 refused the relay: %2 (0x%3)")
+                             .arg(target, QString::fromLatin1(refusal.reason))
+                             .arg(refusal.code, 8, 16, QLatin1Char('0'))
+                       : QStringLiteral("%1 did not answer.").arg(target));
+      dropRelay();
       return -1;
     }
     trace(QStringLiteral("Relaying to %1.").arg(target));
     cancelSent_ = false;
+    lastRelayed_ = 0;
     return 0;
   }
 
@@ -162,7 +249,7 @@ class NetworkTransport : public CTransportBase {
     if (!relayLink_) return 0x400A;
     wire::Frame f;
     // The Primary PC may wait on its user for as long as its dialogs stay up.
-    switch (relayLink_->receive(&f, 300000)) {
+    switch (relayLink_->receive(&f, kRelayWaitMs)) {
       case wire::ResponderLink::Status::Request:
         break;
       case wire::ResponderLink::Status::BadFrame:
@@ -170,6 +257,15 @@ class NetworkTransport : public CTransportBase {
       default:
         return wire::linkerr::kLost;
     }
+    // A user block written back keeps the handheld's own password: what came over the
+    // network holds zeros there.
+    if (f.type == wire::cmd::kWriteUserBlock) {
+      bool ok = false;
+      const QByteArray own = relayUser_.hasPassword() ? relayUser_.storedForm : QByteArray();
+      f.payload = withPassword(f.payload, &own, &ok);
+      if (!ok) return wire::linkerr::kBadFrame;
+    }
+    lastRelayed_ = f.type;
     *command = new uint8_t[f.payload.size() + 1];
     (*command)[0] = f.type;
     std::memcpy(*command + 1, f.payload.constData(), static_cast<size_t>(f.payload.size()));
@@ -180,9 +276,15 @@ class NetworkTransport : public CTransportBase {
   int RelaySend(const uint8_t* reply, uint32_t length) override {
     if (!relayLink_) return 0x400A;
     if (!reply || length < 1) return 0x400F;
-    const QByteArray payload(reinterpret_cast<const char*>(reply + 1), length - 1);
+    QByteArray payload(reinterpret_cast<const char*>(reply + 1), length - 1);
     bool sent = false;
     if (reply[0] == wire::frametype::kOk) {
+      // The stored form stays on this PC.
+      if (lastRelayed_ == wire::cmd::kReadUserBlock) {
+        bool ok = false;
+        payload = withPassword(payload, nullptr, &ok);
+        if (!ok) return 0x400F;
+      }
       sent = relayLink_->respond(payload);
     } else if (reply[0] == wire::frametype::kError && length == 5) {
       wire::PayloadReader r(payload);
@@ -201,39 +303,75 @@ class NetworkTransport : public CTransportBase {
   }
 
  private:
+  // The handshake holds with this stored form: the conversation begins.
+  int finish(const QByteArray& key, wire::LinkAuth auth) {
+    if (const int32_t r = pending_->proveWith(key, auth)) return refused(r, QStringLiteral("the password does not match"));
+    auth_ = static_cast<int>(auth);
+    awaitingPassword_ = false;
+    adoptConversation(std::move(pending_));
+    return 0;
+  }
+
+  // Refuses the connection being accepted.
+  int refuse(int32_t code, const char* why) {
+    pending_->refuse(code, why);
+    return refused(code, QString::fromLatin1(why));
+  }
+
+  // The connection being accepted is over: says who it was and why, and lets the
+  // listener take the next one.
+  int refused(int32_t code, const QString& why) {
+    const QString text = QStringLiteral("Refused the network connection from %1 (user \"%2\", id %3): %4")
+                             .arg(peer_.toString(), QString::fromLatin1(claim_.userName))
+                             .arg(claim_.userId)
+                             .arg(why);
+    setErrorText(text);
+    qCWarning(lcCommlayer).noquote() << text;
+    if (code == wire::linkerr::kNotProven || code == wire::linkerr::kNotLocal) auth_ = kTransAuthNotMatched;
+    dropPeer();
+    return code;
+  }
+
   void dropPeer() {
     endConversation();
+    pending_.reset();
+    awaitingPassword_ = false;
     channel_.reset();
-    if (peer_) peer_->abort();
-    peer_.reset();
+    if (fd_ >= 0 && listener_) listener_->closeGently(fd_);
+    fd_ = -1;
+    if (listener_) listener_->release();
     woken_ = false;
-    peerRelayed_ = false;
-    scanner_.clear();
+  }
+
+  void dropRelay() {
+    relayLink_.reset();
+    relayChannel_.reset();
+    relaySocket_.reset();
   }
 
   QString addressText_;
   QHostAddress address_;
   quint16 port_;
   int timeoutMs_;
-  std::unique_ptr<QTcpServer> server_;
-  std::unique_ptr<QTcpSocket> peer_;
-  QElapsedTimer peerAge_;
-  std::unique_ptr<wire::IODeviceChannel> channel_;
-  commlayer::KnockScanner scanner_;
+  std::unique_ptr<commlayer::Listener> listener_;
   bool woken_ = false;
-  bool peerRelayed_ = false;
+  // The connection being accepted or accepted.
+  int fd_ = -1;
+  QHostAddress peer_;
+  std::unique_ptr<wire::FdChannel> channel_;
+  std::unique_ptr<wire::RequesterLink> pending_;  // handshake not finished
+  bool awaitingPassword_ = false;
+  wire::HelloMsg claim_;
+  int auth_ = kTransAuthNone;
 
+  wire::LinkIdentity relayUser_;
+  bool haveRelayUser_ = false;
   std::unique_ptr<QTcpSocket> relaySocket_;
   std::unique_ptr<wire::IODeviceChannel> relayChannel_;
   std::unique_ptr<wire::ResponderLink> relayLink_;
   bool cancelSent_ = false;
+  uint8_t lastRelayed_ = 0;
 };
-
-void copyText(char* field, size_t size, const QByteArray& text) {
-  const size_t n = qMin(static_cast<size_t>(text.size()), size - 1);
-  std::memcpy(field, text.constData(), n);
-  std::memset(field + n, 0, size - n);
-}
 
 }  // namespace
 
