@@ -24,6 +24,11 @@
 #include "wire/messages.h"
 #include "wire/payload.h"
 
+static_assert(kTransAuthNone == static_cast<int>(wire::LinkAuth::None));
+static_assert(kTransAuthMatched == static_cast<int>(wire::LinkAuth::Matched));
+static_assert(kTransAuthNoPassword == static_cast<int>(wire::LinkAuth::NoPassword));
+static_assert(kTransAuthNotMatched == static_cast<int>(wire::LinkAuth::NotMatched));
+
 namespace {
 
 // Wake-up flags: the connection comes through a relaying PC; the handheld sits on that
