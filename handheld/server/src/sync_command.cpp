@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QSerialPort>
 #include <QHostAddress>
+#include <QSerialPort>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>

@@ -92,7 +92,8 @@ class Bench {
         plainSocket_.reset(plainListener_->nextPendingConnection());
         plainSocket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Read and written as the network transport does: straight on the descriptor.
-        plainChannel_ = std::make_unique<wire::FdChannel>(static_cast<int>(plainSocket_->socketDescriptor()), false, true);
+        plainChannel_ = std::make_unique<wire::FdChannel>(static_cast<int>(plainSocket_->socketDescriptor()),
+                                                          false, true);
         transport_.reset(commlayer::makeChannelTransport(plainChannel_.get()));
         transport_->OpenFirst();
         transport_->OpenSecond();
@@ -163,7 +164,8 @@ class Throughput {
     const double seconds = static_cast<double>(timer_.nsecsElapsed()) / 1e9;
     const double rate = static_cast<double>(records) * static_cast<double>(state.iterations()) / seconds;
     if (line_ == Line::TcpPlain) gPlainRate[what_] = rate;
-    if (line_ == Line::Tcp && gPlainRate.count(what_)) state.counters["sealed/plain_%"] = 100.0 * rate / gPlainRate[what_];
+    if (line_ == Line::Tcp && gPlainRate.count(what_))
+      state.counters["sealed/plain_%"] = 100.0 * rate / gPlainRate[what_];
   }
 
  private:

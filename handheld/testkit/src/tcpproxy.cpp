@@ -41,7 +41,8 @@ int connectToLoopback(quint16 port) {
 bool sendAll(int fd, const QByteArray& bytes) {
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
     if (n <= 0) return false;
     done += n;
   }

@@ -27,9 +27,9 @@
 #include "testkit/handheldprocess.h"
 #include "testkit/tcpproxy.h"
 #include "testsupport/testenv.h"
+#include "wire/commands.h"
 #include "wire/frame.h"
 #include "wire/handshake.h"
-#include "wire/commands.h"
 #include "wire/link.h"
 #include "wire/messages.h"
 #include "wire/payload.h"
@@ -187,27 +187,57 @@ TEST(LinkSecurity, WhoTheDesktopLetsIn) {
     const char* what;
     QByteArray handheld;  // stored form on the handheld, empty: none
     Desktop::Holds holds;
-    QByteArray desktop;   // what the desktop holds for the user
-    const char* from;     // the handheld's own address
-    const char* typed;    // what the person types when asked, null: never asked
-    int accepted;         // Accept, then ProvePassword when asked
-    int32_t auth;         // how the link was opened
+    QByteArray desktop;  // what the desktop holds for the user
+    const char* from;    // the handheld's own address
+    const char* typed;   // what the person types when asked, null: never asked
+    int accepted;        // Accept, then ProvePassword when asked
+    int32_t auth;        // how the link was opened
   };
   const Case cases[] = {
       {"the same password", stored, Desktop::Holds::Password, stored, "127.0.0.1", nullptr, 0,
        kSyncLinkPasswordMatched},
-      {"another password on the desktop", stored, Desktop::Holds::Password, otherPassword, "127.0.0.1", nullptr,
-       wire::linkerr::kNotProven, kSyncLinkNotMatched},
-      {"no account, the right password typed", stored, Desktop::Holds::Nothing, {}, "127.0.0.1", "SECRET", 0,
+      {"another password on the desktop", stored, Desktop::Holds::Password, otherPassword, "127.0.0.1",
+       nullptr, wire::linkerr::kNotProven, kSyncLinkNotMatched},
+      {"no account, the right password typed",
+       stored,
+       Desktop::Holds::Nothing,
+       {},
+       "127.0.0.1",
+       "SECRET",
+       0,
        kSyncLinkPasswordMatched},
-      {"no account, a wrong password typed", stored, Desktop::Holds::Nothing, {}, "127.0.0.1", "secret?",
-       wire::linkerr::kNotProven, kSyncLinkNotMatched},
-      {"no password on either side, from this PC", {}, Desktop::Holds::AccountWithoutPassword, {}, "127.0.0.1",
-       nullptr, 0, kSyncLinkNoPassword},
-      {"no password on either side, from another host", {}, Desktop::Holds::Nothing, {}, "127.0.0.2", nullptr,
-       wire::linkerr::kNotLocal, kSyncLinkNotMatched},
-      {"a password on the desktop only", {}, Desktop::Holds::Password, stored, "127.0.0.1", nullptr,
-       wire::linkerr::kNotProven, kSyncLinkNotMatched},
+      {"no account, a wrong password typed",
+       stored,
+       Desktop::Holds::Nothing,
+       {},
+       "127.0.0.1",
+       "secret?",
+       wire::linkerr::kNotProven,
+       kSyncLinkNotMatched},
+      {"no password on either side, from this PC",
+       {},
+       Desktop::Holds::AccountWithoutPassword,
+       {},
+       "127.0.0.1",
+       nullptr,
+       0,
+       kSyncLinkNoPassword},
+      {"no password on either side, from another host",
+       {},
+       Desktop::Holds::Nothing,
+       {},
+       "127.0.0.2",
+       nullptr,
+       wire::linkerr::kNotLocal,
+       kSyncLinkNotMatched},
+      {"a password on the desktop only",
+       {},
+       Desktop::Holds::Password,
+       stored,
+       "127.0.0.1",
+       nullptr,
+       wire::linkerr::kNotProven,
+       kSyncLinkNotMatched},
   };
   SeamGuard guard;
   // 127.0.0.2 plays a host on the LAN.
@@ -265,7 +295,8 @@ TEST(LinkSecurity, AFakeDesktopLearnsNothingOfTheStoredForm) {
     const std::string before = generation(folder);
     QTcpServer fake;
     ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
-    HandheldProcess hh(folder, {"--tcp", QStringLiteral("127.0.0.1:%1").arg(fake.serverPort()), "--wait", "20"});
+    HandheldProcess hh(folder,
+                       {"--tcp", QStringLiteral("127.0.0.1:%1").arg(fake.serverPort()), "--wait", "20"});
     ASSERT_TRUE(fake.waitForNewConnection(15000));
     std::unique_ptr<QTcpSocket> peer(fake.nextPendingConnection());
     QByteArray heard;
@@ -303,7 +334,8 @@ TEST(LinkSecurity, AFakeDesktopLearnsNothingOfTheStoredForm) {
     peer->write(wire::encodeFrame(1, 0x04, {}));  // SyncReadUserBlock, in the clear
     peer->waitForBytesWritten(2000);
     heard += readUntilClosed(*peer);
-    EXPECT_EQ(refusalIn(heard), static_cast<uint32_t>(oldStyle ? wire::linkerr::kBadFrame : wire::linkerr::kNotProven));
+    EXPECT_EQ(refusalIn(heard),
+              static_cast<uint32_t>(oldStyle ? wire::linkerr::kBadFrame : wire::linkerr::kNotProven));
     EXPECT_FALSE(heard.contains(stored.mid(16))) << "no part of the stored form went out";
     wire::FrameDecoder all;
     all.feed(heard.constData(), heard.size());
@@ -415,9 +447,9 @@ TEST(LinkSecurity, SilentConnectionsAndBusyRefusals) {
   QTcpSocket halfway;
   halfway.connectToHost(QHostAddress::LocalHost, desktop.port());
   ASSERT_TRUE(halfway.waitForConnected(5000));
-  halfway.write(wire::encodeFrame(
-      0, wire::frametype::kHello,
-      wire::encodeHello({wire::kProtocolVersion, 0, kUser, kUserId, QByteArray(16, 0), QByteArray(16, 'n')})));
+  halfway.write(wire::encodeFrame(0, wire::frametype::kHello,
+                                  wire::encodeHello({wire::kProtocolVersion, 0, kUser, kUserId,
+                                                     QByteArray(16, 0), QByteArray(16, 'n')})));
   halfway.waitForBytesWritten(2000);
   EXPECT_EQ(desktop.accept(), wire::linkerr::kLost);
 

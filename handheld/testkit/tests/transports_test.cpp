@@ -119,8 +119,7 @@ TEST(Transports, RelayToThePrimaryPcWithACancel) {
     // The user block this PC read from the handheld: the relay proves its stored form
     // (none here) to the Primary PC.
     const handheld::UserBlock user = device->user();
-    if (net->RelayStartup() != 0 ||
-        net->SetRelayUser(user.name.constData(), user.userId, nullptr, 0) != 0 ||
+    if (net->RelayStartup() != 0 || net->SetRelayUser(user.name.constData(), user.userId, nullptr, 0) != 0 ||
         net->RelayConnect(&host, 1) != 0)
       return;
     for (;;) {

@@ -140,7 +140,8 @@ struct Listener::Impl {
     for (;;) {
       sockaddr_storage ss{};
       socklen_t len = sizeof ss;
-      const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      const int fd =
+          ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
       const QHostAddress peer(reinterpret_cast<sockaddr*>(&ss));
       if (busy || waiting.size() >= kMaxWaiting) {
@@ -328,7 +329,8 @@ bool Listener::hasKnock() const {
 
 std::optional<Knock> Listener::take() {
   QMutexLocker lock(&d->mutex);
-  auto it = std::find_if(d->waiting.begin(), d->waiting.end(), [](const Impl::Waiting& w) { return w.knocked; });
+  auto it =
+      std::find_if(d->waiting.begin(), d->waiting.end(), [](const Impl::Waiting& w) { return w.knocked; });
   if (it == d->waiting.end()) return std::nullopt;
   Knock k;
   k.fd = it->fd;

@@ -12,9 +12,8 @@
 #include <cstring>
 
 #include "commlayer/commlayer.h"
+#include "handshaking.h"
 #include "listener.h"
-#include "logging.h"
-#include "password/scramble.h"
 #include "settings.h"
 #include "wire/channel.h"
 #include "wire/commands.h"
@@ -23,11 +22,6 @@
 #include "wire/link.h"
 #include "wire/messages.h"
 #include "wire/payload.h"
-
-static_assert(kTransAuthNone == static_cast<int>(wire::LinkAuth::None));
-static_assert(kTransAuthMatched == static_cast<int>(wire::LinkAuth::Matched));
-static_assert(kTransAuthNoPassword == static_cast<int>(wire::LinkAuth::NoPassword));
-static_assert(kTransAuthNotMatched == static_cast<int>(wire::LinkAuth::NotMatched));
 
 namespace {
 
@@ -61,22 +55,16 @@ QByteArray withPassword(const QByteArray& userBlock, const QByteArray* stored, b
   return w.take();
 }
 
-class NetworkTransport : public CTransportBase {
+class NetworkTransport : public commlayer::HandshakingTransport {
  public:
   explicit NetworkTransport(const commlayer::TransportSettings& s)
       : addressText_(s.listenAddress),
         port_(static_cast<quint16>(s.networkPort)),
         timeoutMs_(s.responseTimeoutMs) {}
   ~NetworkTransport() override {
-    dropPeer();
+    if (connected()) endConnection();
     dropRelay();
     listener_.reset();
-  }
-
-  uint32_t GetAttributes() const override {
-    // The relayed flag counts only from a peer that has proved itself.
-    const bool relayed = Link() && Link()->sealed() && (claim_.flags & kFlagRelayed);
-    return kTransportAttrNetwork | (relayed ? kTransportAttrRelayed : 0);
   }
 
   int OpenFirst() override {
@@ -93,7 +81,8 @@ class NetworkTransport : public CTransportBase {
     auto listener = std::make_unique<commlayer::Listener>();
     QString why;
     if (!listener->listen(address_, port_, &why)) {
-      setErrorText(QStringLiteral("Cannot listen on %1 port %2: %3").arg(address_.toString()).arg(port_).arg(why));
+      setErrorText(
+          QStringLiteral("Cannot listen on %1 port %2: %3").arg(address_.toString()).arg(port_).arg(why));
       return -1;
     }
     listener_ = std::move(listener);
@@ -102,15 +91,14 @@ class NetworkTransport : public CTransportBase {
   }
 
   int Close() override {
-    if (pending_) refuse(wire::linkerr::kNotProven, "No password was given at the PC.");
-    dropPeer();
+    if (connected()) endConnection();
+    woken_ = false;
     return 0;
   }
 
   int WakeUpTest() override {
     if (woken_) return 0;
-    if (!listener_ || Link() || pending_) return 1;
-    if (!listener_->hasKnock()) return 1;
+    if (!listener_ || connected() || !listener_->hasKnock()) return 1;
     woken_ = true;
     trace(QStringLiteral("Wake-up received over the network."));
     return 0;
@@ -126,68 +114,19 @@ class NetworkTransport : public CTransportBase {
       return -1;
     }
     fd_ = knock->fd;
-    peer_ = knock->peer;
-    auth_ = kTransAuthNone;
     channel_ = std::make_unique<wire::FdChannel>(fd_, false, true);
-    wire::LinkOptions options;
-    options.timeoutMs = timeoutMs_;
-    pending_ = std::make_unique<wire::RequesterLink>(channel_.get(), options);
-    pending_->preload(knock->rest.constData(), knock->rest.size());
-    const int waitMs = qMax(1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    knock->deadline - std::chrono::steady_clock::now())
-                                                    .count()));
-    if (const int32_t r = pending_->challenge(knock->hello, waitMs)) {
-      claim_ = pending_->hello();
-      return refused(r, QStringLiteral("the handshake did not complete (0x%1)").arg(r, 8, 16, QLatin1Char('0')));
-    }
-    claim_ = pending_->hello();
-    trace(QStringLiteral("Handshake from %1 for user \"%2\", id %3.")
-              .arg(peer_.toString(), QString::fromLatin1(claim_.userName))
-              .arg(claim_.userId));
-
-    TransUserKey held;
-    if (keyLookup()) held = keyLookup()(claim_.userName.constData(), claim_.userId);
-    const QByteArray stored(reinterpret_cast<const char*>(held.stored), sizeof held.stored);
-    const bool desktopHasPassword = held.found && !password::isNoPassword(stored);
-    if (!claim_.hasPassword()) {
-      if (desktopHasPassword)
-        return refuse(wire::linkerr::kNotProven, "The user has a password on the PC and none on the handheld.");
-      if (!commlayer::isThisPc(peer_))
-        return refuse(wire::linkerr::kNotLocal, "Without a password only a handheld on this PC is taken.");
-      return finish(QByteArray(), wire::LinkAuth::NoPassword);
-    }
-    if (desktopHasPassword && stored.left(wire::kSaltSize) == claim_.salt)
-      return finish(stored, wire::LinkAuth::Matched);
-    trace(QStringLiteral("The handheld's password is not held on this PC: it has to be typed."));
-    awaitingPassword_ = true;
-    return kTransNeedsPassword;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(knock->deadline -
+                                                                            std::chrono::steady_clock::now());
+    return acceptHello(channel_.get(), knock->peer, knock->hello, knock->rest, static_cast<int>(left.count()),
+                       timeoutMs_);
   }
-
-  int ProvePassword(const char* typed) override {
-    if (!awaitingPassword_) return -1;
-    const QString text = typed ? QString::fromUtf8(typed) : QString();
-    if (text.isEmpty()) return refuse(wire::linkerr::kNotProven, "No password was given at the PC.");
-    return finish(password::scrambleWithSalt(text, claim_.salt), wire::LinkAuth::Matched);
-  }
-
-  int GetPeerClaim(TransPeerClaim* claim) const override {
-    if (!claim || (!pending_ && !Link())) return -1;
-    std::memset(claim, 0, sizeof *claim);
-    copyText(claim->userName, sizeof claim->userName, claim_.userName);
-    claim->userId = claim_.userId;
-    claim->hasPassword = claim_.hasPassword() ? 1 : 0;
-    claim->relayed = (claim_.flags & kFlagRelayed) ? 1 : 0;
-    copyText(claim->address, sizeof claim->address, peer_.toString().toLatin1());
-    return 0;
-  }
-
-  int GetLinkAuth() const override { return auth_; }
 
   // ------------------------------------------------------------ relay (outgoing)
 
   int RelayStartup() override { return 0; }
 
-  int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored, uint32_t storedLength) override {
+  int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored,
+                   uint32_t storedLength) override {
     if (!userName || (storedLength && !stored)) return -1;
     relayUser_.userName = fieldText(userName, 64);
     relayUser_.userId = userId;
@@ -213,14 +152,17 @@ class NetworkTransport : public CTransportBase {
     relaySocket_ = std::make_unique<QTcpSocket>();
     relaySocket_->connectToHost(target, port_);
     if (!relaySocket_->waitForConnected(timeoutMs_)) {
-      setErrorText(
-          QStringLiteral("Cannot reach %1 port %2: %3").arg(target).arg(port_).arg(relaySocket_->errorString()));
+      setErrorText(QStringLiteral("Cannot reach %1 port %2: %3")
+                       .arg(target)
+                       .arg(port_)
+                       .arg(relaySocket_->errorString()));
       dropRelay();
       return -1;
     }
     relaySocket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!relayUser_.hasPassword() && !commlayer::isThisPc(relaySocket_->peerAddress())) {
-      setErrorText(QStringLiteral("The handheld has no password: its data goes to no Primary PC but one on this PC."));
+      setErrorText(
+          QStringLiteral("The handheld has no password: its data goes to no Primary PC but one on this PC."));
       dropRelay();
       return -1;
     }
@@ -230,8 +172,8 @@ class NetworkTransport : public CTransportBase {
     relayLink_ = std::make_unique<wire::ResponderLink>(relayChannel_.get(), options);
     const uint8_t flags = kFlagRelayed | (cameInOnLocalSerial ? kFlagLocalSerial : 0);
     wire::RefusalMsg refusal;
-    const auto status =
-        relayLink_->knockWithHandshake(relayUser_, flags, 250, commlayer::wakeUpTimeoutMs(), kRelayWaitMs, &refusal);
+    const auto status = relayLink_->knockWithHandshake(relayUser_, flags, 250, commlayer::wakeUpTimeoutMs(),
+                                                       kRelayWaitMs, &refusal);
     if (status != wire::ResponderLink::Status::Request) {
       setErrorText(status == wire::ResponderLink::Status::Refused
                        ? QStringLiteral("%1 refused the relay: %2 (0x%3)")
@@ -308,44 +250,11 @@ class NetworkTransport : public CTransportBase {
   }
 
  private:
-  // The handshake holds with this stored form: the conversation begins.
-  int finish(const QByteArray& key, wire::LinkAuth auth) {
-    if (const int32_t r = pending_->proveWith(key, auth)) return refused(r, QStringLiteral("the password does not match"));
-    auth_ = static_cast<int>(auth);
-    awaitingPassword_ = false;
-    adoptConversation(std::move(pending_));
-    return 0;
-  }
-
-  // Refuses the connection being accepted.
-  int refuse(int32_t code, const char* why) {
-    pending_->refuse(code, why);
-    return refused(code, QString::fromLatin1(why));
-  }
-
-  // The connection being accepted is over: says who it was and why, and lets the
-  // listener take the next one.
-  int refused(int32_t code, const QString& why) {
-    const QString text = QStringLiteral("Refused the network connection from %1 (user \"%2\", id %3): %4")
-                             .arg(peer_.toString(), QString::fromLatin1(claim_.userName))
-                             .arg(claim_.userId)
-                             .arg(why);
-    setErrorText(text);
-    qCWarning(lcCommlayer).noquote() << text;
-    if (code == wire::linkerr::kNotProven || code == wire::linkerr::kNotLocal) auth_ = kTransAuthNotMatched;
-    dropPeer();
-    return code;
-  }
-
-  void dropPeer() {
-    endConversation();
-    pending_.reset();
-    awaitingPassword_ = false;
+  void connectionOver() override {
     channel_.reset();
-    if (fd_ >= 0 && listener_) listener_->closeGently(fd_);
+    if (fd_ >= 0) listener_->closeGently(fd_);
     fd_ = -1;
-    if (listener_) listener_->release();
-    woken_ = false;
+    listener_->release();
   }
 
   void dropRelay() {
@@ -362,12 +271,7 @@ class NetworkTransport : public CTransportBase {
   bool woken_ = false;
   // The connection being accepted or accepted.
   int fd_ = -1;
-  QHostAddress peer_;
   std::unique_ptr<wire::FdChannel> channel_;
-  std::unique_ptr<wire::RequesterLink> pending_;  // handshake not finished
-  bool awaitingPassword_ = false;
-  wire::HelloMsg claim_;
-  int auth_ = kTransAuthNone;
 
   wire::LinkIdentity relayUser_;
   bool haveRelayUser_ = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
 #include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
@@ -151,7 +152,8 @@ TEST(Transports, NetworkTransportListensOnLoopbackUnlessTold) {
     QThread::msleep(5);
   }
   EXPECT_EQ(woken, 0);
-  EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState) << "the silent visitor was not turned away before";
+  EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState)
+      << "the silent visitor was not turned away before";
   ASSERT_EQ(t->Accept(), 0) << t->GetLastErrorString();
   ASSERT_TRUE(t->Link());
   EXPECT_TRUE(t->Link()->sealed());
@@ -188,4 +190,48 @@ TEST(Transports, HostChecks) {
     EXPECT_NE(TransIsSameHost(info.address) & 0xFF, 0);
   }
   EXPECT_NE(TransGetHostInfo(nullptr), 0);
+}
+
+// A network connection accepted elsewhere opens with the same handshake: the hello
+// wakes the transport, an old knock is refused.
+TEST(Transports, AConnectionAcceptedElsewhereOpensWithTheHandshake) {
+  testsupport::TestEnvironment env;
+  for (bool oldKnock : {false, true}) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    std::unique_ptr<HandshakingPeer> handheld;
+    QTcpSocket old;
+    if (oldKnock) {
+      old.connectToHost(QHostAddress::LocalHost, server.serverPort());
+      ASSERT_TRUE(old.waitForConnected(2000));
+      old.write(wire::encodeFrame(0, wire::frametype::kWakeUp, QByteArray("\x01\x00", 2)));
+      old.waitForBytesWritten(1000);
+    } else {
+      handheld =
+          std::make_unique<HandshakingPeer>(server.serverPort(), wire::LinkIdentity{"Pat Doe", 4711, {}});
+    }
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+    wire::FdChannel channel(static_cast<int>(socket->socketDescriptor()), false, true);
+    std::unique_ptr<CTransportBase> t(
+        commlayer::makeNetworkChannelTransport(&channel, socket->peerAddress()));
+    ASSERT_EQ(t->OpenFirst(), 0);
+    if (oldKnock) {
+      QElapsedTimer timer;
+      timer.start();
+      while (std::string(t->GetLastErrorString()).empty() && !timer.hasExpired(5000)) {
+        EXPECT_NE(t->WakeUpTest(), 0);
+        QThread::msleep(5);
+      }
+      EXPECT_EQ(refusalOn(old), static_cast<uint32_t>(wire::linkerr::kBadFrame));
+      continue;
+    }
+    ASSERT_EQ(waitAndAccept(t.get()), 0) << t->GetLastErrorString();
+    EXPECT_TRUE(t->Link()->sealed());
+    EXPECT_EQ(t->GetLinkAuth(), kTransAuthNoPassword);
+    EXPECT_EQ(t->GetAttributes() & kTransportAttrNetwork, kTransportAttrNetwork);
+    t->Close();
+    socket->abort();
+    EXPECT_EQ(handheld->join(), wire::ResponderLink::Status::Request);
+  }
 }

@@ -134,8 +134,7 @@ int32_t SyncReadUserBlock(SyncUserBlock* block) {
   std::memset(block, 0, sizeof *block);
   copyText(block->name, sizeof block->name, m.name);
   block->nameLength = static_cast<uint32_t>(qMin<qsizetype>(m.name.size(), sizeof block->name - 1));
-  if (!network)
-    std::memcpy(block->password, m.password.constData(), static_cast<size_t>(m.password.size()));
+  if (!network) std::memcpy(block->password, m.password.constData(), static_cast<size_t>(m.password.size()));
   block->passwordLength = static_cast<uint32_t>(m.password.size());
   block->lastSyncTime = m.lastSyncTime;
   block->lastPcId = m.lastPcId;

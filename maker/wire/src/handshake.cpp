@@ -21,7 +21,9 @@ bool allZero(const QByteArray& bytes) {
   return true;
 }
 
-const unsigned char* bytesOf(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+const unsigned char* bytesOf(const QByteArray& b) {
+  return reinterpret_cast<const unsigned char*>(b.constData());
+}
 
 void hmacUpdate(crypto_auth_hmacsha256_state* s, const QByteArray& b) {
   crypto_auth_hmacsha256_update(s, bytesOf(b), static_cast<unsigned long long>(b.size()));
@@ -33,7 +35,9 @@ void hmacUpdate(crypto_auth_hmacsha256_state* s, const QByteArray& b) {
 
 bool LinkIdentity::hasPassword() const { return storedForm.size() >= kSaltSize && !allZero(storedForm); }
 
-QByteArray LinkIdentity::salt() const { return hasPassword() ? storedForm.left(kSaltSize) : QByteArray(kSaltSize, '\0'); }
+QByteArray LinkIdentity::salt() const {
+  return hasPassword() ? storedForm.left(kSaltSize) : QByteArray(kSaltSize, '\0');
+}
 
 QByteArray LinkIdentity::key() const { return hasPassword() ? storedForm : QByteArray(); }
 
@@ -160,8 +164,9 @@ bool Handshake::sameProof(const QByteArray& a, const QByteArray& b) {
   return crypto_verify_32(bytesOf(a), bytesOf(b)) == 0;
 }
 
-void Handshake::deriveKeys(const QByteArray& key, const QByteArray& helloNonce, const QByteArray& challengeNonce,
-                           const QByteArray& transcript, SessionKeys* keys) {
+void Handshake::deriveKeys(const QByteArray& key, const QByteArray& helloNonce,
+                           const QByteArray& challengeNonce, const QByteArray& transcript,
+                           SessionKeys* keys) {
   ensureSodium();
   // Extract: PRK = HMAC(salt = Nh | Nd, K).
   const QByteArray salt = helloNonce + challengeNonce;

@@ -27,7 +27,8 @@ LinkBase::LinkBase(Channel* channel, const LinkOptions& options)
 
 LinkBase::~LinkBase() = default;
 
-void LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size) {
+void LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload,
+                              qsizetype size) {
   if (!sealer_) {
     appendFrame(out, seq, type, payload, size);
     return;
@@ -255,8 +256,9 @@ int32_t RequesterLink::refuse(int32_t code, const QByteArray& reason) {
 
 // ---------------------------------------------------------------- ResponderLink
 
-ResponderLink::Status ResponderLink::repeatUntilAnswered(uint8_t type, const QByteArray& payload, int intervalMs,
-                                                         int totalMs, const std::function<bool(Frame&)>& answered) {
+ResponderLink::Status ResponderLink::repeatUntilAnswered(uint8_t type, const QByteArray& payload,
+                                                         int intervalMs, int totalMs,
+                                                         const std::function<bool(Frame&)>& answered) {
   const auto until = Clock::now() + std::chrono::milliseconds(totalMs);
   while (Clock::now() < until) {
     if (!sendFrame(0, type, payload)) return Status::Closed;
@@ -300,8 +302,9 @@ ResponderLink::Status ResponderLink::knock(uint8_t flags, int intervalMs, int to
   });
 }
 
-ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& identity, uint8_t flags, int intervalMs,
-                                                        int totalMs, int answerWaitMs, RefusalMsg* refusal) {
+ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& identity, uint8_t flags,
+                                                        int intervalMs, int totalMs, int answerWaitMs,
+                                                        RefusalMsg* refusal) {
   *refusal = {};
   HelloMsg hello;
   hello.version = kProtocolVersion;
@@ -312,10 +315,11 @@ ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& iden
   hello.nonce = Handshake::nonce();
   const QByteArray helloPayload = encodeHello(hello);
   Frame answer;
-  const Status knocked = repeatUntilAnswered(frametype::kHello, helloPayload, intervalMs, totalMs, [&](Frame& f) {
-    answer = std::move(f);
-    return true;
-  });
+  const Status knocked =
+      repeatUntilAnswered(frametype::kHello, helloPayload, intervalMs, totalMs, [&](Frame& f) {
+        answer = std::move(f);
+        return true;
+      });
   if (knocked != Status::Request) return knocked;
   // Refuses on this side: the desktop hears why, the caller too.
   auto refuse = [&](int32_t code, const char* why) {

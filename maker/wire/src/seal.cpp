@@ -34,9 +34,9 @@ QByteArray FrameSealer::header() const {
 
 bool FrameSealer::receiveFrom(const QByteArray& peerHeader) {
   if (peerHeader.size() != kStreamHeaderSize) return false;
-  s_->receiving = crypto_secretstream_xchacha20poly1305_init_pull(
-                      &s_->in, reinterpret_cast<const unsigned char*>(peerHeader.constData()),
-                      s_->receiveKey) == 0;
+  s_->receiving =
+      crypto_secretstream_xchacha20poly1305_init_pull(
+          &s_->in, reinterpret_cast<const unsigned char*>(peerHeader.constData()), s_->receiveKey) == 0;
   sodium_memzero(s_->receiveKey, sizeof s_->receiveKey);
   return s_->receiving;
 }

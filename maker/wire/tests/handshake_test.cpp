@@ -221,7 +221,8 @@ TEST(NetworkHandshake, AChangedRepeatedOrDroppedSealedFrameEndsTheLink) {
          f[f.size() - 2] = static_cast<char>(crc & 0xFF);
          f[f.size() - 1] = static_cast<char>(crc >> 8);
        }},
-      {"the request number changed", [](QByteArray& f) {
+      {"the request number changed",
+       [](QByteArray& f) {
          wire::Frame original;
          wire::FrameDecoder d;
          d.feed(f.constData(), f.size());

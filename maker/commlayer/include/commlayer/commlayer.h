@@ -129,7 +129,8 @@ class CTransportBase {
   // The handheld's user as its user block on this PC's line gives it: the relay proves
   // this stored form to the Primary PC (both desktops hold it). Needed before
   // RelayConnect.
-  virtual int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored, uint32_t storedLength);
+  virtual int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored,
+                           uint32_t storedLength);
   // Connects to the Primary PC (its address when set, else its name) and knocks there as
   // the handheld would, with the handshake: 0 = the Primary PC proved the same password
   // form (with none on either side, only a Primary PC on this PC is taken). Every frame

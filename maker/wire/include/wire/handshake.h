@@ -115,8 +115,8 @@ class Handshake {
   static bool sameProof(const QByteArray& a, const QByteArray& b);
   // HKDF-SHA256: extract with both nonces as salt and the stored form as input, expand
   // with the transcript.
-  static void deriveKeys(const QByteArray& key, const QByteArray& helloNonce, const QByteArray& challengeNonce,
-                         const QByteArray& transcript, SessionKeys* keys);
+  static void deriveKeys(const QByteArray& key, const QByteArray& helloNonce,
+                         const QByteArray& challengeNonce, const QByteArray& transcript, SessionKeys* keys);
 };
 
 }  // namespace wire
