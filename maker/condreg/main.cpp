@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -44,6 +45,12 @@ int usage(const QString& why = {}) {
   return 1;
 }
 
+int help() {
+  out() << kUsage;
+  out().flush();
+  return 0;
+}
+
 int refuse(const QString& why) {
   err() << "condreg: " << why << "\n";
   err().flush();
@@ -61,20 +68,55 @@ bool existingFile(const QString& given, const char* what, QString* path, QString
   return true;
 }
 
-bool parseInt(const QString& text, int32_t* value) {
+// A 32-bit number as the registry keeps it (from -2147483648 up to 4294967295, which
+// reads back as -1). Empty when it is one; otherwise why not, naming `what`.
+QString parseInt(const QString& text, const QString& what, int32_t* value) {
   bool ok = false;
   const long long v = text.toLongLong(&ok, 10);
-  if (!ok || v < INT32_MIN || v > UINT32_MAX) return false;
+  if (!ok) {
+    // Digits that do not fit even 64 bits are still a number, just too large.
+    static const QRegularExpression digits(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
+    if (!digits.match(text).hasMatch())
+      return QStringLiteral("the %1 must be a number, not \"%2\"").arg(what, text);
+  }
+  if (!ok || v < INT32_MIN || v > UINT32_MAX)
+    return QStringLiteral("the %1 %2 is out of range: it must be from %3 to %4")
+        .arg(what, text.trimmed())
+        .arg(INT32_MIN)
+        .arg(UINT32_MAX);
   *value = static_cast<int32_t>(v);
-  return true;
+  return {};
 }
 
-QString show(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : s; }
+// A text as one line: control characters (a newline in a name) and the backslash are
+// shown as escapes, so a listing line always stands for one entry.
+QString printable(const QString& s) {
+  QString shown;
+  shown.reserve(s.size());
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u == u'\\')
+      shown += QStringLiteral("\\\\");
+    else if (u == u'\n')
+      shown += QStringLiteral("\\n");
+    else if (u == u'\t')
+      shown += QStringLiteral("\\t");
+    else if (u == u'\r')
+      shown += QStringLiteral("\\r");
+    else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+      shown += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+QString show(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : printable(s); }
 
 int list() {
   platform::SettingsStore& store = orvocmn::store();
-  if (!store.error().isEmpty()) return refuse(store.error());
-  out() << "Desktop root: " << orvocmn::desktopRoot() << "\n";
+  if (store.isDamaged()) return refuse(store.errorString());
+  out() << "Desktop root: " << printable(orvocmn::desktopRoot()) << "\n";
   out() << "Modules:\n";
   for (const conduitreg::ModuleEntry& m : conduitreg::modules())
     out() << "  " << QString::fromLatin1(m.creator) << "  library=" << show(m.library)
@@ -98,14 +140,15 @@ int list() {
       if (c.kind == 1)
         out() << "  program=" << show(c.program) << "  arguments=" << show(c.arguments)
               << "  listed=" << (c.listed ? 1 : 0);
-      if (!c.info.isEmpty()) out() << "  info=" << c.info;
+      if (!c.info.isEmpty()) out() << "  info=" << printable(c.info);
       out() << "\n";
     }
   }
   out() << "Install handlers:\n";
   for (const instqueue::Installer& i : instqueue::installers())
-    out() << "  " << i.name << "  folder=" << i.folder << "  area=" << i.area << "  creator=" << i.creator
-          << "  library=" << show(i.library) << "  filter=" << i.filter << "\n";
+    out() << "  " << printable(i.name) << "  folder=" << printable(i.folder) << "  area=" << i.area
+          << "  creator=" << i.creator << "  library=" << show(i.library)
+          << "  filter=" << printable(i.filter) << "\n";
   out() << "Backup conduit: " << show(conduitreg::backupLibrary()) << "\n";
   out().flush();
   return 0;
@@ -131,8 +174,8 @@ int addConduit(const QStringList& args) {
   e.creator = p.positionalArguments().at(0).toLatin1();
   if (!conduitreg::isValidCreator(e.creator) || p.positionalArguments().at(0).size() != 4)
     return refuse(QStringLiteral("the creator must be four characters from space to '~'"));
-  if (!parseInt(p.value("kind"), &e.kind)) return refuse(QStringLiteral("the kind must be a number"));
-  QString why;
+  QString why = parseInt(p.value("kind"), QStringLiteral("kind"), &e.kind);
+  if (!why.isEmpty()) return refuse(why);
   if (p.isSet("library") && !existingFile(p.value("library"), "library", &e.library, &why))
     return refuse(why);
   if (p.isSet("program") && !existingFile(p.value("program"), "program", &e.program, &why))
@@ -142,7 +185,10 @@ int addConduit(const QStringList& args) {
     return refuse(QStringLiteral("an application entry needs --program"));
   if (p.isSet("priority")) {
     int32_t prio = 0;
-    if (!parseInt(p.value("priority"), &prio)) return refuse(QStringLiteral("the priority must be 0 to 4"));
+    bool ok = false;
+    prio = p.value("priority").toInt(&ok);
+    if (!ok || prio < 0 || prio > 4)
+      return refuse(QStringLiteral("the priority must be 0 to 4, not \"%1\"").arg(p.value("priority")));
     e.priority = prio;
   }
   e.directory = p.value("directory");
@@ -201,13 +247,16 @@ int addInstaller(const QStringList& args) {
   if (!p.isSet("library")) return refuse(QStringLiteral("an install handler needs --library"));
   if (!existingFile(p.value("library"), "library", &i.library, &why)) return refuse(why);
   int32_t area = 0;
-  if (!parseInt(p.value("area"), &area)) return refuse(QStringLiteral("the area code must be a number"));
+  why = parseInt(p.value("area"), QStringLiteral("area code"), &area);
+  if (!why.isEmpty()) return refuse(why);
   i.area = static_cast<uint32_t>(area);
   const QString creator = p.value("creator");
-  if (!parseInt(creator, &i.creator)) {
-    if (creator.size() != 4 || !conduitreg::isValidCreator(creator.toLatin1()))
-      return refuse(QStringLiteral("the creator must be four characters or a number"));
+  if (creator.size() == 4 && conduitreg::isValidCreator(creator.toLatin1()) &&
+      !parseInt(creator, {}, &i.creator).isEmpty()) {
     i.creator = static_cast<int32_t>(conduitreg::creatorCode(creator.toLatin1()));
+  } else {
+    why = parseInt(creator, QStringLiteral("creator"), &i.creator);
+    if (!why.isEmpty()) return refuse(why + QStringLiteral(" (or four characters)"));
   }
   if (!instqueue::putInstaller(i, &why)) return refuse(why);
   out() << "registered install handler " << i.name << "\n";
@@ -219,15 +268,16 @@ int remove(const QStringList& args) {
   const QString& what = args.at(1);
   const QString& name = args.at(2);
   bool removed = false;
+  QString why;
   if (what == "conduit")
-    removed = conduitreg::removeConduit(name.toLatin1());
+    removed = conduitreg::removeConduit(name.toLatin1(), &why);
   else if (what == "module")
-    removed = conduitreg::removeModule(name.toLatin1());
+    removed = conduitreg::removeModule(name.toLatin1(), &why);
   else if (what == "installer")
-    removed = instqueue::removeInstaller(name);
+    removed = instqueue::removeInstaller(name, &why);
   else
     return usage(QStringLiteral("remove conduit, module or installer"));
-  if (!removed) return refuse(QStringLiteral("no %1 %2 is registered").arg(what, name));
+  if (!removed) return refuse(why);
   out() << "removed " << what << " " << name << "\n";
   return 0;
 }
@@ -248,12 +298,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments();
   args.removeFirst();
-  if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") return usage();
+  if (args.isEmpty()) return usage(QStringLiteral("give a command"));
+  if (args.first() == "--help" || args.first() == "-h") return help();
   const QString command = args.first();
   int result = 0;
   if (command == "list") {
-    result = args.size() == 1 ? list() : usage();
-  } else if (command == "add" && args.size() >= 2) {
+    result = args.size() == 1 ? list() : usage(QStringLiteral("list takes nothing more"));
+  } else if (command == "add" && args.size() < 2) {
+    result = usage(QStringLiteral("add what? conduit, module or installer"));
+  } else if (command == "add") {
     // The parsers want a program name first.
     QStringList rest = args.mid(2);
     rest.prepend(QStringLiteral("condreg"));
@@ -270,7 +323,7 @@ int main(int argc, char** argv) {
   } else if (command == "backup") {
     result = backup(args);
   } else {
-    result = usage(QStringLiteral("unknown command %1").arg(command));
+    result = usage(QStringLiteral("unknown command %1").arg(printable(command)));
   }
   out().flush();
   return result;

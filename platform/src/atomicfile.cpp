@@ -1,28 +1,156 @@
 #include "platform/atomicfile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
+namespace {
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  // QSaveFile writes to a temporary file in the same folder, fsyncs it on commit and
-  // renames it over the target; nothing touches the target before the commit.
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
-  }
-  if (file.write(bytes) != bytes.size()) {
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
+constexpr char kRandomPart[] = ".XXXXXX";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr int kRandomLength = 6;
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The folder and the last part of a path, as written (no link is resolved).
+void splitPath(const QByteArray& path, QByteArray* folder, QByteArray* base) {
+  const qsizetype slash = path.lastIndexOf('/');
+  *folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+  *base = path.mid(slash + 1);
+}
+
+bool isTemporaryOf(const char* entry, const QByteArray& base) {
+  const size_t length = std::strlen(entry);
+  const size_t expected = size_t(base.size()) + 1 + kRandomLength + sizeof kTempSuffix - 1;
+  if (length != expected || std::strncmp(entry, base.constData(), size_t(base.size())) != 0) return false;
+  const char* rest = entry + base.size();
+  if (rest[0] != '.' || std::strcmp(rest + 1 + kRandomLength, kTempSuffix) != 0) return false;
+  for (int i = 1; i <= kRandomLength; ++i) {
+    const char c = rest[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
+}
+
+// Removes temporaries of `base` left by writers that died. A live writer holds the lock
+// on its temporary from creation to rename, so one we can lock has no writer any more.
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!isTemporaryOf(entry->d_name, base)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(QString path) : path_(std::move(path)) {}
+
+AtomicFile::~AtomicFile() { cancel(); }
+
+bool AtomicFile::fail(const QString& why) {
+  error_ = QStringLiteral("Cannot write %1: %2").arg(path_, why);
+  cancel();
+  return false;
+}
+
+bool AtomicFile::open() {
+  cancel();
+  error_.clear();
+  const QByteArray target = QFile::encodeName(path_);
+  if (target.isEmpty() || target.endsWith('/')) return fail(QStringLiteral("it is not a file name"));
+  // A stale-temporary sweep of another writer may take a temporary in the instant
+  // between its creation and its lock; such a one is gone or replaced: make another.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    QByteArray name = target + kRandomPart + kTempSuffix;
+    const int fd = ::mkostemps(name.data(), int(sizeof kTempSuffix - 1), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return fail(systemError(errno));
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      fd_ = fd;
+      tempPath_ = QFile::decodeName(name);
+      return true;
+    }
+    ::close(fd);
+  }
+  return fail(QStringLiteral("no temporary file could be kept beside it"));
+}
+
+bool AtomicFile::write(const char* data, qint64 size) {
+  if (fd_ < 0) return error_.isEmpty() ? fail(QStringLiteral("it was not opened")) : false;
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size_t(size));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError(errno));
+    }
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (fd_ < 0) return error_.isEmpty() ? fail(QStringLiteral("it was not opened")) : false;
+  if (::fsync(fd_) != 0) return fail(systemError(errno));
+  const QByteArray target = QFile::encodeName(path_);
+  // rename() replaces whatever has the name, a symbolic link included, and never
+  // follows it.
+  if (::rename(QFile::encodeName(tempPath_).constData(), target.constData()) != 0)
+    return fail(systemError(errno));
+  ::close(fd_);  // releases the temporary's lock; it has the target's name now
+  fd_ = -1;
+  tempPath_.clear();
+  QByteArray folder;
+  QByteArray base;
+  splitPath(target, &folder, &base);
+  // The rename itself reaches the disk only with the folder.
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  removeStaleTemporaries(folder, base);
+  return true;
+}
+
+void AtomicFile::cancel() {
+  if (fd_ < 0) return;
+  ::unlink(QFile::encodeName(tempPath_).constData());  // still locked: no sweep races us
+  ::close(fd_);
+  fd_ = -1;
+  tempPath_.clear();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+  AtomicFile file(path);
+  if (file.open() && file.write(bytes) && file.commit()) return true;
+  if (error) *error = file.errorString();
+  return false;
 }
 
 bool readWholeFile(const QString& path, QByteArray* bytes, QString* error) {

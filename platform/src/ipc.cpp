@@ -6,15 +6,18 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QLoggingCategory>
 #include <QPointer>
-#include <QtEndian>
 
+#include "platform/bytes.h"
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "runtimename.h"
 
 namespace platform {
 namespace {
+
+Q_LOGGING_CATEGORY(lcIpc, "orvo.platform.ipc")
 
 // Wire form, little-endian. Request: "OVM1", kind u8, msg u32, wParam u64, lParam i64,
 // data length u32, data. Reply: "OVR1", status u8, result i64.
@@ -36,55 +39,42 @@ struct Request {
   QByteArray data;
 };
 
-template <typename T>
-void put(QByteArray& out, T value) {
-  char bytes[sizeof(T)];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, sizeof(T));
-}
-
-template <typename T>
-T take(const char*& p) {
-  const T value = qFromLittleEndian<T>(p);
-  p += sizeof(T);
-  return value;
-}
-
 QByteArray encodeRequest(const Request& r) {
-  QByteArray out(kRequestMagic, 4);
-  put<uint8_t>(out, r.kind);
-  put<uint32_t>(out, r.msg);
-  put<uint64_t>(out, r.wParam);
-  put<int64_t>(out, r.lParam);
-  put<uint32_t>(out, uint32_t(r.data.size()));
-  out.append(r.data);
-  return out;
+  ByteWriter out;
+  out.raw(kRequestMagic, 4);
+  out.u8(r.kind);
+  out.u32(r.msg);
+  out.u64(r.wParam);
+  out.i64(r.lParam);
+  out.block(LengthPrefix::U32, r.data);
+  return out.take();
 }
 
 // Takes one complete request off the front of `buffer`. 1 = taken, 0 = need more
 // bytes, -1 = not our protocol (the connection is dropped).
 int decodeRequest(QByteArray& buffer, Request* r) {
-  const int magicLen = int(qMin<qsizetype>(4, buffer.size()));
-  if (memcmp(buffer.constData(), kRequestMagic, size_t(magicLen)) != 0) return -1;
-  if (buffer.size() < kRequestHeader) return 0;
-  const char* p = buffer.constData() + 4;
-  r->kind = take<uint8_t>(p);
-  r->msg = take<uint32_t>(p);
-  r->wParam = take<uint64_t>(p);
-  r->lParam = take<int64_t>(p);
-  const uint32_t length = take<uint32_t>(p);
+  ByteReader in(buffer);
+  if (!QByteArrayView(kRequestMagic, 4).startsWith(in.peek(4))) return -1;
+  if (in.remaining() < kRequestHeader) return 0;
+  in.skip(4);
+  r->kind = in.u8();
+  r->msg = in.u32();
+  r->wParam = in.u64();
+  r->lParam = in.i64();
+  const uint32_t length = in.u32();
   if (r->kind < kSend || r->kind > kCopyData || length > kMaxData) return -1;
-  if (buffer.size() - kRequestHeader < qsizetype(length)) return 0;
-  r->data = buffer.mid(kRequestHeader, length);
-  buffer.remove(0, kRequestHeader + length);
+  if (in.remaining() < qsizetype(length)) return 0;
+  r->data = in.bytes(length);
+  buffer.remove(0, in.offset());
   return 1;
 }
 
 QByteArray encodeReply(uint8_t status, int64_t result) {
-  QByteArray out(kReplyMagic, 4);
-  put<uint8_t>(out, status);
-  put<int64_t>(out, result);
-  return out;
+  ByteWriter out;
+  out.raw(kReplyMagic, 4);
+  out.u8(status);
+  out.i64(result);
+  return out.take();
 }
 
 bool peerIsSameUser(qintptr fd) {
@@ -160,16 +150,16 @@ std::optional<LRESULT> transact(const RemoteWindow& window, const Request& reque
     }
   }
   socket->disconnectFromServer();
-  const char* p = reply.constData();
-  if (memcmp(p, kReplyMagic, 4) != 0) {
+  ByteReader in(reply);
+  if (in.peek(4) != QByteArrayView(kReplyMagic, 4)) {
     setError(
         error,
         QStringLiteral("The program at %1 gave an answer that is not understood").arg(window.socketPath()));
     return std::nullopt;
   }
-  p += 4;
-  const uint8_t status = take<uint8_t>(p);
-  const int64_t result = take<int64_t>(p);
+  in.skip(4);
+  const uint8_t status = in.u8();
+  const int64_t result = in.i64();
   if (status != kAnswered) {
     setError(error, QStringLiteral("The window at %1 does not accept message 0x%2")
                         .arg(window.socketPath())
@@ -180,6 +170,25 @@ std::optional<LRESULT> transact(const RemoteWindow& window, const Request& reque
 }
 
 }  // namespace
+
+bool messageCarriesPointer(uint32_t msg) {
+  switch (msg) {
+    case 0xBEBE:  // to-do link: out pointer
+    case 0xBEC0:  // archive mode: int* or path
+    case 0xBEC1:  // data path
+    case 0xBEC2:  // current user: QString* or int*
+    case 0xBEC3:  // page setup: record**
+    case 0xBEC8:  // address link: out pointer
+    case 0xBEC9:  // password check: name and password
+    case 0xBECA:  // options: object**
+    case 0x83F2:  // view-state queries: int*
+    case 0x83F4:
+    case 0x83F6:
+      return true;
+    default:
+      return false;
+  }
+}
 
 RemoteWindow FindWindow(const QString& className, const QString& windowName) {
   if (className.isEmpty() && windowName.isEmpty()) return {};
@@ -277,6 +286,7 @@ struct WindowEndpoint::Impl {
     const bool ok = accepted.contains(r.msg) && (r.kind != kCopyData || r.msg == WM_COPYDATA) &&
                     (r.kind == kCopyData || r.msg != WM_COPYDATA);
     if (!ok) {
+      qCDebug(lcIpc, "Refused message 0x%x from another program: not accepted by this window", r.msg);
       if (r.kind != kPost && socket) socket->write(encodeReply(kRefused, 0));
       return;
     }
@@ -313,6 +323,13 @@ bool WindowEndpoint::listen(const QString& className, const QString& windowName)
     error_ = QStringLiteral("A window needs a target and a class name or a title");
     return false;
   }
+  for (const uint32_t msg : std::as_const(d->accepted)) {
+    if (messageCarriesPointer(msg)) {
+      error_ = QStringLiteral("Message 0x%1 carries a pointer and cannot be accepted from other programs")
+                   .arg(QString::number(msg, 16).toUpper());
+      return false;
+    }
+  }
   QString why;
   if (!runtimeDirIsPrivate(&why)) {
     error_ = QStringLiteral("Messages from other programs cannot be received: %1").arg(why);
@@ -323,10 +340,12 @@ bool WindowEndpoint::listen(const QString& className, const QString& windowName)
     if (name.isEmpty()) continue;
     const QString path = socketPath(byClass, name);
     // Two programs starting at once must not both clear and take the same name.
-    QLockFile claim(path + QStringLiteral(".claim"));
-    claim.setStaleLockTime(0);
+    FileLock claim(path + QStringLiteral(".claim"));
     if (!claim.tryLock(kConnectTimeoutMs)) {
-      error_ = QStringLiteral("The window name \"%1\" is being taken by another program").arg(name);
+      error_ =
+          claim.error() == FileLock::Error::Busy
+              ? QStringLiteral("The window name \"%1\" is being taken by another program").arg(name)
+              : QStringLiteral("The window name \"%1\" cannot be taken: %2").arg(name, claim.errorString());
       close();
       return false;
     }

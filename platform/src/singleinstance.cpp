@@ -1,16 +1,10 @@
 #include "platform/singleinstance.h"
 
-#include <QLockFile>
-
+#include "platform/filelock.h"
 #include "platform/paths.h"
 #include "runtimename.h"
 
 namespace platform {
-
-struct SingleInstanceGuard::Lock {
-  explicit Lock(const QString& path) : file(path) {}
-  QLockFile file;
-};
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& name) : name_(name) {}
 
@@ -26,31 +20,19 @@ SingleInstanceGuard::Result SingleInstanceGuard::tryAcquire() {
   }
   path_ = runtimeDir() + u'/' +
           detail::runtimeFileName(QStringLiteral("instance-"), name_, QStringLiteral(".lock"));
-  auto lock = std::make_unique<Lock>(path_);
-  // A holder counts as long as its process lives, however old the lock: the default
-  // age limit would let a second instance in after half a minute.
-  lock->file.setStaleLockTime(0);
-  if (lock->file.tryLock(0)) {
+  auto lock = std::make_unique<FileLock>(path_);
+  if (lock->tryLock(0)) {
     lock_ = std::move(lock);
     return Result::Acquired;
   }
-  switch (lock->file.error()) {
-    case QLockFile::LockFailedError:
-      return Result::HeldElsewhere;
-    case QLockFile::PermissionError:
-      error_ = QStringLiteral("No permission to create the lock file %1").arg(path_);
-      return Result::Failed;
-    default:
-      error_ = QStringLiteral("The lock file %1 could not be created").arg(path_);
-      return Result::Failed;
-  }
+  if (lock->error() == FileLock::Error::Busy) return Result::HeldElsewhere;
+  error_ =
+      QStringLiteral("The single-instance lock \"%1\" cannot be used: %2").arg(name_, lock->errorString());
+  return Result::Failed;
 }
 
-bool SingleInstanceGuard::isHeld() const { return lock_ && lock_->file.isLocked(); }
+bool SingleInstanceGuard::isHeld() const { return lock_ && lock_->isLocked(); }
 
-void SingleInstanceGuard::release() {
-  if (lock_) lock_->file.unlock();
-  lock_.reset();
-}
+void SingleInstanceGuard::release() { lock_.reset(); }
 
 }  // namespace platform

@@ -40,7 +40,7 @@ TEST(Archive, WritesObjectTagsClassesFirstThenBackReferences) {
     EXPECT_EQ(r.readU32(), 0x65787073u);
     EXPECT_EQ(r.readU32(), 3u);
   }
-  EXPECT_TRUE(r.ok()) << r.error().toStdString();
+  EXPECT_TRUE(r.ok()) << r.errorString().toStdString();
   EXPECT_TRUE(r.atEnd());
 }
 
@@ -126,7 +126,7 @@ TEST(Archive, UnknownClassesNullsAndReferencesAreDamage) {
   w.writeObjectTag("CUser", 2);
   ArchiveReader wrongSchema(w.data());
   EXPECT_FALSE(wrongSchema.expectObject("CUser", 1));
-  EXPECT_TRUE(wrongSchema.error().contains("schema"));
+  EXPECT_TRUE(wrongSchema.errorString().contains("schema"));
   ArchiveReader wrongClass(w.data());
   EXPECT_FALSE(wrongClass.expectObject("CLink", 2));
 }

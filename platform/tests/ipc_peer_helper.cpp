@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
                                             ipcpeer::kSlow, ipcpeer::kQuit, platform::WM_COPYDATA});
   if (mode == "serve" || mode == "hang") {
     if (!endpoint.listen(args[1], args.value(2))) {
-      say("refused " + endpoint.errorText());
+      say("refused " + endpoint.errorString());
       return 1;
     }
     say("ready");

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 
 #include "ipc_peer.h"
 #include "testsupport/testenv.h"
@@ -175,7 +176,7 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   testsupport::TestEnvironment env;
   Recorder recorder;
   platform::WindowEndpoint endpoint(&recorder, {0xBEC4});
-  ASSERT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorText().toStdString();
+  ASSERT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorString().toStdString();
   EXPECT_TRUE(endpoint.isListening());
 
   // A second program cannot take the name while this one holds it ...
@@ -185,7 +186,7 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   platform::MessageTarget other;
   platform::WindowEndpoint second(&other, {0xBEC4});
   EXPECT_FALSE(second.listen("Gull RX-7"));
-  EXPECT_FALSE(second.errorText().isEmpty());
+  EXPECT_FALSE(second.errorString().isEmpty());
 
   Peer sender;
   sender.process.start(helperPath(), {"send", "Gull RX-7", "0xBEC4", "5", "77"});
@@ -219,8 +220,34 @@ TEST(Ipc, OtherUsersCannotReachTheWindow) {
   endpoint.close();
   ASSERT_EQ(::chown(QFile::encodeName(env.runtimeDir()).constData(), 65534, 65534), 0);
   EXPECT_FALSE(endpoint.listen("Gull RX-7"));
-  EXPECT_TRUE(endpoint.errorText().contains("another user")) << endpoint.errorText().toStdString();
+  EXPECT_TRUE(endpoint.errorString().contains("another user")) << endpoint.errorString().toStdString();
   EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
+}
+
+TEST(Ipc, AMessageThatCarriesAPointerCannotBeAcceptedFromOutside) {
+  testsupport::TestEnvironment env;
+  // The suite's private block: which messages hand over an address.
+  const std::vector<uint32_t> pointers = {0xBEBE, 0xBEC0, 0xBEC1, 0xBEC2, 0xBEC3, 0xBEC8,
+                                          0xBEC9, 0xBECA, 0x83F2, 0x83F4, 0x83F6};
+  for (uint32_t msg = 0xBEBE; msg <= 0xBECA; ++msg) {
+    const bool carries = std::find(pointers.begin(), pointers.end(), msg) != pointers.end();
+    EXPECT_EQ(platform::messageCarriesPointer(msg), carries) << std::hex << msg;
+  }
+  for (uint32_t msg : {0x83F1u, 0x83F2u, 0x83F3u, 0x83F4u, 0x83F5u, 0x83F6u})
+    EXPECT_EQ(platform::messageCarriesPointer(msg), msg % 2 == 0) << std::hex << msg;
+
+  Recorder recorder;
+  for (uint32_t msg : pointers) {
+    platform::WindowEndpoint endpoint(&recorder, {0xBEC4, msg});
+    EXPECT_FALSE(endpoint.listen("Gull RX-7")) << std::hex << msg;
+    EXPECT_FALSE(endpoint.isListening());
+    EXPECT_TRUE(endpoint.errorString().contains(QString::number(msg, 16).toUpper()))
+        << endpoint.errorString().toStdString();
+    EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
+  }
+  // The messages between programs stay acceptable.
+  platform::WindowEndpoint endpoint(&recorder, {0xBEC4, 0xBEC5, 0xBEC7, platform::WM_COPYDATA});
+  EXPECT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorString().toStdString();
 }
 
 }  // namespace

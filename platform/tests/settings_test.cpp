@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/testenv.h"
 
+using platform::SettingsEditor;
 using platform::SettingsStore;
 
 namespace {
@@ -25,9 +30,12 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFileWithTheirTypes) {
     ASSERT_TRUE(s.writeInt(kCore, "Negative", -7));
     ASSERT_TRUE(s.writeString(kCore, "Odd = [name]\\", "line1\nline2 = [x] \\"));
     ASSERT_TRUE(s.writeString(kCore, "Empty", ""));
+    ASSERT_TRUE(s.writeInt(kCore, ";Semicolon", 5));  // would read as a comment line unescaped
   }
   SettingsStore fresh(env.configHome() + "/orvo.ini");
-  EXPECT_EQ(fresh.error(), "");
+  EXPECT_EQ(fresh.errorString(), "");
+  EXPECT_EQ(testsupport::permissionsOf(env.configHome() + "/orvo.ini"), 0600);
+  EXPECT_EQ(testsupport::permissionsOf(env.configHome() + "/orvo.ini.lock"), 0600);
   EXPECT_EQ(fresh.readString(kCore, "Path"), "/home/ann/orvo");
   EXPECT_EQ(fresh.readInt(kCore, "WakeUpPoll", 5), 100);
   EXPECT_EQ(fresh.readInt(kCore, "Negative"), -7);
@@ -36,8 +44,9 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFileWithTheirTypes) {
   EXPECT_EQ(fresh.readString(kCore, "Empty", "def"), "");
   // Key paths and names are not case-sensitive, and '/' separates like '\'.
   EXPECT_EQ(fresh.readInt("software/tredmark/skiff desktop/core", "wakeuppoll"), 100);
+  EXPECT_EQ(fresh.readInt(kCore, ";Semicolon"), 5);
   EXPECT_EQ(fresh.valueNames(kCore),
-            (QStringList{"Path", "WakeUpPoll", "Negative", "Odd = [name]\\", "Empty"}));
+            (QStringList{"Path", "WakeUpPoll", "Negative", "Odd = [name]\\", "Empty", ";Semicolon"}));
 }
 
 TEST(SettingsStore, AbsentOrMistypedValuesGiveTheDefault) {
@@ -81,8 +90,8 @@ TEST(SettingsStore, ADamagedFileIsReportedAndNeverWrittenOver) {
   const QByteArray damaged = "[Core]\nPath=s:/x\nthis line is garbage\n";
   ASSERT_TRUE(platform::writeFileAtomically(file, damaged));
   SettingsStore s(file);
-  EXPECT_TRUE(s.error().contains(file)) << s.error().toStdString();
-  EXPECT_TRUE(s.error().contains("line 3")) << s.error().toStdString();
+  EXPECT_TRUE(s.errorString().contains(file)) << s.errorString().toStdString();
+  EXPECT_TRUE(s.errorString().contains("line 3")) << s.errorString().toStdString();
   EXPECT_EQ(s.readString("Core", "Path", "def"), "def");
   EXPECT_FALSE(s.writeInt("Core", "X", 1));
   QByteArray after;
@@ -116,4 +125,100 @@ TEST(SettingsStore, TwoProgramsWritingAtOnceLoseNothing) {
     EXPECT_EQ(s.readInt("Race", QStringLiteral("first%1").arg(i), -1), i);
     EXPECT_EQ(s.readInt("Race", QStringLiteral("second%1").arg(i), -1), i);
   }
+}
+
+TEST(SettingsStore, ABatchReachesTheFileWholeInOneWrite) {
+  testsupport::TestEnvironment env;
+  const QString file = platform::settingsFilePath();
+  SettingsStore& s = SettingsStore::instance();
+  ASSERT_TRUE(s.writeInt(kCore, "Old", 1));
+  SettingsStore other(file);
+  bool seesOwnChanges = false;
+  bool fileStillOld = false;
+  ASSERT_TRUE(s.edit([&](SettingsEditor& e) {
+    e.writeInt(kCore, "A", 1);
+    e.writeString(kCore, "B", "two");
+    EXPECT_TRUE(e.deleteValue(kCore, "old"));
+    e.writeString("Software\\Other", "C", "3");
+    seesOwnChanges = e.readInt(kCore, "A") == 1 && !e.contains(kCore, "Old") &&
+                     e.valueType("Software\\Other", "C") == SettingsStore::ValueType::String;
+    // Another reader still sees the file as it was: nothing is written before the end.
+    fileStillOld = other.contains(kCore, "Old") && !other.contains(kCore, "A");
+  }));
+  EXPECT_TRUE(seesOwnChanges);
+  EXPECT_TRUE(fileStillOld);
+  EXPECT_EQ(other.valueNames(kCore), (QStringList{"A", "B"}));
+  EXPECT_EQ(other.valueType(kCore, "A"), SettingsStore::ValueType::Number);
+  EXPECT_EQ(other.readString(kCore, "B"), "two");
+  EXPECT_EQ(other.readString("Software\\Other", "C"), "3");
+
+  // A batch that changes nothing (values as they are) leaves the file untouched.
+  struct stat before {};
+  struct stat after {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+  ASSERT_TRUE(s.edit([&](SettingsEditor& e) {
+    e.writeInt(kCore, "A", 1);
+    e.writeString(kCore, "B", "two");
+  }));
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST(SettingsStore, ACancelledThrowingOrNestedBatchWritesNothing) {
+  testsupport::TestEnvironment env;
+  SettingsStore& s = SettingsStore::instance();
+  ASSERT_TRUE(s.edit([](SettingsEditor& e) {
+    e.writeInt(kCore, "Dropped", 1);
+    e.cancel();
+  }));
+  EXPECT_FALSE(s.contains(kCore, "Dropped"));
+
+  EXPECT_THROW(s.edit([](SettingsEditor& e) {
+    e.writeInt(kCore, "Thrown", 1);
+    throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  EXPECT_FALSE(s.contains(kCore, "Thrown"));
+
+  // A change through the store inside its own batch would lose the batch: refused.
+  bool nested = true;
+  ASSERT_TRUE(s.edit([&](SettingsEditor& e) {
+    e.writeInt(kCore, "Outer", 1);
+    nested = s.writeInt(kCore, "Inner", 2);
+  }));
+  EXPECT_FALSE(nested);
+  EXPECT_EQ(s.readInt(kCore, "Outer"), 1);
+  EXPECT_FALSE(s.contains(kCore, "Inner"));
+  SettingsStore fresh(platform::settingsFilePath());
+  EXPECT_EQ(fresh.valueNames(kCore), QStringList{"Outer"});
+}
+
+TEST(SettingsStore, AWriterKilledWhileHoldingTheLockHoldsUpNoOne) {
+  testsupport::TestEnvironment env;
+  const QString lockFile = platform::settingsFilePath() + ".lock";
+  // What a writer killed between making its lock file and filling it left behind.
+  QFile empty(lockFile);
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  SettingsStore& s = SettingsStore::instance();
+  ASSERT_TRUE(s.writeInt(kCore, "AfterEmptyLock", 1)) << s.errorString().toStdString();
+
+  testsupport::LockHolder holder;
+  ASSERT_TRUE(holder.start(lockFile));
+  ASSERT_TRUE(holder.kill());
+  ASSERT_TRUE(s.writeInt(kCore, "AfterKill", 2)) << s.errorString().toStdString();
+  EXPECT_EQ(SettingsStore(platform::settingsFilePath()).readInt(kCore, "AfterKill"), 2);
+}
+
+TEST(SettingsStore, ALiveHolderMakesAWriteFailWithTheFileAndTheReason) {
+  testsupport::TestEnvironment env;
+  const QString file = platform::settingsFilePath();
+  testsupport::LockHolder holder;
+  ASSERT_TRUE(holder.start(file + ".lock"));
+  SettingsStore s(file);
+  EXPECT_FALSE(s.writeInt(kCore, "Blocked", 1));
+  EXPECT_TRUE(s.errorString().contains(file)) << s.errorString().toStdString();
+  EXPECT_TRUE(s.errorString().contains("held by another program")) << s.errorString().toStdString();
+  EXPECT_FALSE(s.isDamaged());  // reads go on as before
+  EXPECT_FALSE(s.contains(kCore, "Blocked"));
 }

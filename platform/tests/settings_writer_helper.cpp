@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   auto& store = platform::SettingsStore::instance();
   for (int i = 0; i < count; ++i) {
     if (!store.writeInt("Race", prefix + QString::number(i), i)) {
-      std::fprintf(stderr, "write %d failed: %s\n", i, qPrintable(store.error()));
+      std::fprintf(stderr, "write %d failed: %s\n", i, qPrintable(store.errorString()));
       return 1;
     }
   }

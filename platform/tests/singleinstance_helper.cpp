@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
       std::printf("held\n");
       return 1;
     case platform::SingleInstanceGuard::Result::Failed:
-      std::printf("failed %s\n", qPrintable(guard.errorText()));
+      std::printf("failed %s\n", qPrintable(guard.errorString()));
       return 2;
   }
   return 3;

@@ -104,7 +104,7 @@ TEST(SingleInstanceGuard, RuntimeFolderOfAnotherUserIsNotUsed) {
   ASSERT_EQ(::chown(QFile::encodeName(env.runtimeDir()).constData(), 65534, 65534), 0);
   platform::SingleInstanceGuard guard("SkiffDesktopMutex");
   EXPECT_EQ(guard.tryAcquire(), Result::Failed);
-  EXPECT_TRUE(guard.errorText().contains("another user")) << guard.errorText().toStdString();
+  EXPECT_TRUE(guard.errorString().contains("another user")) << guard.errorString().toStdString();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include "deskcore/keywords.h"
 #include "orvocmn/orvocmn.h"
+#include "orvocmn/support.h"
 #include "platform/archive.h"
 #include "platform/atomicfile.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -47,15 +49,7 @@ QString readString(uint32_t section, uint32_t key, const char* def) {
   return readString(word(section).constData(), word(key).constData(), def);
 }
 
-void writeInt(const char* section, uint32_t key, int value) {
-  CmnWriteSettingInt(section, word(key).constData(), value);
-}
-
-void writeInt(uint32_t section, uint32_t key, int value) { writeInt(word(section).constData(), key, value); }
-
-void writeString(uint32_t section, uint32_t key, const QString& text) {
-  CmnWriteSettingString(word(section).constData(), word(key).constData(), text.toUtf8().constData());
-}
+QString sectionOf(uint32_t section) { return orvocmn::sectionKey(KeyWord(section)); }
 
 // The desktop root: Core\Path, or the suite's data folder when that is empty.
 QString desktopRoot() {
@@ -105,7 +99,7 @@ void CDesktopOptions::LoadPerUserOptions() {
   if (platform::readWholeFile(m_strUserFile, &bytes, &error)) {
     platform::ArchiveReader ar(bytes);
     if (Serialize(ar)) return;
-    error = QStringLiteral("%1 is damaged: %2").arg(m_strUserFile, ar.error());
+    error = QStringLiteral("%1 is damaged: %2").arg(m_strUserFile, ar.errorString());
   }
   // The file is there but says nothing usable: ask for the password rather than drop it.
   m_bPasswordRequired = 1;
@@ -140,16 +134,22 @@ void CDesktopOptions::LoadAppWideOptions() {
 }
 
 void CDesktopOptions::SaveAppWideOptions() {
-  writeInt(IDS_KW_PREFERENCES, IDS_KW_ARCHIVE, m_bAutoArchive);
-  writeInt(IDS_KW_PREFERENCES, IDS_KW_CONFIRMDELETE, m_bConfirmDelete);
-  writeString(IDS_KW_PREFERENCES, IDS_KW_STARTUP, m_strStartupApp);
-  writeInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, m_bShowPrivate);
-  writeString(IDS_KW_CORE, IDS_KW_PATH, m_strDataDir);
-  writeInt(kCalbook, IDS_KW_WORKDAYBEGINS, m_nWorkDayBegins);
-  writeInt(kCalbook, IDS_KW_WORKWEEKBEGINS, m_nWorkWeekBegins);
-  writeInt(kCalbook, IDS_KW_ALARMON, m_bAlarmOn);
-  writeInt(kCalbook, IDS_KW_ALARMTIME, m_nAlarmAdvance);
-  writeInt(kCalbook, IDS_KW_ALARMUNIT, m_nAlarmAdvUnit);
+  const QString preferences = sectionOf(IDS_KW_PREFERENCES);
+  const QString calbook = orvocmn::sectionKey(QLatin1String(kCalbook));
+  // One batch: other programs see the old options or the new ones, never a mix. A
+  // failure is logged by the store; the caller's return value is the per-user file's.
+  orvocmn::store().edit([&](platform::SettingsEditor& e) {
+    e.writeInt(preferences, KeyWord(IDS_KW_ARCHIVE), m_bAutoArchive);
+    e.writeInt(preferences, KeyWord(IDS_KW_CONFIRMDELETE), m_bConfirmDelete);
+    e.writeString(preferences, KeyWord(IDS_KW_STARTUP), m_strStartupApp);
+    e.writeInt(preferences, KeyWord(IDS_KW_PRIVATE), m_bShowPrivate);
+    e.writeString(sectionOf(IDS_KW_CORE), KeyWord(IDS_KW_PATH), m_strDataDir);
+    e.writeInt(calbook, KeyWord(IDS_KW_WORKDAYBEGINS), m_nWorkDayBegins);
+    e.writeInt(calbook, KeyWord(IDS_KW_WORKWEEKBEGINS), m_nWorkWeekBegins);
+    e.writeInt(calbook, KeyWord(IDS_KW_ALARMON), m_bAlarmOn);
+    e.writeInt(calbook, KeyWord(IDS_KW_ALARMTIME), m_nAlarmAdvance);
+    e.writeInt(calbook, KeyWord(IDS_KW_ALARMUNIT), m_nAlarmAdvUnit);
+  });
 }
 
 void CDesktopOptions::Serialize(platform::ArchiveWriter& ar) const {

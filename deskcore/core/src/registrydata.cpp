@@ -21,7 +21,7 @@ QString CRegistryData::fullPath(const QString& key) const {
   return m_root + '\\' + key;
 }
 
-bool CRegistryData::usable() const { return m_nPlatformId != kNoPlatform && store().error().isEmpty(); }
+bool CRegistryData::usable() const { return m_nPlatformId != kNoPlatform && !store().isDamaged(); }
 
 int CRegistryData::CreateKey(const QString& path) {
   // The store makes a key with its first value; creating one checks that it could.

@@ -1,8 +1,9 @@
 #include "deskcore/strings.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
-#include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
 
@@ -16,55 +17,109 @@ const platform::StringEntry kStrings[] = {
     {IDS_CLIPBOARD_VIEWER, "clipbrd.exe"},
     {IDS_NO_CLIPBOARD_VIEWER, "No clipboard viewer available."},
     {IDS_PAGE, "Page "},
-    // Texts of the controls and dialogs (deskcore/ui/uistrings.h).
-    {deskcore::ui::IDS_ADDRESS, "Address"},
-    {deskcore::ui::IDS_TEXT_NOT_FOUND, "'%1' was not found."},
-    {deskcore::ui::IDS_NO_MORE_OCCURRENCES, "No more occurrences of '%1' were encountered."},
-    {deskcore::ui::IDS_INVALID_DATE, "Invalid date entered."},
-    {deskcore::ui::IDS_PASTE_TRUNCATE,
-     "The text pasted from the clipboard will be truncated to fit this field. This operation "
-     "cannot be undone. Do you wish to continue?"},
-    {deskcore::ui::IDS_TIP_CUT, "Cut"},
-    {deskcore::ui::IDS_TIP_COPY, "Copy"},
-    {deskcore::ui::IDS_TIP_PASTE, "Paste"},
-    {deskcore::ui::IDS_TIP_UNDO, "Undo"},
-    {deskcore::ui::IDS_TODO, "To Do"},
-    {deskcore::ui::IDS_HELP_BUTTON, "&Help"},
-    {deskcore::ui::IDS_OK_BUTTON, "OK"},
+    // Field labels that import and export show, the fallback category and the label of
+    // a record's number.
+    {192, "Last Name"},
+    {193, "First Name"},
+    {194, "Title"},
+    {195, "Company"},
+    {196, "Work"},
+    {197, "Home"},
+    {198, "Fax"},
+    {199, "E-Mail"},
+    {200, "Category"},
+    {201, "Address"},
+    {202, "City"},
+    {203, "State"},
+    {204, "Zip"},
+    {205, "Country"},
+    {206, "Note"},
+    {207, "Custom 1"},
+    {208, "Custom 2"},
+    {209, "Custom 3"},
+    {210, "Custom 4"},
+    {211, "Private"},
+    {212, "Phone 1"},
+    {213, "Phone 2"},
+    {214, "Phone 3"},
+    {215, "Phone 4"},
+    {217, "Memo"},
+    {279, "Unfiled"},
+    {302, "Phone 5"},
+    {303, "Mobile"},
+    {314, "Record "},
+    {355, "Province"},
+    {356, "Postal Code"},
+    {357, "Town"},
+    {358, "County"},
+    {359, "Post Code"},
 };
 
+// Every table of deskcore, so that the library's exit lets go of the language library
+// in each of them.
 std::mutex g_mutex;
-bool g_attached = false;
+std::vector<deskcore::StringTable*>& tables() {
+  static std::vector<deskcore::StringTable*> all;
+  return all;
+}
 
 // Made on first use, after the platform's list of modules, so that it also goes first
 // when the program ends.
-platform::ResourceModule& ownModule() {
-  static platform::ResourceModule module(QStringLiteral("deskcore"), kStrings);
-  return module;
+deskcore::StringTable& coreTable() {
+  static deskcore::StringTable table(QStringLiteral("deskcore"), kStrings, std::size(kStrings));
+  return table;
 }
 
 }  // namespace
 
-platform::ResourceModule& DeskcoreResources() {
-  platform::ResourceModule& module = ownModule();
+namespace deskcore {
+
+StringTable::StringTable(const QString& name, const platform::StringEntry* table, std::size_t count)
+    : module_(std::make_unique<platform::ResourceModule>(name, table, count)) {
   std::lock_guard guard(g_mutex);
-  if (!g_attached) {
-    // The language code it gives is not used here.
-    CmnLoadLanguageDll("deskcorelang.DLL", &module, nullptr);
-    g_attached = true;
-  }
-  return module;
+  tables().push_back(this);
 }
 
-QString DeskcoreString(uint32_t id) { return DeskcoreResources().loadString(id); }
+StringTable::~StringTable() {
+  std::lock_guard guard(g_mutex);
+  auto& all = tables();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+platform::ResourceModule& StringTable::resources() {
+  std::lock_guard guard(g_mutex);
+  if (!attached_) {
+    // The language code it gives is not used here.
+    CmnLoadLanguageDll("deskcorelang.DLL", module_.get(), nullptr);
+    attached_ = true;
+  }
+  return *module_;
+}
+
+QString StringTable::text(uint32_t id) { return resources().loadString(id); }
+
+void StringTable::release() {
+  std::lock_guard guard(g_mutex);
+  if (!attached_) return;
+  CmnFreeLanguageDll(module_.get(), module_.get());
+  attached_ = false;
+}
+
+}  // namespace deskcore
+
+platform::ResourceModule& DeskcoreResources() { return coreTable().resources(); }
+
+QString DeskcoreString(uint32_t id) { return coreTable().text(id); }
 
 void InitDeskcore5DLL() { DeskcoreResources(); }
 
 void TermDeskcore5DLL() {
-  std::lock_guard guard(g_mutex);
-  if (!g_attached) return;
-  CmnFreeLanguageDll(&ownModule(), &ownModule());
-  g_attached = false;
+  std::vector<deskcore::StringTable*> all;
+  {
+    std::lock_guard guard(g_mutex);
+    all = tables();
+  }
+  for (deskcore::StringTable* table : all) table->release();
 }
 
 CDllResourceHandler::CDllResourceHandler(platform::ResourceModule* module)

@@ -2,6 +2,7 @@
 
 #include "deskcore/strings.h"
 #include "platform/resources.h"
+#include "testlangscope.h"
 
 TEST(DeskcoreResources, TextsComeFromTheLibraryTableThroughTheResourceChain) {
   InitDeskcore5DLL();
@@ -23,4 +24,20 @@ TEST(DeskcoreResources, TextsComeFromTheLibraryTableThroughTheResourceChain) {
     EXPECT_EQ(platform::currentResources(), &module);
   }
   EXPECT_NE(platform::currentResources(), &module);
+}
+
+TEST(DeskcoreResources, TheLanguageLibraryGoesFirstAndIsLetGoOfAtTheExit) {
+  {
+    TestLanguageScope german;
+    EXPECT_EQ(DeskcoreString(IDS_PAGE), "Seite ");
+    EXPECT_TRUE(DeskcoreResources().hasLanguageLibrary());
+    // Ids the language library has no text for come from the English table.
+    EXPECT_EQ(DeskcoreString(IDS_PRINT_CAPTION), "Print");
+    // Let go and looked up again: attached again.
+    TermDeskcore5DLL();
+    EXPECT_EQ(DeskcoreString(IDS_PAGE), "Seite ");
+  }
+  // The scope let go of it with the language folder gone: English again.
+  EXPECT_FALSE(DeskcoreResources().hasLanguageLibrary());
+  EXPECT_EQ(DeskcoreString(IDS_PAGE), "Page ");
 }

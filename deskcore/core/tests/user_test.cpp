@@ -92,7 +92,7 @@ TEST(User, SerializeWritesPermanentBeforeTemporaryAndReadsBack) {
 
   platform::ArchiveReader r(w.data());
   CUser back;
-  ASSERT_TRUE(back.Serialize(r)) << r.error().toStdString();
+  ASSERT_TRUE(back.Serialize(r)) << r.errorString().toStdString();
   EXPECT_EQ(back.GetName(), QStringLiteral("Zoë"));
   EXPECT_EQ(back.GetID(), 0x1234u);
   UserSyncAction action{};

@@ -4,10 +4,35 @@
 #include "platform/resources.h"
 
 namespace deskcore::ui {
+namespace {
+
+const platform::StringEntry kStrings[] = {
+    {IDS_ADDRESS, "Address"},
+    {IDS_TEXT_NOT_FOUND, "'%1' was not found."},
+    {IDS_NO_MORE_OCCURRENCES, "No more occurrences of '%1' were encountered."},
+    {IDS_INVALID_DATE, "Invalid date entered."},
+    {IDS_PASTE_TRUNCATE,
+     "The text pasted from the clipboard will be truncated to fit this field. This operation "
+     "cannot be undone. Do you wish to continue?"},
+    {IDS_TIP_CUT, "Cut"},
+    {IDS_TIP_COPY, "Copy"},
+    {IDS_TIP_PASTE, "Paste"},
+    {IDS_TIP_UNDO, "Undo"},
+    {IDS_TODO, "To Do"},
+    {IDS_HELP_BUTTON, "&Help"},
+    {IDS_OK_BUTTON, "OK"},
+};
+
+StringTable& uiTable() {
+  static StringTable table(QStringLiteral("deskcore_ui"), kStrings, std::size(kStrings));
+  return table;
+}
+
+}  // namespace
 
 QString LoadUiString(uint32_t id) {
   // The library's own table (its language library first), then the program's modules.
-  const QString text = DeskcoreString(id);
+  const QString text = uiTable().text(id);
   return text.isNull() ? platform::LoadString(id) : text;
 }
 

@@ -3,7 +3,7 @@
 //   gen-00000007/device.json      everything but the databases and the log
 //   gen-00000007/handheld.log     the handheld's own log
 //   gen-00000007/card0/ram/*.HDB  database images (card0/rom, card1/... alike)
-//   .lock                         held while a generation is written
+//   .lock                         locked while a generation is written (the file stays)
 // A save writes a whole new generation (unchanged images are hard-linked, not copied)
 // and then renames a new link over "current", so readers see the old state or the new
 // one and never a half-written one.
@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "device_p.h"
 #include "hdbimage/image.h"
 #include "platform/atomicfile.h"
+#include "platform/filelock.h"
 
 namespace fs = std::filesystem;
 
@@ -443,10 +443,12 @@ bool save(Device* device, QString* error) {
     if (error) *error = why;
     return false;
   };
-  QLockFile lock(d->folder + "/.lock");
-  lock.setStaleLockTime(60000);
-  if (!lock.tryLock(10000))
-    return failed(QStringLiteral("%1 is being saved by another program").arg(d->folder));
+  platform::FileLock lock(d->folder + "/.lock");
+  if (!lock.tryLock(10000)) {
+    return failed(lock.error() == platform::FileLock::Error::Busy
+                      ? QStringLiteral("%1 is being saved by another program").arg(d->folder)
+                      : lock.errorString());
+  }
 
   const quint64 onDisk = exists(d->folder) ? currentGeneration(d->folder) : 0;
   if (onDisk != d->generation) {

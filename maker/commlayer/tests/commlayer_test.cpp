@@ -1,79 +1,27 @@
 // The transports: opening and its error texts, where the network transport listens,
-// the local serial transport over a pseudo-terminal, host checks, and the relay to a
-// Primary PC with a cancel from the relaying desktop.
+// and host checks. (The transports against the handheld simulator are tested in
+// handheld/testkit, above both.)
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <cstring>
-#include <thread>
 
-#include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
+#include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
-#include "handheld/device.h"
-#include "handheld/sync_server.h"
 #include "orvocmn/orvocmn.h"
-#include "syncapi/syncapi.h"
 #include "testsupport/testenv.h"
-#include "wire/channel.h"
-#include "wire/commands.h"
 #include "wire/frame.h"
 
-namespace {
-
-std::vector<std::string> gTrace;
-void collect(const char* text, int) { gTrace.emplace_back(text); }
-
-bool traced(const std::string& part) {
-  for (const auto& t : gTrace) {
-    if (t.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
-quint16 freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-int32_t waitAndAccept(CTransportBase* t, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (t->WakeUpTest() != 0) {
-    if (timer.hasExpired(ms)) return -1;
-    QThread::msleep(5);
-  }
-  return t->Accept();
-}
-
-std::unique_ptr<handheld::Device> makeDevice(const testsupport::TestEnvironment& env) {
-  handheld::DeviceSetup setup;
-  setup.user.name = "Relay User";
-  setup.user.userId = 1000;
-  auto device = handheld::Device::create(env.path("hh"), setup);
-  handheld::DatabaseInfo info;
-  info.name = "Memos";
-  info.type = handheld::fourCC("DATA");
-  info.creator = handheld::fourCC("memo");
-  handheld::Database* db = device->createDatabase(info);
-  for (int i = 0; i < 5; ++i) db->userAdd("memo " + QByteArray::number(i), 0);
-  return device;
-}
-
-}  // namespace
+using namespace commlayer::testkit;
 
 TEST(Transports, OpeningFailuresSayWhy) {
   testsupport::TestEnvironment env;
-  gTrace.clear();
+  Trace::clear();
   // No port set for the serial line or the modem.
   for (auto make : {TransMakeLocalPAD, TransMakeModemPAD}) {
     std::unique_ptr<CTransportBase> t(make());
@@ -106,14 +54,14 @@ TEST(Transports, OpeningFailuresSayWhy) {
 
 TEST(Transports, NetworkTransportListensOnLoopbackUnlessTold) {
   testsupport::TestEnvironment env;
-  gTrace.clear();
+  Trace::clear();
   const quint16 port = freePort();
   CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
   std::unique_ptr<CTransportBase> t(TransMakeTCP());
-  t->SetLogFunc(collect, 1);
+  t->SetLogFunc(Trace::collect, 1);
   ASSERT_EQ(t->OpenFirst(), 0);
   ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
-  EXPECT_TRUE(traced("Listening on 127.0.0.1 port " + std::to_string(port)));
+  EXPECT_TRUE(Trace::contains("Listening on 127.0.0.1 port " + std::to_string(port)));
   EXPECT_EQ(t->GetAttributes() & kTransportAttrNetwork, kTransportAttrNetwork);
   EXPECT_EQ(t->GetAttributes() & kTransportAttrRelayed, 0u);
 
@@ -153,51 +101,6 @@ TEST(Transports, NetworkTransportListensOnLoopbackUnlessTold) {
   EXPECT_FALSE(t->Link());
 }
 
-TEST(Transports, LocalSerialOverAPseudoTerminal) {
-  testsupport::TestEnvironment env;
-  auto device = makeDevice(env);
-  int master = -1, slave = -1;
-  char name[256] = {};
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  termios raw{};
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-  CondRegWriteCoreString(0, name);
-  CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 57600);
-  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
-  gTrace.clear();
-  t->SetLogFunc(collect, 1);
-  ASSERT_EQ(t->OpenFirst(), 0);
-  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
-  EXPECT_TRUE(traced("at 57600 baud"));
-  EXPECT_EQ(t->ActivityTest(), 0);
-
-  wire::FdChannel line(master, true, false);
-  handheld::SyncServerOptions options;
-  options.knockIntervalMs = 50;
-  handheld::SyncServer server(*device, line, options);
-  std::thread hh([&] { server.run(); });
-  QElapsedTimer timer;
-  timer.start();
-  while (t->ActivityTest() == 0 && !timer.hasExpired(2000)) QThread::msleep(5);
-  EXPECT_NE(t->ActivityTest(), 0) << "the knock is waiting on the port";
-  ASSERT_EQ(waitAndAccept(t.get()), 0);
-  ASSERT_EQ(SyncInit(t.get()), 0);
-  SyncUserBlock user{};
-  ASSERT_EQ(SyncReadUserBlock(&user), 0);
-  EXPECT_STREQ(user.name, "Relay User");
-  EXPECT_EQ(SyncEndOfSync(0), 0);
-  SyncDeInit(0);
-  SetDebugLevel(0x08);
-  t->Close();
-  SetDebugLevel(0);
-  EXPECT_TRUE(traced("bytes out")) << "a debug level traces the link's figures";
-  hh.join();
-  ::close(slave);
-  EXPECT_EQ(device->session().lastEndStatus, 0);
-}
-
 TEST(Transports, HostChecks) {
   testsupport::TestEnvironment env;
   EXPECT_NE(TransIsSameHost("localhost") & 0xFF, 0);
@@ -217,83 +120,4 @@ TEST(Transports, HostChecks) {
     EXPECT_NE(TransIsSameHost(info.address) & 0xFF, 0);
   }
   EXPECT_NE(TransGetHostInfo(nullptr), 0);
-}
-
-// The relay of a handheld connected to this PC to its Primary PC: this PC passes every
-// command of the Primary PC to the handheld and every answer back, and tells the
-// Primary PC once when the operation is cancelled here.
-TEST(Transports, RelayToThePrimaryPcWithACancel) {
-  testsupport::TestEnvironment env;
-  auto device = makeDevice(env);
-  const quint16 port = freePort();
-  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
-
-  // The Primary PC waits on its network transport.
-  std::unique_ptr<CTransportBase> primary(TransMakeTCP());
-  ASSERT_EQ(primary->OpenFirst(), 0);
-  ASSERT_EQ(primary->OpenSecond(), 0);
-
-  // The handheld on this PC's line (an in-memory pipe).
-  auto [desk, hand] = wire::makeMemoryPipe();
-  handheld::SyncServerOptions options;
-  options.knockIntervalMs = 20;
-  handheld::SyncServer server(*device, *hand, options);
-  std::thread hh([&] { server.run(); });
-
-  std::atomic<int> relayed{0};
-  std::atomic<int> relayResult{-99};
-  std::thread relay([&] {
-    std::unique_ptr<CTransportBase> local(commlayer::makeChannelTransport(desk.get()));
-    if (waitAndAccept(local.get()) != 0) return;
-    std::unique_ptr<CTransportBase> net(TransMakeTCP());
-    TransHostInfo host{};
-    std::strcpy(host.address, "127.0.0.1");
-    if (net->RelayStartup() != 0 || net->RelayConnect(&host, 1) != 0) return;
-    for (;;) {
-      uint8_t* command = nullptr;
-      uint32_t length = 0;
-      int r = net->RelayReceive(&command, &length);
-      if (r != 0) {
-        relayResult = r;
-        break;
-      }
-      uint8_t* reply = nullptr;
-      uint32_t replyLength = 0;
-      r = SyncPreSendCmd(command, length);
-      if (r == 0) r = local->SendReceive(command, length, &reply, &replyLength);
-      TransReturnRcvBuf(command);
-      if (r != 0) {
-        relayResult = r;
-        break;
-      }
-      // The person cancels here after the third command.
-      if (++relayed == 3) net->RelayCancel();
-      r = net->RelaySend(reply, replyLength);
-      TransReturnRcvBuf(reply);
-      if (r != 0) {
-        relayResult = r;
-        break;
-      }
-    }
-    net->Close();
-    local->Close();
-  });
-
-  ASSERT_EQ(waitAndAccept(primary.get(), 10000), 0);
-  EXPECT_EQ(primary->GetAttributes() & kTransportAttrRelayed, kTransportAttrRelayed);
-  ASSERT_EQ(SyncInit(primary.get()), 0);  // relayed command 1
-  SyncUserBlock user{};
-  ASSERT_EQ(SyncReadUserBlock(&user), 0);  // 2
-  EXPECT_STREQ(user.name, "Relay User");
-  uint8_t h = 0;
-  EXPECT_EQ(SyncOpenRemoteDb("Memos", 0, &h, kSyncModeRead), kSyncErrDesktopCancelled);  // 3, cancelled there
-  EXPECT_EQ(SyncReadUserBlock(&user), kSyncErrDesktopCancelled) << "nothing more after the cancel";
-  EXPECT_EQ(SyncEndOfSync(2), 0);  // 4: still reaches the handheld
-  SyncDeInit(0);
-  primary->Close();
-  relay.join();
-  hh.join();
-  EXPECT_EQ(relayed, 4);
-  EXPECT_EQ(relayResult, static_cast<int>(0x10006410)) << "the Primary PC hung up after the end of sync";
-  EXPECT_EQ(device->session().lastEndStatus, 2);
 }

@@ -62,12 +62,11 @@ bool tooLong(const QString& text) { return text.toUtf8().size() > kMaxText; }
 
 // Writes a text, or removes the value when the text is empty, so that reading it gives
 // "not there" rather than an empty name.
-bool putText(const QString& key, const QString& name, const QString& text) {
-  if (text.isEmpty()) {
-    st().deleteValue(key, name);
-    return st().error().isEmpty();
-  }
-  return st().writeString(key, name, text);
+void putText(platform::SettingsEditor& e, const QString& key, const QString& name, const QString& text) {
+  if (text.isEmpty())
+    e.deleteValue(key, name);
+  else
+    e.writeString(key, name, text);
 }
 
 bool fail(QString* error, const QString& why) {
@@ -153,24 +152,26 @@ bool putConduit(const ConduitEntry& e, QString* error) {
   for (const QString& t : texts)
     if (tooLong(t))
       return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
-  if (orvocmn::storeIsDamaged(st())) return fail(error, st().error());
   const QString key = keys::conduitList() + '\\' + keys::entryName(creatorCode(e.creator));
-  bool ok = st().writeString(key, keys::kCreator, QString::fromLatin1(e.creator));
-  ok = ok && st().writeInt(key, keys::kKind, e.kind);
-  ok = ok && putText(key, keys::kFile, e.library);
-  ok = ok && putText(key, keys::kProgram, e.program);
-  ok = ok && putText(key, keys::kDirectory, e.directory);
-  ok = ok && putText(key, keys::kName, e.displayName);
-  ok = ok && putText(key, keys::kRemote, e.localFile);
-  ok = ok && putText(key, keys::kHandheld, e.handheldDbs);
-  ok = ok && putText(key, keys::kInfo, e.info);
-  ok = ok && putText(key, keys::kArguments, e.arguments);
-  if (e.priority)
-    ok = ok && st().writeInt(key, keys::kPriority, *e.priority);
-  else
-    st().deleteValue(key, keys::kPriority);
-  ok = ok && st().writeInt(key, keys::kListed, e.listed ? 1 : 0);
-  if (!ok) return fail(error, st().error());
+  // One batch: a registration is on disk whole or not at all, even if the writer dies.
+  const bool ok = st().edit([&](platform::SettingsEditor& ed) {
+    ed.writeString(key, keys::kCreator, QString::fromLatin1(e.creator));
+    ed.writeInt(key, keys::kKind, e.kind);
+    putText(ed, key, keys::kFile, e.library);
+    putText(ed, key, keys::kProgram, e.program);
+    putText(ed, key, keys::kDirectory, e.directory);
+    putText(ed, key, keys::kName, e.displayName);
+    putText(ed, key, keys::kRemote, e.localFile);
+    putText(ed, key, keys::kHandheld, e.handheldDbs);
+    putText(ed, key, keys::kInfo, e.info);
+    putText(ed, key, keys::kArguments, e.arguments);
+    if (e.priority)
+      ed.writeInt(key, keys::kPriority, *e.priority);
+    else
+      ed.deleteValue(key, keys::kPriority);
+    ed.writeInt(key, keys::kListed, e.listed ? 1 : 0);
+  });
+  if (!ok) return fail(error, st().errorString());
   return true;
 }
 
@@ -180,32 +181,50 @@ bool putModule(const ModuleEntry& e, QString* error) {
   for (const QString& t : {e.library, e.directory, e.dataFile})
     if (tooLong(t))
       return fail(error, QStringLiteral("a text is longer than %1 bytes: %2").arg(kMaxText).arg(t.left(40)));
-  if (orvocmn::storeIsDamaged(st())) return fail(error, st().error());
   const QString key = keys::moduleList() + '\\' + keys::entryName(creatorCode(e.creator));
-  bool ok = st().writeString(key, keys::kCreator, QString::fromLatin1(e.creator));
-  ok = ok && putText(key, keys::kFile, e.library);
-  ok = ok && putText(key, keys::kDirectory, e.directory);
-  ok = ok && putText(key, keys::kExtra, e.dataFile);
-  if (!ok) return fail(error, st().error());
+  const bool ok = st().edit([&](platform::SettingsEditor& ed) {
+    ed.writeString(key, keys::kCreator, QString::fromLatin1(e.creator));
+    putText(ed, key, keys::kFile, e.library);
+    putText(ed, key, keys::kDirectory, e.directory);
+    putText(ed, key, keys::kExtra, e.dataFile);
+  });
+  if (!ok) return fail(error, st().errorString());
   return true;
 }
 
-bool removeConduit(const QByteArray& creator) {
-  if (!isValidCreator(creator)) return false;
-  return st().deleteKey(keys::conduitList() + '\\' + keys::entryName(creatorCode(creator)));
+namespace {
+
+bool removeEntry(const QString& list, const char* what, const QByteArray& creator, QString* error) {
+  if (!isValidCreator(creator))
+    return fail(error, QStringLiteral("the creator must be four characters from space to '~'"));
+  bool found = false;
+  const QString key = list + '\\' + keys::entryName(creatorCode(creator));
+  if (!st().edit([&](platform::SettingsEditor& ed) { found = ed.deleteKey(key); }))
+    return fail(error, st().errorString());
+  if (!found)
+    return fail(
+        error,
+        QStringLiteral("no %1 %2 is registered").arg(QLatin1String(what), QString::fromLatin1(creator)));
+  return true;
 }
 
-bool removeModule(const QByteArray& creator) {
-  if (!isValidCreator(creator)) return false;
-  return st().deleteKey(keys::moduleList() + '\\' + keys::entryName(creatorCode(creator)));
+}  // namespace
+
+bool removeConduit(const QByteArray& creator, QString* error) {
+  return removeEntry(keys::conduitList(), "conduit", creator, error);
+}
+
+bool removeModule(const QByteArray& creator, QString* error) {
+  return removeEntry(keys::moduleList(), "module", creator, error);
 }
 
 QString backupLibrary() { return st().readString(keys::core(), keys::kBackupConduit); }
 
 bool setBackupLibrary(const QString& path, QString* error) {
   if (tooLong(path)) return fail(error, QStringLiteral("the path is longer than %1 bytes").arg(kMaxText));
-  if (orvocmn::storeIsDamaged(st())) return fail(error, st().error());
-  if (!putText(keys::core(), keys::kBackupConduit, path)) return fail(error, st().error());
+  const bool ok =
+      st().edit([&](platform::SettingsEditor& ed) { putText(ed, keys::core(), keys::kBackupConduit, path); });
+  if (!ok) return fail(error, st().errorString());
   return true;
 }
 

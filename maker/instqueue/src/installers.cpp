@@ -73,28 +73,43 @@ bool putInstaller(const Installer& in, QString* error) {
   if (std::popcount(in.area) != 1)
     return fail(error, QStringLiteral("the install area code must be one bit (1, 2, 4, ...)"));
   platform::SettingsStore& s = orvocmn::store();
-  if (orvocmn::storeIsDamaged(s)) return fail(error, s.error());
-  for (const QString& name : s.subKeys(listKey())) {
-    if (name.compare(in.name, Qt::CaseInsensitive) == 0) continue;
-    const QString key = installerKey(name);
-    if (s.readString(key, kFolder).compare(in.folder, Qt::CaseInsensitive) == 0)
-      return fail(error, QStringLiteral("handler %1 already uses the folder %2").arg(name, in.folder));
-    if (static_cast<uint32_t>(s.readInt(key, kArea, 0)) == in.area)
-      return fail(error, QStringLiteral("handler %1 already uses the area code %2").arg(name).arg(in.area));
-  }
-  const QString key = installerKey(in.name);
-  bool ok = s.writeString(key, kFolder, in.folder);
-  ok = ok && s.writeString(key, kFilter, in.filter);
-  ok = ok && s.writeInt(key, kArea, static_cast<int32_t>(in.area));
-  ok = ok && s.writeString(key, kFile, in.library);
-  ok = ok && s.writeInt(key, kCreator, in.creator);
-  if (!ok) return fail(error, s.error());
+  QString conflict;
+  // The check and the write are one batch, so two programs registering at once cannot
+  // both take the same folder or area code.
+  const bool ok = s.edit([&](platform::SettingsEditor& e) {
+    for (const QString& name : e.subKeys(listKey())) {
+      if (name.compare(in.name, Qt::CaseInsensitive) == 0) continue;
+      const QString key = installerKey(name);
+      if (e.readString(key, kFolder).compare(in.folder, Qt::CaseInsensitive) == 0)
+        conflict = QStringLiteral("handler %1 already uses the folder %2").arg(name, in.folder);
+      else if (static_cast<uint32_t>(e.readInt(key, kArea, 0)) == in.area)
+        conflict = QStringLiteral("handler %1 already uses the area code %2").arg(name).arg(in.area);
+      if (!conflict.isEmpty()) {
+        e.cancel();
+        return;
+      }
+    }
+    const QString key = installerKey(in.name);
+    e.writeString(key, kFolder, in.folder);
+    e.writeString(key, kFilter, in.filter);
+    e.writeInt(key, kArea, static_cast<int32_t>(in.area));
+    e.writeString(key, kFile, in.library);
+    e.writeInt(key, kCreator, in.creator);
+  });
+  if (!ok) return fail(error, s.errorString());
+  if (!conflict.isEmpty()) return fail(error, conflict);
   return true;
 }
 
-bool removeInstaller(const QString& name) {
-  if (!oneComponent(name)) return false;
-  return orvocmn::store().deleteKey(installerKey(name));
+bool removeInstaller(const QString& name, QString* error) {
+  if (!oneComponent(name))
+    return fail(error, QStringLiteral("no install handler %1 is registered").arg(name));
+  platform::SettingsStore& s = orvocmn::store();
+  bool found = false;
+  if (!s.edit([&](platform::SettingsEditor& e) { found = e.deleteKey(installerKey(name)); }))
+    return fail(error, s.errorString());
+  if (!found) return fail(error, QStringLiteral("no install handler %1 is registered").arg(name));
+  return true;
 }
 
 bool filterMatches(const QString& filter, const QString& fileName) {

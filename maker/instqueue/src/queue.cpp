@@ -3,12 +3,13 @@
 #include "instqueue/instqueue.h"
 #include "instqueue/users.h"
 #include "orvocmn/support.h"
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -81,12 +82,26 @@ uint32_t readMark(uint32_t id) {
   return static_cast<uint32_t>(orvocmn::store().readInt(markKey(), markName(id), 0));
 }
 
-bool writeMark(uint32_t id, uint32_t mark) {
+// A change of one user's install mark: these bits set, those cleared.
+struct MarkChange {
+  uint32_t id = 0;
+  uint32_t set = 0;
+  uint32_t clear = 0;
+};
+
+// Each mark is read and written back in one batch, so a program that queues a file while
+// the manager clears another area's bit loses neither change.
+bool changeMarks(const std::vector<MarkChange>& changes) {
   platform::SettingsStore& s = orvocmn::store();
-  if (readMark(id) == mark) return true;
-  if (s.writeInt(markKey(), markName(id), static_cast<int32_t>(mark))) return true;
-  orvocmn::storeIsDamaged(s);
-  return false;
+  const bool ok = s.edit([&](platform::SettingsEditor& e) {
+    for (const MarkChange& c : changes) {
+      const uint32_t old = static_cast<uint32_t>(e.readInt(markKey(), markName(c.id), 0));
+      const uint32_t now = (old & ~c.clear) | c.set;
+      if (now != old) e.writeInt(markKey(), markName(c.id), static_cast<int32_t>(now));
+    }
+  });
+  if (!ok) orvocmn::storeIsDamaged(s);
+  return ok;
 }
 
 int fillRecord(const Installer& in, void* record, uint32_t* size) {
@@ -114,20 +129,14 @@ int fillRecord(const Installer& in, void* record, uint32_t* size) {
 int copyInto(const QString& source, const QString& target) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return kInstQCannotRead;
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return kInstQCannotWrite;
+  platform::AtomicFile out(target);
+  if (!out.open()) return kInstQCannotWrite;
   char chunk[64 * 1024];
   for (;;) {
     const qint64 n = in.read(chunk, sizeof chunk);
-    if (n < 0) {
-      out.cancelWriting();
-      return kInstQCannotRead;
-    }
+    if (n < 0) return kInstQCannotRead;  // out's temporary goes with it
     if (n == 0) break;
-    if (out.write(chunk, n) != n) {
-      out.cancelWriting();
-      return kInstQCannotWrite;
-    }
+    if (!out.write(chunk, n)) return kInstQCannotWrite;
   }
   if (!out.commit()) return kInstQCannotWrite;
   return kCmnOk;
@@ -205,13 +214,13 @@ int InstQQueueFile(const char* userName, const char* path) {
   if (!area) return kInstQUnsupportedType;
 
   const QString folder = user.folder + '/' + area->folder;
-  if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) return kInstQCannotWrite;
+  if (!platform::makePrivateFolder(folder)) return kInstQCannotWrite;
   const QString target = folder + '/' + name;
   const QFileInfo existing(target);
   if (existing.exists() || existing.isSymLink()) return kInstQAlreadyQueued;
   const int copied = copyInto(source, target);
   if (copied != kCmnOk) return copied;
-  if (!writeMark(user.id, readMark(user.id) | area->area)) return kInstQSettingsFailed;
+  if (!changeMarks({{user.id, area->area, 0}})) return kInstQSettingsFailed;
   return kCmnOk;
 }
 
@@ -229,7 +238,7 @@ int InstQRemoveFile(const char* userName, const char* fileName) {
     const QFileInfo f(target);
     if (!f.isFile() || f.isSymLink() || !instqueue::filterMatches(area.filter, name)) continue;
     if (!QFile::remove(target)) return kInstQCannotWrite;
-    if (pendingFiles(user, area).isEmpty() && !writeMark(user.id, readMark(user.id) & ~area.area))
+    if (pendingFiles(user, area).isEmpty() && !changeMarks({{user.id, 0, area.area}}))
       return kInstQSettingsFailed;
     return kCmnOk;
   }
@@ -321,7 +330,7 @@ int InstQFileDone(const char* userName, uint32_t areaCode) {
   DesktopUser user;
   const int r = lookUp(userName, &user);
   if (r != kCmnOk) return r;
-  if (!writeMark(user.id, readMark(user.id) & ~areaCode)) return kInstQSettingsFailed;
+  if (!changeMarks({{user.id, 0, areaCode}})) return kInstQSettingsFailed;
   return kCmnOk;
 }
 
@@ -330,18 +339,14 @@ int InstQRefresh(void) {
   const UsersStatus s = instqueue::desktopUsers(&users);
   if (s != UsersStatus::Ok) return usersRefusal(s);
   const std::vector<Installer> all = instqueue::installers();
-  int result = kCmnOk;
+  std::vector<MarkChange> changes;
   for (const DesktopUser& user : users) {
-    uint32_t mark = readMark(user.id);
-    for (const Installer& area : all) {
-      if (pendingFiles(user, area).isEmpty())
-        mark &= ~area.area;
-      else
-        mark |= area.area;
-    }
-    if (!writeMark(user.id, mark)) result = kInstQSettingsFailed;
+    MarkChange c{user.id, 0, 0};
+    for (const Installer& area : all) (pendingFiles(user, area).isEmpty() ? c.clear : c.set) |= area.area;
+    changes.push_back(c);
   }
-  return result;
+  if (!changeMarks(changes)) return kInstQSettingsFailed;
+  return kCmnOk;
 }
 
 }  // extern "C"

@@ -4,12 +4,14 @@
 #include "platform/codepage.h"
 #include "usersfile/usersfile.h"
 
+#include <QLoggingCategory>
 #include <QSet>
-#include <QtGlobal>
 #include <mutex>
 
 namespace instqueue {
 namespace {
+
+Q_LOGGING_CATEGORY(lcInstqueue, "orvo.instqueue")
 
 // A folder name taken from users.dat must stay one folder below the desktop root.
 bool safeFolderName(const QString& name) {
@@ -22,7 +24,7 @@ void warnOnce(const QString& message) {
   std::lock_guard guard(mutex);
   if (told.contains(message)) return;
   told.insert(message);
-  qWarning("%s", qPrintable(message));
+  qCWarning(lcInstqueue, "%s", qPrintable(message));
 }
 
 }  // namespace

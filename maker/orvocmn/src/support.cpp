@@ -5,12 +5,14 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSet>
-#include <QtGlobal>
 #include <cstring>
 #include <mutex>
 
 namespace orvocmn {
+
+Q_LOGGING_CATEGORY(lcOrvocmn, "orvo.orvocmn")
 
 QString settingsRoot() { return QStringLiteral("Software\\Tredmark\\Skiff Desktop"); }
 
@@ -19,14 +21,14 @@ QString sectionKey(const QString& section) { return settingsRoot() + '\\' + sect
 platform::SettingsStore& store() { return platform::SettingsStore::instance(); }
 
 bool storeIsDamaged(const platform::SettingsStore& s) {
-  const QString problem = s.error();
-  if (problem.isEmpty()) return false;
+  if (!s.isDamaged()) return false;
+  const QString problem = s.errorString();
   static std::mutex mutex;
   static QSet<QString> told;
   std::lock_guard guard(mutex);
   if (!told.contains(problem)) {
     told.insert(problem);
-    qWarning("%s", qPrintable(problem));
+    qCWarning(lcOrvocmn, "%s", qPrintable(problem));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include "binio.h"
 #include "daymath.h"
@@ -13,6 +14,7 @@ namespace rectables {
 
 using detail::BinReader;
 using detail::BinWriter;
+using detail::LengthPrefix;
 using detail::RowBase;
 
 namespace {
@@ -59,7 +61,7 @@ CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)) {}
 CBaseTable::~CBaseTable() { DetachAll(); }
 
 void CBaseTable::DetachAll() {
-  ++m_generation;
+  InvalidateIdIndex();
   // One pass: each row is let go while it is still in the cache from being detached.
   for (auto& row : m_rows) {
     row->owner = nullptr;
@@ -70,9 +72,29 @@ void CBaseTable::DetachAll() {
 }
 
 void CBaseTable::Renumber() {
-  ++m_generation;
+  InvalidateIdIndex();
   long pos = 0;
   for (auto& row : m_rows) row->position = pos++;
+}
+
+const std::set<std::pair<uint32_t, long>>& CBaseTable::IdIndex() const {
+  if (!m_idIndexValid) {
+    m_idIndex.clear();
+    for (const auto& row : m_rows) m_idIndex.emplace_hint(m_idIndex.end(), row->recordId, row->position);
+    m_idIndexValid = true;
+  }
+  return m_idIndex;
+}
+
+void CBaseTable::IndexIdChange(const RowBase& row, uint32_t oldId) {
+  if (!m_idIndexValid || row.recordId == oldId) return;
+  m_idIndex.erase({oldId, row.position});
+  m_idIndex.emplace(row.recordId, row.position);
+}
+
+void CBaseTable::InvalidateIdIndex() {
+  m_idIndex.clear();
+  m_idIndexValid = false;
 }
 
 void CBaseTable::WriteExtra(BinWriter&) const {}
@@ -95,7 +117,7 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
   row->owner = this;
   row->position = static_cast<long>(m_rows.size());
   m_rows.push_back(row);
-  ++m_generation;
+  if (m_idIndexValid) m_idIndex.emplace(row->recordId, row->position);
   record.m_row = row;
   return RT_OK;
 }
@@ -107,7 +129,7 @@ long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& n
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
   newRecord.m_row->assignFrom(*copy);
-  ++m_generation;
+  IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }
 
@@ -126,6 +148,18 @@ long CBaseTable::PurgeDeletedRecords() {
   return RT_OK;
 }
 
+long CBaseTable::DiscardRecordsFrom(long position) {
+  if (position < 0) return RT_ERR_BAD_ARGUMENT;
+  if (position >= static_cast<long>(m_rows.size())) return RT_OK;
+  for (auto it = m_rows.begin() + position; it != m_rows.end(); ++it) {
+    (*it)->owner = nullptr;
+    (*it)->position = -1;
+  }
+  m_rows.erase(m_rows.begin() + position, m_rows.end());
+  InvalidateIdIndex();
+  return RT_OK;
+}
+
 long CBaseTable::PurgeAllRecords() {
   DetachAll();
   return RT_OK;
@@ -138,8 +172,8 @@ QByteArray CBaseTable::Serialize() const {
   out.noDate = maxDate();
   out.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
   out.u32(FileMagic());
-  out.bytes(kFormatName);
-  out.bytes(FileKindName());
+  out.block(LengthPrefix::ArchiveString, kFormatName);
+  out.block(LengthPrefix::ArchiveString, FileKindName());
   out.u32(kFormatVersion);
   const qsizetype sizeAt = out.size();
   out.i64(0);
@@ -147,9 +181,9 @@ QByteArray CBaseTable::Serialize() const {
   const qsizetype bodyAt = out.size();
   WriteBody(out);
   const qsizetype bodySize = out.size() - bodyAt;
-  out.i64At(sizeAt, bodySize);
-  out.i64At(sizeAt + 8, static_cast<int64_t>(detail::checksum(out.dataAt(bodyAt), bodySize)));
-  return out.data();
+  out.patch<int64_t>(sizeAt, bodySize);
+  out.patch<uint64_t>(sizeAt + 8, detail::checksum(out.constData() + bodyAt, bodySize));
+  return out.take();
 }
 
 void CBaseTable::WriteBody(BinWriter& body) const {
@@ -184,8 +218,8 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
   }
-  const QByteArray format = head.bytes();
-  const QByteArray kind = head.bytes();
+  const QByteArray format = head.block(LengthPrefix::ArchiveString);
+  const QByteArray kind = head.block(LengthPrefix::ArchiveString);
   if (head.ok() && (format != kFormatName || kind != FileKindName())) {
     m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
@@ -230,7 +264,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     return RT_ERR_CORRUPT;
   }
   m_rows = std::move(rows);
-  ++m_generation;
+  InvalidateIdIndex();
   m_categories = cats;
   m_strTable = tableString;
   return RT_OK;
@@ -254,7 +288,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
     if (cats.Add(cat) != CatOK) return false;
   }
   if (!ReadExtra(in)) return false;
-  const uint32_t count = in.count(kMinRecordBytes);
+  const uint32_t count = in.count(LengthPrefix::U32, kMinRecordBytes);
   if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
   rows.reserve(count);
   NewRow()->makeRowsLike(count, rows);
@@ -353,8 +387,9 @@ void CBaseRecord::Touch() {
 
 uint32_t CBaseRecord::GetRecordId() const { return m_row->recordId; }
 void CBaseRecord::SetRecordId(uint32_t id) {
+  const uint32_t old = m_row->recordId;
   m_row->recordId = id;
-  if (m_row->owner) ++const_cast<CBaseTable*>(m_row->owner)->m_generation;
+  if (m_row->owner) const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
 }
 int CBaseRecord::GetCategoryId() const { return m_row->category; }
 
@@ -389,8 +424,9 @@ long CBaseRecord::GetOffset() const { return m_row->owner ? m_row->position : -1
 
 void CBaseRecord::Assign(const CBaseRecord& other) {
   if (&other == this || other.m_row == m_row) return;
+  const uint32_t old = m_row->recordId;
   m_row->assignFrom(*other.m_row);
-  if (m_row->owner) ++const_cast<CBaseTable*>(m_row->owner)->m_generation;
+  if (m_row->owner) const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
 }
 
 bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sameData(*other.m_row); }
@@ -469,19 +505,11 @@ long CBaseIterator::GetAt(CBaseRecord& record, long position) {
 long CBaseIterator::FindByRecordId(uint32_t id, CBaseRecord& record, int skipDeleted) {
   CBaseTable* table = Table();
   if (!table) return RT_ERR_BAD_RECORD;
-  if (m_byIdGeneration != table->m_generation) {
-    m_byId.clear();
-    m_byId.reserve(table->m_rows.size());
-    for (const auto& row : table->m_rows) m_byId.emplace_back(row->recordId, row);
-    std::stable_sort(m_byId.begin(), m_byId.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_byIdGeneration = table->m_generation;
-  }
-  auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
-                             [](const auto& entry, uint32_t wanted) { return entry.first < wanted; });
-  for (; it != m_byId.end() && it->first == id; ++it) {
-    if (skipDeleted && it->second->status == RS_DELETED) continue;
-    return BindRow(record, it->second);
+  const auto& index = table->IdIndex();
+  for (auto it = index.lower_bound({id, LONG_MIN}); it != index.end() && it->first == id; ++it) {
+    const auto& row = table->m_rows[static_cast<size_t>(it->second)];
+    if (skipDeleted && row->status == RS_DELETED) continue;
+    return BindRow(record, row);
   }
   return RT_NOT_FOUND;
 }

@@ -6,24 +6,6 @@
 
 namespace rectables::detail {
 
-void BinWriter::length(uint64_t n) {
-  if (n < 0xFF) {
-    u8(static_cast<uint8_t>(n));
-  } else if (n < 0xFFFE) {
-    u8(0xFF);
-    u16(static_cast<uint16_t>(n));
-  } else {
-    u8(0xFF);
-    u16(0xFFFF);
-    u32(static_cast<uint32_t>(n));
-  }
-}
-
-void BinWriter::bytes(const QByteArray& b) {
-  length(static_cast<uint64_t>(b.size()));
-  raw(b.constData(), b.size());
-}
-
 namespace {
 // Copies n UTF-16 units as single bytes; false when any of them is not ASCII.
 bool narrowAscii(const char16_t* src, qsizetype n, char* dst) {
@@ -55,57 +37,12 @@ void BinWriter::text(const QString& s) {
   // a wider character turns up. constData(), not utf16(): utf16() allocates for a null
   // string.
   const qsizetype n = s.size();
-  const qsizetype start = size_;
-  length(static_cast<uint64_t>(n));
-  if (!narrowAscii(reinterpret_cast<const char16_t*>(s.constData()), n, room(n))) {
-    size_ = start;
-    bytes(s.toUtf8());
-    return;
+  const qsizetype start = size();
+  length(LengthPrefix::ArchiveString, static_cast<uint64_t>(n));
+  if (!narrowAscii(reinterpret_cast<const char16_t*>(s.constData()), n, extend(n))) {
+    truncate(start);
+    block(LengthPrefix::ArchiveString, s.toUtf8());
   }
-  size_ += n;
-}
-
-bool BinReader::take(qsizetype n, const char** at) {
-  if (!ok_ || n < 0 || end_ - p_ < n) {
-    fail();
-    return false;
-  }
-  *at = p_;
-  p_ += n;
-  return true;
-}
-
-qsizetype BinReader::length() {
-  qsizetype n = u8();
-  if (n == 0xFF) {
-    n = u16();
-    if (n == 0xFFFF) n = static_cast<qsizetype>(u32());
-  }
-  return n;
-}
-
-QByteArray BinReader::bytes() {
-  const qsizetype n = length();
-  const char* at = nullptr;
-  if (!take(n, &at)) return {};
-  return QByteArray(at, n);
-}
-
-QString BinReader::text() {
-  const qsizetype n = length();
-  const char* at = nullptr;
-  if (!take(n, &at) || n == 0) return {};
-  return QString::fromUtf8(at, n);
-}
-
-uint32_t BinReader::count(uint32_t minSize) {
-  const uint32_t n = u32();
-  if (!ok_) return 0;
-  if (minSize > 0 && static_cast<uint64_t>(n) * minSize > static_cast<uint64_t>(remaining())) {
-    fail();
-    return 0;
-  }
-  return n;
 }
 
 uint64_t Checksum::finish() {

@@ -1,125 +1,37 @@
 #pragma once
-// Little-endian writer and bounds-checked reader for the table files. Strings use the
-// archive string form (a one-byte length below 255, else 0xFF and a wider length), text
-// as UTF-8. The reader never reads past its input: the first failure sticks and every
-// later read answers zero or empty.
+// The table files' reader and writer: the platform's byte reader and writer,
+// little-endian, with the no-date value of the file and the files' text form (the
+// archive string form holding UTF-8).
 #include <QByteArray>
 #include <QString>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/bytes.h"
+
 namespace rectables::detail {
 
-class BinWriter {
+using platform::LengthPrefix;
+
+class BinWriter : public platform::ByteWriter {
  public:
   // The no-date value of the zone in force, taken once per file.
   int64_t noDate = 0;
-  void reserve(qsizetype n) { room(n); }
-  void u8(uint8_t v) { raw(&v, 1); }
-  void u16(uint16_t v) { raw(&v, 2); }
-  void u32(uint32_t v) { raw(&v, 4); }
-  void i32(int32_t v) { raw(&v, 4); }
-  void i64(int64_t v) { raw(&v, 8); }
-  void bytes(const QByteArray& b);  // archive string form
   void text(const QString& s);
-  void length(uint64_t n);  // the archive string length prefix
-  qsizetype size() const { return size_; }
-  // Overwrites a value written earlier (a size or checksum known only at the end).
-  void i64At(qsizetype at, int64_t v) { std::memcpy(buf_ + at, &v, 8); }
-  const char* dataAt(qsizetype at) const { return buf_ + at; }
-  // The bytes written so far; the writer is done with them.
-  QByteArray& data() {
-    out_.truncate(size_);
-    buf_ = nullptr;
-    capacity_ = 0;
-    return out_;
-  }
-  void raw(const void* p, qsizetype n) {
-    std::memcpy(room(n), p, static_cast<size_t>(n));
-    size_ += n;
-  }
-
- private:
-  // Where the next n bytes go. The buffer's address is kept rather than asked of the
-  // byte array at every write (each ask checks whether it is shared).
-  char* room(qsizetype n) {
-    if (capacity_ - size_ < n) grow(n);
-    return buf_ + size_;
-  }
-  // Makes room for n more bytes; the buffer at least doubles so appends stay cheap.
-  void grow(qsizetype n) {
-    out_.resize(std::max(size_ + n, capacity_ * 2 + 256));
-    buf_ = out_.data();
-    capacity_ = out_.size();
-  }
-  QByteArray out_;
-  char* buf_ = nullptr;
-  qsizetype size_ = 0;
-  qsizetype capacity_ = 0;
 };
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file format is little-endian");
-
-class BinReader {
+class BinReader : public platform::ByteReader {
  public:
-  BinReader(const char* data, qsizetype size) : begin_(data), p_(data), end_(data + size) {}
+  BinReader(const char* data, qsizetype size) : ByteReader(data, size) {}
   int64_t noDate = 0;
-  bool ok() const { return ok_; }
-  bool atEnd() const { return p_ == end_; }
-  qsizetype remaining() const { return end_ - p_; }
-  qsizetype offset() const { return p_ - begin_; }
-  void fail() {
-    ok_ = false;
-    p_ = end_;
+  QString text() {
+    qsizetype n = 0;
+    const char* at = blockView(LengthPrefix::ArchiveString, &n);
+    return at && n > 0 ? QString::fromUtf8(at, n) : QString();
   }
-
-  uint8_t u8() {
-    uint8_t v = 0;
-    raw(&v, 1);
-    return v;
-  }
-  uint16_t u16() {
-    uint16_t v = 0;
-    raw(&v, 2);
-    return v;
-  }
-  uint32_t u32() {
-    uint32_t v = 0;
-    raw(&v, 4);
-    return v;
-  }
-  int32_t i32() {
-    int32_t v = 0;
-    raw(&v, 4);
-    return v;
-  }
-  int64_t i64() {
-    int64_t v = 0;
-    raw(&v, 8);
-    return v;
-  }
-  QByteArray bytes();
-  QString text();
-  // A count of elements that each take at least minSize bytes; more than fit is damage.
-  uint32_t count(uint32_t minSize);
-
- private:
-  void raw(void* dst, qsizetype n) {
-    if (!ok_ || end_ - p_ < n) {
-      fail();
-      return;
-    }
-    std::memcpy(dst, p_, static_cast<size_t>(n));
-    p_ += n;
-  }
-  bool take(qsizetype n, const char** at);
-  qsizetype length();
-  const char* begin_;
-  const char* p_;
-  const char* end_;
-  bool ok_ = true;
 };
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the checksum takes the file's words as they lie");
 
 // The file checksum: a word-at-a-time multiply-rotate hash. It can be taken piece by
 // piece as a reader moves along, so that its multiply chain runs beside the reading

@@ -17,11 +17,6 @@ using detail::CalRow;
 namespace detail {
 
 namespace {
-bool sameRule(const CRepeateDayInfo* a, const CRepeateDayInfo* b) {
-  if (!a || !b) return a == b;
-  return *a == *b;
-}
-
 // Rule layout in files: brand (0 none), interval, end day, week start, two fields.
 void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
   if (!rule) {
@@ -58,7 +53,7 @@ void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
   out.u8(static_cast<uint8_t>(b));
 }
 
-bool readRule(BinReader& in, std::unique_ptr<CRepeateDayInfo>* rule) {
+bool readRule(BinReader& in, RuleSlot* rule) {
   const int brand = in.u8();
   if (brand == 0) {
     rule->reset();
@@ -96,27 +91,6 @@ bool readRule(BinReader& in, std::unique_ptr<CRepeateDayInfo>* rule) {
 }
 }  // namespace
 
-void CalRow::copyData(const RowBase& o) {
-  const auto& r = static_cast<const CalRow&>(o);
-  start = r.start;
-  end = r.end;
-  untimed = r.untimed;
-  alarm = r.alarm;
-  alarmAdvance = r.alarmAdvance;
-  alarmUnit = r.alarmUnit;
-  description = r.description;
-  note = r.note;
-  rule.reset(r.rule ? r.rule->Clone() : nullptr);
-  exceptions = r.exceptions;
-}
-
-bool CalRow::dataEquals(const RowBase& o) const {
-  const auto& r = static_cast<const CalRow&>(o);
-  return start == r.start && end == r.end && untimed == r.untimed && alarm == r.alarm &&
-         alarmAdvance == r.alarmAdvance && alarmUnit == r.alarmUnit && description == r.description &&
-         note == r.note && sameRule(rule.get(), r.rule.get()) && exceptions == r.exceptions;
-}
-
 void CalRow::writeData(BinWriter& out) const {
   writeTime(out, start);
   writeTime(out, end);
@@ -142,7 +116,7 @@ bool CalRow::readData(BinReader& in) {
   note = in.text();
   if (!in.ok() || flags > 3 || alarmUnit > eAlarmDays) return false;
   if (!readRule(in, &rule)) return false;
-  const uint32_t n = in.count(4);
+  const uint32_t n = in.count(LengthPrefix::U32, 4);
   exceptions.clear();
   exceptions.reserve(n);
   for (uint32_t i = 0; i < n && in.ok(); ++i) {
@@ -152,10 +126,6 @@ bool CalRow::readData(BinReader& in) {
     exceptions.push_back(day);
   }
   return in.ok();
-}
-
-void CalRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<CalRow>(n, out);
 }
 
 }  // namespace detail

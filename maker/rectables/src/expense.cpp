@@ -73,26 +73,6 @@ bool validCurrencyIndex(int index) {
 
 namespace detail {
 
-void ExpenseRow::copyData(const RowBase& o) {
-  const auto& r = static_cast<const ExpenseRow&>(o);
-  date = r.date;
-  expenseType = r.expenseType;
-  paymentType = r.paymentType;
-  currency = r.currency;
-  amount = r.amount;
-  vendor = r.vendor;
-  city = r.city;
-  attendees = r.attendees;
-  note = r.note;
-}
-
-bool ExpenseRow::dataEquals(const RowBase& o) const {
-  const auto& r = static_cast<const ExpenseRow&>(o);
-  return date == r.date && expenseType == r.expenseType && paymentType == r.paymentType &&
-         currency == r.currency && amount == r.amount && vendor == r.vendor && city == r.city &&
-         attendees == r.attendees && note == r.note;
-}
-
 void ExpenseRow::writeData(BinWriter& out) const {
   writeTime(out, date);
   out.u8(static_cast<uint8_t>(expenseType));
@@ -109,10 +89,6 @@ bool ExpenseRow::readData(BinReader& in) {
   for (QString* s : {&amount, &vendor, &city, &attendees, &note}) *s = in.text();
   return in.ok() && expenseType < kExpenseTypeCount && paymentType >= -1 && paymentType < kPaymentTypeCount &&
          (currency == -1 || validCurrencyIndex(currency));
-}
-
-void ExpenseRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<ExpenseRow>(n, out);
 }
 
 }  // namespace detail

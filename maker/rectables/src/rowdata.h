@@ -55,85 +55,6 @@ struct RowBase {
   long position = -1;
 };
 
-struct CalRow : RowBase {
-  Kind kind() const override { return Kind::Calendar; }
-  void copyData(const RowBase& o) override;
-  bool dataEquals(const RowBase& o) const override;
-  void writeData(BinWriter& out) const override;
-  bool readData(BinReader& in) override;
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
-
-  TimeValue start = 0;
-  TimeValue end = 0;
-  bool untimed = false;
-  bool alarm = false;
-  int32_t alarmAdvance = -1;
-  int32_t alarmUnit = 0;
-  QString description;
-  QString note;
-  std::unique_ptr<CRepeateDayInfo> rule;
-  std::vector<int32_t> exceptions;  // sorted day numbers
-};
-
-struct ToDoRow : RowBase {
-  Kind kind() const override { return Kind::ToDo; }
-  void copyData(const RowBase& o) override;
-  bool dataEquals(const RowBase& o) const override;
-  void writeData(BinWriter& out) const override;
-  bool readData(BinReader& in) override;
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
-
-  QString description;
-  QString note;
-  int32_t priority = 1;
-  TimeValue dueDate = 0;  // set to maxDate() when made
-  bool completed = false;
-};
-
-constexpr int kPhones = 5;
-constexpr int kCustoms = 4;
-
-struct AddressRow : RowBase {
-  Kind kind() const override { return Kind::Address; }
-  void copyData(const RowBase& o) override;
-  bool dataEquals(const RowBase& o) const override;
-  void writeData(BinWriter& out) const override;
-  bool readData(BinReader& in) override;
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
-
-  QString name, first, title, company, address, city, state, zip, country, note;
-  std::array<QString, kPhones> phones;
-  std::array<int32_t, kPhones> phoneLabels{0, 1, 2, 3, 4};
-  int32_t displayPhone = 1;
-  std::array<QString, kCustoms> customs;
-};
-
-struct MemoRow : RowBase {
-  Kind kind() const override { return Kind::Memo; }
-  void copyData(const RowBase& o) override;
-  bool dataEquals(const RowBase& o) const override;
-  void writeData(BinWriter& out) const override;
-  bool readData(BinReader& in) override;
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
-
-  QString memo;
-};
-
-struct ExpenseRow : RowBase {
-  Kind kind() const override { return Kind::Expense; }
-  void copyData(const RowBase& o) override;
-  bool dataEquals(const RowBase& o) const override;
-  void writeData(BinWriter& out) const override;
-  bool readData(BinReader& in) override;
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override;
-
-  TimeValue date = 0;  // set to maxDate() when made
-  int32_t expenseType = 17;
-  int32_t paymentType = 7;
-  int32_t currency = 0;
-  QString amount, vendor, city, attendees, note;
-};
-
 // Rows for a file being loaded, made in blocks so that a large table costs a few
 // allocations instead of one or two per row. Every row shares its block's lifetime: a
 // record object that outlives its table keeps at most one block of old rows alive.
@@ -147,6 +68,123 @@ void makeRowBlocks(size_t n, std::vector<std::shared_ptr<RowBase>>& out) {
     n -= take;
   }
 }
+
+// A row of one kind: the state every row has, and the kind's data, which is a plain
+// value copied and compared as a whole.
+template <class Self, Kind K, class Data>
+struct RowOf : RowBase, Data {
+  Kind kind() const override { return K; }
+  // Called for rows of the same kind only.
+  void copyData(const RowBase& o) override { data() = static_cast<const Self&>(o).data(); }
+  bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
+  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override {
+    makeRowBlocks<Self>(n, out);
+  }
+  Data& data() { return *this; }
+  const Data& data() const { return *this; }
+};
+
+// A calendar row's repeat rule: copied by cloning, equal when both are absent or both
+// hold equal rules.
+class RuleSlot {
+ public:
+  RuleSlot() = default;
+  RuleSlot(const RuleSlot& o) : rule_(o.clone()) {}
+  RuleSlot& operator=(const RuleSlot& o) {
+    if (this != &o) rule_.reset(o.clone());
+    return *this;
+  }
+  RuleSlot(RuleSlot&&) noexcept = default;
+  RuleSlot& operator=(RuleSlot&&) noexcept = default;
+  bool operator==(const RuleSlot& o) const {
+    return rule_ && o.rule_ ? *rule_ == *o.rule_ : rule_ == o.rule_;
+  }
+  bool operator==(std::nullptr_t) const { return !rule_; }
+
+  CRepeateDayInfo* get() const { return rule_.get(); }
+  CRepeateDayInfo* operator->() const { return rule_.get(); }
+  CRepeateDayInfo& operator*() const { return *rule_; }
+  explicit operator bool() const { return rule_ != nullptr; }
+  void reset(CRepeateDayInfo* rule = nullptr) { rule_.reset(rule); }
+
+ private:
+  CRepeateDayInfo* clone() const { return rule_ ? rule_->Clone() : nullptr; }
+  std::unique_ptr<CRepeateDayInfo> rule_;
+};
+
+struct CalData {
+  TimeValue start = 0;
+  TimeValue end = 0;
+  bool untimed = false;
+  bool alarm = false;
+  int32_t alarmAdvance = -1;
+  int32_t alarmUnit = 0;
+  QString description;
+  QString note;
+  RuleSlot rule;
+  std::vector<int32_t> exceptions;  // sorted day numbers
+  bool operator==(const CalData&) const = default;
+};
+
+struct CalRow final : RowOf<CalRow, Kind::Calendar, CalData> {
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+};
+
+struct ToDoData {
+  QString description;
+  QString note;
+  int32_t priority = 1;
+  TimeValue dueDate = 0;  // set to maxDate() when made
+  bool completed = false;
+  bool operator==(const ToDoData&) const = default;
+};
+
+struct ToDoRow final : RowOf<ToDoRow, Kind::ToDo, ToDoData> {
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+};
+
+constexpr int kPhones = 5;
+constexpr int kCustoms = 4;
+
+struct AddressData {
+  QString name, first, title, company, address, city, state, zip, country, note;
+  std::array<QString, kPhones> phones;
+  std::array<int32_t, kPhones> phoneLabels{0, 1, 2, 3, 4};
+  int32_t displayPhone = 1;
+  std::array<QString, kCustoms> customs;
+  bool operator==(const AddressData&) const = default;
+};
+
+struct AddressRow final : RowOf<AddressRow, Kind::Address, AddressData> {
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+};
+
+struct MemoData {
+  QString memo;
+  bool operator==(const MemoData&) const = default;
+};
+
+struct MemoRow final : RowOf<MemoRow, Kind::Memo, MemoData> {
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+};
+
+struct ExpenseData {
+  TimeValue date = 0;  // set to maxDate() when made
+  int32_t expenseType = 17;
+  int32_t paymentType = 7;
+  int32_t currency = 0;
+  QString amount, vendor, city, attendees, note;
+  bool operator==(const ExpenseData&) const = default;
+};
+
+struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
+  void writeData(BinWriter& out) const override;
+  bool readData(BinReader& in) override;
+};
 
 // Sets a field of a record's row and marks the row modified when the value changed.
 #define RT_SET_FIELD(rowref, field, value) \

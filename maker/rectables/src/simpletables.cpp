@@ -20,21 +20,6 @@ using detail::ToDoRow;
 
 namespace detail {
 
-void ToDoRow::copyData(const RowBase& o) {
-  const auto& r = static_cast<const ToDoRow&>(o);
-  description = r.description;
-  note = r.note;
-  priority = r.priority;
-  dueDate = r.dueDate;
-  completed = r.completed;
-}
-
-bool ToDoRow::dataEquals(const RowBase& o) const {
-  const auto& r = static_cast<const ToDoRow&>(o);
-  return description == r.description && note == r.note && priority == r.priority && dueDate == r.dueDate &&
-         completed == r.completed;
-}
-
 void ToDoRow::writeData(BinWriter& out) const {
   out.text(description);
   out.text(note);
@@ -53,39 +38,11 @@ bool ToDoRow::readData(BinReader& in) {
   return in.ok() && priority >= 1 && priority <= 5 && done <= 1;
 }
 
-void MemoRow::copyData(const RowBase& o) { memo = static_cast<const MemoRow&>(o).memo; }
-bool MemoRow::dataEquals(const RowBase& o) const { return memo == static_cast<const MemoRow&>(o).memo; }
 void MemoRow::writeData(BinWriter& out) const { out.text(memo); }
 
 bool MemoRow::readData(BinReader& in) {
   memo = in.text();
   return in.ok();
-}
-
-void AddressRow::copyData(const RowBase& o) {
-  const auto& r = static_cast<const AddressRow&>(o);
-  name = r.name;
-  first = r.first;
-  title = r.title;
-  company = r.company;
-  address = r.address;
-  city = r.city;
-  state = r.state;
-  zip = r.zip;
-  country = r.country;
-  note = r.note;
-  phones = r.phones;
-  phoneLabels = r.phoneLabels;
-  displayPhone = r.displayPhone;
-  customs = r.customs;
-}
-
-bool AddressRow::dataEquals(const RowBase& o) const {
-  const auto& r = static_cast<const AddressRow&>(o);
-  return name == r.name && first == r.first && title == r.title && company == r.company &&
-         address == r.address && city == r.city && state == r.state && zip == r.zip && country == r.country &&
-         note == r.note && phones == r.phones && phoneLabels == r.phoneLabels &&
-         displayPhone == r.displayPhone && customs == r.customs;
 }
 
 void AddressRow::writeData(BinWriter& out) const {
@@ -111,18 +68,6 @@ bool AddressRow::readData(BinReader& in) {
   displayPhone = in.u8();
   for (QString& c : customs) c = in.text();
   return in.ok() && good && displayPhone >= 1 && displayPhone <= kPhones;
-}
-
-void ToDoRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<ToDoRow>(n, out);
-}
-
-void MemoRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<MemoRow>(n, out);
-}
-
-void AddressRow::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<AddressRow>(n, out);
 }
 
 }  // namespace detail

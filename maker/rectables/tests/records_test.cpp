@@ -103,6 +103,46 @@ TEST(Records, ObjectsOutliveReloadsPurgesAndTheirTable) {
   rows.clear();  // destroying the objects touches no table
 }
 
+TEST(Records, DiscardRecordsFromDropsTheTailAndLetsItsObjectsGo) {
+  CMemoTable table;
+  std::vector<std::unique_ptr<CMemoRecord>> rows;
+  for (int i = 0; i < 4; ++i) {
+    auto rec = std::make_unique<CMemoRecord>(table);
+    ASSERT_EQ(table.AppendBlankRecord(*rec), RT_OK);
+    rec->SetMemo(QStringLiteral("memo %1").arg(i));
+    rec->SetRecordId(100 + i);
+    rows.push_back(std::move(rec));
+  }
+  EXPECT_EQ(table.DiscardRecordsFrom(-1), RT_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(table.DiscardRecordsFrom(4), RT_OK);  // nothing past the end
+  EXPECT_EQ(table.GetRecordCount(), 4);
+
+  ASSERT_EQ(table.DiscardRecordsFrom(2), RT_OK);
+  EXPECT_EQ(table.GetRecordCount(), 2);
+  EXPECT_TRUE(rows[1]->IsBound());
+  EXPECT_FALSE(rows[2]->IsBound());
+  EXPECT_FALSE(rows[3]->IsBound());
+  EXPECT_EQ(rows[3]->GetMemo(), QString("memo 3"));  // the object keeps its data
+  rows[3]->SetMemo("changed");                       // and no longer reaches the table
+
+  // Walks and look-ups by id no longer find the dropped rows.
+  CMemoRecord rec(table);
+  CBaseIterator it(table);
+  std::vector<QString> seen;
+  for (long rc = it.FindFirst(rec, 0); rc == RT_OK; rc = it.FindNext(rec, 0)) seen.push_back(rec.GetMemo());
+  EXPECT_EQ(seen, (std::vector<QString>{"memo 0", "memo 1"}));
+  EXPECT_EQ(it.FindByRecordId(102, rec, 0), RT_NOT_FOUND);
+  EXPECT_EQ(it.FindByRecordId(101, rec, 0), RT_OK);
+
+  // New rows go after the kept ones.
+  CMemoRecord added(table);
+  ASSERT_EQ(table.AppendBlankRecord(added), RT_OK);
+  EXPECT_EQ(added.GetOffset(), 2);
+  ASSERT_EQ(table.DiscardRecordsFrom(0), RT_OK);
+  EXPECT_EQ(table.GetRecordCount(), 0);
+  EXPECT_FALSE(rows[0]->IsBound());
+}
+
 TEST(Records, AssignCopiesEverythingAndEqualityComparesData) {
   TzGuard tz(kBerlinLikeZone);
   CCalBkTable table;
@@ -211,6 +251,52 @@ TEST(Iterators, DeletedRecordsAndBaseOrders) {
     ++seen;
   }
   EXPECT_EQ(seen, 5);
+}
+
+// The id index is kept as rows are appended and ids change between look-ups (a sync pass
+// looks up, appends and renumbers record by record), and made again after a purge.
+TEST(Iterators, LookUpsByIdFollowAppendsIdChangesAndPurges) {
+  CMemoTable table;
+  CMemoIterator it(table);
+  CMemoRecord rec(table);
+  CMemoRecord found(table);
+  auto append = [&](const char* text, uint32_t id) {
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    rec.SetMemo(text);
+    rec.SetRecordId(id);
+  };
+  append("a", 7);
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);  // the index is made here
+  append("b", 9);
+  append("c", 7);  // a repeated id: the earlier row comes first
+  ASSERT_EQ(it.FindByRecordId(9, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("b"));
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("a"));
+  found.SetStatus(RS_DELETED);
+  ASSERT_EQ(it.FindByRecordId(7, found, 1), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+
+  CMemoRecord copy(table);
+  ASSERT_EQ(table.AppendDuplicateRecord(found, copy), RT_OK);  // a copy of "c", id 7
+  copy.SetRecordId(11);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+  CMemoRecord other(table);
+  ASSERT_EQ(it.FindByRecordId(9, other), RT_OK);
+  other.Assign(copy);  // takes id 11 with the data
+  EXPECT_EQ(it.FindByRecordId(9, found), RT_NOT_FOUND);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetOffset(), 1);
+
+  ASSERT_EQ(table.PurgeDeletedRecords(), RT_OK);  // "a" goes, positions move up
+  ASSERT_EQ(it.FindByRecordId(7, found), RT_OK);
+  EXPECT_EQ(found.GetMemo(), QString("c"));
+  EXPECT_EQ(found.GetOffset(), 1);
+  ASSERT_EQ(it.FindByRecordId(11, found), RT_OK);
+  EXPECT_EQ(found.GetOffset(), 0);
+  ASSERT_EQ(table.PurgeAllRecords(), RT_OK);
+  EXPECT_EQ(it.FindByRecordId(11, found), RT_NOT_FOUND);
 }
 
 TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {

@@ -93,7 +93,7 @@ bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* er
   }
   if (r.ok() && !r.atEnd()) r.fail(QStringLiteral("%1 bytes follow the last user").arg(r.remaining()));
   if (!r.ok()) {
-    if (error) *error = r.error();
+    if (error) *error = r.errorString();
     return false;
   }
   for (UserRecord& u : read) users->push_back(std::move(u));

@@ -1,4 +1,5 @@
 #include "userstore/userstore.h"
+#include "userstore/store.h"
 
 #include "instqueue/users.h"
 #include "orvocmn/support.h"
@@ -42,9 +43,11 @@ platform::SettingsStore* storeOfFolder(Stores& s, const QString& canonicalFolder
   return it->second.get();
 }
 
-// The store named by an id. A desktop user's id is looked up in users.dat at every call,
-// so a user whose folder moved is followed.
-platform::SettingsStore* storeFor(uint32_t id) {
+}  // namespace
+
+// A desktop user's id is looked up in users.dat at every call, so a user whose folder
+// moved is followed.
+platform::SettingsStore* userstore::storeFor(uint32_t id) {
   Stores& s = stores();
   {
     std::lock_guard guard(s.mutex);
@@ -60,6 +63,10 @@ platform::SettingsStore* storeFor(uint32_t id) {
   std::lock_guard guard(s.mutex);
   return storeOfFolder(s, dir);
 }
+
+namespace {
+
+using userstore::storeFor;
 
 int damaged(platform::SettingsStore* store) {
   return orvocmn::storeIsDamaged(*store) ? kCmnStoreFailed : kCmnOk;

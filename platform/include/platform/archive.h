@@ -13,28 +13,31 @@
 #include <map>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace platform {
 
 class ArchiveWriter {
  public:
-  void writeU8(uint8_t v);
-  void writeU16(uint16_t v);
-  void writeU32(uint32_t v);
-  void writeI32(int32_t v) { writeU32(static_cast<uint32_t>(v)); }
-  void writeU64(uint64_t v);
-  void writeBytes(const QByteArray& bytes);
+  void writeU8(uint8_t v) { out_.u8(v); }
+  void writeU16(uint16_t v) { out_.u16(v); }
+  void writeU32(uint32_t v) { out_.u32(v); }
+  void writeI32(int32_t v) { out_.i32(v); }
+  void writeU64(uint64_t v) { out_.u64(v); }
+  void writeBytes(const QByteArray& bytes) { out_.bytes(bytes); }
   // 8-bit string: u8 length below 255, else FF + u16 below 0xFFFE, else FF FF FF + u32.
-  void writeString(const QByteArray& bytes);
+  void writeString(const QByteArray& bytes) { out_.block(LengthPrefix::ArchiveString, bytes); }
   // Element count: u16, or FFFF + u32 from 0xFFFF up.
-  void writeCount(uint32_t count);
+  void writeCount(uint32_t count) { out_.length(LengthPrefix::ArchiveCount, count); }
   // Announces the next object: its class by name the first time, by number later.
   void writeObjectTag(const QByteArray& className, uint16_t schema);
 
-  const QByteArray& data() const { return out_; }
+  // A copy of the bytes written so far.
+  QByteArray data() const { return QByteArray(out_.constData(), out_.size()); }
 
  private:
   void writeClassReference(uint32_t index);
-  QByteArray out_;
+  ByteWriter out_;
   std::map<QByteArray, uint32_t> classIndex_;
   uint32_t nextIndex_ = 1;
 };
@@ -42,25 +45,29 @@ class ArchiveWriter {
 class ArchiveReader {
  public:
   explicit ArchiveReader(const QByteArray& data);
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-  bool ok() const { return error_.isEmpty(); }
-  QString error() const { return error_; }
-  bool atEnd() const { return pos_ == data_.size(); }
-  qsizetype position() const { return pos_; }
-  qsizetype remaining() const { return data_.size() - pos_; }
+  bool ok() const { return in_.ok(); }
+  QString errorString() const { return in_.errorString(); }
+  bool atEnd() const { return in_.atEnd(); }
+  qsizetype position() const { return in_.offset(); }
+  qsizetype remaining() const { return in_.remaining(); }
   // Marks the archive as damaged (for checks of the caller's own, e.g. a bad value).
-  void fail(const QString& why);
+  void fail(const QString& why) { in_.fail(why); }
 
-  uint8_t readU8();
-  uint16_t readU16();
-  uint32_t readU32();
-  int32_t readI32() { return static_cast<int32_t>(readU32()); }
-  uint64_t readU64();
-  QByteArray readBytes(qsizetype count);
-  QByteArray readString();
+  uint8_t readU8() { return in_.u8(); }
+  uint16_t readU16() { return in_.u16(); }
+  uint32_t readU32() { return in_.u32(); }
+  int32_t readI32() { return in_.i32(); }
+  uint64_t readU64() { return in_.u64(); }
+  QByteArray readBytes(qsizetype count) { return in_.bytes(count); }
+  QByteArray readString() { return in_.block(LengthPrefix::ArchiveString); }
   // A count larger than the bytes left (each element taking at least minElementSize
   // bytes) is refused as damaged, so a corrupt count cannot drive a huge allocation.
-  uint32_t readCount(uint32_t minElementSize = 1);
+  uint32_t readCount(uint32_t minElementSize = 1) {
+    return in_.count(LengthPrefix::ArchiveCount, minElementSize);
+  }
 
   struct ObjectTag {
     QByteArray className;
@@ -74,10 +81,8 @@ class ArchiveReader {
   bool expectObject(const QByteArray& className, uint16_t schema);
 
  private:
-  bool need(qsizetype n);
-  QByteArray data_;
-  qsizetype pos_ = 0;
-  QString error_;
+  const QByteArray data_;  // the reader reads these bytes in place
+  ByteReader in_;
   std::vector<ObjectTag> classes_;  // by number; objects hold an empty entry
 };
 

@@ -1,7 +1,14 @@
 #pragma once
 // Atomic replacement of a data file: the bytes go to a temporary file next to the
-// target, are flushed to disk, and the temporary file is renamed over the target. A
-// failure at any step leaves the previous file exactly as it was.
+// target ("NAME.XXXXXX.tmp"), are flushed to disk, and the temporary file is renamed over
+// the target. A failure at any step leaves the previous file exactly as it was.
+//
+// Files are private: the new file has mode 0600 whatever the old one had, and a symbolic
+// link at the target is replaced by the file, never written through.
+//
+// A writer killed part-way leaves its temporary file behind. Each writer holds an
+// advisory lock on its temporary file from creation to rename, so the next successful
+// save of the same file removes the temporaries of that name that no live writer holds.
 #include <QByteArray>
 #include <QString>
 
@@ -12,5 +19,33 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 
 // Reads a whole file. On failure returns false with a message naming the file.
 bool readWholeFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
+
+// The same in steps, for contents written in pieces (a copy of a large file). Nothing
+// reaches the target before commit(); destroying an object that was not committed
+// removes its temporary file. One thread at a time.
+class AtomicFile {
+ public:
+  explicit AtomicFile(QString path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool open();
+  bool write(const char* data, qint64 size);
+  bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+  bool commit();
+  void cancel();
+
+  QString path() const { return path_; }
+  // After a failure: a message naming the target file and the reason.
+  QString errorString() const { return error_; }
+
+ private:
+  bool fail(const QString& why);
+  QString path_;
+  QString tempPath_;
+  int fd_ = -1;
+  QString error_;
+};
 
 }  // namespace platform

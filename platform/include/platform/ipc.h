@@ -9,7 +9,8 @@
 // answer one number. A WM_COPYDATA message carries a copy of a block of bytes (the
 // install tool's hand-over of its command line). Since an lParam from another program
 // can never be a valid pointer here, an endpoint delivers only the message numbers that
-// its owner declared as accepted from outside.
+// its owner declared as accepted from outside, and refuses to listen at all when that
+// list holds a message whose parameters are pointers (messageCarriesPointer).
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -22,6 +23,11 @@
 namespace platform {
 
 inline constexpr int kDefaultSendTimeoutMs = 5000;
+
+// True for the suite's private messages whose wParam or lParam (or answer) is an address
+// in the sender's memory: 0xBEBE, 0xBEC0-0xBEC3, 0xBEC8-0xBECA and the view-state
+// queries 0x83F2/0x83F4/0x83F6. They only travel within one program.
+bool messageCarriesPointer(uint32_t msg);
 
 // The address of another program's window, as FindWindow gives it. Null when nothing
 // was found.
@@ -65,13 +71,13 @@ class WindowEndpoint : public QObject {
   ~WindowEndpoint() override;
 
   // Makes the window reachable under a class name and/or a title (at least one). Fails
-  // when a running program already holds either name, or the runtime folder is not
-  // private; errorText() says why. A name left behind by a program that ended is taken
-  // over.
+  // when a running program already holds either name, the runtime folder is not
+  // private, or the accepted list holds a message that carries a pointer;
+  // errorString() says why. A name left behind by a program that ended is taken over.
   bool listen(const QString& className, const QString& windowName = {});
   void close();
   bool isListening() const;
-  QString errorText() const { return error_; }
+  QString errorString() const { return error_; }
 
  private:
   struct Impl;

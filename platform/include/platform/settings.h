@@ -2,17 +2,68 @@
 // The settings store: the suite's stand-in for the registry. Keys are registry-style
 // paths ("Software\\Tredmark\\Skiff Desktop\\Core"), each holding named values that are a
 // string or a 32-bit number. Everything lives in one INI file (paths.h); two programs may
-// write at once (the file is locked while it is written). Every read takes a default.
+// write at once (the file is locked while it is changed). Every read takes a default.
+//
+// Several values that belong together are changed in one batch with edit(): one lock,
+// one read of the file, one atomic write, so other programs and a crash see all of the
+// changes or none. settingswatcher.h tells a program when the file changed.
+//
+// Threads: every call may come from any thread; each call (a whole batch included) runs
+// under the object's mutex, so a batch never sees another thread's half-done change.
+// Inside a batch use only the editor: the store's own change calls refuse to run there.
+// errorString() is the last failure of the object, whichever thread it came from; a
+// caller that needs the reason of its own failure on a store shared between threads
+// reads it right away and accepts that another thread may have replaced it.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace platform {
 
+enum class SettingsValueType { Absent, String, Number };
+
+namespace detail {
+struct SettingsTree;
+}
+
+// The changes of one batch (SettingsStore::edit). Reads see the batch's own changes.
+class SettingsEditor {
+ public:
+  using ValueType = SettingsValueType;
+
+  ValueType valueType(const QString& key, const QString& name) const;
+  bool contains(const QString& key, const QString& name) const;
+  QString readString(const QString& key, const QString& name, const QString& def = {}) const;
+  int32_t readInt(const QString& key, const QString& name, int32_t def = 0) const;
+  std::optional<int32_t> readIntIfPresent(const QString& key, const QString& name) const;
+  QStringList valueNames(const QString& key) const;
+  QStringList subKeys(const QString& key) const;
+  bool keyExists(const QString& key) const;
+
+  void writeString(const QString& key, const QString& name, const QString& value);
+  void writeInt(const QString& key, const QString& name, int32_t value);
+  // False when there was no such value or key.
+  bool deleteValue(const QString& key, const QString& name);
+  bool deleteKey(const QString& key);
+
+  // Drops every change of this batch: nothing is written.
+  void cancel() { cancelled_ = true; }
+
+ private:
+  friend class SettingsStore;
+  explicit SettingsEditor(detail::SettingsTree& tree) : tree_(tree) {}
+  detail::SettingsTree& tree_;
+  bool changed_ = false;
+  bool cancelled_ = false;
+};
+
 class SettingsStore {
  public:
+  using ValueType = SettingsValueType;
+
   // The store of this user (settingsFilePath()). It follows ORVO_CONFIG_HOME as it is
   // when first used; resetInstance() makes the next call look again (tests).
   static SettingsStore& instance();
@@ -24,11 +75,13 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   QString filePath() const;
-  // Empty when the file could be read; otherwise a message naming the file and the fault.
-  // A damaged file reads as empty and is not written over.
-  QString error() const;
+  // True when the file is there but cannot be read or parsed: it then reads as empty and
+  // is never written over (every change fails) until someone mends or removes it.
+  bool isDamaged() const;
+  // Empty when the file can be read and the last change of this object was saved;
+  // otherwise a message naming the file and the fault.
+  QString errorString() const;
 
-  enum class ValueType { Absent, String, Number };
   // What a value holds: the store keeps a number apart from a text of digits.
   ValueType valueType(const QString& key, const QString& name) const;
 
@@ -38,9 +91,20 @@ class SettingsStore {
   int32_t readInt(const QString& key, const QString& name, int32_t def = 0) const;
   std::optional<int32_t> readIntIfPresent(const QString& key, const QString& name) const;
 
+  // Runs `change(SettingsEditor&)` as one batch: under the lock, on the file as it is
+  // now, then writes the file once (not at all when nothing changed or the batch was
+  // cancelled). False, with errorString(), when the file is damaged, the lock could not
+  // be had, or the write failed; the file is then as it was.
+  template <typename Change>
+  bool edit(Change&& change) {
+    using Fn = std::remove_reference_t<Change>;
+    return runBatch([](void* fn, SettingsEditor& e) { (*static_cast<Fn*>(fn))(e); },
+                    const_cast<void*>(static_cast<const void*>(&change)));
+  }
+
+  // One-value batches.
   bool writeString(const QString& key, const QString& name, const QString& value);
   bool writeInt(const QString& key, const QString& name, int32_t value);
-
   bool deleteValue(const QString& key, const QString& name);
   // Removes the key with all its values and sub-keys.
   bool deleteKey(const QString& key);
@@ -52,6 +116,7 @@ class SettingsStore {
   bool keyExists(const QString& key) const;
 
  private:
+  bool runBatch(void (*apply)(void*, SettingsEditor&), void* fn);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,19 +1,22 @@
 #pragma once
 // A name that only one running program of this user can hold at a time: how a program
 // keeps to a single running instance ("SkiffDesktopMutex", "VexlinkMutex", "Brevant
-// Conduit Manager"). The name is a lock file in the runtime folder (paths.h). A lock left
-// by a program that died is recovered; a live holder keeps it for as long as it runs.
+// Conduit Manager"). The name is an advisory lock (filelock.h) on a file in the runtime
+// folder (paths.h): the system drops it when its holder ends, however it ends, so a
+// program that died never keeps the name; a live holder keeps it for as long as it runs.
 #include <QString>
 #include <memory>
 
 namespace platform {
+
+class FileLock;
 
 class SingleInstanceGuard {
  public:
   enum class Result {
     Acquired,       // this process now holds the name
     HeldElsewhere,  // another running process holds it
-    Failed,         // the lock could not be made at all (see errorText())
+    Failed,         // the lock could not be made at all (see errorString())
   };
 
   explicit SingleInstanceGuard(const QString& name);
@@ -28,14 +31,13 @@ class SingleInstanceGuard {
 
   QString name() const { return name_; }
   QString lockFilePath() const { return path_; }
-  QString errorText() const { return error_; }
+  QString errorString() const { return error_; }
 
  private:
-  struct Lock;
   QString name_;
   QString path_;
   QString error_;
-  std::unique_ptr<Lock> lock_;
+  std::unique_ptr<FileLock> lock_;
 };
 
 }  // namespace platform

@@ -1,33 +1,19 @@
 #include "hdbimage/image.h"
 
 #include <QFileInfo>
+#include <vector>
 
 #include "platform/atomicfile.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 
 namespace hdbimage {
 
+using platform::ByteOrder;
+using platform::ByteReader;
+using platform::ByteWriter;
+
 namespace {
-
-void put16(char* p, quint16 v) {
-  p[0] = char(v >> 8);
-  p[1] = char(v);
-}
-
-void put32(char* p, quint32 v) {
-  p[0] = char(v >> 24);
-  p[1] = char(v >> 16);
-  p[2] = char(v >> 8);
-  p[3] = char(v);
-}
-
-// Callers check that the bytes are there before they read them.
-quint16 get16(const QByteArray& b, qint64 at) { return quint16((quint8(b[at]) << 8) | quint8(b[at + 1])); }
-
-quint32 get32(const QByteArray& b, qint64 at) {
-  return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
-         (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
-}
 
 quint32 refuse(QString* error, const QString& why) {
   if (error) *error = why;
@@ -78,52 +64,48 @@ bool encode(const Image& image, QByteArray* bytes, QString* error) {
     return false;
   }
 
-  QByteArray out(total, '\0');
-  char* p = out.data();
+  ByteWriter out(ByteOrder::BigEndian);
+  out.reserve(total);
   const QByteArray name = storedName(image.name);
-  memcpy(p, name.constData(), size_t(name.size()));
-  put16(p + 32, image.attributes);
-  put16(p + 34, image.version);
-  put32(p + 36, image.created);
-  put32(p + 40, image.modified);
-  put32(p + 44, image.lastBackup);
-  put32(p + 48, image.modificationNumber);
-  put32(p + 52, image.appInfo.isEmpty() ? 0 : quint32(head));
-  put32(p + 56, image.sortInfo.isEmpty() ? 0 : quint32(head + image.appInfo.size()));
-  put32(p + 60, image.type);
-  put32(p + 64, image.creator);
-  put32(p + 68, image.uniqueIdSeed);
-  put32(p + 72, image.nextRecordListId);
-  put16(p + 76, quint16(n));
+  out.bytes(name);
+  out.zeros(kNameSize - name.size());
+  out.u16(image.attributes);
+  out.u16(image.version);
+  out.u32(image.created);
+  out.u32(image.modified);
+  out.u32(image.lastBackup);
+  out.u32(image.modificationNumber);
+  out.u32(image.appInfo.isEmpty() ? 0 : quint32(head));
+  out.u32(image.sortInfo.isEmpty() ? 0 : quint32(head + image.appInfo.size()));
+  out.u32(image.type);
+  out.u32(image.creator);
+  out.u32(image.uniqueIdSeed);
+  out.u32(image.nextRecordListId);
+  out.u16(quint16(n));
 
-  qint64 at = head;
-  memcpy(p + at, image.appInfo.constData(), size_t(image.appInfo.size()));
-  at += image.appInfo.size();
-  memcpy(p + at, image.sortInfo.constData(), size_t(image.sortInfo.size()));
-  at += image.sortInfo.size();
-
-  char* entry = p + kHeaderSize;
+  // The entries, each with the offset its data will have.
+  qint64 at = head + image.appInfo.size() + image.sortInfo.size();
   for (qint64 i = 0; i < n; ++i) {
-    const QByteArray& data = resource ? image.resources[i].data : image.records[i].data;
     if (resource) {
       const ResourceEntry& r = image.resources[i];
-      put32(entry, r.type);
-      put16(entry + 4, r.id);
-      put32(entry + 6, quint32(at));
-      entry += kResourceEntrySize;
+      out.u32(r.type);
+      out.u16(r.id);
+      out.u32(quint32(at));
+      at += r.data.size();
     } else {
       const RecordEntry& r = image.records[i];
-      put32(entry, quint32(at));
-      entry[4] = char(entryByte(r.attributes, r.category));
-      entry[5] = char(r.uniqueId >> 16);
-      entry[6] = char(r.uniqueId >> 8);
-      entry[7] = char(r.uniqueId);
-      entry += kRecordEntrySize;
+      out.u32(quint32(at));
+      out.u8(entryByte(r.attributes, r.category));
+      out.u24(r.uniqueId);
+      at += r.data.size();
     }
-    memcpy(p + at, data.constData(), size_t(data.size()));
-    at += data.size();
   }
-  *bytes = out;
+  out.zeros(2);
+  out.bytes(image.appInfo);
+  out.bytes(image.sortInfo);
+  for (qint64 i = 0; i < n; ++i) out.bytes(resource ? image.resources[i].data : image.records[i].data);
+  Q_ASSERT(out.size() == total);
+  *bytes = out.take();
   return true;
 }
 
@@ -134,24 +116,24 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
                              .arg(size)
                              .arg(kHeaderSize));
   }
+  ByteReader in(bytes, ByteOrder::BigEndian);
   Image img;
-  qsizetype nameLength = 0;
-  while (nameLength < kNameSize && bytes[nameLength] != '\0') ++nameLength;
-  if (nameLength == 0) return refuse(error, QStringLiteral("the image has no database name"));
-  img.name = bytes.left(nameLength);
-  img.attributes = get16(bytes, 32);
-  img.version = get16(bytes, 34);
-  img.created = get32(bytes, 36);
-  img.modified = get32(bytes, 40);
-  img.lastBackup = get32(bytes, 44);
-  img.modificationNumber = get32(bytes, 48);
-  const quint32 appOffset = get32(bytes, 52);
-  const quint32 sortOffset = get32(bytes, 56);
-  img.type = get32(bytes, 60);
-  img.creator = get32(bytes, 64);
-  img.uniqueIdSeed = get32(bytes, 68);
-  img.nextRecordListId = get32(bytes, 72);
-  const int n = get16(bytes, 76);
+  const char* name = in.view(kNameSize);
+  img.name = QByteArray(name, qstrnlen(name, kNameSize));
+  if (img.name.isEmpty()) return refuse(error, QStringLiteral("the image has no database name"));
+  img.attributes = in.u16();
+  img.version = in.u16();
+  img.created = in.u32();
+  img.modified = in.u32();
+  img.lastBackup = in.u32();
+  img.modificationNumber = in.u32();
+  const quint32 appOffset = in.u32();
+  const quint32 sortOffset = in.u32();
+  img.type = in.u32();
+  img.creator = in.u32();
+  img.uniqueIdSeed = in.u32();
+  img.nextRecordListId = in.u32();
+  const int n = in.u16();
 
   if (img.created == 0) return refuse(error, QStringLiteral("the image has no creation date"));
   if (img.creator == 0) return refuse(error, QStringLiteral("the image has no creator"));
@@ -161,57 +143,74 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
   }
   const bool resource = img.isResourceDb();
   const int entrySize = resource ? kResourceEntrySize : kRecordEntrySize;
-  const qint64 listEnd = kHeaderSize + qint64(n) * entrySize;
-  if (listEnd > size) {
+  if (n > in.remaining() / entrySize) {
     return refuse(error,
                   QStringLiteral("the image's %1 entries do not fit in its %2 bytes").arg(n).arg(size));
   }
 
-  QList<qint64> offsets;
-  offsets.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const qint64 at = kHeaderSize + qint64(i) * entrySize;
-    const qint64 off = get32(bytes, resource ? at + 6 : at);
-    if (off > size) {
-      return refuse(
-          error, QStringLiteral("entry %1's data offset %2 lies past the end of the image").arg(i).arg(off));
+  struct Entry {
+    quint32 offset;
+    quint32 typeOrUid;
+    quint16 idOrAttributes;
+  };
+  std::vector<Entry> entries(static_cast<size_t>(n));
+  for (Entry& e : entries) {
+    if (resource) {
+      e.typeOrUid = in.u32();
+      e.idOrAttributes = in.u16();
+      e.offset = in.u32();
+    } else {
+      e.offset = in.u32();
+      e.idOrAttributes = in.u8();
+      e.typeOrUid = in.u24();
     }
-    offsets.append(off);
   }
-  const qint64 firstData = n > 0 ? offsets[0] : size;
+  for (int i = 0; i < n; ++i) {
+    if (entries[size_t(i)].offset > size) {
+      return refuse(error, QStringLiteral("entry %1's data offset %2 lies past the end of the image")
+                               .arg(i)
+                               .arg(entries[size_t(i)].offset));
+    }
+  }
+  const qint64 firstData = n > 0 ? entries[0].offset : size;
 
+  // The blocks: each runs from its offset to the next one's.
+  const auto block = [&in](qint64 from, qint64 to) {
+    in.seek(from);
+    return in.bytes(to - from);
+  };
   if (appOffset != 0) {
     const qint64 end = sortOffset != 0 ? sortOffset : firstData;
     if (end < appOffset)
       return refuse(error, QStringLiteral("the image's app info block ends before it starts"));
-    img.appInfo = bytes.mid(appOffset, end - appOffset);
+    img.appInfo = block(appOffset, end);
   }
   if (sortOffset != 0) {
     if (firstData < sortOffset)
       return refuse(error, QStringLiteral("the image's sort info block ends before it starts"));
-    img.sortInfo = bytes.mid(sortOffset, firstData - sortOffset);
+    img.sortInfo = block(sortOffset, firstData);
   }
 
   for (int i = 0; i < n; ++i) {
-    const qint64 own = offsets[i];
-    const qint64 next = i + 1 < n ? offsets[i + 1] : size;
+    const Entry& e = entries[size_t(i)];
+    const qint64 own = e.offset;
+    const qint64 next = i + 1 < n ? qint64(entries[size_t(i) + 1].offset) : size;
     if (next < own) return refuse(error, QStringLiteral("entry %1's data ends before it starts").arg(i));
     if (next - own >= kEntrySizeLimit) {
       return refuse(
           error,
           QStringLiteral("entry %1 holds %2 bytes, too many for an image entry").arg(i).arg(next - own));
     }
-    const qint64 at = kHeaderSize + qint64(i) * entrySize;
-    const QByteArray data = bytes.mid(own, next - own);
+    const QByteArray data = block(own, next);
     if (resource) {
-      img.resources.append({get32(bytes, at), get16(bytes, at + 4), data});
+      img.resources.append({e.typeOrUid, e.idOrAttributes, data});
     } else {
-      const quint8 attr = quint8(bytes[at + 4]);
-      const quint32 uid = (quint32(quint8(bytes[at + 5])) << 16) | (quint32(quint8(bytes[at + 6])) << 8) |
-                          quint32(quint8(bytes[at + 7]));
-      img.records.append({quint8(attr & 0xF0), quint8(attr & 0x0F), uid, data});
+      const auto attr = quint8(e.idOrAttributes);
+      img.records.append({quint8(attr & 0xF0), quint8(attr & 0x0F), e.typeOrUid, data});
     }
   }
+  // Every offset was checked against the size, so the reader cannot have failed.
+  if (!in.ok()) return refuse(error, in.errorString());
   *image = img;
   return 0;
 }

@@ -50,8 +50,10 @@ std::optional<ModuleEntry> findModule(const QByteArray& creator);
 // longer than kMaxText; nothing is written then.
 bool putConduit(const ConduitEntry& entry, QString* error = nullptr);
 bool putModule(const ModuleEntry& entry, QString* error = nullptr);
-bool removeConduit(const QByteArray& creator);
-bool removeModule(const QByteArray& creator);
+// False, with the reason, when no such entry is registered or the settings cannot be
+// changed.
+bool removeConduit(const QByteArray& creator, QString* error = nullptr);
+bool removeModule(const QByteArray& creator, QString* error = nullptr);
 
 QString backupLibrary();
 // An empty path removes the backup conduit.

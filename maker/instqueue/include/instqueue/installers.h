@@ -26,7 +26,8 @@ QString installerKey(const QString& name);
 // separator or is "." or "..", texts that do not fit the record, an area code that is not
 // one bit, and a folder or area code another handler already has.
 bool putInstaller(const Installer& installer, QString* error = nullptr);
-bool removeInstaller(const QString& name);
+// False, with the reason, when there is no such handler or the settings cannot be changed.
+bool removeInstaller(const QString& name, QString* error = nullptr);
 
 // Whether a file name matches a filter's patterns (compared without case).
 bool filterMatches(const QString& filter, const QString& fileName);

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "rectables/category.h"
@@ -52,6 +54,10 @@ class CBaseTable {
 
   long PurgeDeletedRecords();
   long PurgeAllRecords();
+  // Drops the rows at and after a position (the rows appended since then, so that an
+  // import can be taken back whole); their record objects keep their data and leave the
+  // table. A position at or past the end drops nothing; a negative one is refused.
+  long DiscardRecordsFrom(long position);
   long GetRecordCount() const { return static_cast<long>(m_rows.size()); }
   CCategoryMgr* GetCategoryManager() { return &m_categories; }
   const CCategoryMgr* GetCategoryManager() const { return &m_categories; }
@@ -89,6 +95,10 @@ class CBaseTable {
                 std::vector<std::shared_ptr<detail::RowBase>>& rows);
   void DetachAll();
   void Renumber();
+  // The rows in record-id order, ties in table order, as (id, position) pairs.
+  const std::set<std::pair<uint32_t, long>>& IdIndex() const;
+  void IndexIdChange(const detail::RowBase& row, uint32_t oldId);
+  void InvalidateIdIndex();
   long Bind(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row) const;
 
   std::vector<std::shared_ptr<detail::RowBase>> m_rows;
@@ -98,8 +108,10 @@ class CBaseTable {
   QString m_strFailedPath;
   QString m_strLastError;
   std::shared_ptr<int> m_alive;
-  // Changes whenever rows come or go or a record id changes (for id look-ups).
-  uint64_t m_generation = 0;
+  // Kept up to date as rows are appended and ids change, so that look-ups by id stay
+  // logarithmic while a pass appends; made again after rows are removed or reloaded.
+  mutable std::set<std::pair<uint32_t, long>> m_idIndex;
+  mutable bool m_idIndexValid = false;
 };
 
 class CBaseRecord {
@@ -194,9 +206,6 @@ class CBaseIterator {
   std::vector<std::shared_ptr<detail::RowBase>> m_walk;
   size_t m_next = 0;
   std::shared_ptr<detail::RowBase> m_current;
-  // Rows by record id, rebuilt when the table's generation moves on.
-  std::vector<std::pair<uint32_t, std::shared_ptr<detail::RowBase>>> m_byId;
-  uint64_t m_byIdGeneration = UINT64_MAX;
 };
 
 }  // namespace rectables

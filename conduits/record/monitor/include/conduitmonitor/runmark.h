@@ -1,0 +1,28 @@
+#pragma once
+// The files beside a conduit's desktop file, named from the desktop file's name alone
+// (everything from its last "." replaced, or the extension appended when it has none):
+// the last-sync baseline (".bak") and the mark of a record run under way (".run").
+//
+// The mark is written once the desktop file is read and removed when the run completes;
+// a mark found at the start says the last run was cut short, and which one-way copy, if
+// any, was under way then. A mark that cannot be read counts as present.
+#include <QString>
+
+namespace conduitmonitor {
+
+// folder + the file name with its extension replaced by `extension` (".bak", ".run").
+QString sidePath(const QString& folder, const QString& fileName, const QString& extension);
+
+struct RunMark {
+  bool present = false;
+  bool damaged = false;
+  int syncType = -1;  // the type of the run that wrote it
+  int copy = 0;       // one-way copy under way: 0 none, 2 handheld to desktop, 3 desktop to handheld
+};
+
+RunMark readRunMark(const QString& path);
+// Atomic; false with a message naming the file.
+bool writeRunMark(const QString& path, const RunMark& mark, QString* error = nullptr);
+bool removeRunMark(const QString& path);
+
+}  // namespace conduitmonitor

@@ -1,0 +1,27 @@
+#pragma once
+// What the monitor's source files share.
+#include <QLoggingCategory>
+#include <unordered_set>
+
+#include "conduitmonitor/conduitmonitor.h"
+
+namespace conduitmonitor {
+
+Q_DECLARE_LOGGING_CATEGORY(lcMonitor)
+
+// The state of a synchronising pass: the tables are ordered by record id once, and a
+// handheld record object on a blank row of the handheld-record table.
+struct ConduitMonitor::Pass {
+  Pass(rectables::CBaseTable& desktopTable, rectables::CBaseTable& baselineTable)
+      : desktopIt(desktopTable), baselineIt(baselineTable) {}
+  rectables::CBaseIterator desktopIt;
+  rectables::CBaseIterator baselineIt;
+  std::unique_ptr<rectables::CBaseRecord> handheld;
+  std::unique_ptr<rectables::CBaseRecord> desktop;
+  std::unique_ptr<rectables::CBaseRecord> baseline;
+  bool slow = false;
+  bool baselineHolds = false;
+  std::unordered_set<uint32_t> seen;  // handheld ids met in this pass
+};
+
+}  // namespace conduitmonitor

@@ -1,0 +1,124 @@
+// What a run does by sync type and by what it finds: the dispatch, no desktop file, the
+// first-operation kinds, a missing handheld database and a damaged desktop file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "conduitmonitor/codes.h"
+#include "conduitmonitor/loglines.h"
+#include "fixture.h"
+
+namespace monitortest {
+namespace {
+
+using conduitmonitor::code::kFailure;
+using conduitmonitor::code::kSuccess;
+
+void inStep(MonitorFixture& f, const QList<QByteArray>& memos) {
+  for (const QByteArray& m : memos) f.db()->userAdd(memoBytes(m), 0);
+  ASSERT_EQ(f.run(2).result, 0);
+}
+
+TEST(Dispatch, EachSyncType) {
+  struct Case {
+    int type;
+    int32_t result;
+    bool recordRun;
+  };
+  const Case cases[] = {{0, 0, true},   {1, 0, true},  {2, 0, true},   {3, 0, true},    {4, -1, false},
+                        {5, -1, false}, {6, 0, false}, {7, -1, false}, {9, 4114, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    MonitorFixture f;
+    inStep(f, {"a", "b"});
+    const RunOutcome out = f.run(c.type);
+    EXPECT_EQ(out.result, c.result);
+    EXPECT_EQ(out.has(kSuccess), c.recordRun);
+    if (c.type == 6) {
+      EXPECT_EQ(out.texts(), QStringList{"Memo - sync configured to Do Nothing"});
+    }
+    EXPECT_EQ(f.desktopMemos(), QStringList({"a", "b"}));
+    EXPECT_EQ(f.handheldMemos(), QStringList({"a", "b"}));
+  }
+}
+
+TEST(Dispatch, NoDesktopFileCopiesFromTheHandheld) {
+  for (int type : {0, 1}) {
+    MonitorFixture f;
+    f.db()->userAdd(memoBytes("a"), 0);
+    const RunOutcome out = f.run(type);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.finalType, 2);
+    EXPECT_EQ(f.desktopMemos(), QStringList{"a"});
+    EXPECT_TRUE(QFile::exists(f.baselinePath()));
+    EXPECT_FALSE(QFile::exists(f.folder + "MEMO.run"));
+    EXPECT_EQ(f.db()->nextModified(0), -1);  // the handheld's flags are cleared
+  }
+}
+
+TEST(Dispatch, FirstOperationKinds) {
+  {
+    MonitorFixture f;
+    inStep(f, {"a"});
+    f.firstOperation = 1;
+    EXPECT_EQ(f.run(0).finalType, 1);
+  }
+  // The handheld's first operation: the whole desktop goes over as new records, with
+  // their ids only from ROM 2 on.
+  for (uint32_t rom : {0x01000000u, 0x03000000u}) {
+    SCOPED_TRACE(rom);
+    MonitorFixture f(rom);
+    f.addDesktop("one");
+    f.editDesktop("one", [](rectables::CMemoRecord& r) {
+      r.SetRecordId(0x4242);
+      r.SetStatus(rectables::RS_NONE);
+    });
+    f.firstOperation = 2;
+    const RunOutcome out = f.run(0);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+    EXPECT_EQ(f.handheldMemos(), QStringList{"one"});
+    EXPECT_EQ(f.handheldId("one") == 0x4242, rom >= 0x02000000u);
+  }
+}
+
+TEST(Dispatch, MissingHandheldDatabase) {
+  for (int type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(type);
+    MonitorFixture f;
+    inStep(f, {"a", "b"});
+    ASSERT_EQ(f.device->deleteDatabase("MemoDB"), 0u);
+    const RunOutcome out = f.run(type);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+    EXPECT_TRUE(out.has(kSuccess));
+    if (type == 2) {
+      EXPECT_EQ(f.db(), nullptr);  // nothing to copy from, nothing made
+      EXPECT_EQ(f.desktopMemos(), QStringList({"a", "b"}));
+    } else {
+      ASSERT_NE(f.db(), nullptr);
+      EXPECT_EQ(f.handheldMemos(), QStringList({"a", "b"}));
+      EXPECT_EQ(f.desktopMemos(), QStringList({"a", "b"}));
+    }
+  }
+}
+
+TEST(Dispatch, DamagedDesktopFileIsLeftAsItIs) {
+  MonitorFixture f;
+  inStep(f, {"a"});
+  QFile file(f.desktopPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  file.seek(file.size() - 3);
+  file.write("xyz");
+  file.close();
+  const QByteArray desktop = fileBytes(f.desktopPath());
+  const QByteArray baseline = fileBytes(f.baselinePath());
+  f.db()->userAdd(memoBytes("new"), 0);
+  const RunOutcome out = f.run(0);
+  EXPECT_EQ(out.result, conduitmonitor::kErrDesktopTable);
+  EXPECT_TRUE(out.has(kFailure));
+  EXPECT_EQ(fileBytes(f.desktopPath()), desktop);
+  EXPECT_EQ(fileBytes(f.baselinePath()), baseline);
+  EXPECT_NE(f.db()->nextModified(0), -1);  // the handheld's change waits
+}
+
+}  // namespace
+}  // namespace monitortest

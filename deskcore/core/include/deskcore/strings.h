@@ -1,0 +1,83 @@
+#pragma once
+// deskcore's own texts and resources: its English string tables, with its language
+// library (libdeskcorelang.so) looked up first when there is one, and the resource
+// switch that every module export makes.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class ResourceModule;
+struct StringEntry;
+}  // namespace platform
+
+namespace deskcore {
+
+// One English string table of deskcore (the core's here, the user interface's in the ui
+// library), with deskcore's one language library looked up first: the language library
+// is attached on first use and let go by TermDeskcore5DLL, for every table at once.
+class StringTable {
+ public:
+  // `name` names the resource module; the table is copied.
+  StringTable(const QString& name, const platform::StringEntry* table, std::size_t count);
+  ~StringTable();
+  StringTable(const StringTable&) = delete;
+  StringTable& operator=(const StringTable&) = delete;
+
+  // The table's resource module, with the language library attached.
+  platform::ResourceModule& resources();
+  // A text of the table (the language library first); a null string when unknown.
+  QString text(uint32_t id);
+  // Lets go of the language library; the next use attaches it again.
+  void release();
+
+ private:
+  std::unique_ptr<platform::ResourceModule> module_;
+  bool attached_ = false;
+};
+
+}  // namespace deskcore
+
+// String ids of the core's table.
+enum DeskcoreStringId : uint32_t {
+  IDS_EXPORT_INVALID_NAME = 107,  // "Export failed: %1 is an invalid filename."
+  IDS_EXPORT_REPLACE = 108,       // "\nThis file already exists.\nDo you want to replace it?"
+  IDS_PRINT_NO_ITEMS = 289,       // "Your request resulted in no items to be printed."
+  IDS_PRINT_CAPTION = 290,        // "Print"
+  IDS_CLIPBOARD_VIEWER = 351,     // command line of the clipboard viewer
+  IDS_NO_CLIPBOARD_VIEWER = 352,  // "No clipboard viewer available."
+  IDS_PAGE = 448,                 // "Page "
+};
+
+// The shared library's resource module. The first call makes it (the library's entry):
+// its language library is loaded through orvocmn when one exists.
+platform::ResourceModule& DeskcoreResources();
+
+// A text of deskcore's table (its language library first); a null string when unknown.
+QString DeskcoreString(uint32_t id);
+
+// Makes deskcore's resources reachable from a library that links it but has no
+// resources of its own (a conduit); calling it more than once does no harm.
+void InitDeskcore5DLL();
+// Releases the language library (the library's exit). Later calls load it again.
+void TermDeskcore5DLL();
+
+// Makes a module's resources the current ones for the life of the object and puts the
+// previous ones back; every module export builds one on the stack first.
+class CDllResourceHandler {
+ public:
+  explicit CDllResourceHandler(platform::ResourceModule* module);
+  explicit CDllResourceHandler(platform::ResourceModule& module) : CDllResourceHandler(&module) {}
+  ~CDllResourceHandler();
+  CDllResourceHandler(const CDllResourceHandler&) = delete;
+  CDllResourceHandler& operator=(const CDllResourceHandler&) = delete;
+
+ private:
+  platform::ResourceModule* m_previous;
+};
+
+// Kept for the modules that call them; they do nothing.
+class QWidget;
+void UsePlainTypeface(QWidget* window);
+void DeletePlainTypeface(QWidget* window);

@@ -1,0 +1,111 @@
+#pragma once
+// The print items a module prints its records with, page by page: the common base, the
+// record item base, and the page header band and page footer line the component view
+// puts on every page. The device context is a QPainter on the printer (or on an image);
+// coordinates are its device units. Fonts are borrowed from the view for one print job.
+//
+// Protocol: Print takes its space from the available rectangle A (moving A.top down, the
+// footer A.bottom up) and reports bands in the used rectangle U. 0 fits, 1 printed in
+// part (the rest stays for the next page), 2 does not fit: A.top becomes A.bottom, except
+// that an A already empty on entry is left alone. With measureOnly set nothing is drawn.
+#include <QString>
+
+#include "deskcore/intltime.h"
+#include "deskcore/rect.h"
+
+class QFont;
+class QFontMetrics;
+class QPainter;
+
+enum eBriefOption { FULL_LABEL = 0, BRIEF_LABEL = 1 };
+
+class CPrintItem {
+ public:
+  CPrintItem() = default;
+  virtual ~CPrintItem();
+  CPrintItem(const CPrintItem&) = delete;
+  CPrintItem& operator=(const CPrintItem&) = delete;
+
+  // The base keeps the available rectangle and fits.
+  virtual long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly);
+  long Measure(QPainter* dc, CRect& avail, CRect& used) { return Print(dc, avail, used, 1); }
+
+  const CRect& GetItemRect() const { return m_rect; }
+
+ protected:
+  CRect m_rect;
+};
+
+// Base of a module's record item.
+class CRecordPrintItem : public CPrintItem {
+ public:
+  CRecordPrintItem(QFont* font1, QFont* font2, QFont* font3);
+
+  long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly) override;
+  // A shortened form for a record that does not fit even on an empty page; the base
+  // prints nothing.
+  virtual long PrintTruncated(QPainter* dc, CRect& avail, CRect& used);
+  void SetIsTopItem(int top) { m_bTopItem = top; }
+  int IsTopItem() const { return m_bTopItem; }
+  // Reserves one empty line of the first font.
+  long AddBlankLine(QPainter* dc, CRect& avail, CRect& used);
+
+ protected:
+  QFont* m_pFont1;
+  QFont* m_pFont2;
+  QFont* m_pFont3;
+  int m_bTopItem = 0;
+};
+
+class CPageHeader : public CPrintItem {
+ public:
+  CPageHeader(QFont* leftFont, QFont* rightFont);
+
+  long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly) override;
+  // A module's header gives its texts, full or brief; the base has none.
+  virtual QString GetLeftText(eBriefOption option);
+  virtual QString GetRightText(eBriefOption option);
+
+  void SetRangeBeginText(const QString& text) { m_strRangeBegin = text; }
+  void SetRangeEndText(const QString& text) { m_strRangeEnd = text; }
+  void SetRangeBeginTextBrief(const QString& text) { m_strRangeBeginBrief = text; }
+  void SetRangeEndTextBrief(const QString& text) { m_strRangeEndBrief = text; }
+  const QString& GetRangeBeginText() const { return m_strRangeBegin; }
+  const QString& GetRangeEndText() const { return m_strRangeEnd; }
+  const QString& GetRangeBeginTextBrief() const { return m_strRangeBeginBrief; }
+  const QString& GetRangeEndTextBrief() const { return m_strRangeEndBrief; }
+
+  // The current user's name, asked from the main window (0xBEC2).
+  static QString GetUserNameString();
+
+ protected:
+  QFont* m_pLeftFont;
+  QFont* m_pRightFont;
+  CRect m_rectLeft;
+  CRect m_rectRight;
+  int m_nMargin = 0;
+  QString m_strRangeBegin;
+  QString m_strRangeEnd;
+  QString m_strRangeBeginBrief;
+  QString m_strRangeEndBrief;
+};
+
+class CPageFooter : public CPrintItem {
+ public:
+  CPageFooter(QFont* font, const CIntlTime& printTime, int page, const QString& title = QString());
+
+  long Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly) override;
+  void SetPageNumber(int page) { m_nPage = page; }
+  int GetPageNumber() const { return m_nPage; }
+  const QString& GetTitle() const { return m_strTitle; }
+
+ protected:
+  QFont* m_pFont;
+  int m_nPage;
+  CIntlTime m_timePrint;
+  QString m_strTitle;
+};
+
+// Fits a text into a width: the full text, else the brief one, else the brief one cut
+// with "..." for as long as it keeps 5 characters or more.
+QString FitPrintText(const QString& full, const QString& brief, const QFontMetrics& metrics, int width);

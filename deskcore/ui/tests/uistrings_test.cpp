@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "deskcore/strings.h"
+#include "deskcore/ui/uistrings.h"
+#include "testlangscope.h"
+
+using namespace deskcore::ui;
+
+TEST(UiStrings, ComeFromTheirTableAndFromDeskcoresOneLanguageLibrary) {
+  EXPECT_EQ(LoadUiString(IDS_TIP_CUT), "Cut");
+  {
+    TestLanguageScope german;
+    // One language library serves both halves: a text of each is replaced.
+    EXPECT_EQ(LoadUiString(IDS_TIP_CUT), "Ausschneiden");
+    EXPECT_EQ(DeskcoreString(IDS_PAGE), "Seite ");
+    EXPECT_EQ(LoadUiString(IDS_TIP_COPY), "Copy");
+  }
+  EXPECT_EQ(LoadUiString(IDS_TIP_CUT), "Cut");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The settings store behind a userstore id, for C++ callers that change several values
+// of a user's sync.ini at once: SettingsStore::edit writes them in one batch, so the file
+// holds all of them or none (the mail conduit's save of its seven values).
+#include <cstdint>
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace userstore {
+
+// The store named by an id as the UserStore* calls take it (kUserStoreLastOpened
+// included); null when the id names no store. The store lives as long as the library.
+platform::SettingsStore* storeFor(uint32_t id);
+
+}  // namespace userstore

@@ -1,0 +1,5 @@
+#include "platformlog.h"
+
+namespace platform {
+Q_LOGGING_CATEGORY(lcPlatform, "orvo.platform")
+}

@@ -1,0 +1,290 @@
+#include "settingsformat.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+// File format, one value per line, keys as INI sections:
+//   [Software\Tredmark\Skiff Desktop\Core]
+//   Path=s:/home/ann/.local/share/orvo
+//   WakeUpPoll=n:100
+// "s:" marks a string and "n:" a 32-bit number, so the type survives a round trip.
+// Backslash, newline, carriage return, '=' and '[' are escaped in names and values, and
+// a ';' that begins a name (it would read as a comment line).
+
+namespace platform::detail {
+namespace {
+
+QString normaliseKey(const QString& key) {
+  QString k = key;
+  k.replace('/', '\\');
+  while (k.endsWith('\\')) k.chop(1);
+  while (k.startsWith('\\')) k.remove(0, 1);
+  return k;
+}
+
+// Registry names are not case-sensitive.
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isUnder(const QString& path, const QString& key) {
+  return path.size() > key.size() && path[key.size()] == '\\' && path.startsWith(key, Qt::CaseInsensitive);
+}
+
+void escapeInto(QString& out, QStringView s) {
+  for (QChar c : s) {
+    switch (c.unicode()) {
+      case '\\':
+        out += u"\\\\";
+        break;
+      case '\n':
+        out += u"\\n";
+        break;
+      case '\r':
+        out += u"\\r";
+        break;
+      case '=':
+        out += u"\\e";
+        break;
+      case '[':
+        out += u"\\b";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+void escapeNameInto(QString& out, const QString& name) {
+  if (name.startsWith(';')) {
+    out += u"\\s";
+    escapeInto(out, QStringView(name).mid(1));
+  } else {
+    escapeInto(out, name);
+  }
+}
+
+bool unescape(QStringView s, QString* out) {
+  out->clear();
+  out->reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c != '\\') {
+      *out += c;
+      continue;
+    }
+    if (++i >= s.size()) return false;
+    switch (s[i].unicode()) {
+      case '\\':
+        *out += '\\';
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 'r':
+        *out += '\r';
+        break;
+      case 'e':
+        *out += '=';
+        break;
+      case 'b':
+        *out += '[';
+        break;
+      case 's':
+        *out += ';';
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const SettingsKey* SettingsTree::findKey(const QString& key) const {
+  const QString k = normaliseKey(key);
+  for (const SettingsKey& entry : keys)
+    if (sameName(entry.path, k)) return &entry;
+  return nullptr;
+}
+
+const SettingsValue* SettingsTree::findValue(const QString& key, const QString& name) const {
+  const SettingsKey* k = findKey(key);
+  if (!k) return nullptr;
+  for (const SettingsValue& v : k->values)
+    if (sameName(v.name, name)) return &v;
+  return nullptr;
+}
+
+SettingsValue* SettingsTree::findOrAddValue(const QString& key, const QString& name) {
+  if (const SettingsValue* v = findValue(key, name)) return const_cast<SettingsValue*>(v);
+  auto* k = const_cast<SettingsKey*>(findKey(key));
+  if (!k) {
+    keys.push_back(SettingsKey{normaliseKey(key), {}});
+    k = &keys.back();
+  }
+  k->values.push_back(SettingsValue{name, false, {}, 0});
+  return &k->values.back();
+}
+
+SettingsValueType SettingsTree::valueType(const QString& key, const QString& name) const {
+  const SettingsValue* v = findValue(key, name);
+  if (!v) return SettingsValueType::Absent;
+  return v->isNumber ? SettingsValueType::Number : SettingsValueType::String;
+}
+
+std::optional<QString> SettingsTree::readString(const QString& key, const QString& name) const {
+  const SettingsValue* v = findValue(key, name);
+  if (!v) return std::nullopt;
+  return v->isNumber ? QString::number(v->number) : v->text;
+}
+
+std::optional<int32_t> SettingsTree::readIntIfPresent(const QString& key, const QString& name) const {
+  const SettingsValue* v = findValue(key, name);
+  if (!v) return std::nullopt;
+  if (v->isNumber) return v->number;
+  bool ok = false;
+  const int n = v->text.trimmed().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return n;
+}
+
+QStringList SettingsTree::valueNames(const QString& key) const {
+  QStringList names;
+  if (const SettingsKey* k = findKey(key))
+    for (const SettingsValue& v : k->values) names << v.name;
+  return names;
+}
+
+QStringList SettingsTree::subKeys(const QString& key) const {
+  const QString k = normaliseKey(key);
+  const QString prefix = k.isEmpty() ? QString() : k + '\\';
+  QStringList names;
+  for (const SettingsKey& entry : keys) {
+    if (!entry.path.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    const QString child = entry.path.mid(prefix.size()).section('\\', 0, 0);
+    if (child.isEmpty()) continue;
+    if (std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return sameName(n, child); }))
+      names << child;
+  }
+  return names;
+}
+
+bool SettingsTree::keyExists(const QString& key) const {
+  const QString k = normaliseKey(key);
+  return std::any_of(keys.cbegin(), keys.cend(),
+                     [&](const SettingsKey& e) { return sameName(e.path, k) || isUnder(e.path, k); });
+}
+
+bool SettingsTree::writeString(const QString& key, const QString& name, const QString& value) {
+  if (const SettingsValue* v = findValue(key, name); v && !v->isNumber && v->text == value) return false;
+  SettingsValue* v = findOrAddValue(key, name);
+  v->isNumber = false;
+  v->text = value;
+  v->number = 0;
+  return true;
+}
+
+bool SettingsTree::writeInt(const QString& key, const QString& name, int32_t value) {
+  if (const SettingsValue* v = findValue(key, name); v && v->isNumber && v->number == value) return false;
+  SettingsValue* v = findOrAddValue(key, name);
+  v->isNumber = true;
+  v->text.clear();
+  v->number = value;
+  return true;
+}
+
+bool SettingsTree::deleteValue(const QString& key, const QString& name) {
+  auto* k = const_cast<SettingsKey*>(findKey(key));
+  if (!k) return false;
+  return std::erase_if(k->values, [&](const SettingsValue& v) { return sameName(v.name, name); }) > 0;
+}
+
+bool SettingsTree::deleteKey(const QString& key) {
+  const QString k = normaliseKey(key);
+  return std::erase_if(keys,
+                       [&](const SettingsKey& e) { return sameName(e.path, k) || isUnder(e.path, k); }) > 0;
+}
+
+bool parseSettings(QByteArrayView bytes, SettingsTree* tree, QString* problem) {
+  tree->keys.clear();
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder(bytes);
+  if (decoder.hasError()) {
+    *problem = QStringLiteral("it is not UTF-8 text");
+    return false;
+  }
+  SettingsKey* current = nullptr;
+  int lineNo = 0;
+  for (QStringView line : QStringView(text).split('\n')) {
+    ++lineNo;
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty() || line.startsWith(';')) continue;
+    if (line.startsWith('[')) {
+      if (!line.endsWith(']')) {
+        *problem = QStringLiteral("line %1 has no closing bracket").arg(lineNo);
+        return false;
+      }
+      QString name;
+      if (!unescape(line.mid(1, line.size() - 2), &name)) {
+        *problem = QStringLiteral("line %1 has a bad escape").arg(lineNo);
+        return false;
+      }
+      tree->keys.push_back(SettingsKey{normaliseKey(name), {}});
+      current = &tree->keys.back();
+      continue;
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (!current || eq < 0 || line.size() < eq + 3 || line[eq + 2] != ':') {
+      *problem = QStringLiteral("line %1 is not a value").arg(lineNo);
+      return false;
+    }
+    SettingsValue v;
+    QString body;
+    if (!unescape(line.left(eq), &v.name) || !unescape(line.mid(eq + 3), &body)) {
+      *problem = QStringLiteral("line %1 has a bad escape").arg(lineNo);
+      return false;
+    }
+    const QChar type = line[eq + 1];
+    if (type == 'n') {
+      bool ok = false;
+      const qlonglong n = body.toLongLong(&ok);
+      if (!ok || n < INT32_MIN || n > UINT32_MAX) {
+        *problem = QStringLiteral("line %1 holds a bad number").arg(lineNo);
+        return false;
+      }
+      v.isNumber = true;
+      v.number = static_cast<int32_t>(static_cast<uint32_t>(n));
+    } else if (type == 's') {
+      v.text = std::move(body);
+    } else {
+      *problem = QStringLiteral("line %1 has an unknown value type").arg(lineNo);
+      return false;
+    }
+    current->values.push_back(std::move(v));
+  }
+  return true;
+}
+
+QByteArray serialiseSettings(const SettingsTree& tree) {
+  QString out;
+  for (const SettingsKey& k : tree.keys) {
+    out += u'[';
+    escapeInto(out, k.path);
+    out += u"]\n";
+    for (const SettingsValue& v : k.values) {
+      escapeNameInto(out, v.name);
+      if (v.isNumber) {
+        out += u"=n:";
+        out += QString::number(v.number);
+      } else {
+        out += u"=s:";
+        escapeInto(out, v.text);
+      }
+      out += u'\n';
+    }
+    out += u'\n';
+  }
+  return out.toUtf8();
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,354 @@
+#include "transfermod/exportwriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "deskcore/currency.h"
+#include "deskcore/intltime.h"
+#include "deskcore/keywords.h"
+#include "logging.h"
+#include "orvocmn/orvocmn.h"
+#include "platform/resources.h"
+#include "rectables/address.h"
+#include "rectables/expense.h"
+#include "rectables/memo.h"
+#include "transfermod/fields.h"
+#include "transfermod/transferstrings.h"
+
+using namespace rectables;
+
+namespace transfermod {
+
+namespace {
+
+// Label ids of the shared desktop library for the address fields by country.
+enum : uint32_t {
+  IDS_CITY = 202,
+  IDS_STATE = 203,
+  IDS_UNFILED = 279,
+  IDS_PROVINCE = 355,
+  IDS_POSTAL_CODE = 356,
+  IDS_TOWN = 357,
+  IDS_COUNTY = 358,
+  IDS_POST_CODE = 359,
+};
+enum : int { kPhone1 = 4, kCity = 10, kState = 11, kZip = 12, kCustom1 = 14 };
+
+// Why an export cannot be written at path, or a null string when it can.
+QString exportTargetProblem(const QString& path) {
+  if (path.isEmpty()) return TransferString(IDS_NO_FILE_NAME);
+  const QFileInfo file(path);
+  if (file.isDir()) return TransferString(IDS_TARGET_IS_FOLDER);
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isDir()) return TransferString(IDS_FOLDER_MISSING);
+  if (!folder.isWritable()) return TransferString(IDS_FOLDER_READ_ONLY);
+  // A file without any write permission counts as read-only even for the superuser, as
+  // the read-only mark of a file did; writing a new file over it would defeat that.
+  constexpr auto kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (file.exists() && (!file.isWritable() || !(file.permissions() & kWriteBits)))
+    return TransferString(IDS_TARGET_READ_ONLY);
+  return {};
+}
+
+QString cutAtLastColon(const QString& label) {
+  const qsizetype colon = label.lastIndexOf(QLatin1Char(':'));
+  return colon < 0 ? label : label.left(colon);
+}
+
+bool writesText(int format) { return format == FORMAT_CSV || format == FORMAT_TSV || format == FORMAT_TEXT; }
+
+}  // namespace
+
+int LocaleCountryCode() {
+  switch (QLocale().territory()) {
+    case QLocale::Canada:
+      return 2;
+    case QLocale::UnitedKingdom:
+      return 44;
+    case QLocale::Australia:
+      return 61;
+    default:
+      return 1;
+  }
+}
+
+void RelabelAddressFields(CGetImportFields& fields, const CAddressTable& table, bool tableLabels,
+                          int countryCode) {
+  if (tableLabels) {
+    for (int k = 1; k <= 5; ++k)
+      fields.GetField(kPhone1 + k - 1)
+          ->SetLabel(cutAtLastColon(table.GetPhoneLabel(table.GetDefaultPhoneLabelID(k))));
+    for (int k = 1; k <= 4; ++k) fields.GetField(kCustom1 + k - 1)->SetLabel(table.GetCustomLabel(k));
+  }
+  uint32_t labels[3];
+  switch (countryCode) {
+    case 2:
+      labels[0] = IDS_CITY, labels[1] = IDS_PROVINCE, labels[2] = IDS_POSTAL_CODE;
+      break;
+    case 44:
+      labels[0] = IDS_TOWN, labels[1] = IDS_COUNTY, labels[2] = IDS_POST_CODE;
+      break;
+    case 61:
+      labels[0] = IDS_CITY, labels[1] = IDS_STATE, labels[2] = IDS_POST_CODE;
+      break;
+    default:
+      return;
+  }
+  fields.GetField(kCity)->SetLabel(TransferString(labels[0]));
+  fields.GetField(kState)->SetLabel(TransferString(labels[1]));
+  fields.GetField(kZip)->SetLabel(TransferString(labels[2]));
+}
+
+// ---------------------------------------------------------------- construction
+
+ExportWriter::ExportWriter(int format, const QString& path, AppID app, const DefaultMap* map)
+    : m_nFormat(format),
+      m_strPath(path),
+      m_appId(app),
+      m_fields(std::make_unique<CGetImportFields>(app, format, map, QString(), QString(), kAllCategories)) {
+  int32_t shown = 1;
+  CmnReadSettingInt(KeyWord(IDS_KW_PREFERENCES).toUtf8().constData(),
+                    KeyWord(IDS_KW_PRIVATE).toUtf8().constData(), &shown, 1);
+  m_bHidePrivate = shown == 0;
+}
+
+ExportWriter::ExportWriter(int format, const QString& path, CAddressTable* table)
+    : ExportWriter(format, path, APP_ADDRESS, DeviceABMap) {
+  m_address = table;
+  if (table) RelabelAddressFields(*m_fields, *table, true, LocaleCountryCode());
+}
+
+ExportWriter::ExportWriter(int format, const QString& path, CMemoTable* table)
+    : ExportWriter(format, path, APP_MEMO, DeviceMPMap) {
+  m_memo = table;
+}
+
+ExportWriter::ExportWriter(int format, const QString& path, CExpenseTable* table)
+    : ExportWriter(format, path, APP_EXPENSE, DeviceEXMap) {
+  m_expense = table;
+}
+
+ExportWriter::~ExportWriter() = default;
+
+int ExportWriter::CanOpenExportFile(int format, const QString& path, QString& message) {
+  if (!writesText(format)) return 0;
+  const QString problem = exportTargetProblem(path);
+  if (problem.isNull()) return 1;
+  message = TransferString(IDS_EXPORT_ERROR) +
+            platform::FormatString(TransferString(IDS_CANNOT_WRITE), {path, problem});
+  return 0;
+}
+
+// ---------------------------------------------------------------- the file and its records
+
+ImpError ExportWriter::OpenExportFile() {
+  if (!writesText(m_nFormat)) return IMP_SUCCESS;
+  const QString problem = exportTargetProblem(m_strPath);
+  if (!problem.isNull()) {
+    m_strError = platform::FormatString(TransferString(IDS_CANNOT_WRITE), {m_strPath, problem});
+    return IMP_CANNOT_OPEN;
+  }
+  if (!m_out.open(m_strPath)) {
+    m_strError = m_out.errorText();
+    return IMP_CANNOT_OPEN;
+  }
+  return IMP_SUCCESS;
+}
+
+ImpError ExportWriter::CloseExportFile() {
+  if (!writesText(m_nFormat)) return IMP_SUCCESS;
+  if (!m_out.commit()) {
+    m_strError = m_out.errorText();
+    return IMP_WRITE_FAILED;
+  }
+  return IMP_SUCCESS;
+}
+
+ImpError ExportWriter::BeginExportRecord() { return writesText(m_nFormat) ? IMP_SUCCESS : IMP_BAD_FORMAT; }
+
+ImpError ExportWriter::EndExportRecord() {
+  if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
+  m_out.put('\n');
+  return IMP_SUCCESS;
+}
+
+ImpError ExportWriter::WriteExportField(const QString& value, int /*fieldIndex*/, bool first) {
+  m_scratch = value.toUtf8();
+  switch (m_nFormat) {
+    case FORMAT_CSV:
+      if (!first) m_out.put(',');
+      CSVSetField(m_out, m_scratch);
+      return IMP_SUCCESS;
+    case FORMAT_TSV:
+      if (!first) m_out.put('\t');
+      TSVSetField(m_out, m_scratch);
+      return IMP_SUCCESS;
+    case FORMAT_TEXT:
+      m_out.write(m_scratch);
+      m_out.put('\n');
+      return IMP_SUCCESS;
+    default:
+      return IMP_BAD_FORMAT;
+  }
+}
+
+template <typename ValueOf>
+void ExportWriter::writeRecord(ValueOf&& valueOf) {
+  BeginExportRecord();
+  bool first = true;
+  for (int index : m_order) {
+    WriteExportField(valueOf(index), index, first);
+    first = false;
+  }
+  EndExportRecord();
+}
+
+bool ExportWriter::skipped(const CBaseRecord& record) const {
+  return record.IsDeleted() || record.IsArchived() || (m_bHidePrivate && record.IsPrivate());
+}
+
+QString ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) const {
+  CCategory* category = nullptr;
+  if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
+    return category->GetName();
+  return TransferString(IDS_UNFILED);
+}
+
+ImpError ExportWriter::Write() {
+  m_strError.clear();
+  if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
+  m_order.clear();
+  for (int position = 0; position < m_fields->GetFieldCount(); ++position) {
+    ImportFlds* field = nullptr;
+    int index = -1;
+    if (m_fields->FindBySortPosition(position, field, &index) == IMP_SUCCESS && !field->IsExcluded())
+      m_order.push_back(index);
+  }
+  ImpError rc = IMP_BAD_FORMAT;
+  if (m_address)
+    rc = WriteExportData(m_address);
+  else if (m_memo)
+    rc = WriteExportData(m_memo);
+  else if (m_expense)
+    rc = WriteExportData(m_expense);
+  if (rc != IMP_SUCCESS) qCWarning(lcTransfer) << "export failed:" << m_strError;
+  return rc;
+}
+
+ImpError ExportWriter::WriteExportData(CAddressTable* table) {
+  if (const ImpError rc = OpenExportFile(); rc != IMP_SUCCESS) return rc;
+  CAddressRecord rec(table, 1);
+  CAddressIterator it(table);
+  it.SubSortByLastName();
+  for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
+    if (skipped(rec)) continue;
+    writeRecord([&](int index) -> QString {
+      switch (index) {
+        case 0:
+          return rec.GetName();
+        case 1:
+          return rec.GetFirst();
+        case 2:
+          return rec.GetTitle();
+        case 3:
+          return rec.GetCompany();
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+          return rec.GetPhone(index - 3);
+        case 9:
+          return rec.GetAddress();
+        case 10:
+          return rec.GetCity();
+        case 11:
+          return rec.GetState();
+        case 12:
+          return rec.GetZipCode();
+        case 13:
+          return rec.GetCountry();
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+          return rec.GetCustom(index - 13);
+        case 18:
+          return rec.GetNote();
+        case 19:
+          return rec.IsPrivate() ? QStringLiteral("1") : QStringLiteral("0");
+        case 20:
+          return categoryName(table, rec);
+      }
+      return {};
+    });
+  }
+  return CloseExportFile();
+}
+
+ImpError ExportWriter::WriteExportData(CMemoTable* table) {
+  if (const ImpError rc = OpenExportFile(); rc != IMP_SUCCESS) return rc;
+  CMemoRecord rec(table, 1);
+  CBaseIterator it(table);
+  for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
+    if (skipped(rec)) continue;
+    writeRecord([&](int index) -> QString {
+      switch (index) {
+        case 0:
+          return rec.GetMemo();
+        case 1:
+          return rec.IsPrivate() ? QStringLiteral("1") : QStringLiteral("0");
+        case 2:
+          return categoryName(table, rec);
+      }
+      return {};
+    });
+  }
+  return CloseExportFile();
+}
+
+ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
+  if (const ImpError rc = OpenExportFile(); rc != IMP_SUCCESS) return rc;
+  table->InitializeStrings();
+  CExpenseRecord rec(table, 1);
+  CExpenseIterator it(table);
+  for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
+    if (skipped(rec)) continue;
+    writeRecord([&](int index) -> QString {
+      switch (index) {
+        case 0:
+          return CIntlTime(rec.GetDate()).FormatDate(SHORT_DATE);
+        case 1:
+          return table->GetExpenseTypeString(rec.GetExpenseType());
+        case 2: {
+          CCurInfo info;
+          table->GetCurrencyInfo(rec.GetCurrency(), info);
+          return info.GetSymbolString();
+        }
+        case 3: {
+          CCurInfo info;
+          table->GetCurrencyInfo(rec.GetCurrency(), info);
+          return csGetLocaleCurrencyFormat(static_cast<unsigned>(info.GetLangID()), QString(),
+                                           rec.GetAmount(), -1, 0);
+        }
+        case 4:
+          return rec.GetPaymentType() < 0 ? QString() : table->GetPaymentTypeString(rec.GetPaymentType());
+        case 5:
+          return rec.GetVendor();
+        case 6:
+          return rec.GetCity();
+        case 7:
+          return rec.GetAttendees();
+        case 8:
+          return rec.GetNote();
+        case 9:
+          return categoryName(table, rec);
+      }
+      return {};
+    });
+  }
+  return CloseExportFile();
+}
+
+}  // namespace transfermod

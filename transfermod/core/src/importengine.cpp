@@ -1,0 +1,438 @@
+#include "transfermod/importengine.h"
+
+#include <algorithm>
+
+#include "importstore.h"
+#include "logging.h"
+#include "platform/resources.h"
+#include "svfield.h"
+#include "transfermod/fields.h"
+#include "transfermod/textstream.h"
+#include "transfermod/transferstrings.h"
+
+using transfermod::ImportStore;
+using transfermod::TextReader;
+
+namespace {
+
+// The device field of each application's category.
+constexpr int kAddressCategory = 20;
+constexpr int kMemoCategory = 2;
+constexpr int kExpenseCategory = 9;
+
+bool hasLineBreak(const char* p, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == '\v') return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- fields and records
+
+ImportFlds::ImportFlds(const QString& label, int position, int maxLength)
+    : m_strLabel(label), m_nPosition(position), m_nMaxLength(maxLength) {}
+ImportFlds::~ImportFlds() = default;
+
+QByteArrayView ImportRecord::GetColumn(int column) const {
+  if (!HasColumn(column)) return {};
+  const auto i = static_cast<size_t>(m_firstEnd + column);
+  const qsizetype begin = column == 0 ? m_start : m_store->ends[i - 1];
+  return QByteArrayView(m_store->bytes.constData() + begin, m_store->ends[i] - begin);
+}
+
+// ---------------------------------------------------------------- construction
+
+CGetImportFields::CGetImportFields(AppID app, int format, const DefaultMap* map, const QString& templatePath,
+                                   const QString& /*dataFile*/, int category)
+    : m_appId(app),
+      m_nFormat(format),
+      m_map(map),
+      m_nMapRows(DefaultMapRowCount(map)),
+      m_strTemplate(templatePath),
+      m_store(std::make_unique<ImportStore>()),
+      m_nCategory(category) {
+  if (!m_strTemplate.isEmpty() && LoadTemplateMappings(m_strTemplate) != IMP_SUCCESS)
+    m_bTemplateValid = false;
+  if (map) AssignFieldLabels();
+}
+
+CGetImportFields::~CGetImportFields() = default;
+
+int CGetImportFields::categoryField() const {
+  switch (m_appId) {
+    case APP_ADDRESS:
+      return kAddressCategory;
+    case APP_MEMO:
+      return kMemoCategory;
+    case APP_EXPENSE:
+      return kExpenseCategory;
+  }
+  return -1;
+}
+
+int CGetImportFields::deviceFieldCount() const {
+  int count = 0;
+  for (int r = 0; r < m_nMapRows; ++r) count = std::max(count, m_map[r].deviceField + 1);
+  return count;
+}
+
+void CGetImportFields::AssignFieldLabels() {
+  m_fields.clear();
+  for (int r = 0; r < m_nMapRows; ++r) {
+    const DefaultMap& row = m_map[r];
+    if (row.deviceField != kLabelRow) {
+      if (m_nCategory != kAllCategories && row.deviceField == categoryField()) continue;
+      m_fields.push_back(std::make_unique<ImportFlds>(DefaultMapLabel(row), static_cast<int>(m_fields.size()),
+                                                      row.maxLength));
+    } else if (IsTemplateInUse() && !m_fields.empty()) {
+      m_fields.back()->SetLabel(DefaultMapLabel(row));
+    }
+  }
+  if (!IsTemplateInUse()) return;
+  // A template's line for a label row names the label of the field above it.
+  for (const auto& mapping : m_mappings) {
+    const int r = mapping->GetDeviceIndex();
+    if (r < 1 || r >= m_nMapRows || m_map[r].deviceField != kLabelRow || mapping->GetCount() == 0) continue;
+    const int field = m_map[r - 1].deviceField;
+    if (field < 0 || field >= GetFieldCount()) continue;
+    QByteArray literal;
+    mapping->GetImportMap(0, nullptr, literal);
+    GetField(field)->SetLabel(importText(CHARSET_ANSI, literal, m_bTemplateUtf8));
+  }
+}
+
+// ---------------------------------------------------------------- templates
+
+void CGetImportFields::GetIndexOrString(const QByteArray& text, int& column, QByteArray& literal) {
+  column = -1;
+  literal.clear();
+  if (text.isEmpty()) return;
+  if (text.size() <= 2) {
+    if (text == "0" || text == "00") {
+      column = 0;
+      return;
+    }
+    // The leading number, as atoi reads it.
+    int i = 0, sign = 1, n = 0;
+    if (text[0] == '+' || text[0] == '-') {
+      sign = text[0] == '-' ? -1 : 1;
+      i = 1;
+    }
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      n = n * 10 + (text[i] - '0');
+      digits = true;
+    }
+    if (digits && sign * n > 0) {
+      column = n;
+      return;
+    }
+  }
+  literal = text;
+}
+
+QByteArray CGetImportFields::TranslateNewLine(const QByteArray& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.append(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == 'n') {
+      out.append("\r\n", 2);
+      ++i;
+    }
+  }
+  return out;
+}
+
+ImpError CGetImportFields::LoadTemplateMappings(const QString& path) {
+  TextReader reader;
+  if (!reader.open(path)) {
+    fail(IMP_CANNOT_OPEN, reader.errorText());
+    return IMP_CANNOT_OPEN;
+  }
+  m_bTemplateUtf8 = reader.isUtf8();
+  QByteArray field;
+  // The first record (keyword and description) is read the way the template list reads
+  // it, so a long or multi-line description is skipped whole.
+  int rc;
+  while ((rc = SVGetField(reader, field, ',')) == SV_FIELD) {
+  }
+  while (rc == SV_END_OF_RECORD) {
+    const int line = reader.line();
+    std::unique_ptr<CFieldMap> map;
+    while ((rc = SVGetField(reader, field, ',')) == SV_FIELD) {
+      int column;
+      QByteArray literal;
+      GetIndexOrString(field, column, literal);
+      if (!map) {
+        if (column < 0) {
+          reader.setError(line, platform::FormatString(TransferString(IDS_BAD_ROW_NUMBER),
+                                                       {importText(CHARSET_ANSI, field, reader.isUtf8())}));
+          fail(IMP_BAD_TEMPLATE, reader.errorText());
+          return IMP_BAD_TEMPLATE;
+        }
+        map = std::make_unique<CFieldMap>();
+        map->SetDeviceIndex(column);
+        continue;
+      }
+      map->SetImportMap(map->GetCount(), column, column < 0 ? TranslateNewLine(literal) : QByteArray());
+    }
+    if (map) m_mappings.push_back(std::move(map));
+  }
+  if (rc == SV_BAD_INPUT) {
+    fail(IMP_BAD_TEMPLATE, reader.errorText());
+    return IMP_BAD_TEMPLATE;
+  }
+  return IMP_SUCCESS;
+}
+
+// ---------------------------------------------------------------- loading
+
+void CGetImportFields::fail(ImpError error, const QString& text) {
+  m_strError = text;
+  qCInfo(lcTransfer) << "import failed with" << int(error) << ":" << text;
+}
+
+void CGetImportFields::clearRecords() {
+  m_records.clear();
+  m_store = std::make_unique<ImportStore>();
+  m_nCursor = 0;
+  m_nWidest = 0;
+}
+
+bool CGetImportFields::templateRefuses() {
+  if (m_bTemplateValid) return false;
+  if (m_strError.isEmpty()) m_strError = m_strTemplate;
+  return true;
+}
+
+ImpError CGetImportFields::LoadImportData(int format, const QString& path) {
+  if (templateRefuses()) return IMP_BAD_TEMPLATE;
+  m_nFormat = format;
+  switch (format) {
+    case FORMAT_CSV:
+    case FORMAT_TSV:
+      return LoadSVData(path);
+    case FORMAT_TEXT:
+      return LoadTXTData(path);
+    default:
+      fail(IMP_BAD_FORMAT, platform::FormatString(TransferString(IDS_NOT_IMPORTABLE), {path}));
+      return IMP_BAD_FORMAT;
+  }
+}
+
+int CGetImportFields::GetNextImportField(TextReader& reader, QByteArray& text) const {
+  switch (m_nFormat) {
+    case FORMAT_CSV:
+      return transfermod::detail::appendField(reader, text, ',');
+    case FORMAT_TSV:
+      return transfermod::detail::appendField(reader, text, '\t');
+    default:
+      return 2;
+  }
+}
+
+void CGetImportFields::ExpandCRs(QByteArray& text) {
+  if (!hasLineBreak(text.constData(), text.size())) return;
+  QByteArray out;
+  out.reserve(text.size() + 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out.append("\r\n", 2);
+      ++i;
+    } else if (c == '\n' || c == '\r' || c == '\v') {
+      out.append("\r\n", 2);
+    } else {
+      out.append(c);
+    }
+  }
+  text = out;
+}
+
+void CGetImportFields::appendRecord(const QByteArray& bytes, const std::vector<qsizetype>& ends, int line) {
+  ImportStore& s = *m_store;
+  ImportRecord record;
+  record.m_store = m_store.get();
+  record.m_firstEnd = static_cast<qsizetype>(s.ends.size());
+  record.m_nCount = static_cast<int>(ends.size());
+  record.m_nLine = line;
+  const qsizetype base = s.bytes.size();
+  record.m_start = base;
+  s.bytes.append(bytes);
+  for (qsizetype e : ends) s.ends.push_back(base + e);
+  m_records.push_back(record);
+  m_nWidest = std::max(m_nWidest, record.m_nCount);
+}
+
+ImpError CGetImportFields::openSource(TextReader& reader, const QString& path) {
+  clearRecords();
+  if (!reader.open(path)) {
+    fail(IMP_CANNOT_OPEN, reader.errorText());
+    return IMP_CANNOT_OPEN;
+  }
+  m_bSourceUtf8 = reader.isUtf8();
+  return IMP_SUCCESS;
+}
+
+ImpError CGetImportFields::LoadSVData(const QString& path) {
+  TextReader reader;
+  if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
+  ImportStore& s = *m_store;
+  s.bytes.reserve(reader.end() - reader.cursor());
+  // Without a template the columns go straight into the store; with one they are read
+  // into a scratch record first and the template's values are stored.
+  QByteArray scratch;
+  std::vector<qsizetype> scratchEnds;
+  const bool mapped = IsTemplateInUse();
+  QByteArray& into = mapped ? scratch : s.bytes;
+  int rc = SV_END_OF_RECORD;
+  while (rc == SV_END_OF_RECORD) {
+    const int line = reader.line();
+    const qsizetype recordStart = into.size();
+    const qsizetype firstEnd = static_cast<qsizetype>(s.ends.size());
+    scratch.clear();
+    scratchEnds.clear();
+    int count = 0;
+    for (;;) {
+      const qsizetype fieldStart = into.size();
+      rc = GetNextImportField(reader, into);
+      if (rc != SV_FIELD) break;
+      if (hasLineBreak(into.constData() + fieldStart, into.size() - fieldStart)) {
+        QByteArray field = into.mid(fieldStart);
+        ExpandCRs(field);
+        into.truncate(fieldStart);
+        into.append(field);
+      }
+      if (mapped)
+        scratchEnds.push_back(into.size());
+      else
+        s.ends.push_back(into.size());
+      ++count;
+    }
+    if (rc == 2 || rc == SV_BAD_INPUT) {
+      clearRecords();
+      if (rc == 2) {
+        fail(IMP_BAD_TEMPLATE, platform::FormatString(TransferString(IDS_NOT_IMPORTABLE), {path}));
+        return IMP_BAD_TEMPLATE;
+      }
+      fail(IMP_BAD_SOURCE, reader.errorText());
+      return IMP_BAD_SOURCE;
+    }
+    if (count == 0) continue;  // a line end with no field before it
+    if (!mapped) {
+      ImportRecord record;
+      record.m_store = m_store.get();
+      record.m_firstEnd = firstEnd;
+      record.m_nCount = count;
+      record.m_nLine = line;
+      record.m_start = recordStart;
+      m_records.push_back(record);
+      m_nWidest = std::max(m_nWidest, count);
+      continue;
+    }
+    // With a template each device field's value is its mapping's items joined.
+    const int deviceFields = deviceFieldCount();
+    std::vector<QByteArray> values(static_cast<size_t>(deviceFields));
+    for (const auto& mapping : m_mappings) {
+      const int r = mapping->GetDeviceIndex();
+      if (r < 0 || r >= m_nMapRows || m_map[r].deviceField == kLabelRow) continue;
+      const int device = m_map[r].deviceField;
+      if (device >= deviceFields) continue;
+      QByteArray& value = values[static_cast<size_t>(device)];
+      value.clear();
+      for (int i = 0; i < mapping->GetCount(); ++i) {
+        int column = -1;
+        QByteArray literal;
+        mapping->GetImportMap(i, &column, literal);
+        if (column < 0) {
+          value.append(literal);
+        } else if (column < count) {
+          const qsizetype b = column == 0 ? 0 : scratchEnds[static_cast<size_t>(column - 1)];
+          value.append(scratch.constData() + b, scratchEnds[static_cast<size_t>(column)] - b);
+        }
+      }
+    }
+    QByteArray joined;
+    std::vector<qsizetype> ends;
+    for (const QByteArray& v : values) {
+      joined.append(v);
+      ends.push_back(joined.size());
+    }
+    appendRecord(joined, ends, line);
+  }
+  m_nCursor = 0;
+  qCDebug(lcTransfer) << "loaded" << GetRecordCount() << "records from" << path;
+  return IMP_SUCCESS;
+}
+
+ImpError CGetImportFields::LoadTXTData(const QString& path) {
+  TextReader reader;
+  if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
+  QByteArray text, line;
+  for (int number = reader.line(); reader.readLine(line); number = reader.line()) {
+    if (line.contains('\0')) {
+      reader.setError(number, TransferString(IDS_NUL_BYTE));
+      fail(IMP_BAD_SOURCE, reader.errorText());
+      return IMP_BAD_SOURCE;
+    }
+    // Ctrl-Z no longer ends the text: the byte alone is dropped.
+    line.replace('\x1A', QByteArray());
+    text.append(line);
+    text.append("\r\n", 2);
+  }
+  if (text.endsWith("\r\n")) text.chop(2);
+  appendRecord(text, {text.size()}, 1);
+  return IMP_SUCCESS;
+}
+
+// ---------------------------------------------------------------- navigation and fields
+
+void CGetImportFields::FindFirstRecord(const ImportRecord*& record) {
+  m_nCursor = 0;
+  record = m_records.empty() ? nullptr : &m_records.front();
+}
+
+void CGetImportFields::FindNextRecord(const ImportRecord*& record) {
+  if (m_nCursor + 1 >= GetRecordCount()) {
+    record = nullptr;
+    return;
+  }
+  record = &m_records[static_cast<size_t>(++m_nCursor)];
+}
+
+void CGetImportFields::FindPrevRecord(const ImportRecord*& record) {
+  if (m_nCursor <= 0 || m_records.empty()) {
+    record = nullptr;
+    return;
+  }
+  record = &m_records[static_cast<size_t>(--m_nCursor)];
+}
+
+ImpError CGetImportFields::FindBySortPosition(int position, ImportFlds*& field, int* index) const {
+  for (int i = 0; i < GetFieldCount(); ++i) {
+    if (GetField(i)->GetPosition() == position) {
+      field = GetField(i);
+      if (index) *index = i;
+      return IMP_SUCCESS;
+    }
+  }
+  return IMP_NO_FIELD;
+}
+
+QString CGetImportFields::ColumnText(const ImportRecord& record, int column, int charset) const {
+  return importText(charset, record.GetColumn(column), m_bSourceUtf8);
+}
+
+int CGetImportFields::StripOutCRLFChars(QString& value) {
+  if (value.size() != 2) return 0;
+  int replaced = 0;
+  if (value == QLatin1String("\r\n")) {
+    value = QStringLiteral("  ");
+    replaced = 1;
+  }
+  if (value == QLatin1String("  ")) value.clear();
+  return replaced;
+}

@@ -1,0 +1,480 @@
+// The last step of an import: the loaded records into a record table.
+#include <QHash>
+
+#include "deskcore/currency.h"
+#include "logging.h"
+#include "platform/localtime.h"
+#include "platform/messagebox.h"
+#include "platform/resources.h"
+#include "rectables/address.h"
+#include "rectables/expense.h"
+#include "rectables/memo.h"
+#include "transfermod/fields.h"
+#include "transfermod/importengine.h"
+#include "transfermod/transferstrings.h"
+
+using namespace rectables;
+
+namespace {
+
+// Address device fields.
+enum : int {
+  kLastName = 0,
+  kFirstName,
+  kTitle,
+  kCompany,
+  kPhone1,
+  kPhone5 = kPhone1 + 4,
+  kAddress,
+  kCity,
+  kState,
+  kZip,
+  kCountry,
+  kCustom1,
+  kCustom4 = kCustom1 + 3,
+  kNote,
+  kPrivate,
+  kAddressCategory,
+};
+constexpr int kPhones = 5;
+// Expense device fields.
+enum : int {
+  kDate = 0,
+  kType,
+  kCurrency,
+  kAmount,
+  kPayment,
+  kVendor,
+  kExpCity,
+  kAttendees,
+  kExpNote,
+  kExpCategory
+};
+// Memo device fields.
+enum : int { kMemoText = 0, kMemoPrivate, kMemoCategory };
+constexpr int kSegmentTitleWidth = 20;
+constexpr int kMaxListedLines = 10;
+
+bool isAsciiAlnum(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+int digitCount(int n) { return static_cast<int>(QString::number(n).size()); }
+
+// Answers of the table's look-ups by text, kept for one import: source files repeat the
+// same few types, currencies, categories and dates on every line.
+template <typename T>
+class Memo {
+ public:
+  template <typename Find>
+  T get(const QString& key, Find&& find) {
+    auto it = m_answers.constFind(key);
+    if (it != m_answers.constEnd()) return *it;
+    const T value = find(key);
+    m_answers.insert(key, value);
+    return value;
+  }
+
+ private:
+  QHash<QString, T> m_answers;
+};
+
+// The index of the table's category of that name (letter case ignored), else 0 (Unfiled).
+class CategoryLookup {
+ public:
+  explicit CategoryLookup(CBaseTable* table) : m_table(table) {}
+  int operator()(const QString& name) {
+    return m_found.get(name, [this](const QString& n) {
+      CCategory* category = nullptr;
+      if (m_table->GetCategoryManager()->FindName(n, category) == CatOK && category)
+        return category->GetIndex();
+      return 0;
+    });
+  }
+
+ private:
+  CBaseTable* m_table;
+  Memo<int> m_found;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared steps
+
+QString CGetImportFields::fieldValue(const ImportRecord& record, const ImportFlds& field, int charset,
+                                     bool* present) const {
+  const int column = field.GetPosition();
+  *present = record.HasColumn(column);
+  if (!*present) return {};
+  QString value = importText(charset, record.GetColumn(column), m_bSourceUtf8);
+  if (value.size() > field.GetMaxLength()) value.truncate(field.GetMaxLength());
+  return value;
+}
+
+bool CGetImportFields::appendBlank(CBaseTable* table, CBaseRecord& record, const ImportRecord& source) {
+  if (table->AppendBlankRecord(record) == RT_OK) return true;
+  const int firstLineNotImported = source.GetLine();
+  qCInfo(lcTransfer) << "table full; first line not imported:" << firstLineNotImported;
+  platform::AfxMessageBox(TransferString(IDS_TABLE_FULL) + QStringLiteral("\n\n") +
+                              platform::FormatString(TransferString(IDS_FIRST_NOT_IMPORTED),
+                                                     {QString::number(firstLineNotImported)}),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  return false;
+}
+
+void CGetImportFields::reportSkipped() const {
+  if (m_skippedLines.empty()) return;
+  QStringList lines;
+  for (size_t i = 0; i < m_skippedLines.size() && i < kMaxListedLines; ++i)
+    lines << QString::number(m_skippedLines[i]);
+  QString list = lines.join(QStringLiteral(", "));
+  if (m_skippedLines.size() > kMaxListedLines)
+    list +=
+        QLatin1Char(' ') + platform::FormatString(TransferString(IDS_MORE_LINES),
+                                                  {QString::number(m_skippedLines.size() - kMaxListedLines)});
+  platform::AfxMessageBox(platform::FormatString(TransferString(IDS_EMPTY_MEMOS_SKIPPED), {list}),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+int CGetImportFields::GetAddrPhoneID(const QString& label, const CAddressTable* table) {
+  for (int i = 0; i < table->GetPhoneLabelCount(); ++i) {
+    const QString text = table->GetPhoneLabel(i);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (text.left(colon < 0 ? text.size() : colon).compare(label, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------- address
+
+ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
+                                           const ImportProgress& progress) {
+  m_skippedLines.clear();
+  if (!table) return IMP_BAD_FORMAT;
+  if (templateRefuses()) return IMP_BAD_TEMPLATE;
+  const bool templated = IsTemplateInUse();
+  CAddressRecord rec(table, 1);
+  bool labelCut = false;
+  bool phoneWritten[kPhones] = {};
+  CategoryLookup category(table);
+  int counter = 1;
+  for (size_t r = 0; r < m_records.size(); ++r) {
+    const ImportRecord& record = m_records[r];
+    bool appended = false;
+    for (int f = 0; f < GetFieldCount(); ++f) {
+      const ImportFlds& field = *GetField(f);
+      if (field.IsExcluded()) continue;
+      if (!appended) {
+        if (!appendBlank(table, rec, record)) return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
+        appended = true;
+      }
+      bool present = false;
+      const QString value = fieldValue(record, field, charset, &present);
+      if (!present) continue;
+      if (f >= kPhone1 && f <= kPhone5) {
+        const int k = f - kPhone1 + 1;
+        rec.SetPhone(k, value);
+        if (templated) {
+          const int id = GetAddrPhoneID(field.GetLabel(), table);
+          rec.SetPhoneLabelID(k, id >= 0 ? id : table->GetDefaultPhoneLabelID(k));
+          phoneWritten[k - 1] = true;
+        }
+        continue;
+      }
+      if (f >= kCustom1 && f <= kCustom4) {
+        const int k = f - kCustom1 + 1;
+        if (r == 0 && !field.GetLabel().isEmpty()) {
+          QString label = field.GetLabel();
+          if (label.size() > kMaxCustomLabel) {
+            label.truncate(kMaxCustomLabel);
+            labelCut = true;
+          }
+          table->SetCustomLabel(k, label);
+        }
+        rec.SetCustom(k, value);
+        continue;
+      }
+      switch (f) {
+        case kLastName:
+          rec.SetName(value);
+          break;
+        case kFirstName:
+          rec.SetFirst(value);
+          break;
+        case kTitle:
+          rec.SetTitle(value);
+          break;
+        case kCompany:
+          rec.SetCompany(value);
+          break;
+        case kAddress:
+          rec.SetAddress(value);
+          break;
+        case kCity:
+          rec.SetCity(value);
+          break;
+        case kState:
+          rec.SetState(value);
+          break;
+        case kZip:
+          rec.SetZipCode(value);
+          break;
+        case kCountry:
+          rec.SetCountry(value);
+          break;
+        case kNote: {
+          QString note = value;
+          StripOutCRLFChars(note);
+          rec.SetNote(note);
+          break;
+        }
+        case kPrivate:
+          rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
+          break;
+        case kAddressCategory:
+          rec.SetCategoryId(category(value));
+          break;
+        default:
+          break;
+      }
+    }
+    if (appended) {
+      for (int k = 1; k <= kPhones; ++k)
+        if (!templated || !phoneWritten[k - 1]) rec.SetPhoneLabelID(k, table->GetDefaultPhoneLabelID(k));
+      int display = 1;
+      for (int k = 1; k <= kPhones; ++k) {
+        if (!rec.GetPhone(k).isEmpty()) {
+          display = k;
+          break;
+        }
+      }
+      rec.SetDisplayPhone(display);
+    }
+    ++counter;
+    if (progress) progress(counter);
+  }
+  return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
+}
+
+// ---------------------------------------------------------------- memo
+
+int CGetImportFields::GetVirtualCharCount(QStringView text, int length) {
+  int pairs = 0;
+  const int n = std::min(length, static_cast<int>(text.size()));
+  for (int i = 0; i < n; ++i)
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++pairs;
+  return length - pairs;
+}
+
+QString CGetImportFields::BuildSegmentTitle(const QString& text, int segments, int width) {
+  const int room = width - digitCount(segments) - 2;
+  qsizetype from = 0;
+  while (from < text.size() && !isAsciiAlnum(text[from])) ++from;
+  if (from == text.size()) return {};
+  const QStringView rest = QStringView(text).mid(from);
+  QString title;
+  if (rest.size() < room) {
+    title = rest.toString();
+  } else {
+    const qsizetype lineEnd = rest.indexOf(QLatin1String("\r\n"));
+    if (lineEnd >= 0 && lineEnd <= room) {
+      title = rest.left(lineEnd).toString();
+    } else {
+      const qsizetype blank = rest.left(room).lastIndexOf(u' ');
+      title = rest.left(blank > 0 ? blank : room).toString();
+    }
+  }
+  title.replace(u'\t', u' ');
+  return title;
+}
+
+QString CGetImportFields::SegmentTitle(const QString& title, int segment, int segments) {
+  return title + QLatin1Char(' ') + QStringLiteral("%1").arg(segment, digitCount(segments)) +
+         QStringLiteral("\r\n");
+}
+
+int CGetImportFields::BuildSegment(QStringView text, int room) {
+  if (text.isNull() || room <= 0) return 0;
+  if (text.size() <= room) return static_cast<int>(text.size());
+  const qsizetype blank = text.left(room).lastIndexOf(u' ');
+  return blank >= 0 ? static_cast<int>(blank + 1) : room;
+}
+
+ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const ImportProgress& progress) {
+  m_skippedLines.clear();
+  if (!table) return IMP_BAD_FORMAT;
+  if (templateRefuses()) return IMP_BAD_TEMPLATE;
+  const ImportFlds& memoField = *GetField(kMemoText);
+  if (memoField.IsExcluded() || memoField.GetPosition() < 0 || m_records.empty() ||
+      !m_records.front().HasColumn(memoField.GetPosition()))
+    return IMP_SUCCESS;
+  const long start = table->GetRecordCount();
+  CMemoRecord rec(table, 1);
+  CategoryLookup category(table);
+  // Private and category of one source record, on each memo made from it.
+  auto setOtherFields = [&](const ImportRecord& record) {
+    for (int f = kMemoPrivate; f < GetFieldCount(); ++f) {
+      const ImportFlds& field = *GetField(f);
+      if (field.IsExcluded()) continue;
+      bool present = false;
+      const QString value = fieldValue(record, field, charset, &present);
+      if (!present) continue;
+      if (f == kMemoPrivate)
+        rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
+      else if (f == kMemoCategory)
+        rec.SetCategoryId(category(value));
+    }
+  };
+  int done = 0;
+  for (const ImportRecord& record : m_records) {
+    const int column = memoField.GetPosition();
+    const QString text = record.HasColumn(column) ? ColumnText(record, column, charset) : QString();
+    const int count = GetVirtualCharCount(text, static_cast<int>(text.size()));
+    if (count == 0) {
+      // An empty memo is left out; the others still come in.
+      m_skippedLines.push_back(record.GetLine());
+    } else if (count <= kMaxMemoLength) {
+      if (!appendBlank(table, rec, record)) {
+        reportSkipped();
+        return IMP_SUCCESS;
+      }
+      // The limit counts a line break as one character, as the handheld does.
+      rec.SetMemo(text);
+      setOtherFields(record);
+    } else {
+      const int segments = count / kMaxMemoLength + 1;
+      QString question = TransferString(IDS_MEMO_SPLIT);
+      question.replace(QLatin1String("%d"), QString::number(segments));
+      if (platform::AfxMessageBox(question, platform::MB_OKCANCEL | platform::MB_ICONQUESTION) !=
+          platform::IDOK) {
+        // All or nothing: what this import added goes again.
+        table->DiscardRecordsFrom(start);
+        m_skippedLines.clear();
+        qCInfo(lcTransfer) << "memo import cancelled; table back to" << start << "records";
+        return IMP_CANCELLED;
+      }
+      const QString title = BuildSegmentTitle(text, segments, kSegmentTitleWidth);
+      QStringView rest(text);
+      for (int k = 1;; ++k) {
+        const QString line = SegmentTitle(title, k, segments);
+        const int length = BuildSegment(rest, kMaxMemoLength - static_cast<int>(line.size()));
+        if (length == 0) break;
+        if (!appendBlank(table, rec, record)) {
+          reportSkipped();
+          return IMP_SUCCESS;
+        }
+        rec.SetMemo(line + rest.left(length).toString());
+        setOtherFields(record);
+        rest = rest.mid(length);
+      }
+    }
+    ++done;
+    if (progress) progress(done);
+  }
+  reportSkipped();
+  return IMP_SUCCESS;
+}
+
+// ---------------------------------------------------------------- expense
+
+ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
+                                           const ImportProgress& progress) {
+  m_skippedLines.clear();
+  if (!table) return IMP_BAD_FORMAT;
+  if (templateRefuses()) return IMP_BAD_TEMPLATE;
+  CExpenseRecord rec(table, 1);
+  Memo<int> types, payments, currencies;
+  CategoryLookup category(table);
+  Memo<platform::TimeValue> dates;
+  CCurInfo distance, own;
+  table->GetCurrencyInfo(kDistanceCurrency, distance);
+  table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
+  const platform::TimeValue now = platform::currentTime();
+  int counter = 1;
+  for (const ImportRecord& record : m_records) {
+    bool appended = false;
+    for (int f = 0; f < GetFieldCount(); ++f) {
+      const ImportFlds& field = *GetField(f);
+      if (field.IsExcluded()) continue;
+      if (!appended) {
+        if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
+        appended = true;
+        rec.SetDate(now);
+        rec.SetCurrency(table->GetDefaultCurrency());
+        rec.SetExpenseType(kNoTypeChosen);
+        rec.SetPaymentType(kDefaultPayment);
+      }
+      bool present = false;
+      const QString value = fieldValue(record, field, charset, &present);
+      if (!present) continue;
+      switch (f) {
+        case kDate:
+          if (!value.isEmpty()) {
+            const platform::TimeValue date =
+                dates.get(value, [](const QString& v) { return lParseDateString(v); });
+            if (date != -1) rec.SetDate(date);
+          }
+          break;
+        case kType: {
+          const int type =
+              types.get(value, [&](const QString& v) { return table->FindExpenseTypeString(v); });
+          rec.SetExpenseType(type < 0 ? kNoTypeChosen : type);
+          break;
+        }
+        case kCurrency: {
+          const int currency = currencies.get(value, [&](const QString& v) {
+            // A symbol that several currencies share ("$") is the user's own currency when
+            // that is one of them, not the first of the list.
+            if (!v.isEmpty() && v == own.GetSymbolString()) return table->GetDefaultCurrency();
+            const int found = table->FindCurrencySymbol(v);
+            if (found >= 0) return found;
+            // What an export wrote for a distance: the distance unit.
+            if (!v.isEmpty() && v == distance.GetSymbolString()) return kDistanceCurrency;
+            return -1;
+          });
+          rec.SetCurrency(currency == -1 ? table->GetDefaultCurrency() : currency);
+          break;
+        }
+        case kAmount:
+          rec.SetAmount(value);
+          break;
+        case kPayment: {
+          const int payment =
+              payments.get(value, [&](const QString& v) { return table->FindPaymentTypeString(v); });
+          rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
+          break;
+        }
+        case kVendor:
+          rec.SetVendor(value);
+          break;
+        case kExpCity:
+          rec.SetCity(value);
+          break;
+        case kAttendees:
+          rec.SetAttendees(value);
+          break;
+        case kExpNote:
+          rec.SetNote(value);
+          break;
+        case kExpCategory:
+          rec.SetCategoryId(category(value));
+          break;
+        default:
+          break;
+      }
+    }
+    if (appended) {
+      const QString amount = rec.GetAmount();
+      if (!amount.isEmpty()) {
+        CCurInfo info;
+        table->GetCurrencyInfo(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency(),
+                               info);
+        rec.SetAmount(FormatAmount(amount, static_cast<unsigned>(info.GetLangID()), 7, 1));
+      }
+    }
+    ++counter;
+    if (progress) progress(counter);
+  }
+  return IMP_SUCCESS;
+}

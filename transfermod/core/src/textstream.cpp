@@ -1,0 +1,201 @@
+#include "transfermod/textstream.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "logging.h"
+#include "platform/resources.h"
+#include "transfermod/transferstrings.h"
+
+namespace transfermod {
+
+namespace {
+constexpr qsizetype kWriteChunk = 64 * 1024;
+}
+
+// ---------------------------------------------------------------- reader
+
+bool TextReader::open(const QString& path) {
+  m_name = path;
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const QString reason =
+        QFileInfo(path).isDir() ? TransferString(IDS_TARGET_IS_FOLDER) : file.errorString();
+    take({});
+    m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, reason});
+    return false;
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    take({});
+    m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, file.errorString()});
+    return false;
+  }
+  take(std::move(bytes));
+  return true;
+}
+
+void TextReader::setData(QByteArray bytes, const QString& name) {
+  m_name = name;
+  take(std::move(bytes));
+}
+
+void TextReader::take(QByteArray bytes) {
+  m_bytes = std::move(bytes);
+  m_data = m_bytes.constData();
+  m_end = m_bytes.size();
+  m_pos = 0;
+  m_line = 1;
+  m_lastStep = 0;
+  m_utf8 = -1;
+  m_error.clear();
+  if (m_end >= 3 && QByteArrayView(m_data, 3) == QByteArrayView("\xEF\xBB\xBF", 3)) m_pos = 3;
+  m_begin = m_pos;
+  // Ctrl-Z once marked the end of a text file; what follows the last real byte is padding.
+  while (m_end > m_pos && m_data[m_end - 1] == '\x1A') --m_end;
+}
+
+bool TextReader::isUtf8() const {
+  if (m_utf8 < 0) m_utf8 = QByteArrayView(m_data + m_begin, m_end - m_begin).isValidUtf8() ? 1 : 0;
+  return m_utf8 == 1;
+}
+
+int TextReader::getLineEnd() {
+  ++m_line;
+  if (isCrLf(m_pos)) {
+    m_pos += 2;
+    m_lastStep = 2;
+    return '\n';
+  }
+  ++m_pos;
+  m_lastStep = 1;
+  return '\r';
+}
+
+void TextReader::unget() {
+  if (m_lastStep == 0) return;
+  m_pos -= m_lastStep;
+  const char c = m_data[m_pos];
+  if (c == '\n' || c == '\r') --m_line;
+  m_lastStep = 0;
+}
+
+bool TextReader::readLine(QByteArray& line) {
+  line.clear();
+  if (m_pos >= m_end) return false;
+  const char* start = m_data + m_pos;
+  const char* stop = start;
+  const char* const last = m_data + m_end;
+  while (stop < last && *stop != '\n' && *stop != '\r') ++stop;
+  line = QByteArray(start, stop - start);
+  m_pos = stop - m_data;
+  if (m_pos < m_end) get();  // the line end
+  m_lastStep = 0;
+  return true;
+}
+
+void TextReader::setError(int line, const QString& reason) {
+  if (!m_error.isEmpty()) return;
+  m_error =
+      platform::FormatString(TransferString(IDS_ERROR_AT_LINE), {m_name, QString::number(line), reason});
+  qCDebug(lcTransfer) << "bad input:" << m_error;
+}
+
+// ---------------------------------------------------------------- writer
+
+TextWriter::TextWriter() = default;
+
+TextWriter::~TextWriter() { cancel(); }
+
+bool TextWriter::open(const QString& path) {
+  cancel();
+  m_path = path;
+  m_error.clear();
+  m_last = 0;
+  m_buffer.clear();
+  m_buffer.reserve(kWriteChunk + 1024);
+  m_file = std::make_unique<QSaveFile>(path);
+  // Writing straight into the target would lose the old file on a failure.
+  m_file->setDirectWriteFallback(false);
+  // Unbuffered: the buffer is ours, and a failed write then reports the system's reason.
+  if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    fail(m_file->errorString());
+    m_file.reset();
+    return false;
+  }
+  return true;
+}
+
+bool TextWriter::isOpen() const { return m_file != nullptr; }
+
+void TextWriter::write(const char* data, qsizetype size) {
+  if (!m_file || hasError()) return;
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    if (stop > p) {
+      m_buffer.append(p, stop - p);
+      m_last = stop[-1];
+    }
+    if (lf) {
+      if (m_last != '\r') m_buffer.append('\r');
+      m_buffer.append('\n');
+      m_last = '\n';
+      p = lf + 1;
+    } else {
+      p = end;
+    }
+    if (m_buffer.size() >= kWriteChunk) flush();
+  }
+}
+
+void TextWriter::flush() {
+  if (!m_file || hasError() || m_buffer.isEmpty()) return;
+  // A short write is followed by another, which then gives the system's reason.
+  qsizetype done = 0;
+  while (done < m_buffer.size()) {
+    const qint64 n = m_file->write(m_buffer.constData() + done, m_buffer.size() - done);
+    if (n <= 0) {
+      fail(m_file->errorString());
+      break;
+    }
+    done += n;
+  }
+  m_buffer.clear();
+}
+
+bool TextWriter::commit() {
+  if (!m_file) return false;
+  flush();
+  if (hasError()) {
+    cancel();
+    return false;
+  }
+  if (!m_file->commit()) {
+    fail(m_file->errorString());
+    m_file.reset();
+    return false;
+  }
+  m_file.reset();
+  return true;
+}
+
+void TextWriter::cancel() {
+  if (!m_file) return;
+  m_file->cancelWriting();
+  m_file->commit();  // after cancelWriting this only removes the temporary file
+  m_file.reset();
+  m_buffer.clear();
+}
+
+void TextWriter::fail(const QString& reason) {
+  if (!m_error.isEmpty()) return;
+  m_error = platform::FormatString(TransferString(IDS_CANNOT_WRITE), {m_path, reason});
+  qCWarning(lcTransfer) << "write failed:" << m_error;
+}
+
+}  // namespace transfermod

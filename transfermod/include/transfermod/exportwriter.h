@@ -1,0 +1,85 @@
+#pragma once
+// The export writer: the address, memo and expense tables into comma-separated,
+// tab-separated and plain text files, with the fields a user chose in the order chosen.
+// Files are written whole or not at all, in UTF-8 with CR LF line ends.
+#include <QString>
+#include <memory>
+
+#include "transfermod/importengine.h"
+#include "transfermod/textstream.h"
+
+namespace rectables {
+class CBaseRecord;
+class CBaseTable;
+}  // namespace rectables
+
+namespace transfermod {
+
+// The user's country code as address labels know it: 2 Canada, 44 United Kingdom, 61
+// Australia, 1 any other.
+int LocaleCountryCode();
+
+// Relabels the address fields of an engine: with tableLabels, phones 1-5 take the table's
+// default phone labels (cut before their last colon) and customs 1-4 the table's custom
+// labels; city, state and zip always follow the country code.
+void RelabelAddressFields(CGetImportFields& fields, const rectables::CAddressTable& table, bool tableLabels,
+                          int countryCode);
+
+class ExportWriter {
+ public:
+  ExportWriter(int format, const QString& path, rectables::CAddressTable* table);
+  ExportWriter(int format, const QString& path, rectables::CMemoTable* table);
+  ExportWriter(int format, const QString& path, rectables::CExpenseTable* table);
+  virtual ~ExportWriter();
+  ExportWriter(const ExportWriter&) = delete;
+  ExportWriter& operator=(const ExportWriter&) = delete;
+
+  // Non-zero when an export of the format can be written at the path: the folder exists
+  // and can be written, and the path is no folder and no read-only file. Nothing is
+  // changed on disk. Otherwise `message` is "Export error: " and the reason, naming the
+  // file. Formats other than CSV, TSV and text give 0 and leave `message` alone.
+  static int CanOpenExportFile(int format, const QString& path, QString& message);
+
+  // The fields, each with its excluded flag and its place in the written record.
+  CGetImportFields& Fields() { return *m_fields; }
+  AppID GetAppID() const { return m_appId; }
+  // True when Preferences\Private is 0: private records are hidden and not exported.
+  bool HidesPrivate() const { return m_bHidePrivate; }
+
+  // Writes the file. IMP_CANNOT_OPEN or IMP_WRITE_FAILED (the old file untouched) with
+  // errorText() naming the file; IMP_BAD_FORMAT for a format that is not written here.
+  ImpError Write();
+  QString errorText() const { return m_strError; }
+
+ protected:
+  ImpError OpenExportFile();
+  ImpError CloseExportFile();
+  ImpError BeginExportRecord();
+  ImpError EndExportRecord();
+  ImpError WriteExportField(const QString& value, int fieldIndex, bool first);
+  ImpError WriteExportData(rectables::CAddressTable* table);
+  ImpError WriteExportData(rectables::CMemoTable* table);
+  ImpError WriteExportData(rectables::CExpenseTable* table);
+
+ private:
+  ExportWriter(int format, const QString& path, AppID app, const DefaultMap* map);
+  template <typename ValueOf>
+  void writeRecord(ValueOf&& valueOf);
+  bool skipped(const rectables::CBaseRecord& record) const;
+  QString categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record) const;
+
+  int m_nFormat;
+  QString m_strPath;
+  AppID m_appId;
+  rectables::CAddressTable* m_address = nullptr;
+  rectables::CMemoTable* m_memo = nullptr;
+  rectables::CExpenseTable* m_expense = nullptr;
+  std::unique_ptr<CGetImportFields> m_fields;
+  std::vector<int> m_order;  // field indices in written order, excluded ones left out
+  bool m_bHidePrivate = false;
+  TextWriter m_out;
+  QByteArray m_scratch;
+  QString m_strError;
+};
+
+}  // namespace transfermod

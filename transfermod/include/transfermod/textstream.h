@@ -1,0 +1,132 @@
+#pragma once
+// The text files of import and export, byte by byte. Files written by other programs end
+// their lines with CR LF, LF or CR, may start with a UTF-8 byte order mark and may end in
+// Ctrl-Z bytes; the files we write end every line with CR LF, which spreadsheet programs
+// read everywhere.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QSaveFile;
+
+namespace transfermod {
+
+// Reads a whole file once. A CR LF pair reaches the reader as one LF; a leading UTF-8
+// byte order mark and a run of 0x1A bytes at the very end of the file are dropped. The
+// reader counts lines (LF, CR LF and a lone CR each end one) for error messages, and
+// keeps the first error that a reading function reports.
+class TextReader {
+ public:
+  static constexpr int kEnd = -1;
+
+  TextReader() = default;
+  // False, with errorText() naming the file, when it cannot be read.
+  bool open(const QString& path);
+  // Reads bytes already in memory; `name` stands for the file in messages.
+  void setData(QByteArray bytes, const QString& name = QString());
+
+  QString fileName() const { return m_name; }
+  // True when the content (without its byte order mark) is valid UTF-8.
+  bool isUtf8() const;
+
+  // The next byte (0..255), or kEnd.
+  int get() {
+    if (m_pos >= m_end) {
+      m_lastStep = 0;
+      return kEnd;
+    }
+    const auto c = static_cast<unsigned char>(m_data[m_pos]);
+    if (c == '\r') return getLineEnd();
+    m_lastStep = 1;
+    ++m_pos;
+    if (c == '\n') ++m_line;
+    return c;
+  }
+  // The byte get() would give, without taking it.
+  int peek() const {
+    if (m_pos >= m_end) return kEnd;
+    const auto c = static_cast<unsigned char>(m_data[m_pos]);
+    return c == '\r' && isCrLf(m_pos) ? '\n' : c;
+  }
+  // Gives back the byte the last get() took (once).
+  void unget();
+  bool atEnd() const { return m_pos >= m_end; }
+  // The line of the next byte, from 1.
+  int line() const { return m_line; }
+
+  // Reads one line without its end; false at the end of the file.
+  bool readLine(QByteArray& line);
+
+  // The unread bytes, for readers that scan runs of bytes at once; after such a scan,
+  // skip() moves on (the skipped bytes hold no CR and `lines` line feeds).
+  const char* cursor() const { return m_data + m_pos; }
+  const char* end() const { return m_data + m_end; }
+  void skip(qsizetype count, int lines = 0) {
+    m_pos += count;
+    m_line += lines;
+    m_lastStep = 0;
+  }
+
+  // The first error kept, as "<file>, line <n>: <reason>" (or the open failure's text).
+  void setError(int line, const QString& reason);
+  bool hasError() const { return !m_error.isEmpty(); }
+  QString errorText() const { return m_error; }
+
+ private:
+  bool isCrLf(qsizetype at) const { return at + 1 < m_end && m_data[at + 1] == '\n'; }
+  int getLineEnd();
+  void take(QByteArray bytes);
+
+  QByteArray m_bytes;
+  const char* m_data = nullptr;
+  qsizetype m_begin = 0;  // after the byte order mark
+  qsizetype m_pos = 0;
+  qsizetype m_end = 0;
+  int m_line = 1;
+  int m_lastStep = 0;  // bytes the last get() took; unget() steps back that far
+  mutable int m_utf8 = -1;
+  QString m_name;
+  QString m_error;
+};
+
+// Writes a file whole or not at all: bytes collect in a buffer and go to a temporary file
+// beside the target, which replaces the target only when commit() succeeds. A line feed
+// is written as CR LF (a CR LF pair stays one CR LF). The first error is kept; later
+// writes do nothing.
+class TextWriter {
+ public:
+  TextWriter();
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // False, with errorText(), when the temporary file cannot be made.
+  bool open(const QString& path);
+  bool isOpen() const;
+
+  void write(const char* data, qsizetype size);
+  void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+  void put(char c) { write(&c, 1); }
+
+  // Writes out the rest and replaces the target. False, with errorText(), when anything
+  // failed; the target is then as it was.
+  bool commit();
+  // Drops what was written; the target stays as it was.
+  void cancel();
+
+  bool hasError() const { return !m_error.isEmpty(); }
+  QString errorText() const { return m_error; }
+  QString fileName() const { return m_path; }
+
+ private:
+  void flush();
+  void fail(const QString& reason);
+
+  std::unique_ptr<QSaveFile> m_file;
+  QByteArray m_buffer;
+  char m_last = 0;
+  QString m_path;
+  QString m_error;
+};
+
+}  // namespace transfermod

@@ -1,0 +1,71 @@
+#pragma once
+// transfermod's texts: its English string table (the module "transfer"), with its
+// language library libtransferlang.so looked up first once the library entry ran.
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+class ResourceModule;
+}
+
+enum TransferStringId : uint32_t {
+  // Labels of the expense fields.
+  IDS_FIELD_AMOUNT = 440,
+  IDS_FIELD_EXPENSE_TYPE = 441,
+  IDS_FIELD_PAYMENT = 442,
+  IDS_FIELD_VENDOR = 443,
+  IDS_FIELD_CITY = 444,
+  IDS_FIELD_ATTENDEES = 445,
+  IDS_FIELD_DATE = 446,
+  IDS_FIELD_CURRENCY = 447,
+  // File dialog filters: "description|patterns|".
+  IDS_FILTER_CSV_IMPORT = 4001,
+  IDS_FILTER_TSV_IMPORT = 4002,
+  IDS_FILTER_DBF = 4003,
+  IDS_FILTER_TEXT = 4004,
+  IDS_FILTER_TSV_EXPORT = 4005,
+  IDS_FILTER_ADDRESS_ARCHIVE = 4006,
+  IDS_FILTER_MEMO_ARCHIVE = 4007,
+  IDS_FILTER_CALENDAR_ARCHIVE = 4008,
+  IDS_FILTER_TODO_ARCHIVE = 4009,
+  IDS_TABLE_FULL = 4010,
+  IDS_EXPORT_COMPLETE = 4011,
+  IDS_EXPORT_OPEN_ERROR = 4012,
+  IDS_IMPORT_ORDER = 4013,  // the name part of the saved import order value
+  IDS_FILTER_CSV_EXPORT = 4014,
+  IDS_MEMO_SPLIT = 4015,    // %d: the number of memos
+  IDS_EXPORT_ERROR = 4016,  // "Export error: " and the reason
+  IDS_LABEL_TRUNCATED = 4017,
+  IDS_FILTER_EXPENSE_ARCHIVE = 4038,
+  // Messages about bad input and failed writes.
+  IDS_ERROR_AT_LINE = 4040,  // %1 file, %2 line, %3 reason
+  IDS_CANNOT_READ = 4041,    // %1 file, %2 reason
+  IDS_CANNOT_WRITE = 4042,   // %1 file, %2 reason
+  IDS_UNCLOSED_QUOTE = 4043,
+  IDS_NUL_BYTE = 4044,
+  IDS_BAD_ROW_NUMBER = 4045,       // %1 the text
+  IDS_NOT_IMPORTABLE = 4046,       // %1 file
+  IDS_EMPTY_MEMOS_SKIPPED = 4047,  // %1 the lines
+  IDS_FIRST_NOT_IMPORTED = 4048,   // %1 the line
+  IDS_TARGET_IS_FOLDER = 4049,
+  IDS_TARGET_READ_ONLY = 4050,
+  IDS_FOLDER_MISSING = 4051,
+  IDS_FOLDER_READ_ONLY = 4052,
+  IDS_NO_FILE_NAME = 4053,
+  IDS_MORE_LINES = 4054,  // %1 how many more
+};
+
+// The library's resource module; made on first use.
+platform::ResourceModule& TransferResources();
+
+// A text by id: transfermod's own (its language library first), else the shared desktop
+// library's (the field labels and "Unfiled" are its), else any other module of the
+// program; a null string when none has it.
+QString TransferString(uint32_t id);
+
+// The library entry, once per caller that uses the library: the first call loads the
+// language library "transferlang" into the module. Calls are counted; the module is
+// returned every time.
+platform::ResourceModule* InitImpExp5DLL();
+// The matching exit: the last one frees the language library.
+void TermImpExp5DLL();
