@@ -21,6 +21,13 @@ CActivityPicker::CActivityPicker(QWidget* parent) : QWidget(parent) {
   f.setPointSize(8);
   f.setWeight(QFont::Normal);
   setFont(f);
+  connect(this, &CActivityPicker::activitySwitched, this, [this](int index) {
+    platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(index), 0);
+  });
+  connect(this, &CActivityPicker::activityDoubleClicked, this, [this](int index) {
+    platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_DBLCLK, static_cast<platform::WPARAM>(index + 1),
+                          0);
+  });
 }
 
 CActivityPicker::~CActivityPicker() = default;
@@ -95,12 +102,7 @@ void CActivityPicker::paintEvent(QPaintEvent*) {
   gdi::Line(p, InnerRect().left(), InnerRect().top(), InnerRect().left(), bottom);
 }
 
-bool CActivityPicker::archiveMode() const {
-  int archive = 0;
-  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_ARCHIVE, 1,
-                        reinterpret_cast<platform::LPARAM>(&archive));
-  return archive != 0;
-}
+bool CActivityPicker::archiveMode() const { return DeskIsArchiveMode() != 0; }
 
 void CActivityPicker::ChangeActivityIndication(const QPoint& point) {
   const int n = activityAt(point);
@@ -152,8 +154,7 @@ void CActivityPicker::mouseReleaseEvent(QMouseEvent* e) {
     if (n && n != m_nCurrent) {
       const int old = m_nCurrent;
       m_nCurrent = n;
-      platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(n - 1),
-                            0);
+      emit activitySwitched(n - 1);
       InvalidateActivities(old);
     }
     InvalidateActivities(n);
@@ -169,8 +170,7 @@ void CActivityPicker::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint pt = e->position().toPoint();
   if (InnerRect().contains(pt) && m_nFocusState == 0) beginTracking(pt);
-  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_DBLCLK, static_cast<platform::WPARAM>(m_nIndicated),
-                        0);
+  emit activityDoubleClicked(m_nIndicated - 1);
 }
 
 void CActivityPicker::keyPressEvent(QKeyEvent* e) {
@@ -182,8 +182,7 @@ void CActivityPicker::keyPressEvent(QKeyEvent* e) {
     m_nFocusState = 2;
     InvalidateActivities(old);
     InvalidateActivities(next);
-    platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(next - 1),
-                          0);
+    emit activitySwitched(next - 1);
     m_nFocusState = 0;
     QWidget::keyPressEvent(e);
     return;
@@ -214,7 +213,7 @@ void CActivityPicker::PickActivity(int index) {
   m_nCurrent = index + 1;
   InvalidateActivities(old);
   InvalidateActivities(m_nCurrent);
-  platform::PostMessage(NotifyTargetOf(this), WM_ACTIVITY_SWITCH, static_cast<platform::WPARAM>(index), 0);
+  emit activitySwitched(index);
 }
 
 int CActivityPicker::FindActivity(QChar character, int start) const {

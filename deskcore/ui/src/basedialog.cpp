@@ -12,11 +12,7 @@ CBaseDialog::CBaseDialog(uint32_t templateId, QWidget* parent, int notifyFlag, i
 CBaseDialog::~CBaseDialog() { report(0); }
 
 void CBaseDialog::report(int opened) {
-  if (!m_nNotifyFlag) return;
-  // Without a main window nothing is sent, at either end.
-  if (platform::MessageTarget* main = platform::mainWindowTarget())
-    platform::SendMessage(main, WM_DESK_DIALOGCOUNT, static_cast<platform::WPARAM>(opened),
-                          static_cast<platform::LPARAM>(m_nNotifyValue));
+  if (m_nNotifyFlag) DeskReportDialog(opened, m_nNotifyValue);
 }
 
 void CBaseDialog::OnInitDialog() {

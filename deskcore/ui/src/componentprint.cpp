@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "deskcore/componentdoc.h"
-#include "deskcore/ui/componentview.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
+#include "deskcore/ui/componentview.h"
 #include "platform/messagebox.h"
 
 namespace {

@@ -4,9 +4,15 @@
 #include "deskcore/ui/uimessages.h"
 #include "platform/dialog.h"
 
-CCustomCheck::CCustomCheck(QWidget* parent) : QCheckBox(parent) {}
+CCustomCheck::CCustomCheck(QWidget* parent) : CCustomCheck(QString(), parent) {}
 
-CCustomCheck::CCustomCheck(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+CCustomCheck::CCustomCheck(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  connect(this, &CCustomCheck::focusChanged, this, [this](bool focused) {
+    using namespace deskcore::ui;
+    platform::SendMessage(NotifyTargetOf(this), focused ? WM_CUSTOMCHECK_SETFOCUS : WM_CUSTOMCHECK_KILLFOCUS,
+                          static_cast<platform::WPARAM>(GetID()), 0);
+  });
+}
 
 CCustomCheck::~CCustomCheck() = default;
 
@@ -14,12 +20,10 @@ int CCustomCheck::GetID() const { return m_bIdSet ? m_nID : platform::controlId(
 
 void CCustomCheck::focusInEvent(QFocusEvent* event) {
   QCheckBox::focusInEvent(event);
-  platform::SendMessage(deskcore::ui::NotifyTargetOf(this), deskcore::ui::WM_CUSTOMCHECK_SETFOCUS,
-                        static_cast<platform::WPARAM>(GetID()), 0);
+  emit focusChanged(true);
 }
 
 void CCustomCheck::focusOutEvent(QFocusEvent* event) {
   QCheckBox::focusOutEvent(event);
-  platform::SendMessage(deskcore::ui::NotifyTargetOf(this), deskcore::ui::WM_CUSTOMCHECK_KILLFOCUS,
-                        static_cast<platform::WPARAM>(GetID()), 0);
+  emit focusChanged(false);
 }

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "deskcore/intltime.h"
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
-#include "deskcore/intltime.h"
 #include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/rect3d.h"
 #include "deskcore/ui/uimessages.h"
@@ -67,6 +67,9 @@ CDatePicker::CDatePicker(QWidget* parent, unsigned style)
   for (COwnerDrawButton* b : {m_pPast, m_pFuture}) b->setFocusPolicy(Qt::NoFocus);
   connect(m_pPast, &QAbstractButton::clicked, this, &CDatePicker::OnButtonPast);
   connect(m_pFuture, &QAbstractButton::clicked, this, &CDatePicker::OnButtonFuture);
+  connect(this, &CDatePicker::dateSelected, this, &CDatePicker::postSelectMessage);
+  connect(this, &CDatePicker::doubleClicked, this,
+          [this] { platform::PostMessage(NotifyTargetOf(this), WM_DATEPICKER_DBLCLK, 0, 0); });
   CalcRects();
 }
 
@@ -215,9 +218,13 @@ void CDatePicker::repaintAreas() {
 
 void CDatePicker::postDate(int year, int month, int day) {
   if (!inDesktopRange(year)) return;
+  emit dateSelected(QDate(year, month, day));
+}
+
+void CDatePicker::postSelectMessage(const QDate& date) {
   platform::MessageTarget* target = m_pNotifyWnd ? m_pNotifyWnd : NotifyTargetOf(this);
-  platform::PostMessage(target, WM_DATEPICKER_SELECT, static_cast<platform::WPARAM>(year & 0xFFFF),
-                        static_cast<platform::LPARAM>((month << 16) | (day & 0xFFFF)));
+  platform::PostMessage(target, WM_DATEPICKER_SELECT, static_cast<platform::WPARAM>(date.year() & 0xFFFF),
+                        static_cast<platform::LPARAM>((date.month() << 16) | (date.day() & 0xFFFF)));
 }
 
 void CDatePicker::PostSelection() {
@@ -408,7 +415,7 @@ void CDatePicker::mouseReleaseEvent(QMouseEvent* e) {
 
 void CDatePicker::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  platform::PostMessage(NotifyTargetOf(this), WM_DATEPICKER_DBLCLK, 0, 0);
+  emit doubleClicked();
 }
 
 void CDatePicker::OnMonths(int month) {

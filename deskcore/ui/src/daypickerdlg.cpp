@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "deskcore/ui/datepicker.h"
-#include "deskcore/ui/uimessages.h"
 
 CDayPickerDlg::CDayPickerDlg(platform::TimeValue date, QWidget* parent)
     : CBaseDialog(kTemplateId, parent, 1, 0), m_lDate(date) {
@@ -13,6 +12,7 @@ CDayPickerDlg::CDayPickerDlg(platform::TimeValue date, QWidget* parent)
   auto* picker = new CDatePicker(this);
   platform::setControlId(picker, kPickerId);
   picker->setFixedSize(picker->sizeHint());
+  connect(picker, &CDatePicker::doubleClicked, this, &CDayPickerDlg::OnOK);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(makeButton(QStringLiteral("OK"), platform::IDOK, true));
   buttons->addWidget(makeButton(QStringLiteral("Cancel"), platform::IDCANCEL));
@@ -61,12 +61,4 @@ void CDayPickerDlg::OnButton(int id) {
     OnToday();
   else
     CBaseDialog::OnButton(id);
-}
-
-platform::LRESULT CDayPickerDlg::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (msg == deskcore::ui::WM_DATEPICKER_DBLCLK) {
-    OnOK();
-    return 0;
-  }
-  return CBaseDialog::OnMessage(msg, wParam, lParam);
 }

@@ -4,16 +4,21 @@
 #include <QKeyEvent>
 
 #include "deskcore/intltime.h"
+#include "deskcore/localeformat.h"
 #include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/uistrings.h"
-#include "deskcore/localeformat.h"
 #include "platform/messagebox.h"
 #include "rectables/rtypes.h"
 
 using namespace deskcore::ui;
 
-CEditDate::CEditDate(QWidget* parent) : COrvoEdit(parent) {}
+CEditDate::CEditDate(QWidget* parent) : COrvoEdit(parent) {
+  connect(this, &CEditDate::dateEntered, this, [this](Entered what, platform::TimeValue value) {
+    const platform::TimeValue sent = what == Entered::Date ? value : what == Entered::NoDate ? -1 : 0;
+    platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_CHANGED, 0, static_cast<platform::LPARAM>(sent));
+  });
+}
 
 CEditDate::~CEditDate() = default;
 
@@ -117,15 +122,16 @@ int CEditDate::WriteFormat(int reportError) {
     m_nDay = p.day;
     CIntlTime t(p.year, p.month, p.day, 0, 0, 0);
     SetWindowText(t.FormatDate(SHORT_DATE));
-    notifyParent(shown);
+    emit dateEntered(Entered::Date, shown);
     selectAll();
     return 0;
   }
   return 1;
 }
 
-void CEditDate::notifyParent(platform::TimeValue value) {
-  platform::SendMessage(NotifyTargetOf(this), WM_EDITDATE_CHANGED, 0, static_cast<platform::LPARAM>(value));
+void CEditDate::reportParts() {
+  const platform::TimeValue value = GetDate();
+  emit dateEntered(value == -1 ? Entered::NoDate : Entered::Date, value);
 }
 
 void CEditDate::showBlankWhenEmpty() {
@@ -236,20 +242,20 @@ void CEditDate::mouseDoubleClickEvent(QMouseEvent* e) {
 void CEditDate::focusOutEvent(QFocusEvent* e) {
   if (!toPlainText().isEmpty()) {
     if (!ReadFormat()) {
-      notifyParent(0);  // no date: the text stays as typed
+      emit dateEntered(Entered::Unreadable, 0);  // no date: the text stays as typed
     } else {
       WriteFormat(0);
-      notifyParent(GetDate());
+      reportParts();
     }
   } else if (m_bAllowBlank || !m_strBlank.isEmpty()) {
     if (!m_bAllowBlank) SetBlank();
     // The field was emptied: it holds no date any more.
     m_nYear = m_nMonth = m_nDay = -1;
-    notifyParent(GetDate());
+    reportParts();
   } else {
     ReadFormat();
     WriteFormat(1);
-    notifyParent(GetDate());
+    reportParts();
   }
   COrvoEdit::focusOutEvent(e);
 }

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 #include "deskcore/deskmessages.h"
-#include "deskcore/ui/printitems.h"
+#include "deskcore/intltime.h"
+#include "deskcore/textutil.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/findreplacedlg.h"
-#include "deskcore/intltime.h"
 #include "deskcore/ui/orvoedit.h"
+#include "deskcore/ui/printitems.h"
 #include "deskcore/ui/textfit.h"
-#include "deskcore/textutil.h"
 #include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
@@ -186,14 +186,19 @@ void CNoteEditDlg::OnCut() { m_pEdit->cut(); }
 void CNoteEditDlg::OnCopy() { m_pEdit->copy(); }
 void CNoteEditDlg::OnPaste() { m_pEdit->Paste(); }
 
+void CNoteEditDlg::closeFindDialog() {
+  // Later, from the event loop: the find dialog may be the one asking right now.
+  if (m_pFindDlg) QMetaObject::invokeMethod(m_pFindDlg, &QWidget::close, Qt::QueuedConnection);
+}
+
 void CNoteEditDlg::OnOK() {
-  if (m_pFindDlg) platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, platform::IDCANCEL);
+  closeFindDialog();
   m_strNote = m_pEdit->GetWindowText();
   EndDialog(platform::IDOK);
 }
 
 void CNoteEditDlg::OnCancel() {
-  if (m_pFindDlg) platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, platform::IDCANCEL);
+  closeFindDialog();
   EndDialog(platform::IDCANCEL);
 }
 
@@ -246,7 +251,7 @@ void CNoteEditDlg::FindNextString(int matchCase, int wholeWords, int fromTop) {
       LoadUiString(fromTop ? IDS_TEXT_NOT_FOUND : IDS_NO_MORE_OCCURRENCES), {m_strLastSearch});
   if (m_pFindDlg) {
     m_pFindDlg->SetErrorText(message);
-    platform::PostMessage(m_pFindDlg, platform::WM_COMMAND, COrvoFindReplaceDlg::kTextNotFoundCommand);
+    QMetaObject::invokeMethod(m_pFindDlg, &COrvoFindReplaceDlg::OnTextNotFound, Qt::QueuedConnection);
   }
   m_strLastSearch.clear();  // the next request starts from the top
 }
@@ -286,9 +291,7 @@ void CNoteEditDlg::OnPrint() {
 }
 
 void CNoteEditDlg::PrintNote(QPrinter& printer) {
-  PAGESETUPDLG* setup = nullptr;
-  platform::SendMessage(platform::mainWindowTarget(), WM_DESK_PAGESETUP, 0,
-                        reinterpret_cast<platform::LPARAM>(&setup));
+  const PAGESETUPDLG* setup = DeskGetPageSetup();
   CreatePrintFonts(&printer);
   const CIntlTime printTime(platform::currentTime());
   QString remaining = m_pEdit->toPlainText();

@@ -6,8 +6,8 @@
 #include <QPrinter>
 
 #include "deskcore/componentdoc.h"
-#include "deskcore/ui/componentview.h"
 #include "deskcore/deskmessages.h"
+#include "deskcore/ui/componentview.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/messages.h"

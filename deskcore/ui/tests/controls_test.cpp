@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "deskcore/deskmessages.h"
+#include "deskcore/timer.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
@@ -15,7 +16,6 @@
 #include "deskcore/ui/orvocombo.h"
 #include "deskcore/ui/sortlistbox.h"
 #include "deskcore/ui/textfit.h"
-#include "deskcore/timer.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/windowclass.h"
 #include "platform/dialog.h"
@@ -193,6 +193,24 @@ TEST(CustomCheck, TellsItsParentAboutFocus) {
   EXPECT_EQ(in[1].lParam, 0);
 }
 
+TEST(CustomCheck, ReportsFocusWithATypedSignalAndTheMessagesOnTop) {
+  RecordingWindow parent;
+  auto* check = new CCustomCheck("Check", &parent);
+  auto* other = new QCheckBox("Other", &parent);
+  other->move(0, 40);
+  check->SetID(9);
+  std::vector<bool> seen;
+  QObject::connect(check, &CCustomCheck::focusChanged, [&](bool focused) { seen.push_back(focused); });
+  ASSERT_TRUE(showActive(&parent));
+  check->setFocus();
+  other->setFocus();
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  ASSERT_EQ(parent.messages.size(), 2u);
+  EXPECT_EQ(parent.messages[0].msg, WM_CUSTOMCHECK_SETFOCUS);
+  EXPECT_EQ(parent.messages[1].msg, WM_CUSTOMCHECK_KILLFOCUS);
+  EXPECT_EQ(parent.messages[1].wParam, 9u);
+}
+
 // ---- sorted list box ----------------------------------------------------------------------
 
 TEST(SortListBox, KeepsRowsInLocaleOrderAndDrawsThem) {
@@ -288,6 +306,27 @@ TEST_F(ActivityFixture, ArchiveModeIgnoresClicksButNotDoubleClicks) {
   EXPECT_EQ(dbl[0].wParam, 2u);  // counted from 1
   EXPECT_TRUE(parent.of(WM_ACTIVITY_SWITCH).empty());
   EXPECT_EQ(picker->FocusState(), 0);  // no tracking outlives the double click
+}
+
+TEST_F(ActivityFixture, TypedSignalsCountFromZeroAndTheMessagesFollow) {
+  QSignalSpy switched(picker, &CActivityPicker::activitySwitched);
+  QSignalSpy doubled(picker, &CActivityPicker::activityDoubleClicked);
+  QTest::mouseClick(picker, Qt::LeftButton, {}, centreOf(2));
+  ASSERT_EQ(switched.size(), 1);
+  EXPECT_EQ(switched.at(0).at(0).toInt(), 1);
+  EXPECT_TRUE(parent.of(WM_ACTIVITY_SWITCH).empty()) << "posted: not there before the event loop runs";
+  picker->PickActivity(0);
+  QTest::mouseDClick(picker, Qt::LeftButton, {}, centreOf(2));
+  QTest::mouseRelease(picker, Qt::LeftButton, {}, centreOf(2));
+  pump();
+  const auto sw = parent.of(WM_ACTIVITY_SWITCH);
+  ASSERT_EQ(sw.size(), static_cast<size_t>(switched.size()));
+  for (int i = 0; i < switched.size(); ++i)
+    EXPECT_EQ(sw[static_cast<size_t>(i)].wParam, static_cast<platform::WPARAM>(switched.at(i).at(0).toInt()));
+  ASSERT_EQ(doubled.size(), 1);
+  EXPECT_EQ(doubled.at(0).at(0).toInt(), 1);  // the second activity, counted from 0
+  ASSERT_EQ(parent.of(WM_ACTIVITY_DBLCLK).size(), 1u);
+  EXPECT_EQ(parent.of(WM_ACTIVITY_DBLCLK)[0].wParam, 2u);  // counted from 1
 }
 
 TEST_F(ActivityFixture, ArrowKeysStepWithoutWrapping) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "deskcore/ui/bitmapbutton.h"
@@ -319,4 +320,25 @@ TEST_F(DatePickerTest, LookOfTheThreeAreas) {
   EXPECT_EQ(CDatePicker::RegisterThisClass(), 1);
   QWidget holder;
   EXPECT_NE(qobject_cast<CDatePicker*>(CreateWindowOfClass("DatePicker", &holder)), nullptr);
+}
+
+TEST_F(DatePickerTest, TypedSignalsComeAtOnceAndTheMessagesCarryTheSame) {
+  QSignalSpy dates(picker, &CDatePicker::dateSelected);
+  QSignalSpy doubles(picker, &CDatePicker::doubleClicked);
+  picker->SetSelection(2026, 6, 1, 1);
+  ASSERT_EQ(dates.size(), 1);
+  EXPECT_TRUE(parent.of(WM_DATEPICKER_SELECT).empty()) << "the message follows through the event loop";
+  clickCell(cellOf(17, 6));
+  clickMonth(9);
+  key(Qt::Key_Right);
+  picker->SetSelection(1969, 12, 31, 1);  // outside the desktop's range: neither
+  Dates signalled;
+  for (const QList<QVariant>& args : dates) signalled.push_back(args.at(0).toDate());
+  EXPECT_EQ(signalled.front(), QDate(2026, 6, 1));
+  EXPECT_EQ(signalled.size(), 4u);
+  EXPECT_EQ(posted(), signalled);
+  QTest::mouseDClick(picker, Qt::LeftButton, {}, picker->CellRect(cellOf(3, 9)).center());
+  EXPECT_EQ(doubles.size(), 1);
+  pump();
+  EXPECT_EQ(parent.of(WM_DATEPICKER_DBLCLK).size(), 1u);
 }

@@ -93,6 +93,30 @@ TEST_F(EditDateTest, TypedDatesAreReadCheckedAndWrittenBack) {
   EXPECT_TRUE(boxes.shown().empty());
 }
 
+TEST_F(EditDateTest, TheTypedSignalSaysWhatTheFieldHeld) {
+  testsupport::MessageBoxScript boxes;
+  edit->AllowBlank(1);
+  std::vector<std::pair<CEditDate::Entered, platform::TimeValue>> seen;
+  QObject::connect(edit, &CEditDate::dateEntered, [&](CEditDate::Entered what, platform::TimeValue value) {
+    seen.push_back({what, value});
+  });
+  using E = CEditDate::Entered;
+  const Reports date = typeAndLeave("3/5/98");
+  const Reports noDate = typeAndLeave("1/1/2040");
+  const Reports unreadable = typeAndLeave("hello");
+  const Reports emptied = typeAndLeave("");
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], std::make_pair(E::Date, platform::makeLocal(1998, 3, 5)));
+  EXPECT_EQ(seen[1].first, E::NoDate);
+  EXPECT_EQ(seen[2].first, E::Unreadable);
+  EXPECT_EQ(seen[3].first, E::NoDate);
+  // The message on top carries the same in its old form.
+  EXPECT_EQ(date, Reports{platform::makeLocal(1998, 3, 5)});
+  EXPECT_EQ(noDate, Reports{-1});
+  EXPECT_EQ(unreadable, Reports{0});
+  EXPECT_EQ(emptied, Reports{-1});
+}
+
 TEST_F(EditDateTest, GermanShortForm) {
   LocaleGuard german("de_DE");
   const auto reports = typeAndLeave("5.3.98");

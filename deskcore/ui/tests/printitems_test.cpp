@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "deskcore/ui/printitems.h"
 #include "deskcore/strings.h"
+#include "deskcore/ui/printitems.h"
 #include "testsupport/testenv.h"
 
 namespace {

@@ -7,10 +7,14 @@
 #include "deskcore/rect.h"
 #include "platform/document.h"
 
-inline constexpr uint32_t WM_DESK_ARCHIVE = 0xBEC0;      // wParam 1: int* gets the flag; 0: path or null
+// What the numbered messages carry in their parameters is for answerDeskMessage and the
+// message host only (deskcore/deskhost.h); code of the suite asks through the Desk*()
+// helpers below.
+inline constexpr uint32_t WM_DESK_ARCHIVE =
+    0xBEC0;  // wParam 1: int* gets the flag; 0: const QString* or null
 inline constexpr uint32_t WM_DESK_DATAPATH = 0xBEC1;     // to a module view: its data file
 inline constexpr uint32_t WM_DESK_CURRENTUSER = 0xBEC2;  // wParam 0: QString* gets the name; else int* the id
-inline constexpr uint32_t WM_DESK_PAGESETUP = 0xBEC3;    // lParam: PAGESETUPDLG** gets the record
+inline constexpr uint32_t WM_DESK_PAGESETUP = 0xBEC3;    // lParam: const PAGESETUPDLG** gets the record
 inline constexpr uint32_t WM_DESK_SYNCNOTIFY = 0xBEC4;
 inline constexpr uint32_t WM_VEXLINK_CONTROL = 0xBEC5;
 inline constexpr uint32_t WM_DESK_OPTIONSCHANGED = 0xBEC6;
@@ -39,21 +43,26 @@ struct PAGESETUPDLG {
 
 class CDesktopOptions;
 
-// Questions to the main window (platform::mainWindowTarget()). Without a main window,
-// or one that does not answer, each gives its "nothing" value.
-// 0xBECA: the application's options object, or null.
+// Questions to the desktop program, through its host (deskcore/deskhost.h). Without an
+// installed host they go to the main window (platform::mainWindowTarget()) as the
+// numbered messages; without a main window, or one that does not answer, each gives its
+// "nothing" value.
+// The application's options object, or null (0xBECA).
 CDesktopOptions* DeskGetOptions();
-// 0xBEC2: the current user's name (wParam 0, lParam QString*), empty when none.
+// The current user's name, empty when none (0xBEC2, wParam 0).
 QString DeskGetCurrentUserName();
-// 0xBEC2: the current user's id (wParam 1, lParam int*), 0 when none.
+// The current user's id, 0 when none (0xBEC2, wParam 1).
 int DeskGetCurrentUserId();
-// 0xBEC0 wParam 1 (lParam int*, 0 on entry): non-zero while archive mode is on.
+// Non-zero while archive mode is on (0xBEC0, wParam 1).
 int DeskIsArchiveMode();
-// 0xBEC0 wParam 0 (lParam const QString*): enters archive mode showing that archive, or
-// only changes the title when it is already on; a null path does not leave it.
+// Enters archive mode showing that archive, or only changes the title when it is
+// already on; a null path does not leave it (0xBEC0, wParam 0).
 void DeskSetArchiveMode(const QString* archivePath);
-// 0xBEC3: the shell's page-setup record, or null until Page Setup was used.
-PAGESETUPDLG* DeskGetPageSetup();
+// The shell's page-setup record, or null until Page Setup was used (0xBEC3).
+const PAGESETUPDLG* DeskGetPageSetup();
+// A dialog came into being (opened non-zero) or went; the notify value 1 makes it hold
+// off a Vexlink operation, 0 only counts it (0xBEC7).
+void DeskReportDialog(int opened, int notifyValue);
 
 // Update hints that carry a veto: the sender puts 0 in, a view that must not be left
 // (104, before a switch of module or user) or must not print now (101) sets it.

@@ -1,8 +1,10 @@
 #pragma once
 // The two-choice activity picker of the calendar's Day pane ("Address" and "To Do"):
-// a click or the arrow keys make an activity current, which it posts to its parent
-// (WM_ACTIVITY_SWITCH with the index from 0); a double click posts WM_ACTIVITY_DBLCLK
-// with the activity from 1. While the desktop shows an archive, single clicks do nothing.
+// a click or the arrow keys make an activity current (activitySwitched), a double click
+// reports the activity under it (activityDoubleClicked). On top of the signals it posts
+// the numbered messages to its parent: WM_ACTIVITY_SWITCH with the index from 0 and
+// WM_ACTIVITY_DBLCLK with the activity from 1. While the desktop shows an archive,
+// single clicks do nothing.
 #include <QStringList>
 #include <QWidget>
 
@@ -32,6 +34,11 @@ class CActivityPicker : public QWidget, public platform::MessageTarget {
 
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   QSize sizeHint() const override;
+
+ signals:
+  // Indexes count from 0.
+  void activitySwitched(int index);
+  void activityDoubleClicked(int index);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "deskcore/globalfind.h"
-#include "deskcore/ui/printitems.h"
 #include "deskcore/rect.h"
+#include "deskcore/ui/printitems.h"
 #include "platform/localtime.h"
 #include "platform/view.h"
 

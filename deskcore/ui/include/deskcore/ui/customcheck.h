@@ -1,6 +1,7 @@
 #pragma once
-// A check box that tells its parent window when it gains and loses the focus
-// (WM_CUSTOMCHECK_SETFOCUS / _KILLFOCUS with the id its owner gave it).
+// A check box that tells when it gains and loses the focus (focusChanged), and on top
+// of that sends its parent window WM_CUSTOMCHECK_SETFOCUS / _KILLFOCUS with the id its
+// owner gave it.
 #include <QCheckBox>
 
 class CCustomCheck : public QCheckBox {
@@ -16,6 +17,9 @@ class CCustomCheck : public QCheckBox {
     m_bIdSet = true;
   }
   int GetID() const;
+
+ signals:
+  void focusChanged(bool focused);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

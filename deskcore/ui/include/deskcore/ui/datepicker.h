@@ -1,8 +1,10 @@
 #pragma once
 // The date picker: a year, the twelve months and the shown month's day grid. The user
 // picks a day, or a whole week (week mode), with the mouse or the keyboard, and the
-// control posts the chosen date to its owner (WM_DATEPICKER_SELECT, wParam the year,
-// lParam month << 16 | day; only for 1970..2031) and a double click to its parent
+// control reports the chosen date (dateSelected; only for 1970..2031) and a double
+// click (doubleClicked). On top of the signals it posts the numbered messages that
+// other programs' code listens for: the date to its owner (WM_DATEPICKER_SELECT, wParam
+// the year, lParam month << 16 | day) and the double click to its parent
 // (WM_DATEPICKER_DBLCLK). The calendar module drags events over it with the messages
 // WM_DATEPICKER_DRAGOVER / _DRAGEND / _DROP.
 #include <QDate>
@@ -74,6 +76,11 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   QSize sizeHint() const override;
 
+ signals:
+  // A day was chosen (in week mode: a week, by its first day in the desktop's range).
+  void dateSelected(const QDate& date);
+  void doubleClicked();
+
  public slots:
   void OnButtonPast();
   void OnButtonFuture();
@@ -109,6 +116,8 @@ class CDatePicker : public QWidget, public platform::MessageTarget {
   bool stepMonth(int delta, int day);
   void PostSelection();
   void postDate(int year, int month, int day);
+  // The numbered messages, posted for each signal.
+  void postSelectMessage(const QDate& date);
   void beep();
   void repaintAreas();
 

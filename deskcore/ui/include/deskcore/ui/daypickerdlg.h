@@ -22,7 +22,6 @@ class CDayPickerDlg : public CBaseDialog {
   int m_nDay = 0;
 
   CDatePicker* Picker() const;
-  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
  protected:
   void OnInitDialog() override;

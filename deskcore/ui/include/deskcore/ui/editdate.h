@@ -1,15 +1,25 @@
 #pragma once
 // A single-line field for one date. The user types the date in the locale's short form;
 // when the field loses the focus it reads the text, checks the date (1970..2031), writes
-// it back in the short form and tells its parent (WM_EDITDATE_CHANGED with the date at
-// 00:00 local, -1 for no valid date, 0 for a text that is no date). Keys are offered to
-// the parent first (WM_EDITDATE_KEYDOWN / _KEYUP).
+// it back in the short form and reports what it holds (dateEntered). On top of the
+// signal it sends its parent WM_EDITDATE_CHANGED with the time value, -1 for no valid
+// date, 0 for a text that is no date. Keys are offered to the parent first
+// (WM_EDITDATE_KEYDOWN / _KEYUP): a question the parent answers, not a report; code of
+// the suite that wants the keys first installs an event filter on the field.
 #include "deskcore/ui/orvoedit.h"
 #include "platform/localtime.h"
 
 class CEditDate : public COrvoEdit {
   Q_OBJECT
  public:
+  // What the field held when it was left.
+  enum class Entered {
+    Date,       // a valid date: the value is its time (00:00 local, or the date put back)
+    NoDate,     // no valid date (an emptied field)
+    Unreadable  // a text that is no date; it stays as typed
+  };
+  Q_ENUM(Entered)
+
   explicit CEditDate(QWidget* parent = nullptr);
   ~CEditDate() override;
 
@@ -46,6 +56,10 @@ class CEditDate : public COrvoEdit {
   // The window system's key code of a key event (VK_ codes), as sent to the parent.
   static int VirtualKey(const QKeyEvent* event);
 
+ signals:
+  // The value is the date's time for Entered::Date, and not used otherwise.
+  void dateEntered(CEditDate::Entered what, platform::TimeValue value);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -60,7 +74,8 @@ class CEditDate : public COrvoEdit {
   // The text read as a date (the century rule applied to one- and two-digit years).
   bool parseText(const QString& text, Parts& parts) const;
   static bool isValid(const Parts& parts);
-  void notifyParent(platform::TimeValue value);
+  // Reports the parts' date, or no date when they are none.
+  void reportParts();
   void showBlankWhenEmpty();
 
  public:

@@ -3,8 +3,8 @@
 // case, an up/down choice that callers may hide, "&Find Next" and "Cancel"; no Help
 // button). Each Find Next and the closing are told to its owner with findReplace();
 // the owner reads the request from the dialog, as with the window system's find message
-// "commdlg_FindReplace". Command 999 shows the error text set by the owner. The dialog
-// deletes itself when it closes.
+// "commdlg_FindReplace". OnTextNotFound (or command 999) shows the error text set by the
+// owner. The dialog deletes itself when it closes.
 #include <QString>
 
 #include "platform/dialog.h"
@@ -57,13 +57,15 @@ class COrvoFindReplaceDlg : public platform::Dialog {
 
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
+  // Shows the error text in a message box over the dialog.
+  void OnTextNotFound();
+
  signals:
   void findReplace();
 
  protected:
   void OnOK() override;      // Find Next
   void OnCancel() override;  // closes
-  void OnTextNotFound();
   void closeEvent(QCloseEvent* event) override;
 
  private:

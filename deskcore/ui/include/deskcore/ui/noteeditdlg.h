@@ -81,6 +81,7 @@ class CNoteEditDlg : public CBaseDialog {
 
  private:
   void createToolbar();
+  void closeFindDialog();
 
   unsigned m_nToolbarBitmap = 119;
   QToolBar* m_pToolBar = nullptr;

@@ -10,8 +10,8 @@
 // that an A already empty on entry is left alone. With measureOnly set nothing is drawn.
 #include <QString>
 
-#include "deskcore/rect.h"
 #include "deskcore/intltime.h"
+#include "deskcore/rect.h"
 
 class QFont;
 class QFontMetrics;
