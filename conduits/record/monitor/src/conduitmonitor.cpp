@@ -172,6 +172,8 @@ long ConduitMonitor::SyncRecords() {
     if (result == 0) result = SyncCategories();
     if (result == 0) result = RunPass();
     if (result == 0 && (props_.syncType == 0 || props_.syncType == 1)) result = RepairCounts();
+    qCDebug(lcMonitor) << "record run on" << remoteName() << "type" << props_.syncType << "result" << result
+                       << "merge complete" << mergeComplete_;
     const bool comms = isCommError(result);
     if (!comms && desktop_) {
       result = CountCheck(result);
@@ -202,6 +204,7 @@ long ConduitMonitor::SyncRecords() {
     result = 0;
   else if (result != 0)
     closingCode_ = code::kFailure;
+  qCDebug(lcMonitor) << "run ended with" << result << "closing code" << closingCode_;
   log_.closing(closingCode_);
   if (!isCommError(result)) SyncConduitEnd(session);
   return result;
