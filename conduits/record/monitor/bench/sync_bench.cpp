@@ -7,25 +7,22 @@
 //     CPU time against the wall time (goal: at most 10%).
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
-#include "commlayer/commlayer.h"
 #include "handheld/device.h"
-#include "handheld/sync_server.h"
-#include "orvocmn/orvocmn.h"
 #include "platform/library.h"
 #include "rectables/memo.h"
 #include "syncapi/syncapi.h"
+#include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 #include "vexlink/conduit_api.h"
 #include "wire/channel.h"
@@ -114,47 +111,40 @@ class World {
   vexlink::OpenConduitFn open_ = nullptr;
 };
 
+// The two ends of a TCP connection on loopback.
+std::pair<std::unique_ptr<wire::Channel>, std::unique_ptr<wire::Channel>> tcpLoopback() {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const int desktop = ::socket(AF_INET, SOCK_STREAM, 0);
+  ::connect(desktop, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int handheldSide = ::accept(listener, nullptr, nullptr);
+  ::close(listener);
+  const int on = 1;
+  for (int fd : {desktop, handheldSide}) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return {std::make_unique<wire::FdChannel>(desktop, true, true),
+          std::make_unique<wire::FdChannel>(handheldSide, true, true)};
+}
+
 // One sync over TCP loopback with the simulator on its own thread.
 class Session {
  public:
   Session(handheld::Device& device, int lineSpeed) {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
-    transport_.reset(TransMakeTCP());
-    transport_->OpenFirst();
-    transport_->OpenSecond();
+    auto [desktop, handheldSide] = tcpLoopback();
     handheld::SyncServerOptions options;
-    options.knockIntervalMs = 20;
     options.lineSpeed = lineSpeed;
-    server_ = std::thread([&device, port, options] {
-      QTcpSocket socket;
-      socket.connectToHost(QHostAddress::LocalHost, port);
-      if (!socket.waitForConnected(5000)) return;
-      socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-      wire::IODeviceChannel channel(&socket);
-      handheld::SyncServer server(device, channel, options);
-      server.run();
-    });
-    QElapsedTimer t;
-    t.start();
-    while (transport_->WakeUpTest() != 0 && !t.hasExpired(10000)) QThread::msleep(2);
-    ok_ = transport_->Accept() == 0 && SyncInit(transport_.get()) == 0;
+    session_ =
+        std::make_unique<simtest::SimSession>(device, std::move(desktop), std::move(handheldSide), options);
   }
-  ~Session() {
-    SyncEndOfSync(0);
-    SyncDeInit(0);
-    transport_->Close();
-    if (server_.joinable()) server_.join();
-  }
-  bool ok() const { return ok_; }
+  bool ok() const { return session_->initResult() == 0; }
 
  private:
-  std::unique_ptr<CTransportBase> transport_;
-  std::thread server_;
-  bool ok_ = false;
+  std::unique_ptr<simtest::SimSession> session_;
 };
 
 void BM_FastSyncAgainstRawReads(benchmark::State& state) {
