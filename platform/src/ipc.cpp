@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include "platform/bytes.h"
@@ -15,6 +16,8 @@
 
 namespace platform {
 namespace {
+
+Q_LOGGING_CATEGORY(lcIpc, "orvo.platform.ipc")
 
 // Wire form, little-endian. Request: "OVM1", kind u8, msg u32, wParam u64, lParam i64,
 // data length u32, data. Reply: "OVR1", status u8, result i64.
@@ -283,6 +286,7 @@ struct WindowEndpoint::Impl {
     const bool ok = accepted.contains(r.msg) && (r.kind != kCopyData || r.msg == WM_COPYDATA) &&
                     (r.kind == kCopyData || r.msg != WM_COPYDATA);
     if (!ok) {
+      qCDebug(lcIpc, "Refused message 0x%x from another program: not accepted by this window", r.msg);
       if (r.kind != kPost && socket) socket->write(encodeReply(kRefused, 0));
       return;
     }

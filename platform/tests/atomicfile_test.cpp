@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include "platform/atomicfile.h"
 #include "testsupport/filesizelimit.h"
@@ -44,4 +49,100 @@ TEST(AtomicFile, ReadingAMissingFileFailsWithItsName) {
   QString error;
   EXPECT_FALSE(platform::readWholeFile(env.root() + "/none", &read, &error));
   EXPECT_TRUE(error.contains(env.root() + "/none"));
+}
+
+namespace {
+
+// Every name in the folder, hidden ones included.
+QStringList allEntries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+// A save in another process, stopped half-way (atomicfile_helper).
+struct PausedSave {
+  bool start(const QString& path, const QByteArray& text) {
+    process.start(QCoreApplication::applicationDirPath() + "/atomicfile_helper",
+                  {path, QString::fromUtf8(text)});
+    if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000)) return false;
+    return process.readLine().trimmed() == "writing";
+  }
+  QByteArray finish() {
+    process.write("go\n");
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000)) return "hung";
+    return process.readAll().trimmed();
+  }
+  ~PausedSave() {
+    process.kill();
+    process.waitForFinished(10000);
+  }
+  QProcess process;
+};
+
+}  // namespace
+
+TEST(AtomicFile, NewFilesArePrivateWhateverTheOldOneWas) {
+  testsupport::TestEnvironment env;
+  const QString file = env.path("data/orvo.ini");
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  ASSERT_TRUE(platform::writeFileAtomically(file, "x"));
+  EXPECT_EQ(testsupport::permissionsOf(file), 0600);
+  ASSERT_TRUE(platform::writeFileAtomically(env.path("data/new.dat"), "y"));
+  EXPECT_EQ(testsupport::permissionsOf(env.path("data/new.dat")), 0600);
+}
+
+TEST(AtomicFile, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+  testsupport::TestEnvironment env;
+  const QString elsewhere = env.path("elsewhere/secret");
+  ASSERT_TRUE(platform::writeFileAtomically(elsewhere, "untouched"));
+  const QString file = env.path("data/users.dat");
+  ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(file).constData()), 0);
+  ASSERT_TRUE(platform::writeFileAtomically(file, "users"));
+  EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(elsewhere, &read));
+  EXPECT_EQ(read, "untouched");
+  ASSERT_TRUE(platform::readWholeFile(file, &read));
+  EXPECT_EQ(read, "users");
+}
+
+TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveLeftButNotALiveOnesTemporary) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.root() + "/desktop/Ann";
+  const QString file = env.path("desktop/Ann/DATE.DAT");
+  ASSERT_TRUE(platform::writeFileAtomically(file, "first"));
+
+  PausedSave killed;
+  ASSERT_TRUE(killed.start(file, "killed save"));
+  killed.process.kill();
+  ASSERT_TRUE(killed.process.waitForFinished(10000));
+  PausedSave alive;
+  ASSERT_TRUE(alive.start(file, "live save"));
+  // Both half-done saves left a temporary; a file of the same look made by a person and
+  // the temporaries of another file are no business of this save.
+  ASSERT_EQ(allEntries(folder).size(), 3) << allEntries(folder).join(' ').toStdString();
+  ASSERT_TRUE(platform::writeFileAtomically(env.path("desktop/Ann/DATE.DAT.backup"), "mine"));
+  PausedSave otherFile;
+  ASSERT_TRUE(otherFile.start(env.path("desktop/Ann/EXPENSE.DAT"), "expense"));
+  otherFile.process.kill();
+  ASSERT_TRUE(otherFile.process.waitForFinished(10000));
+  const QStringList before = allEntries(folder);
+
+  ASSERT_TRUE(platform::writeFileAtomically(file, "second"));
+  QStringList after = allEntries(folder);
+  // Only the killed save's temporary went.
+  EXPECT_EQ(after.size(), before.size() - 1) << after.join(' ').toStdString();
+  EXPECT_TRUE(after.contains("DATE.DAT.backup"));
+  EXPECT_EQ(after.filter("EXPENSE.DAT.").size(), 1);
+
+  // The live save was not disturbed: it finishes, and its own sweep finds nothing more.
+  EXPECT_EQ(alive.finish(), "committed");
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(file, &read));
+  EXPECT_EQ(read, "live save");
+  EXPECT_EQ(allEntries(folder).filter("DATE.DAT.").size(), 1);  // the backup
 }

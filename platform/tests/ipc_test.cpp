@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 
 #include "ipc_peer.h"
 #include "testsupport/testenv.h"
@@ -221,6 +222,32 @@ TEST(Ipc, OtherUsersCannotReachTheWindow) {
   EXPECT_FALSE(endpoint.listen("Gull RX-7"));
   EXPECT_TRUE(endpoint.errorString().contains("another user")) << endpoint.errorString().toStdString();
   EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
+}
+
+TEST(Ipc, AMessageThatCarriesAPointerCannotBeAcceptedFromOutside) {
+  testsupport::TestEnvironment env;
+  // The suite's private block: which messages hand over an address.
+  const std::vector<uint32_t> pointers = {0xBEBE, 0xBEC0, 0xBEC1, 0xBEC2, 0xBEC3, 0xBEC8,
+                                          0xBEC9, 0xBECA, 0x83F2, 0x83F4, 0x83F6};
+  for (uint32_t msg = 0xBEBE; msg <= 0xBECA; ++msg) {
+    const bool carries = std::find(pointers.begin(), pointers.end(), msg) != pointers.end();
+    EXPECT_EQ(platform::messageCarriesPointer(msg), carries) << std::hex << msg;
+  }
+  for (uint32_t msg : {0x83F1u, 0x83F2u, 0x83F3u, 0x83F4u, 0x83F5u, 0x83F6u})
+    EXPECT_EQ(platform::messageCarriesPointer(msg), msg % 2 == 0) << std::hex << msg;
+
+  Recorder recorder;
+  for (uint32_t msg : pointers) {
+    platform::WindowEndpoint endpoint(&recorder, {0xBEC4, msg});
+    EXPECT_FALSE(endpoint.listen("Gull RX-7")) << std::hex << msg;
+    EXPECT_FALSE(endpoint.isListening());
+    EXPECT_TRUE(endpoint.errorString().contains(QString::number(msg, 16).toUpper()))
+        << endpoint.errorString().toStdString();
+    EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
+  }
+  // The messages between programs stay acceptable.
+  platform::WindowEndpoint endpoint(&recorder, {0xBEC4, 0xBEC5, 0xBEC7, platform::WM_COPYDATA});
+  EXPECT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorString().toStdString();
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ TEST(SettingsStore, ValuesRoundTripThroughTheFileWithTheirTypes) {
   }
   SettingsStore fresh(env.configHome() + "/orvo.ini");
   EXPECT_EQ(fresh.errorString(), "");
+  EXPECT_EQ(testsupport::permissionsOf(env.configHome() + "/orvo.ini"), 0600);
+  EXPECT_EQ(testsupport::permissionsOf(env.configHome() + "/orvo.ini.lock"), 0600);
   EXPECT_EQ(fresh.readString(kCore, "Path"), "/home/ann/orvo");
   EXPECT_EQ(fresh.readInt(kCore, "WakeUpPoll", 5), 100);
   EXPECT_EQ(fresh.readInt(kCore, "Negative"), -7);

@@ -142,6 +142,7 @@ TEST(DesktopOptions, XtrauserFileIsSixBytesAndRoundTrips) {
   QByteArray bytes;
   ASSERT_TRUE(platform::readWholeFile(env.desktopRoot() + "/Al/xtrauser.dat", &bytes));
   EXPECT_EQ(bytes, QByteArray::fromHex("013101000000"));
+  EXPECT_EQ(testsupport::permissionsOf(env.desktopRoot() + "/Al/xtrauser.dat"), 0600);
 
   CDesktopOptions back(al.get());
   EXPECT_EQ(back.IsPasswordRequired(), 1);

@@ -178,12 +178,11 @@ Answer SyncServer::Impl::reserveWrites(wire::PayloadReader& r) {
   if (o->db->isResourceDb()) return Answer::error(kBadOperation);
   // Promise no write that would be refused: none past a planned fault, none past the
   // 65535 records a database holds, and ids only from the free range above the highest.
+  // Records written with their own ids since the last grant may lie above it.
   quint32& next = nextFreeId[o->db];
-  if (next == 0) {
-    quint32 highest = 0;
-    for (int i = 0; i < o->db->entryCount(); ++i) highest = qMax(highest, o->db->recordAt(i)->id);
-    next = highest + 1;
-  }
+  quint32 highest = 0;
+  for (int i = 0; i < o->db->entryCount(); ++i) highest = qMax(highest, o->db->recordAt(i)->id);
+  next = qMax(next, highest + 1);
   const qint64 room = qMin<qint64>(0xFFFF - o->db->entryCount(), 0xFFFFFF - qint64(next) + 1);
   const qint64 limit = qMin(qMin(qint64(wanted), qint64(callsBeforeFault("SyncWriteRemoteRecord"))), room);
   const int granted = int(qBound(qint64(0), limit, qint64(0xFFFF)));

@@ -1,6 +1,8 @@
 // The condreg tool run as its own process, checked through the registry calls.
 #include "conduitreg/conduitreg.h"
 #include "instqueue/instqueue.h"
+#include "platform/paths.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/testenv.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,72 @@ TEST(CondregTool, ModulesInstallersAndBackup) {
   ASSERT_EQ(condreg({"backup", "--none"}).exitCode, 0);
   ASSERT_EQ(CondRegBackupDll(buf, 261), kCmnOk);
   EXPECT_STREQ(buf, "");
+}
+
+TEST(CondregTool, HelpAndUnclearCommandLinesSayWhatIsMeant) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libconduit.so");
+  for (const char* flag : {"--help", "-h"}) {
+    const ToolRun help = condreg({flag});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage:")) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+  }
+  const struct {
+    QStringList args;
+    const char* says;
+  } cases[] = {
+      {{}, "give a command"},
+      {{"add"}, "add what? conduit, module or installer"},
+      {{"add", "conduit", "abcd", "--library", lib, "--kind", "99999999999"},
+       "the kind 99999999999 is out of range"},
+      {{"add", "conduit", "abcd", "--library", lib, "--kind", "123456789012345678901234"}, "is out of range"},
+      {{"add", "conduit", "abcd", "--library", lib, "--kind", "one"}, "the kind must be a number"},
+      {{"add", "conduit", "abcd", "--library", lib, "--priority", "99999999999"},
+       "the priority must be 0 to 4"},
+      {{"add", "installer", "Net", "--library", lib, "--area", "99999999999"},
+       "the area code 99999999999 is out"},
+      {{"add", "installer", "Net", "--library", lib, "--creator", "99999999999"},
+       "the creator 99999999999 is out"},
+      {{"remove", "conduit", "EXPN"}, "no conduit EXPN is registered"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = condreg(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("unknown command")) << r.err.toStdString();
+  }
+}
+
+TEST(CondregTool, ListingShowsControlCharactersAsEscapes) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libconduit.so");
+  ASSERT_EQ(
+      condreg({"add", "conduit", "abcd", "--library", lib, "--name", "two\nlines", "--info", "a\tb\x1b"})
+          .exitCode,
+      0);
+  ASSERT_EQ(condreg({"add", "installer", "Net\rwork", "--library", lib, "--area", "2"}).exitCode, 0);
+  const ToolRun r = condreg({"list"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("name=two\\nlines")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("info=a\\tb\\x1b")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("  Net\\rwork  ")) << r.out.toStdString();
+  // Every listed line starts as the listing's own lines do: nothing broke a line.
+  for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(line.startsWith("  ") || line.endsWith(':') || line.contains(": ")) << line.toStdString();
+}
+
+TEST(CondregTool, ASettingsFileHeldByAnotherProgramIsNamedInTheRefusal) {
+  testsupport::TestEnvironment env;
+  const QString lib = makeFile(env, "libconduit.so");
+  testsupport::LockHolder holder;
+  ASSERT_TRUE(holder.start(platform::settingsFilePath() + ".lock"));
+  const ToolRun r = condreg({"add", "conduit", "abcd", "--library", lib});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(platform::settingsFilePath())) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("held by another program")) << r.err.toStdString();
+  ASSERT_TRUE(holder.kill());
+  EXPECT_EQ(condreg({"add", "conduit", "abcd", "--library", lib}).exitCode, 0);
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ TEST_F(InstallQueue, QueuedFilesLandInsideTheInstallFolderUnderTheirBaseName) {
   EXPECT_EQ(f.readAll(), "EVIL");
   EXPECT_EQ(filesUnder(env.root() + "/outside"), QStringList());
   EXPECT_EQ(mark(300), 1);
+  // Queued files and the folder made for them are the user's alone.
+  EXPECT_EQ(testsupport::permissionsOf(annInstall()), 0700);
+  EXPECT_EQ(testsupport::permissionsOf(annInstall() + "/app.hrc"), 0600);
 }
 
 TEST_F(InstallQueue, QueueRefusals) {

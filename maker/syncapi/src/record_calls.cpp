@@ -327,6 +327,9 @@ int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
     }
   }
   s.readAhead.erase(b->handle);
+  // A record written with an id among those still held for new records would meet one
+  // of them later: they are given up, and the next new record asks for fresh ones.
+  if (!needId && b->recordId >= wb.nextId && b->recordId < wb.nextId + wb.idsLeft) wb.idsLeft = 0;
   const uint32_t id = needId ? wb.nextId++ : b->recordId;
   if (needId) --wb.idsLeft;
   --wb.grantLeft;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFileInfo>
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,7 @@ TEST(UsersFile, WriteThenReadGivesTheSameUsersAndExactBytes) {
   QByteArray onDisk;
   ASSERT_TRUE(platform::readWholeFile(path, &onDisk));
   EXPECT_EQ(onDisk, threeUsersFixture());
+  EXPECT_EQ(testsupport::permissionsOf(path), 0600);
   std::vector<UserRecord> users;
   ASSERT_EQ(usersfile::readUsersFile(path, &users, &error), LoadResult::Ok) << error.toStdString();
   expectSame(users, threeUsers());
@@ -246,4 +248,18 @@ TEST(UsersFile, WriteIntoAMissingFolderFailsNamingTheFile) {
   QString error;
   EXPECT_FALSE(usersfile::writeUsersFile(path, threeUsers(), &error));
   EXPECT_TRUE(error.contains("users.dat")) << error.toStdString();
+}
+
+TEST(UsersFile, ALinkAtTheFilesPlaceIsReplacedNotWrittenThrough) {
+  testsupport::TestEnvironment env;
+  const QString elsewhere = env.path("elsewhere/file");
+  ASSERT_TRUE(platform::writeFileAtomically(elsewhere, "not users"));
+  const QString path = env.path("desktop/users.dat");
+  ASSERT_TRUE(QFile::link(elsewhere, path));
+  ASSERT_TRUE(usersfile::writeUsersFile(path, threeUsers()));
+  EXPECT_FALSE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(testsupport::permissionsOf(path), 0600);
+  QByteArray kept;
+  ASSERT_TRUE(platform::readWholeFile(elsewhere, &kept));
+  EXPECT_EQ(kept, "not users");
 }

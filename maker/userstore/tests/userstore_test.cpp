@@ -1,5 +1,8 @@
 #include "userstore/userstore.h"
 
+#include "platform/settings.h"
+#include "userstore/store.h"
+
 #include "orvocmn/orvocmn.h"
 #include "testsupport/testenv.h"
 #include "usersfile/usersfile.h"
@@ -47,6 +50,7 @@ TEST_F(UserStore, OpenedFolderRoundTripAndLastOpened) {
   QFile f(folder + "/sync.ini");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("Local mail folder"));
+  EXPECT_EQ(testsupport::permissionsOf(folder + "/sync.ini"), 0600);
 
   uint32_t again = 0;
   ASSERT_EQ(UserStoreOpen((folder + "/").toUtf8().constData(), &again), kCmnOk);
@@ -143,6 +147,25 @@ TEST_F(UserStore, DamagedFileIsReportedAndKept) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "[Mail]\nSystem\n");
+}
+
+TEST_F(UserStore, SeveralValuesOfAUserGoInOneBatch) {
+  uint32_t id = 0;
+  ASSERT_EQ(UserStoreOpen((env.desktopRoot() + "/AnnF").toUtf8().constData(), &id), kCmnOk);
+  EXPECT_EQ(userstore::storeFor(0x7FFFFFFFu), nullptr);  // names no store
+  platform::SettingsStore* store = userstore::storeFor(kUserStoreLastOpened);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store, userstore::storeFor(300));  // Ann's id names the same store
+  const char* names[] = {"System",     "Interface", "Profile", "UserAccount",
+                         "PostOffice", "Gateway",   "Password"};
+  ASSERT_TRUE(store->edit([&](platform::SettingsEditor& e) {
+    for (const char* name : names) e.writeString("Mail", name, QStringLiteral("value of %1").arg(name));
+  }));
+  for (const char* name : names) {
+    char buf[256];
+    ASSERT_EQ(UserStoreReadString(300, "Mail", name, buf, 256, ""), kCmnOk);
+    EXPECT_EQ(QString::fromUtf8(buf), QStringLiteral("value of %1").arg(name));
+  }
 }
 
 }  // namespace

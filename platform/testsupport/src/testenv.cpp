@@ -1,6 +1,9 @@
 #include "testsupport/testenv.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 
@@ -37,6 +40,12 @@ QString TestEnvironment::path(const QString& relative) const {
   const QString p = root() + "/" + relative;
   QDir().mkpath(QFileInfo(p).path());
   return p;
+}
+
+int permissionsOf(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return int(st.st_mode & 07777);
 }
 
 QString artifactDir() {

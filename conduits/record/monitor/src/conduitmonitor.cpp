@@ -51,23 +51,53 @@ ConduitMonitor::ConduitMonitor(vexlink::ProgressCallback callback, const vexlink
 ConduitMonitor::~ConduitMonitor() = default;
 
 int32_t ConduitMonitor::RunSync() {
-  const int32_t info = SyncReadSystemInfo(&systemInfo_);
-  if (info != 0) return info;
-  switch (props_.syncType) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-      return static_cast<int32_t>(SyncRecords());
-    case 4:
-    case 7:
-      return static_cast<int32_t>(Install());
-    case 5:
-      return static_cast<int32_t>(Backup());
-    case 6:
-      return static_cast<int32_t>(DoNothing());
-    default:
-      return kErrSyncType;
+  const bool recordRun = props_.syncType >= 0 && props_.syncType <= 3;
+  if (recordRun) BeginRunMark();
+  int32_t result = SyncReadSystemInfo(&systemInfo_);
+  if (result == 0) {
+    switch (props_.syncType) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        result = static_cast<int32_t>(SyncRecords());
+        break;
+      case 4:
+      case 7:
+        result = static_cast<int32_t>(Install());
+        break;
+      case 5:
+        result = static_cast<int32_t>(Backup());
+        break;
+      case 6:
+        result = static_cast<int32_t>(DoNothing());
+        break;
+      default:
+        result = kErrSyncType;
+    }
+  }
+  if (recordRun) EndRunMark(result);
+  return result;
+}
+
+// The mark goes down before the first request of a record run, so that a run cut at any
+// point is repeated; the type and copy are set again once the desktop file is read.
+void ConduitMonitor::BeginRunMark() {
+  previousMark_ = readRunMark(runMarkPath());
+  const int type = props_.syncType;
+  MarkRun(type == 2 || type == 3 ? type : previousMark_.copy);
+}
+
+// A completed run removes the mark. A run that ended without touching the desktop file,
+// for another reason than a cut line, leaves things as they were before it.
+void ConduitMonitor::EndRunMark(long result) {
+  if (runCompleted_) {
+    removeRunMark(runMarkPath());
+  } else if (!desktopRead_ && !isCommError(result)) {
+    if (previousMark_.present && !previousMark_.damaged)
+      writeRunMark(runMarkPath(), previousMark_);
+    else if (!previousMark_.present)
+      removeRunMark(runMarkPath());
   }
 }
 
@@ -153,7 +183,7 @@ long ConduitMonitor::SyncRecords() {
         if (saved != 0) closingCode_ = code::kFailure;
       }
       if (saved == 0) {
-        removeRunMark(runMarkPath());
+        runCompleted_ = true;
       } else if (result == 0 || isCommError(saved)) {
         result = saved;
       }
@@ -230,10 +260,12 @@ long ConduitMonitor::OpenDesktopTables() {
 }
 
 void ConduitMonitor::ApplyRunMark(bool desktopFileExisted) {
-  const RunMark mark = readRunMark(runMarkPath());
+  const RunMark& mark = previousMark_;
   if (!mark.present || !desktopFileExisted) return;
   if ((props_.syncType == 0 || props_.syncType == 1) && mark.copy != 0) {
     props_.syncType = mark.copy;
+    // A copy from the handheld starts from an empty desktop table.
+    if (mark.copy == 2) desktop_->PurgeAllRecords();
     log_.runMarkFound(text::kLastCopyUnfinished);
   } else if (props_.syncType == 0) {
     props_.syncType = 1;

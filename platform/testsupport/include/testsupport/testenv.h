@@ -30,6 +30,10 @@ class TestEnvironment {
   bool had_[3] = {};
 };
 
+// The permission bits of a file or folder (of a link itself, not what it points to), as
+// in 0600; -1 when there is nothing at the path.
+int permissionsOf(const QString& path);
+
 // Folder where tests leave files for people to look at (rendered pictures).
 QString artifactDir();
 

@@ -20,6 +20,7 @@
 #include "conduitmonitor/codes.h"
 #include "conduitmonitor/loglines.h"
 #include "conduitmonitor/recordconverter.h"
+#include "conduitmonitor/runmark.h"
 #include "rectables/basetable.h"
 #include "syncapi/syncapi.h"
 #include "vexlink/conduit_api.h"
@@ -109,6 +110,8 @@ class ConduitMonitor {
   long RunPass();
   long RepairCounts();
   long CountCheck(long result);
+  void BeginRunMark();
+  void EndRunMark(long result);
   void ApplyRunMark(bool desktopFileExisted);
   void MarkRun(int copy);
   long SaveLocalFiles(bool revertWritten);
@@ -154,6 +157,8 @@ class ConduitMonitor {
   bool mergeComplete_ = false;    // every handheld record the pass read went through the rules
   int copyUnderWay_ = 0;          // 2 or 3 while a one-way copy runs
   int closingCode_ = code::kSuccess;
+  RunMark previousMark_;          // the mark an earlier run left
+  bool runCompleted_ = false;     // step 12 ran in full: the mark goes
   std::vector<Written> written_;  // desktop records written to the handheld in this run
   std::vector<uint8_t> recordBuffer_;
   std::unique_ptr<Pass> pass_;  // the synchronising pass under way
