@@ -44,10 +44,22 @@ void Document::DeleteViews() {
   while (!views_.empty()) delete views_.back();  // each leaves the list as it goes
 }
 
+void Document::SetTitle(const QString& title) {
+  if (title == title_) return;
+  title_ = title;
+  emit titleChanged(title_);
+}
+
+void Document::SetModifiedFlag(bool modified) {
+  if (modified == modified_) return;
+  modified_ = modified;
+  emit modifiedChanged(modified_);
+}
+
 bool Document::OnNewDocument() {
   DeleteContents();
   path_.clear();
-  modified_ = false;
+  SetModifiedFlag(false);
   return true;
 }
 
@@ -59,7 +71,7 @@ bool Document::DoSave(const QString& path) {
   const QString target = path.isEmpty() ? path_ : path;
   if (target.isEmpty() || !OnSaveDocument(target)) return false;
   path_ = target;
-  modified_ = false;
+  SetModifiedFlag(false);
   return true;
 }
 

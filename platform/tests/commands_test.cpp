@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -189,6 +191,32 @@ TEST(Document, DoSaveKeepsThePathOnlyWhenItWorked) {
   Document plain;  // a document with no data of its own reads and writes nothing
   EXPECT_FALSE(plain.OnOpenDocument("/x"));
   EXPECT_TRUE(plain.OnNewDocument());
+}
+
+TEST(Document, ModifiedFlagAndTitleSignalOnlyWhenTheyChange) {
+  FileDocument document;
+  QSignalSpy modified(&document, &Document::modifiedChanged);
+  QSignalSpy title(&document, &Document::titleChanged);
+  document.SetModifiedFlag();
+  document.SetModifiedFlag();  // already set: no second signal
+  document.SetTitle("DATE.DAT");
+  document.SetTitle("DATE.DAT");
+  ASSERT_EQ(modified.size(), 1);
+  EXPECT_TRUE(modified.at(0).at(0).toBool());
+  ASSERT_EQ(title.size(), 1);
+  EXPECT_EQ(title.at(0).at(0).toString(), "DATE.DAT");
+  // Saving and starting anew clear the flag, and say so.
+  EXPECT_TRUE(document.DoSave("/data/DATE.DAT"));
+  ASSERT_EQ(modified.size(), 2);
+  EXPECT_FALSE(modified.at(1).at(0).toBool());
+  document.SetModifiedFlag();
+  EXPECT_TRUE(document.OnNewDocument());
+  ASSERT_EQ(modified.size(), 4);
+  EXPECT_FALSE(modified.at(3).at(0).toBool());
+  document.failSave = true;
+  document.SetModifiedFlag();
+  EXPECT_FALSE(document.DoSave());  // a failed save leaves the flag set, with no signal
+  EXPECT_EQ(modified.size(), 5);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "platform/dialog.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "testsupport/render.h"
 
@@ -80,12 +81,11 @@ struct World {
     app.setMainWindow(frame);
     for (int i = 0; i < 2; ++i) {
       const std::string name = i == 0 ? "calendar" : "expense";
-      auto* t = new DocTemplate(
-          5000 + i, [this, name] { return new TestDocument(name + " doc", &log); },
+      DocTemplate* t = app.AddDocTemplate(std::make_unique<DocTemplate>(
+          5000 + i, [this, name] { return std::make_unique<TestDocument>(name + " doc", &log); },
           [this, name, made = 0]() mutable {
-            return new TestView(name + " view" + (made++ ? " 2" : ""), &log);
-          });
-      app.AddDocTemplate(t);
+            return std::make_unique<TestView>(name + " view" + (made++ ? " 2" : ""), &log);
+          }));
       documents[i] = static_cast<TestDocument*>(t->CreateNewDocument());
       views[i] = static_cast<TestView*>(t->CreateView(documents[i], frame, int(AFX_IDW_PANE_FIRST + i)));
       templates[i] = t;
@@ -284,13 +284,46 @@ TEST(Framework, ViewsActivateOneAtATimeAndHearTheirDocument) {
   EXPECT_EQ(w.documents[0]->views().size(), 1u);
 }
 
+TEST(Framework, TheFrameFollowsItsActiveDocumentWithoutBeingAsked) {
+  World w;
+  w.frame->setWindowTitle("Orvo Desktop");
+  for (Document* doc : w.documents)
+    doc->onUpdate(kSaveAll, [doc](CommandUI& ui) { ui.Enable(doc->IsModified()); });
+  w.frame->onCommand(kSaveAll, [] {});
+  w.frame->SetActiveView(w.views[0]);
+  w.frame->updateCommandUI();
+  EXPECT_FALSE(w.saveButton->isEnabled());
+  EXPECT_EQ(w.frame->windowTitle(), "Orvo Desktop") << "no document title: the window keeps its own";
+
+  // The flag turns: the Save button follows as soon as the event loop runs.
+  w.documents[0]->SetModifiedFlag();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.saveButton->isEnabled(); }));
+  w.documents[0]->SetTitle("Calendar");
+  const QString caption = applicationCaption();
+  EXPECT_EQ(w.frame->windowTitle(), caption.isEmpty() ? "Calendar[*]" : "Calendar[*] - " + caption);
+  EXPECT_TRUE(w.frame->isWindowModified());
+  w.documents[0]->SetModifiedFlag(false);
+  EXPECT_FALSE(w.frame->isWindowModified());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.saveButton->isEnabled(); }));
+
+  // Another view active: the frame follows its document, and no longer the first one.
+  w.frame->SetActiveView(w.views[1]);
+  w.documents[1]->SetTitle("Expense");
+  EXPECT_TRUE(w.frame->windowTitle().startsWith("Expense[*]"));
+  w.documents[0]->SetTitle("Calendar again");
+  w.documents[0]->SetModifiedFlag();
+  EXPECT_TRUE(w.frame->windowTitle().startsWith("Expense[*]"));
+  EXPECT_FALSE(w.frame->isWindowModified());
+}
+
 TEST(Framework, TemplatesOpenDocumentsAndCloseThemWithTheirViews) {
   Log log;
-  DocTemplate* t = new DocTemplate(
-      5100, [&] { return new TestDocument("doc", &log); }, [&] { return new TestView("view", &log); });
+  auto t = std::make_unique<DocTemplate>(
+      5100, [&] { return std::make_unique<TestDocument>("doc", &log); },
+      [&] { return std::make_unique<TestView>("view", &log); });
   auto* frame = new FrameWindow;
   Document* doc = t->CreateNewDocument();
-  EXPECT_EQ(doc->GetDocTemplate(), t);
+  EXPECT_EQ(doc->GetDocTemplate(), t.get());
   QPointer<View> view = t->CreateView(doc, frame, 0xE900);
   EXPECT_EQ(view->parentWidget(), frame->clientArea());
 
@@ -314,7 +347,7 @@ TEST(Framework, TemplatesOpenDocumentsAndCloseThemWithTheirViews) {
   // Deleting the template (as the shell does for a module that failed) takes the
   // documents and their views along.
   log.clear();
-  delete t;
+  t.reset();
   EXPECT_TRUE(view.isNull());
   EXPECT_EQ(log, (Log{"doc:delete contents"}));
   EXPECT_EQ(frame->clientArea()->count(), 0);

@@ -24,11 +24,11 @@ int mulDiv(int a, int b, int c) {
   return static_cast<int>((p >= 0 ? p + half : p - half) / c);
 }
 
-QFont* makePrintFont(QPainter* dc, int points, bool bold) {
-  auto* font = new QFont(QStringLiteral("Arial"));
-  font->setStyleHint(QFont::SansSerif, QFont::PreferOutline);
-  font->setPixelSize(std::max(1, mulDiv(points, dc->device()->logicalDpiY(), 72)));
-  font->setWeight(bold ? QFont::Bold : QFont::Normal);
+QFont makePrintFont(QPainter* dc, int points, bool bold) {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif, QFont::PreferOutline);
+  font.setPixelSize(std::max(1, mulDiv(points, dc->device()->logicalDpiY(), 72)));
+  font.setWeight(bold ? QFont::Bold : QFont::Normal);
   return font;
 }
 
@@ -43,37 +43,34 @@ int CComponentView::InitItemsToPrint(platform::PrintInfo*) {
 
 int CComponentView::TwoColumnPrintFormat() { return 1; }
 
-CRecordPrintItem* CComponentView::GetRecordPrintItem(int) {
-  return new CRecordPrintItem(m_pTextFont, m_pTextBoldFont, m_pLargeFont);
+QFont* CComponentView::printFont(QFont PrintFonts::*font) {
+  return m_printFonts ? &((*m_printFonts).*font) : nullptr;
 }
 
-CPageHeader* CComponentView::GetPageHeader() { return new CPageHeader(m_pTitleFont, m_pSubTitleFont); }
+std::unique_ptr<CRecordPrintItem> CComponentView::GetRecordPrintItem(int) {
+  return std::make_unique<CRecordPrintItem>(printFont(&PrintFonts::text), printFont(&PrintFonts::textBold),
+                                            printFont(&PrintFonts::large));
+}
 
-CPageFooter* CComponentView::GetPageFooter(int page) {
+std::unique_ptr<CPageHeader> CComponentView::GetPageHeader() {
+  return std::make_unique<CPageHeader>(printFont(&PrintFonts::title), printFont(&PrintFonts::subTitle));
+}
+
+std::unique_ptr<CPageFooter> CComponentView::GetPageFooter(int page) {
   QString title;
   if (auto* doc = dynamic_cast<CComponentDoc*>(GetDocument())) title = doc->GetArchiveFile();
-  return new CPageFooter(m_pSmallFont, CIntlTime(m_timePrintStart), page, title);
+  return std::make_unique<CPageFooter>(printFont(&PrintFonts::small), CIntlTime(m_timePrintStart), page,
+                                       title);
 }
 
 QString CComponentView::GetPrintRangeLabelForRec(int, eBriefOption) { return {}; }
 
 void CComponentView::CreatePrintFonts(QPainter* dc) {
-  DeletePrintFonts();
-  m_pTitleFont = makePrintFont(dc, 18, true);
-  m_pSubTitleFont = makePrintFont(dc, 12, true);
-  m_pSmallFont = makePrintFont(dc, 8, false);
-  m_pSmallBoldFont = makePrintFont(dc, 8, true);
-  m_pLargeFont = makePrintFont(dc, 14, true);
-  m_pTextFont = makePrintFont(dc, 10, false);
-  m_pTextBoldFont = makePrintFont(dc, 10, true);
-}
-
-void CComponentView::DeletePrintFonts() {
-  for (QFont** font : {&m_pTitleFont, &m_pSubTitleFont, &m_pSmallFont, &m_pSmallBoldFont, &m_pLargeFont,
-                       &m_pTextFont, &m_pTextBoldFont}) {
-    delete *font;
-    *font = nullptr;
-  }
+  m_printFonts = PrintFonts{
+      makePrintFont(dc, 18, true), makePrintFont(dc, 12, true), makePrintFont(dc, 8, false),
+      makePrintFont(dc, 8, true),  makePrintFont(dc, 14, true), makePrintFont(dc, 10, false),
+      makePrintFont(dc, 10, true),
+  };
 }
 
 bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
@@ -101,17 +98,16 @@ void CComponentView::OnBeginPrinting(QPainter& painter, platform::PrintInfo& inf
   m_nPrintIndex = 0;
   m_bPrintContinues = 0;
   m_nContinuedColumns = 0;
-  delete m_pPrintItem;
-  m_pPrintItem = nullptr;
+  m_pPrintItem.reset();
   CreatePrintFonts(&painter);
   m_timePrintStart = QDateTime::currentSecsSinceEpoch();
   platform::View::OnBeginPrinting(painter, info);
 }
 
 void CComponentView::OnEndPrinting(QPainter& painter, platform::PrintInfo& info) {
-  delete m_pPrintItem;
-  m_pPrintItem = nullptr;
-  DeletePrintFonts();
+  // The item borrows the fonts: it goes first.
+  m_pPrintItem.reset();
+  m_printFonts.reset();
   platform::View::OnEndPrinting(painter, info);
 }
 
@@ -134,8 +130,8 @@ void CComponentView::OnPrint(QPainter& painter, platform::PrintInfo& info) {
   page.right -= m_rcMargins.right * dpiX / 1000;
   page.bottom -= m_rcMargins.bottom * dpiY / 1000;
 
-  std::unique_ptr<CPageFooter> footer(GetPageFooter(info.currentPage));
-  std::unique_ptr<CPageHeader> header(GetPageHeader());
+  const std::unique_ptr<CPageFooter> footer = GetPageFooter(info.currentPage);
+  const std::unique_ptr<CPageHeader> header = GetPageHeader();
   const bool twoColumns = TwoColumnPrintFormat() != 0;
   const int last = static_cast<int>(m_printItems.size()) - 1;
   // A label asked for a record of the list (never past its end).
@@ -209,7 +205,7 @@ void CComponentView::PrintRecords(QPainter* dc, CRect& area) {
   if (m_bPrintContinues && m_pPrintItem) {
     result = m_pPrintItem->Print(dc, area, used, 0);
     if (result == 2 || (result == 1 && ++m_nContinuedColumns > kMaxContinuedColumns))
-      result = printShort(m_pPrintItem);
+      result = printShort(m_pPrintItem.get());
     if (result == 0) {
       ++m_nPrintIndex;
       m_nContinuedColumns = 0;
@@ -217,8 +213,7 @@ void CComponentView::PrintRecords(QPainter* dc, CRect& area) {
     first = false;
   }
   while (result == 0) {
-    delete m_pPrintItem;
-    m_pPrintItem = nullptr;
+    m_pPrintItem.reset();
     if (m_nPrintIndex > last) {
       ++m_nPrintIndex;
       break;
@@ -235,7 +230,7 @@ void CComponentView::PrintRecords(QPainter* dc, CRect& area) {
       m_bPrintContinues = 0;
       return;
     }
-    if (result == 2) result = printShort(m_pPrintItem);
+    if (result == 2) result = printShort(m_pPrintItem.get());
     first = false;
     if (result == 0) ++m_nPrintIndex;
   }

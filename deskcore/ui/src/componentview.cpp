@@ -52,10 +52,7 @@ CComponentView::CComponentView(uint32_t templateId, QWidget* parent)
   SetGotoItem(-1, static_cast<const char*>(nullptr));
 }
 
-CComponentView::~CComponentView() {
-  delete m_pPrintItem;
-  DeletePrintFonts();
-}
+CComponentView::~CComponentView() = default;
 
 void CComponentView::ResetGlobalFind() {}
 

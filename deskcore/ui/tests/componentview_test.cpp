@@ -106,13 +106,15 @@ class TestView : public CComponentView {
     return 1;
   }
   int TwoColumnPrintFormat() override { return twoColumns; }
-  CRecordPrintItem* GetRecordPrintItem(int index) override {
+  std::unique_ptr<CRecordPrintItem> GetRecordPrintItem(int index) override {
     const int h = heights.at(static_cast<size_t>(index));
     if (h == 0) return nullptr;
     const bool endless = std::find(neverEnds.begin(), neverEnds.end(), index) != neverEnds.end();
-    return new BlockItem(this, index, std::abs(h), h < 0, endless);
+    return std::make_unique<BlockItem>(this, index, std::abs(h), h < 0, endless);
   }
-  CPageHeader* GetPageHeader() override { return new RangeHeader(m_pTitleFont, m_pSubTitleFont, &ranges); }
+  std::unique_ptr<CPageHeader> GetPageHeader() override {
+    return std::make_unique<RangeHeader>(&GetPrintFonts()->title, &GetPrintFonts()->subTitle, &ranges);
+  }
   QString GetPrintRangeLabelForRec(int index, eBriefOption option) override {
     EXPECT_GE(index, 0);
     EXPECT_LT(index, static_cast<int>(heights.size()));
@@ -126,7 +128,7 @@ class TestView : public CComponentView {
     lastPageArea = area;
     CComponentView::PrintRecords(dc, area);
   }
-  QFont* textFont() const { return m_pTextFont; }
+  QFont* textFont() { return GetPrintFonts() ? &GetPrintFonts()->text : nullptr; }
   const CRect& margins() const { return m_rcMargins; }
 };
 

@@ -4,6 +4,7 @@
 // start-up in InitInstance and its clean-up in ExitInstance, and calls Run.
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "platform/commands.h"
@@ -20,9 +21,9 @@ class Application : public CommandTarget {
   // The application object of the program, or null.
   static Application* instance();
 
-  // The application owns the template from now on.
-  void AddDocTemplate(DocTemplate* docTemplate);
-  const std::vector<DocTemplate*>& docTemplates() const { return templates_; }
+  // The application owns the template from now on; gives it back for the caller's use.
+  DocTemplate* AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate);
+  std::vector<DocTemplate*> docTemplates() const;
 
   QWidget* mainWindow() const { return mainWindow_; }
   // Also makes it the main window target of messages.h when it answers messages.
@@ -36,7 +37,7 @@ class Application : public CommandTarget {
   int Run();
 
  private:
-  std::vector<DocTemplate*> templates_;
+  std::vector<std::unique_ptr<DocTemplate>> templates_;
   QPointer<QWidget> mainWindow_;
 };
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/commands.h"
@@ -17,8 +18,9 @@ class View;
 
 class DocTemplate : public CommandTarget {
  public:
-  using DocumentFactory = std::function<Document*()>;
-  using ViewFactory = std::function<View*()>;
+  // A factory hands over what it made; null when it could not make one.
+  using DocumentFactory = std::function<std::unique_ptr<Document>()>;
+  using ViewFactory = std::function<std::unique_ptr<View>()>;
   DocTemplate(uint32_t resourceId, DocumentFactory makeDocument, ViewFactory makeView);
   // Closes every document: its views are deleted, then the document.
   ~DocTemplate() override;
@@ -30,7 +32,8 @@ class DocTemplate : public CommandTarget {
   // A new document of this template (owned by the template).
   Document* CreateNewDocument();
   // A new view of `document`, a child of `parent` carrying `controlId`; when the parent
-  // is a frame window, it joins the frame's client area.
+  // is a frame window, it joins the frame's client area. The parent owns the view as a
+  // widget; closing the document closes its views.
   View* CreateView(Document* document, QWidget* parent, int controlId);
   // Opens `path` into the template's document (made when there is none), or starts a
   // new document when path is empty. The document may refuse to drop its data
@@ -38,7 +41,7 @@ class DocTemplate : public CommandTarget {
   // OnInitialUpdate.
   Document* OpenDocumentFile(const QString& path);
 
-  const std::vector<Document*>& documents() const { return documents_; }
+  std::vector<Document*> documents() const;
   // Closes one document (views first) and forgets it.
   void CloseDocument(Document* document);
 
@@ -46,7 +49,7 @@ class DocTemplate : public CommandTarget {
   uint32_t resourceId_;
   DocumentFactory makeDocument_;
   ViewFactory makeView_;
-  std::vector<Document*> documents_;
+  std::vector<std::unique_ptr<Document>> documents_;
 };
 
 }  // namespace platform

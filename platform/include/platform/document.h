@@ -3,6 +3,9 @@
 // views are widgets of the UI layer). A view changes the document and tells the others
 // with UpdateAllViews(sender, hint, object); each view's OnUpdate gets the hint number
 // and an optional hint object (a HintObject subclass, e.g. a veto that a view sets).
+// A document is a QObject: its modified flag and its title each come with a signal, so
+// that views and the frame follow them without asking.
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -37,7 +40,8 @@ class DocumentView {
   Document* document_ = nullptr;
 };
 
-class Document : public CommandTarget {
+class Document : public QObject, public CommandTarget {
+  Q_OBJECT
  public:
   Document();
   ~Document() override;  // its views stay, without a document
@@ -53,11 +57,13 @@ class Document : public CommandTarget {
   void DeleteViews();
 
   QString GetTitle() const { return title_; }
-  void SetTitle(const QString& title) { title_ = title; }
+  // Emits titleChanged when the title is a different one.
+  void SetTitle(const QString& title);
   QString GetPathName() const { return path_; }
   void SetPathName(const QString& path) { path_ = path; }
   bool IsModified() const { return modified_; }
-  void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+  // Emits modifiedChanged when the flag turns.
+  void SetModifiedFlag(bool modified = true);
   DocTemplate* GetDocTemplate() const { return template_; }
   void setDocTemplate(DocTemplate* docTemplate) { template_ = docTemplate; }
 
@@ -75,6 +81,10 @@ class Document : public CommandTarget {
   virtual void DeleteContents();
   // Asked before the data is dropped; true lets it go. The base agrees.
   virtual bool SaveModified();
+
+ signals:
+  void modifiedChanged(bool modified);
+  void titleChanged(const QString& title);
 
  private:
   std::vector<DocumentView*> views_;

@@ -9,6 +9,10 @@
 // view -> its document -> the frame -> the application. The update handlers are run for
 // a menu when it opens, and for the toolbars and status panes soon after the user did
 // something (or when requestCommandUIUpdate is called).
+//
+// The frame follows its active document: when the document's modified flag turns, the
+// window's modified mark and the command states follow at once; when its title changes,
+// OnUpdateFrameTitle runs.
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
@@ -17,6 +21,7 @@
 
 #include "platform/commands.h"
 #include "platform/messages.h"
+#include "platform/view.h"
 
 class QLabel;
 class QStackedWidget;
@@ -24,7 +29,6 @@ class QStackedWidget;
 namespace platform {
 
 class Document;
-class View;
 
 class FrameWindow : public QMainWindow, public CommandTarget, public MessageTarget {
  public:
@@ -39,6 +43,10 @@ class FrameWindow : public QMainWindow, public CommandTarget, public MessageTarg
   void SetActiveView(View* view, bool notify = true);
   Document* GetActiveDocument() const;
   QStackedWidget* clientArea() const { return client_; }
+  // The active document's title changed, or another view became active. The base shows
+  // "<title> - <application caption>" with the modified mark, when the document has a
+  // title; otherwise the window keeps the title it has.
+  virtual void OnUpdateFrameTitle();
 
   // --- commands ---------------------------------------------------------------------
   // Runs a command as a menu item or accelerator does. True when it was taken (run, or
@@ -94,12 +102,16 @@ class FrameWindow : public QMainWindow, public CommandTarget, public MessageTarg
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void followActiveDocument();
+  void showModifiedMark();
   void updateAction(QAction* action);
   void updatePane(uint32_t id, QLabel* pane);
   void collectActions(const QList<QAction*>& actions, std::vector<QAction*>& out) const;
 
   QStackedWidget* client_ = nullptr;
   QPointer<View> activeView_;
+  QPointer<Document> followedDocument_;
+  std::vector<QMetaObject::Connection> documentConnections_;
   bool autoMenuEnable_ = true;
   bool updatePending_ = false;
   std::vector<uint32_t> indicatorIds_;

@@ -15,15 +15,24 @@ Application::Application() {
 }
 
 Application::~Application() {
-  for (auto it = templates_.rbegin(); it != templates_.rend(); ++it) delete *it;
-  templates_.clear();
+  // The last added goes first, as its documents may use what earlier ones made.
+  while (!templates_.empty()) templates_.pop_back();
   if (theApplication == this) theApplication = nullptr;
 }
 
 Application* Application::instance() { return theApplication; }
 
-void Application::AddDocTemplate(DocTemplate* docTemplate) {
-  if (docTemplate) templates_.push_back(docTemplate);
+DocTemplate* Application::AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate) {
+  if (!docTemplate) return nullptr;
+  templates_.push_back(std::move(docTemplate));
+  return templates_.back().get();
+}
+
+std::vector<DocTemplate*> Application::docTemplates() const {
+  std::vector<DocTemplate*> out;
+  out.reserve(templates_.size());
+  for (const auto& docTemplate : templates_) out.push_back(docTemplate.get());
+  return out;
 }
 
 void Application::setMainWindow(QWidget* window) {

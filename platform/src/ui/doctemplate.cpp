@@ -13,20 +13,29 @@ DocTemplate::DocTemplate(uint32_t resourceId, DocumentFactory makeDocument, View
     : resourceId_(resourceId), makeDocument_(std::move(makeDocument)), makeView_(std::move(makeView)) {}
 
 DocTemplate::~DocTemplate() {
-  while (!documents_.empty()) CloseDocument(documents_.back());
+  while (!documents_.empty()) CloseDocument(documents_.back().get());
+}
+
+std::vector<Document*> DocTemplate::documents() const {
+  std::vector<Document*> out;
+  out.reserve(documents_.size());
+  for (const auto& document : documents_) out.push_back(document.get());
+  return out;
 }
 
 Document* DocTemplate::CreateNewDocument() {
-  Document* document = makeDocument_ ? makeDocument_() : nullptr;
-  if (!document) return nullptr;
-  document->setDocTemplate(this);
-  documents_.push_back(document);
-  return document;
+  std::unique_ptr<Document> made = makeDocument_ ? makeDocument_() : nullptr;
+  if (!made) return nullptr;
+  made->setDocTemplate(this);
+  documents_.push_back(std::move(made));
+  return documents_.back().get();
 }
 
 View* DocTemplate::CreateView(Document* document, QWidget* parent, int controlId) {
-  View* view = makeView_ ? makeView_() : nullptr;
-  if (!view) return nullptr;
+  std::unique_ptr<View> made = makeView_ ? makeView_() : nullptr;
+  if (!made) return nullptr;
+  // From here the widget parent owns it, and the document closes it with itself.
+  View* view = made.release();
   if (parent) view->setParent(parent);
   setControlId(view, controlId);
   if (document) document->AddView(view);
@@ -35,7 +44,7 @@ View* DocTemplate::CreateView(Document* document, QWidget* parent, int controlId
 }
 
 Document* DocTemplate::OpenDocumentFile(const QString& path) {
-  Document* document = documents_.empty() ? CreateNewDocument() : documents_.front();
+  Document* document = documents_.empty() ? CreateNewDocument() : documents_.front().get();
   if (!document) return nullptr;
   if (!document->SaveModified()) return nullptr;
   if (path.isEmpty()) {
@@ -52,12 +61,13 @@ Document* DocTemplate::OpenDocumentFile(const QString& path) {
 }
 
 void DocTemplate::CloseDocument(Document* document) {
-  const auto found = std::find(documents_.begin(), documents_.end(), document);
+  const auto found = std::find_if(documents_.begin(), documents_.end(),
+                                  [document](const auto& owned) { return owned.get() == document; });
   if (found == documents_.end()) return;
+  const std::unique_ptr<Document> closing = std::move(*found);
   documents_.erase(found);
-  document->DeleteViews();
-  document->DeleteContents();
-  delete document;
+  closing->DeleteViews();
+  closing->DeleteContents();
 }
 
 }  // namespace platform

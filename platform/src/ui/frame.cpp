@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "platform/application.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/view.h"
 
@@ -53,11 +54,47 @@ void FrameWindow::SetActiveView(View* view, bool notify) {
     if (previous) previous->OnActivateView(false, view, previous);
     if (view) view->OnActivateView(true, view, previous);
   }
+  followActiveDocument();
   requestCommandUIUpdate();
 }
 
 Document* FrameWindow::GetActiveDocument() const {
   return activeView_ ? activeView_->GetDocument() : nullptr;
+}
+
+void FrameWindow::followActiveDocument() {
+  Document* document = GetActiveDocument();
+  if (document == followedDocument_) return;
+  for (const auto& connection : documentConnections_) disconnect(connection);
+  documentConnections_.clear();
+  followedDocument_ = document;
+  if (document) {
+    documentConnections_.push_back(connect(document, &Document::modifiedChanged, this, [this] {
+      showModifiedMark();
+      requestCommandUIUpdate();
+    }));
+    documentConnections_.push_back(
+        connect(document, &Document::titleChanged, this, [this] { OnUpdateFrameTitle(); }));
+  }
+  OnUpdateFrameTitle();
+  showModifiedMark();
+}
+
+void FrameWindow::showModifiedMark() {
+  const Document* document = GetActiveDocument();
+  const bool modified = document && document->IsModified();
+  // Qt shows the mark where the title holds "[*]"; a title without one has no place for it.
+  if (!modified || windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(modified);
+}
+
+void FrameWindow::OnUpdateFrameTitle() {
+  const Document* document = GetActiveDocument();
+  if (!document || document->GetTitle().isEmpty()) return;
+  const QString caption = applicationCaption();
+  // "[*]" is where Qt shows the modified mark.
+  setWindowTitle(caption.isEmpty() ? document->GetTitle() + QStringLiteral("[*]")
+                                   : document->GetTitle() + QStringLiteral("[*] - ") + caption);
+  showModifiedMark();
 }
 
 // --- commands ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "deskcore/globalfind.h"
@@ -81,18 +82,32 @@ class CComponentView : public platform::View {
   void OnPrint(QPainter& painter, platform::PrintInfo& info) override;
   void OnEndPrinting(QPainter& painter, platform::PrintInfo& info) override;
 
+  // The seven print fonts of a print job, sized for its printer.
+  struct PrintFonts {
+    QFont title;      // 18 point bold
+    QFont subTitle;   // 12 point bold
+    QFont small;      // 8 point
+    QFont smallBold;  // 8 point bold
+    QFont large;      // 14 point bold
+    QFont text;       // 10 point
+    QFont textBold;   // 10 point bold
+  };
+
   // Fills one column (or the page) with record items from the current index on.
   virtual void PrintRecords(QPainter* dc, CRect& area);
-  // The seven print fonts, sized for the printer.
+  // Makes the print fonts for the printer the painter draws on.
   virtual void CreatePrintFonts(QPainter* dc);
+  // The fonts of the print job under way; null outside a print job.
+  PrintFonts* GetPrintFonts() { return m_printFonts ? &*m_printFonts : nullptr; }
   virtual void CustomizePrintDlg(platform::PrintInfo& info);
   // Fills m_printItems with what to print; false shows the print dialog again.
   virtual int InitItemsToPrint(platform::PrintInfo* info);
   virtual int TwoColumnPrintFormat();
-  // New items for the loop (it deletes them).
-  virtual CRecordPrintItem* GetRecordPrintItem(int index);
-  virtual CPageHeader* GetPageHeader();
-  virtual CPageFooter* GetPageFooter(int page);
+  // New items for the loop, which owns them; a null record item skips the record. Items
+  // borrow the print fonts, which last until the job ends.
+  virtual std::unique_ptr<CRecordPrintItem> GetRecordPrintItem(int index);
+  virtual std::unique_ptr<CPageHeader> GetPageHeader();
+  virtual std::unique_ptr<CPageFooter> GetPageFooter(int page);
   virtual QString GetPrintRangeLabelForRec(int index, eBriefOption option);
 
   const CRect& GetMargins() const { return m_rcMargins; }
@@ -110,15 +125,10 @@ class CComponentView : public platform::View {
   platform::TimeValue m_timePrintStart = 0;
   int m_nPrintIndex = -1;
   int m_bPrintContinues = 0;
-  CRecordPrintItem* m_pPrintItem = nullptr;
+  // The record item that the page loop is printing (it may go on on the next page).
+  std::unique_ptr<CRecordPrintItem> m_pPrintItem;
   std::vector<unsigned> m_printItems;
-  QFont* m_pTitleFont = nullptr;      // 18 point bold
-  QFont* m_pSubTitleFont = nullptr;   // 12 point bold
-  QFont* m_pSmallFont = nullptr;      // 8 point
-  QFont* m_pSmallBoldFont = nullptr;  // 8 point bold
-  QFont* m_pLargeFont = nullptr;      // 14 point bold
-  QFont* m_pTextFont = nullptr;       // 10 point
-  QFont* m_pTextBoldFont = nullptr;   // 10 point bold
+  std::optional<PrintFonts> m_printFonts;
   CRect m_rcMargins{250, 250, 250, 250};
   uint32_t m_nTemplateId;
   int m_nActiveViewId = 0;
@@ -126,7 +136,8 @@ class CComponentView : public platform::View {
   int m_nSelectedTodoItem = -1;
 
  private:
-  void DeletePrintFonts();
+  // A print font by its place in PrintFonts; null outside a print job.
+  QFont* printFont(QFont PrintFonts::*font);
   // Columns in a row that the same record continued from the top of an empty column;
   // past a limit it is printed in its short form, so that a page always makes progress.
   int m_nContinuedColumns = 0;
