@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <vector>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 #include "handheld/device.h"
 #include "hdbimage/image.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <cstring>
 
 #include "commlayer/channel_transport.h"
@@ -473,4 +474,41 @@ TEST(HandheldProcess, BadSyncCommandLinesAreRefused) {
     Handheld hh(folder, args);
     EXPECT_EQ(hh.finish(), 2) << args.join(' ').toStdString() << "\n" << hh.output().toStdString();
   }
+}
+
+// The handheld keeps what a sync gave it before it answers the end of the sync: when it
+// cannot (here another program saved the device meanwhile), the desktop hears it, and
+// the handheld reports the sync as not done.
+TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env, 4);
+  Handheld hh(folder, {"--pty", "--wait", "20"});
+  const QString pty = hh.ptyPath();
+  ASSERT_FALSE(pty.isEmpty()) << hh.output().toStdString();
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
+  ASSERT_EQ(t->OpenFirst(), 0);
+  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
+  ASSERT_EQ(waitAndAccept(t.get()), 0);
+  uint8_t h = 0;
+  ASSERT_EQ(SyncOpenRemoteDb("MemoDB", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
+  RecordBuf add(h);
+  std::memcpy(add.data, "lost", 4);
+  add.b.dataSize = 4;
+  ASSERT_EQ(SyncWriteRemoteRecord(&add.b), 0);
+  ASSERT_EQ(SyncCloseRemoteDb(h), 0);
+  // Another program saves the same device while the sync runs.
+  QProcess other;
+  other.start(testsupport::builtProgram("orvo-handheld"), {"--device", folder, "set-user", "--last-pc", "5"});
+  ASSERT_TRUE(other.waitForFinished(10000));
+  ASSERT_EQ(other.exitCode(), 0);
+  EXPECT_EQ(SyncEndOfSync(0), kSyncErrInsufficientSpace);
+  SyncDeInit(0);
+  t->Close();
+  EXPECT_EQ(hh.finish(), 1) << hh.output().toStdString();
+  EXPECT_TRUE(hh.output().contains("could not be saved")) << hh.output().toStdString();
+  auto device = handheld::Device::open(folder);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->user().lastPcId, 5u) << "the other program's save stands";
+  EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 4);
 }
