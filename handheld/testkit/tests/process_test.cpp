@@ -83,6 +83,23 @@ QString makeInstallImage(const testsupport::TestEnvironment& env) {
 
 using Handheld = simtest::HandheldProcess;
 
+// The desktop's local serial transport, opened on the pseudo-terminal the handheld
+// process made; null (and a failure) when that did not work.
+std::unique_ptr<CTransportBase> serialTransportTo(Handheld& hh) {
+  const QString pty = hh.ptyPath();
+  if (pty.isEmpty()) {
+    ADD_FAILURE() << "no pseudo-terminal: " << hh.output().toStdString();
+    return nullptr;
+  }
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
+  if (t->OpenFirst() != 0 || t->OpenSecond() != 0) {
+    ADD_FAILURE() << "the serial transport did not open: " << t->GetLastErrorString();
+    return nullptr;
+  }
+  return t;
+}
+
 // Waits for the knock of the handheld process, accepts it and calls SyncInit.
 int32_t waitAndAccept(CTransportBase* t) { return simtest::connectDesktop(t, 15000); }
 
@@ -303,12 +320,8 @@ TEST(HandheldProcess, WholeConversationOverAPseudoTerminal) {
   const QString backups = env.path("backup");
   QDir().mkpath(backups);
   Handheld hh(folder, {"--pty", "--wait", "20"});
-  const QString pty = hh.ptyPath();
-  ASSERT_FALSE(pty.isEmpty()) << hh.output().toStdString();
-  CondRegWriteCoreString(0, pty.toUtf8().constData());
-  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
-  ASSERT_EQ(t->OpenFirst(), 0);
-  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
+  std::unique_ptr<CTransportBase> t = serialTransportTo(hh);
+  ASSERT_TRUE(t);
   conversation(t.get(), backups, image);
   EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
   checkAfterwards(folder, backups);
@@ -483,12 +496,8 @@ TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
   testsupport::TestEnvironment env;
   const QString folder = makeDevice(env, 4);
   Handheld hh(folder, {"--pty", "--wait", "20"});
-  const QString pty = hh.ptyPath();
-  ASSERT_FALSE(pty.isEmpty()) << hh.output().toStdString();
-  CondRegWriteCoreString(0, pty.toUtf8().constData());
-  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
-  ASSERT_EQ(t->OpenFirst(), 0);
-  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
+  std::unique_ptr<CTransportBase> t = serialTransportTo(hh);
+  ASSERT_TRUE(t);
   ASSERT_EQ(waitAndAccept(t.get()), 0);
   uint8_t h = 0;
   ASSERT_EQ(SyncOpenRemoteDb("MemoDB", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
