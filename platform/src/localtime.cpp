@@ -21,16 +21,35 @@ LocalParts splitLocal(TimeValue t) {
   return p;
 }
 
-TimeValue makeLocal(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+// Seconds east of UTC in force at t.
+long offsetAt(TimeValue t) {
+  const time_t tt = static_cast<time_t>(t);
   struct tm tm {};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return static_cast<TimeValue>(mktime(&tm));
+  localtime_r(&tt, &tm);
+  return tm.tm_gmtoff;
+}
+}  // namespace
+
+TimeValue makeLocal(int year, int month, int day, int hour, int minute, int second) {
+  // The wall-clock time counted in seconds as if the zone were UTC, fields carried over.
+  const int64_t months = int64_t(year) * 12 + (month - 1);
+  const int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
+  const int m = static_cast<int>(months - y * 12) + 1;
+  const int64_t local = (int64_t(civilDayNumber(static_cast<int>(y), m, 1)) + day - 1) * 86400 +
+                        int64_t(hour) * 3600 + int64_t(minute) * 60 + second;
+  // mktime() would pick between the two instances of a time that occurs twice by what
+  // it converted before; this picks the first one, always. Zone offsets change at most
+  // once near a given time, so the time is local - offset for the offset in force a day
+  // before or the one a day after. Read with the offset before, when that fits, it is
+  // the first instance: another one could only come later, after the change.
+  const long before = offsetAt(local - 86400);
+  if (offsetAt(local - before) == before) return local - before;
+  const long after = offsetAt(local + 86400);
+  if (offsetAt(local - after) == after) return local - after;
+  // Inside a gap: read with the offset before it, which lands as far past the gap's
+  // start as the time asked for was.
+  return local - before;
 }
 
 TimeValue localMidnight(TimeValue t) {
@@ -40,6 +59,11 @@ TimeValue localMidnight(TimeValue t) {
 
 TimeValue addDays(TimeValue t, int days) {
   const LocalParts p = splitLocal(t);
+  // A day's first instant stands for its date (where clocks change at midnight it reads
+  // 01:00): it moves to the first instant of the new date. A wall clock at 00:00 needs
+  // no check, it moves to 00:00 or the first instant after it either way.
+  if ((p.hour | p.minute | p.second) != 0 && t == makeLocal(p.year, p.month, p.day))
+    return makeLocal(p.year, p.month, p.day + days);
   return makeLocal(p.year, p.month, p.day + days, p.hour, p.minute, p.second);
 }
 

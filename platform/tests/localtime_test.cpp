@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "platform/localtime.h"
 #include "testsupport/zoneguard.h"
@@ -79,5 +82,82 @@ TEST(LocalTime, CivilDayNumbersRoundTripAndKnowTheirWeekdays) {
     ASSERT_EQ(civilDayNumber(y, m, d), dn);
     ASSERT_GE(d, 1);
     ASSERT_LE(d, daysInMonth(y, m));
+  }
+}
+
+TEST(LocalTime, ATimeThatOccursTwiceIsAlwaysItsFirstInstanceWhateverCameBefore) {
+  struct Case {
+    const char* zone;
+    int y, m, d, h, mi;
+    TimeValue firstInstance;  // the daylight-saving one
+  } cases[] = {
+      {"Europe/Berlin", 2026, 10, 25, 2, 30, 1792888200},
+      {"America/New_York", 2026, 11, 1, 1, 30, 1793511000},
+      {"Australia/Sydney", 2026, 4, 5, 2, 30, 1775316600},
+  };
+  for (const Case& c : cases) {
+    ZoneGuard zone(c.zone);
+    // A conversion in summer, then one in winter, then one in the other overlap hour:
+    // none of them may change the answer.
+    for (const int primeMonth : {1, 7, 1, 10}) {
+      SCOPED_TRACE(std::string(c.zone) + " after a conversion in month " + std::to_string(primeMonth));
+      makeLocal(c.y, primeMonth, 15, 12, 0);
+      if (primeMonth == 10) makeLocal(c.y, c.m, c.d, c.h, 59);
+      const TimeValue t = makeLocal(c.y, c.m, c.d, c.h, c.mi);
+      EXPECT_EQ(t, c.firstInstance);
+      // The same wall-clock time an hour later: t is the first of the two.
+      const LocalParts first = splitLocal(t), second = splitLocal(t + 3600);
+      EXPECT_EQ(std::make_pair(first.hour, first.minute), std::make_pair(c.h, c.mi));
+      EXPECT_EQ(std::make_pair(second.hour, second.minute), std::make_pair(c.h, c.mi));
+      EXPECT_GT(first.utcOffset, second.utcOffset);
+    }
+  }
+}
+
+TEST(LocalTime, ATimeInASpringGapMovesForwardWhateverCameBefore) {
+  struct Case {
+    const char* zone;
+    int y, m, d, h, mi;
+    int expectedHour;
+  } cases[] = {
+      {"Europe/Berlin", 2026, 3, 29, 2, 30, 3},
+      {"America/Havana", 2028, 3, 12, 0, 0, 1},  // midnight itself is skipped
+      {"Australia/Sydney", 2026, 10, 4, 2, 15, 3},
+  };
+  for (const Case& c : cases) {
+    ZoneGuard zone(c.zone);
+    for (const int primeMonth : {1, 7}) {
+      SCOPED_TRACE(std::string(c.zone) + " after a conversion in month " + std::to_string(primeMonth));
+      makeLocal(c.y, primeMonth, 15, 12, 0);
+      const LocalParts p = splitLocal(makeLocal(c.y, c.m, c.d, c.h, c.mi));
+      EXPECT_EQ((std::array<int, 4>{p.month, p.day, p.hour, p.minute}),
+                (std::array<int, 4>{c.m, c.d, c.expectedHour, c.mi}));
+    }
+  }
+}
+
+TEST(LocalTime, EveryWallClockTimeOfAYearComesBackToItsFirstInstance) {
+  // Zones with changes at 02:00, at midnight, and by half an hour (Lord Howe).
+  for (const char* name :
+       {"Europe/Berlin", "America/Havana", "America/Santiago", "Asia/Beirut", "Australia/Lord_Howe", "UTC"}) {
+    ZoneGuard zone(name);
+    SCOPED_TRACE(name);
+    int twice = 0;
+    for (TimeValue t = 1830297600; t < 1830297600 + 366 * 86400; t += 900) {  // 2028, quarter hours
+      const LocalParts p = splitLocal(t);
+      const TimeValue back = makeLocal(p.year, p.month, p.day, p.hour, p.minute, p.second);
+      if (back == t) continue;
+      // Only the second instance of a time that occurs twice may come back elsewhere:
+      // to the first one, earlier by the change.
+      const LocalParts q = splitLocal(back);
+      ASSERT_LT(back, t) << t;
+      ASSERT_GE(back, t - 3600) << t;
+      ASSERT_EQ((std::array<int, 5>{q.month, q.day, q.hour, q.minute, q.utcOffset > p.utcOffset}),
+                (std::array<int, 5>{p.month, p.day, p.hour, p.minute, 1}))
+          << t;
+      ++twice;
+    }
+    // Each zone but UTC turns its clocks back once in 2028.
+    EXPECT_EQ(twice > 0, std::string(name) != "UTC");
   }
 }

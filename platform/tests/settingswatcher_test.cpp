@@ -55,7 +55,8 @@ TEST(SettingsWatcher, SeesAnotherProgramsChange) {
   QProcess other;
   other.start(QCoreApplication::applicationDirPath() + "/settings_writer_helper", {"remote", "1"});
   ASSERT_TRUE(spy.wait(kEventWaitMs));
-  ASSERT_TRUE(other.waitForFinished(kEventWaitMs));
+  // The wait for the signal ran the event loop, which may have seen the helper end already.
+  ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(kEventWaitMs));
   ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
   EXPECT_EQ(SettingsStore::instance().readInt("Race", "remote0", -1), 0);
 }

@@ -50,8 +50,9 @@ int CompareStrings(const QString& whatIn, const QString& textIn, int matchCase, 
 }
 
 int IncrDate(platform::TimeValue& date, int days) {
-  const platform::TimeValue start = date;
-  platform::TimeValue r = date + static_cast<platform::TimeValue>(days) * 86400;
+  // By calendar days, so that the step lands on the intended date even where a day
+  // starts at 01:00 because the clocks change at midnight.
+  const platform::TimeValue r = days == 0 ? date : platform::addDays(date, days);
   if (r < 0) {
     date = 0;
     return 0;
@@ -60,9 +61,6 @@ int IncrDate(platform::TimeValue& date, int days) {
     date = kIncrDateLimit;
     return 0;
   }
-  const int before = platform::splitLocal(start).utcOffset;
-  const int after = platform::splitLocal(r).utcOffset;
-  r += before - after;
   date = r;
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "deskcore/textutil.h"
 #include "platform/localtime.h"
+#include "rectables/calbook.h"
 #include "testsupport/zoneguard.h"
 
 using testsupport::ZoneGuard;
@@ -96,4 +97,89 @@ TEST(IncrDate, HeldWithinTheDesktopRange) {
   t = 86400;
   EXPECT_EQ(IncrDate(t, -1), 1);
   EXPECT_EQ(t, 0);
+}
+
+namespace {
+// Zones whose clocks change at midnight: on the spring day the day starts at 01:00, on
+// the autumn day the hour before midnight (or after it) comes twice.
+constexpr const char* kMidnightChangeZones[] = {"America/Havana", "America/Santiago", "Asia/Beirut"};
+
+// The first instant of a calendar day: midnight, or the end of a gap that swallows it.
+platform::TimeValue dayStart(int32_t dayNumber) {
+  int y = 0, m = 0, d = 0;
+  platform::civilDate(dayNumber, &y, &m, &d);
+  return platform::makeLocal(y, m, d);
+}
+
+int32_t dayNumberOf(platform::TimeValue t) {
+  const platform::LocalParts p = platform::splitLocal(t);
+  return platform::civilDayNumber(p.year, p.month, p.day);
+}
+}  // namespace
+
+TEST(IncrDate, WholeDaysLandOnTheIntendedDateWhereClocksChangeAtMidnight) {
+  {
+    ZoneGuard zone("America/Havana");
+    platform::TimeValue t = platform::makeLocal(2028, 3, 11);
+    ASSERT_EQ(IncrDate(t, 1), 1);
+    const platform::LocalParts p = platform::splitLocal(t);
+    EXPECT_EQ((std::array<int, 4>{p.month, p.day, p.hour, p.minute}), (std::array<int, 4>{3, 12, 1, 0}))
+        << "midnight does not exist that day: the day starts at 01:00";
+  }
+  const int32_t first = platform::civilDayNumber(2028, 1, 1);
+  const int32_t last = platform::civilDayNumber(2029, 1, 1);
+  for (const char* name : kMidnightChangeZones) {
+    ZoneGuard zone(name);
+    SCOPED_TRACE(name);
+    // Forward and back a day at a time over a year: each step is the next (previous)
+    // date's first instant.
+    platform::TimeValue t = dayStart(first);
+    for (int32_t day = first + 1; day <= last; ++day) {
+      ASSERT_EQ(IncrDate(t, 1), 1);
+      ASSERT_EQ(t, dayStart(day)) << "forward onto day " << day;
+    }
+    for (int32_t day = last - 1; day >= first; --day) {
+      ASSERT_EQ(IncrDate(t, -1), 1);
+      ASSERT_EQ(t, dayStart(day)) << "back onto day " << day;
+    }
+    // A week at a time from a late evening keeps the evening.
+    t = platform::makeLocal(2028, 1, 1, 22, 30);
+    for (int32_t day = first + 7; day <= last; day += 7) {
+      ASSERT_EQ(IncrDate(t, 7), 1);
+      const platform::LocalParts p = platform::splitLocal(t);
+      ASSERT_EQ((std::array<int, 3>{dayNumberOf(t), p.hour, p.minute}), (std::array<int, 3>{day, 22, 30}));
+    }
+  }
+}
+
+// The calendar's month grid walks a repeating event this way: from an occurrence, a day
+// on, then the next occurrence from there.
+TEST(IncrDate, AWalkOfDaysAndOccurrencesEndsAndAdvances) {
+  for (const char* name : kMidnightChangeZones) {
+    ZoneGuard zone(name);
+    SCOPED_TRACE(name);
+    rectables::CCalBkTable table;
+    rectables::CCalBkRecord event(table);
+    ASSERT_EQ(table.AppendBlankRecord(event), rectables::RT_OK);
+    event.SetStartTime(platform::makeLocal(2027, 12, 31, 9, 0));
+    ASSERT_EQ(event.SetRepDaily(rectables::CDayName(5, 1, rectables::maxDate(), 0)), rectables::RT_OK);
+    platform::TimeValue occurrence = 0;
+    ASSERT_EQ(event.CalcNextOccurrance(platform::makeLocal(2028, 1, 1), occurrence), rectables::RT_OK);
+    const platform::TimeValue end = platform::makeLocal(2028, 12, 31, 23, 59, 59);
+    int32_t expectedDay = platform::civilDayNumber(2028, 1, 1);
+    int found = 0;
+    for (int step = 0; step < 400 && occurrence <= end; ++step) {
+      ASSERT_EQ(dayNumberOf(occurrence), expectedDay) << "occurrence " << found;
+      ASSERT_EQ(occurrence, dayStart(expectedDay));
+      ++found;
+      ++expectedDay;
+      platform::TimeValue t = occurrence;
+      ASSERT_EQ(IncrDate(t, 1), 1);
+      platform::TimeValue next = 0;
+      ASSERT_EQ(event.CalcNextOccurrance(t, next), rectables::RT_OK);
+      ASSERT_GE(next, t) << "an occurrence before the time asked from";
+      occurrence = next;
+    }
+    EXPECT_EQ(found, 366) << "every day of 2028 once, and the walk ended";
+  }
 }

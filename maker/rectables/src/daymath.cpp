@@ -1,6 +1,7 @@
 #include "daymath.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ std::shared_ptr<const DayTable> currentTable() {
   const char* tz = std::getenv("TZ");
   std::lock_guard<std::mutex> lock(gMutex);
   if (gTable && gTable->zoneSet == (tz != nullptr) && (!tz || gTable->zone == tz)) return gTable;
+  // The conversions below must see the zone just read, not the last one tzset() saw.
+  tzset();
   auto table = std::make_shared<DayTable>();
   table->zoneSet = tz != nullptr;
   if (tz) table->zone = tz;

@@ -372,3 +372,36 @@ TEST(RepeatEventIterator, DeliversFirstOccurrenceInRangeAndSkipsExceptions) {
     ++withDeleted;
   EXPECT_EQ(withDeleted, 3);
 }
+
+// Where clocks change at midnight a day may start at 01:00, or its last hour may come
+// twice. An occurrence is the first instant of its day, and never lies on a day before
+// the time asked from.
+TEST(RepeatExpansion, OccurrencesWhereClocksChangeAtMidnight) {
+  for (const char* zone : {"America/Havana", "America/Santiago", "Asia/Beirut"}) {
+    TzGuard tz(zone);
+    SCOPED_TRACE(zone);
+    CCalBkTable table;
+    CCalBkRecord rec(table);
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    rec.SetStartTime(makeLocal(2027, 12, 31, 9, 0));
+    ASSERT_EQ(rec.SetRepDaily(CDayName(5, 1, maxDate(), 0)), RT_OK);
+    int startsLate = 0;
+    for (int32_t dn = platform::civilDayNumber(2028, 1, 1); dn <= platform::civilDayNumber(2028, 12, 31);
+         ++dn) {
+      int y = 0, m = 0, d = 0;
+      platform::civilDate(dn, &y, &m, &d);
+      const TimeValue start = makeLocal(y, m, d);
+      const TimeValue nextStart = makeLocal(y, m, d + 1);
+      // start is the first instant of the day.
+      ASSERT_EQ(platform::splitLocal(start).day, d);
+      ASSERT_NE(platform::splitLocal(start - 1).day, d);
+      startsLate += platform::splitLocal(start).hour != 0;
+      for (const TimeValue from : {start, start + 1800, makeLocal(y, m, d, 12, 0), nextStart - 1}) {
+        TimeValue occ = 0;
+        ASSERT_EQ(rec.CalcNextOccurrance(from, occ), RT_OK);
+        ASSERT_EQ(occ, start) << y << "-" << m << "-" << d << " from " << from;
+      }
+    }
+    EXPECT_EQ(startsLate, 1) << "one day of 2028 starts at 01:00";
+  }
+}

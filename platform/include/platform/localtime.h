@@ -1,8 +1,9 @@
 #pragma once
 // Suite-wide time values: seconds since 1970-01-01 00:00 UTC in 64 bits. A "date" is the
-// local midnight that starts a day. Day arithmetic counts calendar days in local time,
-// so it stays right across daylight-saving changes (a day may be 23 or 25 hours long).
-// The local zone is the process's TZ, which tests pin.
+// local midnight that starts a day (or, where clocks skip midnight, the first instant of
+// the day). Day arithmetic counts calendar days in local time, so it stays right across
+// daylight-saving changes (a day may be 23 or 25 hours long). The local zone is the
+// process's TZ as of the last tzset() (tests pin it with testsupport's ZoneGuard).
 #include <cstdint>
 
 namespace platform {
@@ -25,13 +26,17 @@ LocalParts splitLocal(TimeValue t);
 
 // Local wall-clock time to a time value. Fields out of range are carried over (month 13
 // is January of the next year, day 0 the last day of the month before). A wall-clock
-// time that does not exist (inside a spring-forward gap) moves forward by the gap.
+// time that does not exist (inside a spring-forward gap) moves forward by the gap; one
+// that occurs twice (when clocks are turned back) is always its first instance, whatever
+// was converted before.
 TimeValue makeLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // The local midnight that starts the day holding t.
 TimeValue localMidnight(TimeValue t);
 
-// t moved by whole calendar days, keeping its local wall-clock time.
+// t moved by whole calendar days, keeping its local wall-clock time; a day's first
+// instant moves to the new date's first instant. The result always lies on the intended
+// date: a wall-clock time the new date skips moves forward by the change.
 TimeValue addDays(TimeValue t, int days);
 
 // Calendar days from the local date of a to the local date of b (negative when b is

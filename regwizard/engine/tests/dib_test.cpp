@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <platform/bytes.h>
 #include <platform/messagebox.h>
 
 #include "regwizard/engine/betterdialog.h"
@@ -20,10 +21,6 @@
 
 namespace regwizard::engine {
 namespace {
-
-void put(QByteArray& out, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) out.append(static_cast<char>(value >> (8 * i)));
-}
 
 // A bitmap file image: header form, size, bits per pixel, colours used and the colour
 // table entries actually written; the pixels are zero.
@@ -39,35 +36,37 @@ struct BitmapSpec {
 };
 
 QByteArray bitmapFile(const BitmapSpec& s) {
-  QByteArray dib;
+  platform::ByteWriter dib;
   if (s.headerSize == 12) {
-    put(dib, 12, 4);
-    put(dib, s.width, 2);
-    put(dib, s.height, 2);
-    put(dib, 1, 2);
-    put(dib, s.bitsPerPixel, 2);
+    dib.u32(12);
+    dib.u16(uint16_t(s.width));
+    dib.u16(uint16_t(s.height));
+    dib.u16(1);
+    dib.u16(uint16_t(s.bitsPerPixel));
   } else {
-    put(dib, uint32_t(s.headerSize), 4);
-    put(dib, s.width, 4);
-    put(dib, s.height, 4);
-    put(dib, 1, 2);
-    put(dib, s.bitsPerPixel, 2);
-    put(dib, 0, 4);  // no compression
-    put(dib, 0, 4);  // image size 0: computed
-    put(dib, 2835, 4);
-    put(dib, 2835, 4);
-    put(dib, s.coloursUsed, 4);
-    put(dib, 0, 4);
+    dib.u32(uint32_t(s.headerSize));
+    dib.i32(s.width);
+    dib.i32(s.height);
+    dib.u16(1);
+    dib.u16(uint16_t(s.bitsPerPixel));
+    dib.u32(0);  // no compression
+    dib.u32(0);  // image size 0: computed
+    dib.i32(2835);
+    dib.i32(2835);
+    dib.u32(s.coloursUsed);
+    dib.u32(0);
   }
-  for (int i = 0; i < s.tableEntries; ++i) dib.append(QByteArray(s.headerSize == 12 ? 3 : 4, char(i)));
+  for (int i = 0; i < s.tableEntries; ++i) dib.bytes(QByteArray(s.headerSize == 12 ? 3 : 4, char(i)));
   const qint64 rowBytes = (qint64(s.bitsPerPixel) * s.width + 31) / 32 * 4;
   const qsizetype bitsAt = 14 + dib.size();
-  dib.append(QByteArray(s.pixelBytes >= 0 ? s.pixelBytes : rowBytes * s.height, '\0'));
-  QByteArray file = s.magic;
-  put(file, uint32_t(14 + dib.size()), 4);
-  put(file, 0, 4);
-  put(file, uint32_t(bitsAt), 4);
-  return file + dib;
+  dib.zeros(s.pixelBytes >= 0 ? s.pixelBytes : rowBytes * s.height);
+  platform::ByteWriter file;
+  file.bytes(s.magic);
+  file.u32(uint32_t(14 + dib.size()));
+  file.u32(0);
+  file.u32(uint32_t(bitsAt));
+  file.bytes(dib.take());
+  return file.take();
 }
 
 struct DibCase {

@@ -3,6 +3,7 @@
 
 #include <QList>
 
+#include "regwizard/engine/context.h"
 #include "regwizard/engine/script.h"
 #include "regwizard/engine/strings.h"
 #include "testsupport/messageboxscript.h"
@@ -126,12 +127,13 @@ TEST(Escapes, DecodeHexPairsOnly) {
 }
 
 TEST(ResourceTexts, LinesCountFromOneAndAMissingResourceSaysSo) {
-  ResourceTexts texts;
-  texts.add(803, "first\nsecond line\nthird");
-  EXPECT_EQ(texts.line(803, 1), "first");
-  EXPECT_EQ(texts.line(803, 2, 6), "second");
-  EXPECT_EQ(texts.line(803, 4), QByteArray());
-  EXPECT_EQ(texts.line(803, 0), QByteArray());
+  WizardContext context;
+  context.resourceTexts.add(803, "first\nsecond line\nthird");
+  EXPECT_EQ(context.resourceTextLine(803, 1), "first");
+  EXPECT_EQ(context.resourceTextLine(803, 2, 6), "second");
+  EXPECT_EQ(context.resourceTextLine(803, 4), QByteArray());
+  EXPECT_EQ(context.resourceTextLine(803, 0), QByteArray());
+  const ResourceTexts& texts = context.resourceTexts;
 
   testsupport::MessageBoxScript boxes;
   boxes.expect("GetCStringInd is missing resources");

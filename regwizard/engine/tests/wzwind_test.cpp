@@ -1,6 +1,7 @@
 // The window model: names, tree, values, flags, command path and destruction.
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QPointer>
 #include <QTest>
 
@@ -190,6 +191,13 @@ TEST(WindowModel, FrameFlagsAndNumbers) {
   EXPECT_EQ(window.setFlags(0x100), 0u);
   EXPECT_EQ(window.addFlags(0x8), 0x100u);
   EXPECT_EQ(window.flags(), 0x108u);
+
+  struct Framed : QFrame, WzWind {
+    Framed() : QFrame(nullptr), WzWind(this) {}
+  } framed;
+  framed.addBorder();
+  EXPECT_EQ(framed.frameShape(), QFrame::Box);
+  window.addBorder();  // not a frame: nothing to draw a line with
 
   window.setWindowText(" -42 apples");
   EXPECT_EQ(window.valueNumber(), -42);

@@ -20,8 +20,8 @@ int CompareStrings(const QString& what, const QString& text, int matchCase, int 
 
 // The latest moment IncrDate keeps: 2031-12-31 23:59:59 UTC.
 constexpr platform::TimeValue kIncrDateLimit = 1956527999;
-// Moves a date by whole days. Outside 0..kIncrDateLimit the date is held at the limit and
-// the answer is 0; else 1. When the local UTC offset of the result differs from that of
-// the start (a daylight-saving change lies between), the difference is made good so
-// that the local wall-clock time stays as it was.
+// Moves a date by whole calendar days as platform::addDays does (the local wall-clock
+// time is kept; a day's first instant moves to the new date's first instant), so the
+// result always lies on the intended date. Outside 0..kIncrDateLimit the date is held at
+// the limit and the answer is 0; else 1.
 int IncrDate(platform::TimeValue& date, int days);

@@ -24,6 +24,10 @@ struct WizardContext {
 
   // lookupText against this context's string tables.
   QString text(const WizardText& text) const { return lookupText(stringTables, text); }
+  // Line n of a registered multi-line string resource (ResourceTexts::line).
+  QByteArray resourceTextLine(uint32_t id, int n, int maxLength = 255) const {
+    return resourceTexts.line(id, n, maxLength);
+  }
 };
 
 }  // namespace regwizard::engine

@@ -112,9 +112,6 @@ class ScriptReader {
 
   bool atEnd() const { return pos_ >= text_.size(); }
   bool failed() const { return failed_; }
-  // Marks the reader failed (a block that cannot go on, such as a table line without
-  // a number).
-  void fail() { failed_ = true; }
 
   // Searches the next ">" (at most kStatementSearch characters; when none comes within
   // them the search stops there) and reads the next word as a keyword. Empty at the end.
