@@ -8,6 +8,7 @@
 #include "conduitmonitor/categoryblock.h"
 #include "conduitmonitor/runmark.h"
 #include "monitor_p.h"
+#include "platform/atomicfile.h"
 #include "synclog/synclog.h"
 
 namespace conduitmonitor {
@@ -171,6 +172,8 @@ long ConduitMonitor::SyncRecords() {
     if (result == 0) result = SyncCategories();
     if (result == 0) result = RunPass();
     if (result == 0 && (props_.syncType == 0 || props_.syncType == 1)) result = RepairCounts();
+    qCDebug(lcMonitor) << "record run on" << remoteName() << "type" << props_.syncType << "result" << result
+                       << "merge complete" << mergeComplete_;
     const bool comms = isCommError(result);
     if (!comms && desktop_) {
       result = CountCheck(result);
@@ -201,6 +204,7 @@ long ConduitMonitor::SyncRecords() {
     result = 0;
   else if (result != 0)
     closingCode_ = code::kFailure;
+  qCDebug(lcMonitor) << "run ended with" << result << "closing code" << closingCode_;
   log_.closing(closingCode_);
   if (!isCommError(result)) SyncConduitEnd(session);
   return result;
@@ -276,8 +280,12 @@ void ConduitMonitor::ApplyRunMark(bool desktopFileExisted) {
 void ConduitMonitor::MarkRun(int copy) {
   copyUnderWay_ = copy;
   RunMark mark;
+  mark.present = true;
   mark.syncType = props_.syncType;
   mark.copy = copy;
+  if (markWritten_.present && markWritten_.syncType == mark.syncType && markWritten_.copy == mark.copy)
+    return;
+  markWritten_ = mark;
   QString error;
   if (!writeRunMark(runMarkPath(), mark, &error)) log_.plain(QStringLiteral("     ") + error);
 }
@@ -402,6 +410,23 @@ long ConduitMonitor::SaveLocalFiles(bool revertWritten) {
 // The baseline holds what both sides agreed on: the saved table, except that a record
 // still to go to the handheld keeps its previous baseline form, or is left out.
 long ConduitMonitor::WriteBaseline() {
+  {
+    // Nothing waits to go to the handheld: the baseline is the desktop file as saved.
+    auto record = NewRecordOn(*desktop_);
+    CBaseIterator it(*desktop_);
+    bool waiting = false;
+    for (long r = it.FindFirst(*record, 0); r == 0 && !waiting; r = it.FindNext(*record, 0))
+      waiting = record->IsAdded() || record->IsModified();
+    if (!waiting) {
+      QByteArray bytes;
+      QString error;
+      if (platform::readWholeFile(desktopFilePath(), &bytes, &error) &&
+          platform::writeFileAtomically(baselinePath(), bytes, &error))
+        return 0;
+      log_.plain(QStringLiteral("     ") + error);
+      return rectables::RT_ERR_WRITE;
+    }
+  }
   std::unique_ptr<CBaseTable> previous;
   std::unique_ptr<CBaseTable> next;
   if (CreateTable(previous) != 0 || CreateTable(next) != 0 || !previous || !next) return kErrDesktopTable;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cstring>
 
 #include "conduitmonitor/codes.h"
 #include "conduitmonitor/loglines.h"
@@ -118,6 +119,53 @@ TEST(Dispatch, DamagedDesktopFileIsLeftAsItIs) {
   EXPECT_EQ(fileBytes(f.desktopPath()), desktop);
   EXPECT_EQ(fileBytes(f.baselinePath()), baseline);
   EXPECT_NE(f.db()->nextModified(0), -1);  // the handheld's change waits
+}
+
+}  // namespace
+}  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+TEST(ConduitApi, RemoteNamesAndTranslations) {
+  vexlink::SyncProperties props{};
+  props.remoteNames[0] = "MemoDB";
+  props.remoteCount = 40;  // more than the slots hold
+  EXPECT_STREQ(vexlink::RemoteNameAt(&props, 0), "MemoDB");
+  EXPECT_EQ(vexlink::RemoteNameAt(&props, 32), nullptr);
+  EXPECT_EQ(vexlink::RemoteNameAt(&props, -1), nullptr);
+  SyncDbInfo info{};
+  std::strcpy(info.name, "FromList");
+  const SyncDbInfo* list[] = {&info};
+  props.databaseList = list;
+  props.remoteCount = 1;
+  EXPECT_STREQ(vexlink::RemoteNameAt(&props, 0), "FromList");
+  EXPECT_EQ(vexlink::RemoteNameAt(&props, 1), nullptr);
+  EXPECT_EQ(vexlink::syncTypeFromPreference(0), 0);
+  EXPECT_EQ(vexlink::syncTypeFromPreference(1), 3);
+  EXPECT_EQ(vexlink::syncTypeFromPreference(2), 2);
+  EXPECT_EQ(vexlink::syncTypeFromPreference(7), 6);
+}
+
+TEST(Dispatch, PropertiesWithoutAUsableDatabaseName) {
+  MonitorFixture f;
+  f.db()->userAdd(memoBytes("a"), 0);
+  for (const QString& remote : {QString(32, 'x'), QString()}) {
+    f.remote = remote;
+    const RunOutcome out = f.run(0);
+    EXPECT_EQ(out.result, -1);
+    EXPECT_TRUE(out.has(conduitmonitor::code::kFailure));
+    EXPECT_FALSE(QFile::exists(f.desktopPath()));
+    EXPECT_FALSE(QFile::exists(f.folder + "MEMO.run"));
+  }
+}
+
+TEST(Dispatch, HandheldRecordLargerThanTheBufferIsReadWhole) {
+  MonitorFixture f;
+  const QByteArray big(20000, 'b');
+  f.db()->userAdd(memoBytes(big), 0);
+  ASSERT_EQ(f.run(0).result, 0);
+  EXPECT_EQ(f.desktopMemos(), QStringList{QString::fromLatin1(big)});
 }
 
 }  // namespace

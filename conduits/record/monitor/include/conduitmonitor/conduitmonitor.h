@@ -158,6 +158,7 @@ class ConduitMonitor {
   int copyUnderWay_ = 0;          // 2 or 3 while a one-way copy runs
   int closingCode_ = code::kSuccess;
   RunMark previousMark_;          // the mark an earlier run left
+  RunMark markWritten_;           // the mark this run wrote last
   bool runCompleted_ = false;     // step 12 ran in full: the mark goes
   std::vector<Written> written_;  // desktop records written to the handheld in this run
   std::vector<uint8_t> recordBuffer_;
