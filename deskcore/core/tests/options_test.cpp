@@ -186,6 +186,42 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
   EXPECT_FALSE(o.GetLastError().isEmpty());
 }
 
+TEST(DesktopOptions, AUserFolderOutsideTheRootIsNeitherReadNorWritten) {
+  testsupport::TestEnvironment env;
+  // The root two levels down, and a folder "escaped" beside the top, where
+  // "../../escaped" would lead.
+  const QString root = env.root() + "/a/b";
+  ASSERT_TRUE(QDir().mkpath(root));
+  ASSERT_TRUE(QDir().mkpath(env.root() + "/escaped"));
+  ASSERT_TRUE(settings().writeString(kDesk + "\\Core", "Path", root));
+  const QString outside = env.root() + "/escaped/xtrauser.dat";
+  ASSERT_TRUE(platform::writeFileAtomically(outside, QByteArray::fromHex("013100000000")));
+  for (const QString& folder : {QStringLiteral("../../escaped"), QStringLiteral(".."), QString()}) {
+    SCOPED_TRACE(folder.toStdString());
+    std::unique_ptr<CUser> user(userIn(folder));
+    user->SetName("Mallory");
+    CDesktopOptions o;
+    o.SetUser(user.get());
+    EXPECT_TRUE(o.GetUserFile().isEmpty());
+    EXPECT_TRUE(o.GetLastError().contains("Mallory")) << o.GetLastError().toStdString();
+    // The file outside says "no password"; it must not be believed, nor written.
+    o.LoadPerUserOptions();
+    EXPECT_EQ(o.IsPasswordRequired(), 1);
+    o.SetPasswordRequired(0);
+    EXPECT_FALSE(o.SavePerUserOptions());
+    QByteArray bytes;
+    ASSERT_TRUE(platform::readWholeFile(outside, &bytes));
+    EXPECT_EQ(bytes, QByteArray::fromHex("013100000000"));
+  }
+  // A plain folder name goes on working after a refused one.
+  ASSERT_TRUE(QDir().mkpath(root + "/Al"));
+  std::unique_ptr<CUser> al(userIn("Al"));
+  CDesktopOptions o;
+  o.SetUser(al.get());
+  EXPECT_EQ(o.GetUserFile(), root + "/Al/xtrauser.dat");
+  EXPECT_TRUE(o.SavePerUserOptions());
+}
+
 TEST(DesktopOptions, SavingIntoAMissingFolderFailsQuietlyForTheSettings) {
   testsupport::TestEnvironment env;
   ASSERT_TRUE(settings().writeString(kDesk + "\\Core", "Path", env.desktopRoot()));

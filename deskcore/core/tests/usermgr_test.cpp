@@ -54,6 +54,12 @@ TEST(UserMgr, FolderNamesFromUserNames) {
       {"x *y", {"x"}},
       {QStringLiteral("Łukasz Nowak"), {"Nowak_", "Nowak_0"}},  // a letter users.dat cannot hold
       {QStringLiteral("Zoë Brontë"), {QStringLiteral("BrontëZ")}},
+      {"\n\t", {"0"}},  // control characters are dropped, not kept in a folder name
+      {"John\nSmith", {"JohnSm"}},
+      {"Ann \tLee", {"LeeA"}},
+      {"\x7f"
+       "Bo",
+       {"Bo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
@@ -303,6 +309,30 @@ TEST(UserMgr, DeleteUserNeverDeletesOutsideItsOwnFolder) {
     EXPECT_TRUE(QFileInfo::exists(d.root + "/Al/keep.txt"));
     EXPECT_TRUE(QFileInfo::exists(d.env.root() + "/outside/keep.txt"));
   }
+}
+
+TEST(UserMgr, SafeUserFolderPathKeepsEveryFolderInsideTheRoot) {
+  Desk d;
+  touch(d.env.root() + "/outside/keep.txt");
+  ASSERT_TRUE(QDir().mkpath(d.root + "/Al"));
+  ASSERT_TRUE(QFile::link(d.env.root() + "/outside", d.root + "/linked"));
+  for (const QString& root : {d.root, d.root + "/"}) {
+    EXPECT_EQ(CUserMgr::SafeUserFolderPath(root, "Al"), d.root + "/Al");
+    EXPECT_EQ(CUserMgr::SafeUserFolderPath(root, "New"), d.root + "/New") << "a folder not made yet";
+    for (const QString& bad :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../outside"),
+          QStringLiteral("../../escaped"), QStringLiteral("Al/.."), QStringLiteral("/etc"),
+          QStringLiteral("a\\b"), QStringLiteral("linked")}) {
+      EXPECT_TRUE(CUserMgr::SafeUserFolderPath(root, bad).isEmpty()) << bad.toStdString();
+    }
+  }
+  // The store's own check is the same, below its root.
+  EXPECT_EQ(d.mgr.SafeUserFolderPath("Al"), d.root + "/Al");
+  EXPECT_TRUE(d.mgr.SafeUserFolderPath("../outside").isEmpty());
+  // A root that does not exist yet: only the name is checked.
+  EXPECT_EQ(CUserMgr::SafeUserFolderPath("/no/such/root/", "Al"), "/no/such/root/Al");
+  EXPECT_TRUE(CUserMgr::SafeUserFolderPath("/no/such/root", "../x").isEmpty());
+  EXPECT_TRUE(CUserMgr::SafeUserFolderPath(QString(), "Al").isEmpty());
 }
 
 TEST(UserMgr, RenameUserMovesTheFolderToANewName) {

@@ -43,7 +43,9 @@ class CDesktopOptions {
   void SetDefaultUserOptions() { m_bPasswordRequired = 0; }
 
   // The per-user file becomes <Core\Path>/<user folder>/xtrauser.dat; an empty Core\Path
-  // stands for the suite's data folder.
+  // stands for the suite's data folder. A user folder name that would lead out of the
+  // root (CUserMgr::SafeUserFolderPath) gives no file: GetLastError says so, loading
+  // keeps "password required" on and saving fails.
   void SetUser(const CUser* user);
 
   void LoadOptions();
@@ -79,4 +81,5 @@ class CDesktopOptions {
   QString m_strUserFile;
 
   QString m_lastError;
+  bool m_bUnsafeFolder = false;  // the user's folder name was refused
 };
