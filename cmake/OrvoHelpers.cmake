@@ -1,7 +1,15 @@
 # Shared build rules for every subsystem of the suite.
 
+set(ORVO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 set(ORVO_WARNINGS -Wall -Wextra)
 set(ORVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+
+# Test binaries are optimised for debugging: code generation is most of their compile
+# time, and they need no speed (the benchmarks keep the build's optimisation). A test whose
+# flags or macros would make the compiler pass over the shared precompiled header fails
+# to build instead of quietly compiling everything again.
+set(ORVO_TEST_FLAGS -Og $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 
 # Apply the suite's warnings (and sanitizers when asked) to one of our own targets.
 function(orvo_target_defaults target)
@@ -43,6 +51,26 @@ function(orvo_check_subdirs)
   endforeach()
 endfunction()
 
+# orvo_add_test_pch_hosts()
+# The tests' precompiled headers, compiled once for the whole tree: orvo_test_pch_core
+# (test framework, Qt Core, standard library) and orvo_test_pch_gui (that plus Qt Gui and
+# Widgets). Every test binary reuses one of them; the compiler takes a precompiled header
+# only when the flags and macros it was made with match, so these carry the same
+# defaults as a test. Called once from the top-level CMakeLists.txt.
+function(orvo_add_test_pch_hosts)
+  foreach(kind core gui)
+    set(host orvo_test_pch_${kind})
+    add_library(${host} OBJECT ${ORVO_CMAKE_DIR}/pch/host.cpp)
+    orvo_target_defaults(${host})
+    target_compile_options(${host} PRIVATE ${ORVO_TEST_FLAGS})
+    target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock Qt6::Core)
+    if(kind STREQUAL "gui")
+      target_link_libraries(${host} PRIVATE Qt6::Widgets)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${ORVO_CMAKE_DIR}/pch/test_${kind}.h)
+  endforeach()
+endfunction()
+
 # orvo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI])
 # A GoogleTest binary run by ctest. GUI tests run on the offscreen platform and get a
 # QApplication from the shared test main; the others a QCoreApplication.
@@ -50,10 +78,13 @@ function(orvo_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   orvo_target_defaults(${T_NAME})
+  target_compile_options(${T_NAME} PRIVATE ${ORVO_TEST_FLAGS})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE Orvo::testmain_gui)
+    target_precompile_headers(${T_NAME} REUSE_FROM orvo_test_pch_gui)
   else()
     target_link_libraries(${T_NAME} PRIVATE Orvo::testmain)
+    target_precompile_headers(${T_NAME} REUSE_FROM orvo_test_pch_core)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -221,4 +224,37 @@ TEST(SettingsStore, ALiveHolderMakesAWriteFailWithTheFileAndTheReason) {
   EXPECT_TRUE(s.errorString().contains("held by another program")) << s.errorString().toStdString();
   EXPECT_FALSE(s.isDamaged());  // reads go on as before
   EXPECT_FALSE(s.contains(kCore, "Blocked"));
+}
+
+TEST(SettingsStore, ThreadsSharingOneStoreLoseNothing) {
+  testsupport::TestEnvironment env;
+  SettingsStore& s = SettingsStore::instance();
+  constexpr int kThreads = 4;
+  constexpr int kWrites = 15;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const QString key = QStringLiteral("Threads\\T%1").arg(t);
+      for (int i = 0; i < kWrites; ++i) {
+        if (!s.writeInt(key, QStringLiteral("single%1").arg(i), i)) ++failures;
+        // A batch reads what it changes: it must see this thread's last write.
+        const bool ok = s.edit([&](SettingsEditor& e) {
+          if (e.readInt(key, QStringLiteral("single%1").arg(i), -1) != i) ++failures;
+          e.writeInt(key, QStringLiteral("batch%1").arg(i), i);
+          e.writeInt(key, QStringLiteral("count"), e.readInt(key, "count", 0) + 1);
+        });
+        if (!ok) ++failures;
+        if (s.readInt(key, QStringLiteral("batch%1").arg(i), -1) != i) ++failures;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  SettingsStore fresh(platform::settingsFilePath());
+  for (int t = 0; t < kThreads; ++t) {
+    const QString key = QStringLiteral("Threads\\T%1").arg(t);
+    EXPECT_EQ(fresh.readInt(key, "count"), kWrites);
+    EXPECT_EQ(fresh.valueNames(key).size(), 2 * kWrites + 1);
+  }
 }

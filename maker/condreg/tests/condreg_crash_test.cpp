@@ -1,5 +1,6 @@
 // condreg killed (SIGKILL) at random moments while it registers: the registry keeps the
 // old entry or the new one, whole, and the next writer is never held up by the dead one.
+#include "condregrun.h"
 #include "conduitreg/registry.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -17,16 +18,6 @@
 namespace {
 
 using conduitreg::ConduitEntry;
-
-QString makeFile(const testsupport::TestEnvironment& env, const QString& name) {
-  const QString path = env.path("lib/" + name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(
-      "\x7f"
-      "ELF");
-  return path;
-}
 
 bool sameEntry(const ConduitEntry& a, const ConduitEntry& b) {
   return a.kind == b.kind && a.library == b.library && a.program == b.program && a.directory == b.directory &&
@@ -47,32 +38,25 @@ std::string describe(const std::optional<ConduitEntry>& e) {
          " listed=" + std::to_string(e->listed);
 }
 
-struct ToolRun {
+using condregtest::makeFile;
+
+// Whether the run ended by itself before the kill, and how.
+struct KilledRun {
   bool finishedByItself = false;
   int exitCode = -1;
   QByteArray err;
 };
 
 // Starts condreg and kills it after `delay`, unless it ended before.
-ToolRun runAndKill(const QStringList& args, std::chrono::microseconds delay) {
+KilledRun runAndKill(const QStringList& args, std::chrono::microseconds delay) {
   QProcess p;
   p.start(testsupport::builtProgram("condreg"), args);
-  ToolRun r;
+  KilledRun r;
   if (!p.waitForStarted(10000)) return r;
   std::this_thread::sleep_for(delay);
   r.finishedByItself = p.state() == QProcess::NotRunning;
   if (!r.finishedByItself) p.kill();
   p.waitForFinished(10000);
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.err = p.readAllStandardError();
-  return r;
-}
-
-ToolRun runToEnd(const QStringList& args) {
-  QProcess p;
-  p.start(testsupport::builtProgram("condreg"), args);
-  ToolRun r;
-  r.finishedByItself = p.waitForFinished(30000);
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.err = p.readAllStandardError();
   return r;
@@ -93,11 +77,11 @@ TEST(CondregCrash, AKilledRegistrationLeavesTheOldEntryOrTheNewOneWhole) {
                                 "DirB",          "--name",  "Name B",      "--priority", "3",
                                 "--handheld-db", "B DB",    "--arguments", "%USERNAME%", "--unlisted"};
   // Each version once to the end, to know what "whole" looks like.
-  ASSERT_EQ(runToEnd(versionB).exitCode, 0);
+  ASSERT_EQ(condregtest::condreg(versionB).exitCode, 0);
   const ConduitEntry entryB = *conduitreg::findConduit("aaaa");
   QElapsedTimer clock;
   clock.start();
-  const ToolRun full = runToEnd(versionA("aaaa"));
+  const condregtest::ToolRun full = condregtest::condreg(versionA("aaaa"));
   const auto fullRun = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
   ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
   const ConduitEntry entryA = *conduitreg::findConduit("aaaa");
@@ -115,7 +99,7 @@ TEST(CondregCrash, AKilledRegistrationLeavesTheOldEntryOrTheNewOneWhole) {
     const bool reRegister = trial % 2 == 0;
     const QString fresh = QStringLiteral("n%1").arg(trial, 3, 10, QLatin1Char('0'));
     const QStringList args = reRegister ? (currentIsA ? versionB : versionA("aaaa")) : versionA(fresh);
-    const ToolRun r = runAndKill(args, std::chrono::microseconds(moment(random)));
+    const KilledRun r = runAndKill(args, std::chrono::microseconds(moment(random)));
     if (r.finishedByItself) {
       ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     } else {
@@ -132,8 +116,8 @@ TEST(CondregCrash, AKilledRegistrationLeavesTheOldEntryOrTheNewOneWhole) {
       ASSERT_TRUE(!added || sameEntry(*added, entryA)) << describe(added);
     }
     // The next writer goes straight on, whatever the killed one held.
-    const ToolRun next =
-        runToEnd({"add", "conduit", "zzzz", "--library", libA, "--priority", QString::number(trial % 5)});
+    const condregtest::ToolRun next = condregtest::condreg(
+        {"add", "conduit", "zzzz", "--library", libA, "--priority", QString::number(trial % 5)});
     ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
     ASSERT_EQ(conduitreg::findConduit("zzzz")->priority, trial % 5);
   }

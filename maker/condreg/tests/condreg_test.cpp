@@ -1,4 +1,5 @@
 // The condreg tool run as its own process, checked through the registry calls.
+#include "condregrun.h"
 #include "conduitreg/conduitreg.h"
 #include "instqueue/instqueue.h"
 #include "platform/paths.h"
@@ -13,32 +14,9 @@
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun condreg(const QStringList& args) {
-  QProcess p;
-  p.start(testsupport::builtProgram("condreg"), args);
-  ToolRun r;
-  if (!p.waitForFinished(30000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromUtf8(p.readAllStandardOutput());
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
-
-QString makeFile(const testsupport::TestEnvironment& env, const QString& name) {
-  const QString path = env.path("lib/" + name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(
-      "\x7f"
-      "ELF");
-  return path;
-}
+using condregtest::condreg;
+using condregtest::makeFile;
+using condregtest::ToolRun;
 
 // The synchronisation manager's two passes: kind 0 entries, then kind 1 entries, each in
 // registry order.

@@ -256,3 +256,48 @@ TEST(CategoryArchives, OneFilePerCategoryAndNamesStayInTheFolder) {
 
 }  // namespace
 }  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+// Handheld records of any bytes: read within their size, categories outside 0..15 filed
+// as Unfiled, the state from the attributes.
+TEST(MemoConverter, TakesAnyHandheldBytes) {
+  rectables::CMemoTable table;
+  rectables::CMemoRecord record(table);
+  ASSERT_EQ(table.AppendBlankRecord(record), 0);
+  testconduit::MemoConverter converter;
+  struct Case {
+    QByteArray bytes;
+    uint16_t category;
+    uint8_t attributes;
+    QString memo;
+    int category2;
+    int state;
+    bool archived;
+  };
+  const Case cases[] = {
+      {QByteArray("no terminator"), 3, 0, "no terminator", 3, rectables::RS_NONE, false},
+      {QByteArray("two\0parts", 9), 20, 0x40, "two", 0, rectables::RS_MODIFIED, false},
+      {QByteArray(), 0, 0x80 | 0x40, "", 0, rectables::RS_DELETED, false},
+      {QByteArray("kept"), 15, 0x80 | 0x40 | 0x08, "kept", 15, rectables::RS_MODIFIED, true},
+  };
+  for (const Case& c : cases) {
+    QByteArray buffer = c.bytes + QByteArray(8, 'z');  // bytes past the record are not read
+    SyncRecordBlock block{};
+    block.buffer = reinterpret_cast<uint8_t*>(buffer.data());
+    block.bufferSize = static_cast<uint16_t>(buffer.size());
+    block.dataSize = static_cast<uint32_t>(c.bytes.size());
+    block.category = c.category;
+    block.attributes = c.attributes;
+    block.recordId = 0x1234;
+    ASSERT_EQ(converter.FromHandheld(block, record), 0);
+    EXPECT_EQ(record.GetMemo(), c.memo);
+    EXPECT_EQ(record.GetCategoryId(), c.category2);
+    EXPECT_EQ(record.GetStatus(), c.state);
+    EXPECT_EQ(record.IsArchived() != 0, c.archived);
+  }
+}
+
+}  // namespace
+}  // namespace monitortest

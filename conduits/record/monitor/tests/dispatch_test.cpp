@@ -170,3 +170,36 @@ TEST(Dispatch, HandheldRecordLargerThanTheBufferIsReadWhole) {
 
 }  // namespace
 }  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+// After a fast pass the counts differ: the side with fewer records is made again from the
+// other, and the lines say so.
+TEST(Dispatch, CountRepairsAfterAFastPass) {
+  {
+    MonitorFixture f;
+    inStep(f, {"a", "b"});
+    handheld::Record unseen;  // on the handheld, never flagged: a fast sync does not see it
+    unseen.data = memoBytes("unseen");
+    f.db()->writeRecord(unseen);
+    const RunOutcome out = f.run(0);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+    EXPECT_FALSE(out.texts().filter("restore from the organizer").isEmpty());
+    EXPECT_EQ(f.desktopMemos(), QStringList({"a", "b", "unseen"}));
+    EXPECT_FALSE(QFile::exists(f.folder + "MEMO.run"));
+  }
+  {
+    MonitorFixture f;
+    inStep(f, {"a", "b"});
+    f.db()->removeRecord(f.handheldId("b"));  // gone without a trace
+    const RunOutcome out = f.run(0);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+    EXPECT_FALSE(out.texts().filter("restore from the desktop").isEmpty());
+    EXPECT_EQ(f.handheldMemos(), QStringList({"a", "b"}));
+    EXPECT_EQ(f.desktopMemos(), QStringList({"a", "b"}));
+  }
+}
+
+}  // namespace
+}  // namespace monitortest
