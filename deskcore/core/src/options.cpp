@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deskcore/keywords.h"
+#include "deskcore/logging.h"
 #include "deskcore/usermgr.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
@@ -80,7 +81,7 @@ void CDesktopOptions::SetUser(const CUser* user) {
                         "The folder name \"%1\" of the user %2 does not name a folder inside %3; "
                         "its xtrauser.dat is not used.")
                         .arg(user->GetDirectory(), user->GetName(), desktopRoot());
-      qWarning("%s", qPrintable(m_lastError));
+      qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
       return;
     }
   }
@@ -122,7 +123,7 @@ void CDesktopOptions::LoadPerUserOptions() {
   // The file is there but says nothing usable: ask for the password rather than drop it.
   m_bPasswordRequired = 1;
   m_lastError = error;
-  qWarning("%s", qPrintable(error));
+  qCWarning(deskcore::lcDeskcore, "%s", qPrintable(error));
 }
 
 bool CDesktopOptions::SavePerUserOptions() {

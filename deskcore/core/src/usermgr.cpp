@@ -8,6 +8,7 @@
 #include <random>
 
 #include "deskcore/fileset.h"
+#include "deskcore/logging.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "usersfile/usersfile.h"
@@ -66,7 +67,7 @@ UserError CUserMgr::SetDirectory(const QString& root) {
   }
   m_fileState = FileState::Damaged;
   m_lastError = error;
-  qWarning("%s", qPrintable(error));
+  qCWarning(deskcore::lcDeskcore, "%s", qPrintable(error));
   return UserErrorFile;
 }
 
@@ -87,11 +88,11 @@ UserError CUserMgr::SaveUsers() {
     if (!QFile::rename(path, aside)) {
       m_lastError =
           QStringLiteral("%1 is damaged and could not be moved aside; it was not written over.").arg(path);
-      qWarning("%s", qPrintable(m_lastError));
+      qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
       return UserErrorFile;
     }
     m_lastError = QStringLiteral("%1 was damaged; it has been kept as %2.").arg(path, aside);
-    qWarning("%s", qPrintable(m_lastError));
+    qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
   }
   std::vector<usersfile::UserRecord> records;
   records.reserve(m_users.size());

@@ -146,7 +146,7 @@ TEST(DesktopOptions, XtrauserFileIsSixBytesAndRoundTrips) {
 
   CDesktopOptions back(al.get());
   EXPECT_EQ(back.IsPasswordRequired(), 1);
-  EXPECT_TRUE(back.GetLastError().isEmpty());
+  EXPECT_TRUE(back.errorString().isEmpty());
 
   // The leading text is not looked at.
   ASSERT_TRUE(platform::writeFileAtomically(
@@ -164,7 +164,7 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
   o.SetPasswordRequired(1);
   o.LoadPerUserOptions();
   EXPECT_EQ(o.IsPasswordRequired(), 0);
-  EXPECT_TRUE(o.GetLastError().isEmpty());
+  EXPECT_TRUE(o.errorString().isEmpty());
 
   const QString file = env.desktopRoot() + "/Al/xtrauser.dat";
   ASSERT_TRUE(QDir().mkpath(env.desktopRoot() + "/Al"));
@@ -175,7 +175,7 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
     o.SetPasswordRequired(0);
     o.LoadPerUserOptions();
     EXPECT_EQ(o.IsPasswordRequired(), 1);
-    EXPECT_TRUE(o.GetLastError().contains(file)) << o.GetLastError().toStdString();
+    EXPECT_TRUE(o.errorString().contains(file)) << o.errorString().toStdString();
   }
   // Not a file at all.
   ASSERT_TRUE(QFile::remove(file));
@@ -183,7 +183,7 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
   o.SetPasswordRequired(0);
   o.LoadPerUserOptions();
   EXPECT_EQ(o.IsPasswordRequired(), 1);
-  EXPECT_FALSE(o.GetLastError().isEmpty());
+  EXPECT_FALSE(o.errorString().isEmpty());
 }
 
 TEST(DesktopOptions, AUserFolderOutsideTheRootIsNeitherReadNorWritten) {
@@ -203,7 +203,7 @@ TEST(DesktopOptions, AUserFolderOutsideTheRootIsNeitherReadNorWritten) {
     CDesktopOptions o;
     o.SetUser(user.get());
     EXPECT_TRUE(o.GetUserFile().isEmpty());
-    EXPECT_TRUE(o.GetLastError().contains("Mallory")) << o.GetLastError().toStdString();
+    EXPECT_TRUE(o.errorString().contains("Mallory")) << o.errorString().toStdString();
     // The file outside says "no password"; it must not be believed, nor written.
     o.LoadPerUserOptions();
     EXPECT_EQ(o.IsPasswordRequired(), 1);

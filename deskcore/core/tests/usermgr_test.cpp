@@ -231,7 +231,7 @@ TEST(UserMgr, MissingAndDamagedUsersFilesAreToldApart) {
     ASSERT_EQ(mgr.AddUser(newUser("Before", 600, "Before")), UserErrorNone);
     EXPECT_EQ(mgr.SetDirectory(root), UserErrorFile);
     EXPECT_EQ(mgr.GetFileState(), CUserMgr::FileState::Damaged);
-    EXPECT_TRUE(mgr.GetLastError().contains("users.dat")) << mgr.GetLastError().toStdString();
+    EXPECT_TRUE(mgr.errorString().contains("users.dat")) << mgr.errorString().toStdString();
     ASSERT_EQ(mgr.GetCount(), 1);
     CUser* u = nullptr;
     mgr.FindFirst(u);
@@ -249,7 +249,7 @@ TEST(UserMgr, SavingOverADamagedUsersFileKeepsItAside) {
   // What a first start does when loading fails: make a first user and save.
   ASSERT_EQ(mgr.AddUser(newUser("First")), UserErrorNone);
   ASSERT_EQ(mgr.SaveUsers(), UserErrorNone);
-  EXPECT_TRUE(mgr.GetLastError().contains("users.dat.damaged-")) << mgr.GetLastError().toStdString();
+  EXPECT_TRUE(mgr.errorString().contains("users.dat.damaged-")) << mgr.errorString().toStdString();
 
   const QStringList aside = QDir(root).entryList({"users.dat.damaged-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
@@ -273,7 +273,7 @@ TEST(UserMgr, SaveWithoutAFolderOrIntoAMissingOneFails) {
   CUserMgr gone;
   gone.SetDirectory(env.root() + "/missing/");
   EXPECT_EQ(gone.SaveUsers(), UserErrorFile);
-  EXPECT_FALSE(gone.GetLastError().isEmpty());
+  EXPECT_FALSE(gone.errorString().isEmpty());
 }
 
 TEST(UserMgr, DeleteUserRemovesItsFolderTree) {

@@ -20,13 +20,13 @@ class CUserMgr {
 
   // Takes the root folder (a trailing "/" is added when missing) and appends the users
   // of root/users.dat to the list. 2 when the file is missing, unreadable or damaged;
-  // the list then stays as it was and GetFileState()/GetLastError() tell which.
+  // the list then stays as it was and GetFileState()/errorString() tell which.
   UserError SetDirectory(const QString& root);
   const QString& GetDirectory() const { return m_strDirectory; }
   FileState GetFileState() const { return m_fileState; }
   // The last problem with users.dat (damage found, file set aside, write failed), for
   // the caller to show; empty when there was none.
-  const QString& GetLastError() const { return m_lastError; }
+  const QString& errorString() const { return m_lastError; }
 
   // Writes root/users.dat (atomically). A users.dat on disk that cannot be read as a
   // user list is first moved aside as users.dat.damaged-<date-time>, never written over.
