@@ -1,6 +1,7 @@
 #include "rectables/basetable.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -18,6 +19,8 @@ using detail::LengthPrefix;
 using detail::RowBase;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRecTables, "orvo.rectables")
 
 const QByteArray kFormatName = "Orvo record table";
 constexpr uint32_t kFormatVersion = 1;
@@ -211,36 +214,35 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   BinReader head(bytes.constData(), bytes.size());
   const uint32_t magic = head.u32();
   if (!head.ok()) {
-    m_strLastError = QStringLiteral("%1 is too short to be a record table file.").arg(path);
+    m_strError = QStringLiteral("%1 is too short to be a record table file.").arg(path);
     return RT_ERR_CORRUPT;
   }
   if (magic != FileMagic()) {
-    m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
+    m_strError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
   }
   const QByteArray format = head.block(LengthPrefix::ArchiveString);
   const QByteArray kind = head.block(LengthPrefix::ArchiveString);
   if (head.ok() && (format != kFormatName || kind != FileKindName())) {
-    m_strLastError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
+    m_strError = QStringLiteral("%1 is not a %2 file.").arg(path, QString::fromLatin1(FileKindName()));
     return RT_ERR_FOREIGN;
   }
   const uint32_t version = head.u32();
   const int64_t bodySize = head.i64();
   const auto sum = static_cast<uint64_t>(head.i64());
   if (!head.ok()) {
-    m_strLastError = QStringLiteral("%1 is cut short.").arg(path);
+    m_strError = QStringLiteral("%1 is cut short.").arg(path);
     return RT_ERR_CORRUPT;
   }
   if (version > kFormatVersion) {
-    m_strLastError =
-        QStringLiteral("%1 was written by a newer version (format %2; this program reads up to %3).")
-            .arg(path)
-            .arg(version)
-            .arg(kFormatVersion);
+    m_strError = QStringLiteral("%1 was written by a newer version (format %2; this program reads up to %3).")
+                     .arg(path)
+                     .arg(version)
+                     .arg(kFormatVersion);
     return RT_ERR_NEWER_VERSION;
   }
   if (version == 0 || bodySize != head.remaining()) {
-    m_strLastError = QStringLiteral("%1 is damaged: its length does not match its header.").arg(path);
+    m_strError = QStringLiteral("%1 is damaged: its length does not match its header.").arg(path);
     return RT_ERR_CORRUPT;
   }
   const char* bodyData = bytes.constData() + (bytes.size() - bodySize);
@@ -254,13 +256,21 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   CCategoryMgr cats;
   std::vector<std::shared_ptr<RowBase>> rows;
   const bool good = ReadBody(in, checksum, tableString, cats, rows);
-  const bool intact = checksum.finish() == sum;
+  const uint64_t found = checksum.finish();
+  const bool intact = found == sum;
   if (!intact || !good) {
+    // The user learns that the file is damaged; where it is damaged is for debugging.
+    if (!intact)
+      qCDebug(lcRecTables).noquote() << path << "body checksum" << Qt::hex << found << "stored" << sum;
+    else
+      qCDebug(lcRecTables).noquote() << path << "refused at byte" << (bytes.size() - bodySize + in.offset())
+                                     << (in.ok() ? QStringLiteral("(a value out of range)")
+                                                 : in.errorString());
     for (auto& row : rows) row->owner = nullptr;
     ResetExtra();
-    m_strLastError =
-        !intact ? QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path)
-                : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
+    m_strError = !intact
+                     ? QStringLiteral("%1 is damaged: its contents do not match their checksum.").arg(path)
+                     : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
     return RT_ERR_CORRUPT;
   }
   m_rows = std::move(rows);
@@ -315,7 +325,7 @@ long CBaseTable::OpenFrom(const QString& path, int) {
   m_categories.Reset();
   m_strTable.clear();
   ResetExtra();
-  m_strLastError.clear();
+  m_strError.clear();
   m_strFailedPath.clear();
   m_bLoaded = true;
   const QFileInfo info(path);
@@ -324,7 +334,7 @@ long CBaseTable::OpenFrom(const QString& path, int) {
   QString error;
   long rc = RT_OK;
   if (!info.isFile() || !platform::readWholeFile(path, &bytes, &error)) {
-    m_strLastError = error.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : error;
+    m_strError = error.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : error;
     rc = RT_ERR_READ;
   } else {
     rc = Parse(bytes, path);
@@ -338,16 +348,16 @@ long CBaseTable::OpenFrom(const QString& path, int) {
 
 long CBaseTable::SaveTo(const QString& path) {
   if (!m_bLoaded && QFileInfo(path).absoluteFilePath() == m_strFailedPath) {
-    m_strLastError =
+    m_strError =
         QStringLiteral("%1 was not loaded, so it is not overwritten; it is kept as it is.").arg(path);
     return RT_ERR_NOT_LOADED;
   }
   QString error;
   if (!platform::writeFileAtomically(path, Serialize(), &error)) {
-    m_strLastError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
+    m_strError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
     return RT_ERR_WRITE;
   }
-  m_strLastError.clear();
+  m_strError.clear();
   return RT_OK;
 }
 
@@ -355,8 +365,8 @@ long CBaseTable::ExportTo(const QString& path, QString& message) {
   message.clear();
   QString error;
   if (!platform::writeFileAtomically(path, Serialize(), &error)) {
-    m_strLastError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
-    message = m_strLastError;
+    m_strError = error.isEmpty() ? QStringLiteral("%1 could not be written.").arg(path) : error;
+    message = m_strError;
     return RT_ERR_WRITE;
   }
   return RT_OK;

@@ -233,7 +233,7 @@ TEST(FileFormat, EveryTableSurvivesSaveAndLoad) {
     const QString path = env.path(QStringLiteral("%1.dat").arg(k.name));
     ASSERT_EQ(table->SaveTo(path), RT_OK);
     auto loaded = k.make();
-    ASSERT_EQ(loaded->OpenFrom(path, 0), RT_OK) << loaded->GetLastErrorText().toStdString();
+    ASSERT_EQ(loaded->OpenFrom(path, 0), RT_OK) << loaded->errorString().toStdString();
     EXPECT_TRUE(loaded->IsLoaded());
     expectSameTables(k, *table, *loaded);
     // Saving what was loaded gives the same bytes.
@@ -368,7 +368,7 @@ TEST(FileFormat, ShortDamagedAndForeignFilesAreRefusedAndLeaveAnEmptyTable) {
       EXPECT_EQ(t->GetRecordCount(), 0);
       EXPECT_EQ(t->GetCategoryManager()->GetCount(), 1);
       EXPECT_FALSE(t->IsLoaded());
-      EXPECT_TRUE(t->GetLastErrorText().contains(bad)) << t->GetLastErrorText().toStdString();
+      EXPECT_TRUE(t->errorString().contains(bad)) << t->errorString().toStdString();
       // The damaged file is never written over by the table that failed to read it.
       EXPECT_EQ(t->SaveTo(bad), RT_ERR_NOT_LOADED);
       EXPECT_EQ(readFile(bad), d.contents);
@@ -430,7 +430,7 @@ TEST(FileFormat, ALargeTableLoadsWholeAndAChangeThatStillReadsIsRefused) {
     EXPECT_EQ(t.OpenFrom(path, 0), RT_ERR_CORRUPT);
     EXPECT_EQ(t.GetRecordCount(), 0);
     EXPECT_FALSE(t.IsLoaded());
-    EXPECT_TRUE(t.GetLastErrorText().contains("checksum")) << t.GetLastErrorText().toStdString();
+    EXPECT_TRUE(t.errorString().contains("checksum")) << t.errorString().toStdString();
   }
 }
 

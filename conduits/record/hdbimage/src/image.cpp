@@ -1,6 +1,7 @@
 #include "hdbimage/image.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -15,7 +16,11 @@ using platform::ByteWriter;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcImage, "orvo.hdbimage")
+
+// Callers may not ask for the reason; it is logged for debugging either way.
 quint32 refuse(QString* error, const QString& why) {
+  qCDebug(lcImage).noquote() << "image refused:" << why;
   if (error) *error = why;
   return kInvalidImage;
 }

@@ -186,7 +186,7 @@ long ConduitMonitor::WriteCategoryArchives() {
       }
       const long rc = made->OpenFrom(path, 0);
       if (rc != 0 && rc != rectables::RT_NEW_TABLE) {
-        archiveError_ = made->GetLastErrorText();
+        archiveError_ = made->errorString();
         result = rc;
         break;
       }
@@ -211,7 +211,7 @@ long ConduitMonitor::WriteCategoryArchives() {
     const QString temporary = f.key() + kNewArchiveSuffix;
     const long rc = f.value()->SaveTo(temporary);
     if (rc != 0) {
-      archiveError_ = f.value()->GetLastErrorText();
+      archiveError_ = f.value()->errorString();
       result = rc;
     } else {
       written << f.key();

@@ -246,7 +246,7 @@ long ConduitMonitor::OpenDesktopTables() {
       if (props_.syncType == 0 || props_.syncType == 1) props_.syncType = 2;
     } else if (rc != 0) {
       log_.heading();
-      log_.plain(QStringLiteral("     ") + desktop_->GetLastErrorText());
+      log_.plain(QStringLiteral("     ") + desktop_->errorString());
       return kErrDesktopTable;
     } else {
       fileExisted = true;
@@ -380,7 +380,7 @@ long ConduitMonitor::PurgeDesktopDeleted() { return desktop_->PurgeDeletedRecord
 
 long ConduitMonitor::SaveDesktopFile(const QString& path) {
   const long rc = desktop_->SaveTo(path);
-  if (rc != 0) log_.notSaved(desktop_->GetLastErrorText());
+  if (rc != 0) log_.notSaved(desktop_->errorString());
   return rc;
 }
 
@@ -448,7 +448,7 @@ long ConduitMonitor::WriteBaseline() {
     copy->SetStatus(rectables::RS_NONE);
   }
   const long rc = next->SaveTo(baselinePath());
-  if (rc != 0) log_.plain(QStringLiteral("     ") + next->GetLastErrorText());
+  if (rc != 0) log_.plain(QStringLiteral("     ") + next->errorString());
   return rc;
 }
 

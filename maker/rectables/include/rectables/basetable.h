@@ -72,7 +72,7 @@ class CBaseTable {
 
   bool IsLoaded() const { return m_bLoaded; }
   // Text of the last load or save failure, naming the file.
-  QString GetLastErrorText() const { return m_strLastError; }
+  QString errorString() const { return m_strError; }
 
  protected:
   CBaseTable();
@@ -106,7 +106,7 @@ class CBaseTable {
   QString m_strTable;
   bool m_bLoaded = true;
   QString m_strFailedPath;
-  QString m_strLastError;
+  QString m_strError;
   std::shared_ptr<int> m_alive;
   // Kept up to date as rows are appended and ids change, so that look-ups by id stay
   // logarithmic while a pass appends; made again after rows are removed or reloaded.
