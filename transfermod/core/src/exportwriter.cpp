@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include "csvfield.h"
 #include "deskcore/currency.h"
 #include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
@@ -181,7 +182,7 @@ ImpError ExportWriter::WriteExportField(const QByteArray& value, int /*fieldInde
   switch (m_nFormat) {
     case FORMAT_CSV:
       if (!first) m_out.put(',');
-      CSVSetField(m_out, value);
+      detail::writeCsvField(m_out, value.constData(), value.size());
       return IMP_SUCCESS;
     case FORMAT_TSV: {
       if (!first) m_out.put('\t');

@@ -1,8 +1,6 @@
 #include "transfermod/fields.h"
 
-#include <cstdint>
-#include <cstring>
-
+#include "csvfield.h"
 #include "platform/codepage.h"
 #include "svfield.h"
 #include "transfermod/transferstrings.h"
@@ -54,37 +52,7 @@ int SVGetField(TextReader& reader, QByteArray& text, char separator) {
 }
 
 int CSVSetField(transfermod::TextWriter& writer, const QByteArray& text) {
-  // Quotes doubled and line feeds as CR LF: at most twice the text, and the two quotes.
-  char* out = writer.reserve(2 * text.size() + 2);
-  if (!out) return 0;
-  *out++ = '"';
-  char before = '"';
-  const char* in = text.constData();
-  const char* const end = in + text.size();
-  // Eight bytes at a time while they hold no quote and no line feed.
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  while (end - in >= 8) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    const uint64_t quote = word ^ (kOnes * '"'), lineFeed = word ^ (kOnes * '\n');
-    if ((((quote - kOnes) & ~quote) | ((lineFeed - kOnes) & ~lineFeed)) & kHighs) break;
-    std::memcpy(out, in, 8);
-    out += 8;
-    in += 8;
-    before = in[-1];
-  }
-  for (; in < end; ++in) {
-    const char c = *in;
-    if (c == '"') {
-      *out++ = '"';
-    } else if (c == '\n' && transfermod::TextWriter::lineFeedNeedsCr(before)) {
-      *out++ = '\r';
-    }
-    *out++ = c;
-    before = c;
-  }
-  *out++ = '"';
-  writer.written(out);
+  transfermod::detail::writeCsvField(writer, text.constData(), text.size());
   return 0;
 }
 

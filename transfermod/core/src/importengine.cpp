@@ -292,6 +292,9 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
   buffer.resize(room);
   char* const base = buffer.data();
   std::vector<qsizetype>& ends = m_store->ends;
+  // A guess that saves most regrowing: a field of eight bytes, a record of eighty.
+  ends.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 8));
+  m_records.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 80));
   std::vector<qsizetype> scratchEnds;
   QByteArray joined;
   std::vector<qsizetype> joinedEnds;

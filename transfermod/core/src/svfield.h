@@ -126,11 +126,14 @@ qsizetype lineBreak(const char* p, const char* end, Sink& out, int& lines) {
     out.put(c);
     return used;
   }
-  if (c == '\r' && p + used < end) {
+  if (c == '\r') {
+    // A CR and the LF after it are one break, also with dropped control bytes between.
+    const char* q = p + used;
+    while (q < end && kQuoted[static_cast<unsigned char>(*q)] == kIgnored) ++q;
     qsizetype more = 0;
-    if (readerByte(p + used, more) == '\n') {
+    if (q < end && readerByte(q, more) == '\n') {
       ++lines;
-      used += more;
+      used = q + more - p;
     }
   }
   out.put('\r');
