@@ -66,7 +66,8 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       const UserBlock u = device.user();
       wire::UserBlockMsg m;
       m.name = u.name;
-      m.password = u.password;
+      // Over the network the stored form stays here: the handshake proved it.
+      m.password = link->sealed() ? QByteArray(u.password.size(), '\0') : u.password;
       m.lastSyncTime = u.lastSyncTime;
       m.lastPcId = u.lastPcId;
       m.userId = u.userId;
@@ -79,7 +80,8 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       if (!wire::get(r, &m)) return Answer::error(code::kBadArgument);
       UserBlock u;
       u.name = m.name;
-      u.password = m.password;
+      // What came over the network holds no stored form: the handheld keeps its own.
+      u.password = link->sealed() ? device.user().password : m.password;
       u.lastSyncTime = m.lastSyncTime;
       u.lastPcId = m.lastPcId;
       u.userId = m.userId;

@@ -91,6 +91,8 @@ struct SyncServer::Impl {
   quint32 conduitSessions = 0;
   int calls = 0;
   Outcome outcome = Outcome::NoAnswer;
+  // Why the handshake ended the connection (Outcome::Refused).
+  wire::RefusalMsg refusal;
   int endStatus = -1;
 };
 

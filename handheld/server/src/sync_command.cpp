@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -26,6 +27,7 @@ const char kSyncHelp[] = R"(orvo-handheld sync: press the sync button
                                               or dial out through a modem
   --baud N          serial speed (default 115200)
   --line-speed N    hold the line to N baud (also: the device's set-baud)
+  --from ADDRESS    with --tcp: connect from this local address
   --wait SECONDS    how long to knock (default 60)
   --timeout SECONDS silence from the desktop that ends the sync (default 120)
 )";
@@ -35,6 +37,7 @@ struct Options {
   bool pty = false;
   QString tcpHost;
   quint16 tcpPort = 0;
+  QString from;
   QString modem;  // "", "answer" or "dial:NUMBER"
   int baud = 115200;
   int lineSpeed = 0;
@@ -82,6 +85,9 @@ QString parse(const QStringList& args, Options* o) {
         return QStringLiteral("--tcp wants HOST:PORT");
       o->tcpHost = value.left(colon);
       o->tcpPort = static_cast<quint16>(port);
+    } else if (a == "--from") {
+      if (QHostAddress(value).isNull()) return QStringLiteral("--from wants a local address");
+      o->from = value;
     } else if (a == "--modem") {
       const bool dial = value.startsWith("dial:") && value.size() > 5;
       if (value != "answer" && !dial) return QStringLiteral("--modem wants answer or dial:NUMBER");
@@ -108,6 +114,7 @@ QString parse(const QStringList& args, Options* o) {
   const int lines = (o->serial.isEmpty() ? 0 : 1) + (o->pty ? 1 : 0) + (o->tcpHost.isEmpty() ? 0 : 1);
   if (lines != 1) return QStringLiteral("give one of --serial, --pty, --tcp");
   if (!o->modem.isEmpty() && !o->tcpHost.isEmpty()) return QStringLiteral("--modem needs a serial line");
+  if (!o->from.isEmpty() && o->tcpHost.isEmpty()) return QStringLiteral("--from needs --tcp");
   return {};
 }
 
@@ -118,8 +125,9 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
           .arg(server.callCount())
           .arg(c.bytesIn)
           .arg(c.bytesOut));
+  // A sync that changed nothing (refused, say) leaves the device's files alone.
   QString error;
-  if (!device.save(&error)) {
+  if (device.isModified() && !device.save(&error)) {
     QTextStream(stderr) << "orvo-handheld sync: the device could not be saved: " << error << Qt::endl;
     return 1;
   }
@@ -127,8 +135,10 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
 }
 
 // Runs the server on a line, with the modem part around it when asked.
-int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected) {
+int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected,
+          bool network = false) {
   SyncServerOptions so;
+  so.networkHandshake = network;
   so.knockTotalMs = o.waitSeconds * 1000;
   so.idleTimeoutMs = o.timeoutSeconds * 1000;
   so.lineSpeed = o.lineSpeed;
@@ -204,6 +214,10 @@ int runSyncCommand(const QStringList& args, Device& device) {
   }
 
   QTcpSocket socket;
+  if (!o.from.isEmpty() && !socket.bind(QHostAddress(o.from))) {
+    say(QStringLiteral("sync: cannot connect from %1: %2").arg(o.from, socket.errorString()));
+    return 1;
+  }
   socket.connectToHost(o.tcpHost, o.tcpPort);
   if (!socket.waitForConnected(o.waitSeconds * 1000)) {
     say(QStringLiteral("sync: cannot reach %1:%2: %3")
@@ -214,7 +228,7 @@ int runSyncCommand(const QStringList& args, Device& device) {
   }
   socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   wire::IODeviceChannel line(&socket);
-  return serve(device, line, o, {});
+  return serve(device, line, o, {}, true);
 }
 
 }  // namespace handheld

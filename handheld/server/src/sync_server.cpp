@@ -93,8 +93,28 @@ SyncServer::Outcome SyncServer::run() {
   linkOptions.timeoutMs = d->options.idleTimeoutMs;
   d->link = std::make_unique<wire::ResponderLink>(line, linkOptions);
 
-  if (d->link->knock(d->options.wakeFlags, d->options.knockIntervalMs, d->options.knockTotalMs) !=
-      wire::ResponderLink::Status::Request) {
+  if (d->options.networkHandshake) {
+    const UserBlock user = d->device.user();
+    const wire::LinkIdentity identity{user.name, user.userId, user.password};
+    switch (d->link->knockWithHandshake(identity, d->options.wakeFlags, d->options.knockIntervalMs,
+                                        d->options.knockTotalMs, d->options.idleTimeoutMs, &d->refusal)) {
+      case wire::ResponderLink::Status::Request:
+        break;
+      case wire::ResponderLink::Status::Refused:
+        d->outcome = Outcome::Refused;
+        return d->outcome;
+      case wire::ResponderLink::Status::BadFrame:
+        d->outcome = Outcome::BadFrames;
+        return d->outcome;
+      case wire::ResponderLink::Status::Timeout:
+        d->outcome = Outcome::NoAnswer;
+        return d->outcome;
+      case wire::ResponderLink::Status::Closed:
+        d->outcome = Outcome::LineDropped;
+        return d->outcome;
+    }
+  } else if (d->link->knock(d->options.wakeFlags, d->options.knockIntervalMs, d->options.knockTotalMs) !=
+             wire::ResponderLink::Status::Request) {
     d->outcome = Outcome::NoAnswer;
     return d->outcome;
   }
@@ -155,6 +175,10 @@ QString SyncServer::describe() const {
       return QStringLiteral("the line was dropped as the fault plan says");
     case Outcome::BadFrames:
       return QStringLiteral("the desktop sent frames that break the protocol");
+    case Outcome::Refused:
+      return QStringLiteral("the connection was refused: %1 (0x%2)")
+          .arg(QString::fromLatin1(d->refusal.reason))
+          .arg(d->refusal.code, 8, 16, QLatin1Char('0'));
   }
   return {};
 }

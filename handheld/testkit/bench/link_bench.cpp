@@ -13,10 +13,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
+#include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "handheld/device.h"
 #include "handheld/sync_server.h"
@@ -30,7 +34,7 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kPayload = 100;
 
-enum class Line { Tcp, Pty };
+enum class Line { Tcp, TcpPlain, Pty };
 
 // One connected session: device, simulator thread, desktop transport.
 class Bench {
@@ -56,15 +60,24 @@ class Bench {
     handheld::SyncServerOptions options;
     options.knockIntervalMs = 20;
     options.lineSpeed = lineSpeed;
-    if (line == Line::Tcp) {
-      QTcpServer probe;
-      probe.listen(QHostAddress::LocalHost, 0);
-      const quint16 port = probe.serverPort();
-      probe.close();
-      CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
-      transport_.reset(TransMakeTCP());
-      transport_->OpenFirst();
-      transport_->OpenSecond();
+    if (line != Line::Pty) {
+      // The same TCP loopback connection both ways: through the network transport with
+      // the handshake and sealed frames, or as a plain channel with the serial lines'
+      // exchange, for the measure of what sealing costs.
+      const bool sealed = line == Line::Tcp;
+      options.networkHandshake = sealed;
+      quint16 port = 0;
+      if (sealed) {
+        port = commlayer::testkit::freePort();
+        CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+        transport_.reset(TransMakeTCP());
+        transport_->OpenFirst();
+        transport_->OpenSecond();
+      } else {
+        plainListener_ = std::make_unique<QTcpServer>();
+        plainListener_->listen(QHostAddress::LocalHost, 0);
+        port = plainListener_->serverPort();
+      }
       server_ = std::thread([this, port, options] {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
@@ -74,6 +87,17 @@ class Bench {
         handheld::SyncServer server(*device_, channel, options);
         server.run();
       });
+      if (!sealed) {
+        if (!plainListener_->waitForNewConnection(5000)) return;
+        plainSocket_.reset(plainListener_->nextPendingConnection());
+        plainSocket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Read and written as the network transport does: straight on the descriptor.
+        plainChannel_ = std::make_unique<wire::FdChannel>(static_cast<int>(plainSocket_->socketDescriptor()),
+                                                          false, true);
+        transport_.reset(commlayer::makeChannelTransport(plainChannel_.get()));
+        transport_->OpenFirst();
+        transport_->OpenSecond();
+      }
     } else {
       int master = -1, slave = -1;
       char name[256] = {};
@@ -103,7 +127,7 @@ class Bench {
   ~Bench() {
     SyncEndOfSync(0);
     SyncDeInit(0);
-    transport_->Close();
+    if (transport_) transport_->Close();
     if (server_.joinable()) server_.join();
     if (slave_ >= 0) ::close(slave_);
   }
@@ -113,6 +137,9 @@ class Bench {
  private:
   testsupport::TestEnvironment env_;
   std::unique_ptr<handheld::Device> device_;
+  std::unique_ptr<QTcpServer> plainListener_;
+  std::unique_ptr<QTcpSocket> plainSocket_;
+  std::unique_ptr<wire::Channel> plainChannel_;
   std::unique_ptr<CTransportBase> transport_;
   std::thread server_;
   int slave_ = -1;
@@ -124,6 +151,28 @@ int64_t wireBytes() {
   SyncGetLinkCounters(&c);
   return c.bytesIn + c.bytesOut;
 }
+
+// Records a second of the plain TCP runs, by benchmark, for the sealed runs after them.
+std::map<std::string, double> gPlainRate;
+
+// The time of the measured loop, and what sealing costs against the plain run of the
+// same benchmark earlier in this run ("sealed/plain_%", read and write throughput).
+class Throughput {
+ public:
+  Throughput(std::string what, Line line) : what_(std::move(what)), line_(line) { timer_.start(); }
+  void report(benchmark::State& state, int records) {
+    const double seconds = static_cast<double>(timer_.nsecsElapsed()) / 1e9;
+    const double rate = static_cast<double>(records) * static_cast<double>(state.iterations()) / seconds;
+    if (line_ == Line::TcpPlain) gPlainRate[what_] = rate;
+    if (line_ == Line::Tcp && gPlainRate.count(what_))
+      state.counters["sealed/plain_%"] = 100.0 * rate / gPlainRate[what_];
+  }
+
+ private:
+  std::string what_;
+  Line line_;
+  QElapsedTimer timer_;
+};
 
 void report(benchmark::State& state, int records, int64_t bytes) {
   const double perRecord =
@@ -137,6 +186,7 @@ void report(benchmark::State& state, int records, int64_t bytes) {
 }
 
 void readAll(benchmark::State& state, Line line, int records, int lineSpeed) {
+  const char* what = "read";
   Bench bench(line, records, lineSpeed);
   if (!bench.ok()) {
     state.SkipWithError("no session");
@@ -146,6 +196,7 @@ void readAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
   uint8_t buffer[256];
   int64_t bytes = 0;
+  Throughput throughput(what, line);
   for (auto _ : state) {
     // Closing drops what was read ahead, so that every pass reads from the handheld.
     SyncCloseRemoteDb(h);
@@ -164,11 +215,13 @@ void readAll(benchmark::State& state, Line line, int records, int lineSpeed) {
     }
     bytes += wireBytes() - start;
   }
+  throughput.report(state, records);
   report(state, records, bytes);
 }
 
 // Every record is changed: "next changed" until the end, as a fast sync reads them.
 void readChanged(benchmark::State& state, Line line, int records, int lineSpeed) {
+  const char* what = "read changed";
   Bench bench(line, records, lineSpeed);
   if (!bench.ok()) {
     state.SkipWithError("no session");
@@ -178,6 +231,7 @@ void readChanged(benchmark::State& state, Line line, int records, int lineSpeed)
   SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
   uint8_t buffer[256];
   int64_t bytes = 0;
+  Throughput throughput(what, line);
   for (auto _ : state) {
     const int64_t start = wireBytes();
     SyncResetRecordIndex(h);
@@ -199,10 +253,12 @@ void readChanged(benchmark::State& state, Line line, int records, int lineSpeed)
     }
     bytes += wireBytes() - start;
   }
+  throughput.report(state, records);
   report(state, records, bytes);
 }
 
 void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
+  const char* what = "write";
   Bench bench(line, 0, lineSpeed);
   if (!bench.ok()) {
     state.SkipWithError("no session");
@@ -213,6 +269,7 @@ void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   uint8_t data[kPayload];
   std::memset(data, 'w', sizeof data);
   const int64_t start = wireBytes();
+  Throughput throughput(what, line);
   for (auto _ : state) {
     for (int i = 0; i < records; ++i) {
       SyncRecordBlock b{};
@@ -227,14 +284,19 @@ void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
       }
     }
   }
+  throughput.report(state, records);
   report(state, records, wireBytes() - start);
 }
 
+// The plain TCP runs come first: the sealed ones report against them.
+void BM_ReadRecordsTcpPlain(benchmark::State& s) { readAll(s, Line::TcpPlain, kRecords, 0); }
+void BM_ReadChangedTcpPlain(benchmark::State& s) { readChanged(s, Line::TcpPlain, kRecords, 0); }
+void BM_WriteRecordsTcpPlain(benchmark::State& s) { writeAll(s, Line::TcpPlain, kRecords, 0); }
 void BM_ReadRecordsTcp(benchmark::State& s) { readAll(s, Line::Tcp, kRecords, 0); }
 void BM_ReadChangedTcp(benchmark::State& s) { readChanged(s, Line::Tcp, kRecords, 0); }
+void BM_WriteRecordsTcp(benchmark::State& s) { writeAll(s, Line::Tcp, kRecords, 0); }
 void BM_ReadChangedPty(benchmark::State& s) { readChanged(s, Line::Pty, kRecords, 0); }
 void BM_ReadChangedPty115200(benchmark::State& s) { readChanged(s, Line::Pty, 1000, 115200); }
-void BM_WriteRecordsTcp(benchmark::State& s) { writeAll(s, Line::Tcp, kRecords, 0); }
 void BM_ReadRecordsPty(benchmark::State& s) { readAll(s, Line::Pty, kRecords, 0); }
 void BM_WriteRecordsPty(benchmark::State& s) { writeAll(s, Line::Pty, kRecords, 0); }
 // The handheld's line held to 115200 baud: the line is the limit.
@@ -243,11 +305,14 @@ void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000
 
 }  // namespace
 
+BENCHMARK(BM_ReadRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadChangedTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadChangedTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadChangedPty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadChangedPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WriteRecordsTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRecordsPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReadRecordsPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

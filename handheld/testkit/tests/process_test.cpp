@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <cstring>
 
 #include "commlayer/channel_transport.h"
@@ -20,6 +19,7 @@
 #include "hdbimage/image.h"
 #include "orvocmn/orvocmn.h"
 #include "syncapi/syncapi.h"
+#include "testkit/handheldprocess.h"
 #include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 #include "wire/channel.h"
@@ -80,44 +80,7 @@ QString makeInstallImage(const testsupport::TestEnvironment& env) {
   return path;
 }
 
-class Handheld {
- public:
-  Handheld(const QString& folder, const QStringList& syncArgs) {
-    process_.setProgram(testsupport::builtProgram("orvo-handheld"));
-    process_.setArguments(QStringList{"--device", folder, "sync"} + syncArgs);
-    process_.start();
-  }
-  ~Handheld() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(3000);
-    }
-  }
-  // The pseudo-terminal it made.
-  QString ptyPath() {
-    QElapsedTimer t;
-    t.start();
-    while (!t.hasExpired(10000)) {
-      while (process_.canReadLine()) {
-        const QString line = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        output_ += line + "\n";
-        if (line.startsWith("pty: ")) return line.mid(5);
-      }
-      process_.waitForReadyRead(100);
-    }
-    return {};
-  }
-  int finish() {
-    if (!process_.waitForFinished(30000)) return -1;
-    output_ += QString::fromLocal8Bit(process_.readAllStandardOutput() + process_.readAllStandardError());
-    return process_.exitCode();
-  }
-  QString output() const { return output_; }
-
- private:
-  QProcess process_;
-  QString output_;
-};
+using Handheld = simtest::HandheldProcess;
 
 // Waits for the knock of the handheld process, accepts it and calls SyncInit.
 int32_t waitAndAccept(CTransportBase* t) { return simtest::connectDesktop(t, 15000); }

@@ -116,7 +116,12 @@ TEST(Transports, RelayToThePrimaryPcWithACancel) {
     std::unique_ptr<CTransportBase> net(TransMakeTCP());
     TransHostInfo host{};
     std::strcpy(host.address, "127.0.0.1");
-    if (net->RelayStartup() != 0 || net->RelayConnect(&host, 1) != 0) return;
+    // The user block this PC read from the handheld: the relay proves its stored form
+    // (none here) to the Primary PC.
+    const handheld::UserBlock user = device->user();
+    if (net->RelayStartup() != 0 || net->SetRelayUser(user.name.constData(), user.userId, nullptr, 0) != 0 ||
+        net->RelayConnect(&host, 1) != 0)
+      return;
     for (;;) {
       uint8_t* command = nullptr;
       uint32_t length = 0;

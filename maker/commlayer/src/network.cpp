@@ -1,47 +1,70 @@
 // The network transport: listens on the configured address (loopback unless a person
-// set a LAN address) and takes the first connection that knocks. Made for a relay, it
-// connects out to the Primary PC instead and knocks there on the handheld's behalf.
-#include <QElapsedTimer>
+// set a LAN address); the listener keeps the connections until one knocks with the
+// handshake's hello, and Accept finishes the handshake with it. Made for a relay, it
+// connects out to the Primary PC instead and knocks there on the handheld's behalf,
+// with the same handshake.
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <cstring>
 
 #include "commlayer/commlayer.h"
-#include "knock.h"
+#include "handshaking.h"
+#include "listener.h"
 #include "settings.h"
 #include "wire/channel.h"
+#include "wire/commands.h"
 #include "wire/frame.h"
+#include "wire/handshake.h"
 #include "wire/link.h"
+#include "wire/messages.h"
 #include "wire/payload.h"
 
 namespace {
 
-// A connection that has not knocked within this time is dropped, so that a silent
-// visitor cannot hold the transport.
-constexpr int kKnockWaitMs = 10000;
 // Wake-up flags: the connection comes through a relaying PC; the handheld sits on that
 // PC's local serial line.
 constexpr uint8_t kFlagRelayed = 0x01;
 constexpr uint8_t kFlagLocalSerial = 0x02;
+// A Primary PC may ask its user for the password, or wait on its dialogs.
+constexpr int kRelayWaitMs = 300000;
 
-class NetworkTransport : public CTransportBase {
+QByteArray fieldText(const char* field, size_t size) {
+  return field ? QByteArray(field, static_cast<qsizetype>(strnlen(field, size))) : QByteArray();
+}
+
+void copyText(char* field, size_t size, const QByteArray& text) {
+  const size_t n = qMin(static_cast<size_t>(text.size()), size - 1);
+  std::memcpy(field, text.constData(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+// A user block whose password field no longer holds the stored form: zeros of the same
+// length, or the given form.
+QByteArray withPassword(const QByteArray& userBlock, const QByteArray* stored, bool* ok) {
+  wire::PayloadReader r(userBlock);
+  wire::UserBlockMsg m;
+  *ok = wire::get(r, &m) && r.atEnd();
+  if (!*ok) return {};
+  m.password = stored ? *stored : QByteArray(m.password.size(), '\0');
+  wire::PayloadWriter w;
+  wire::put(w, m);
+  return w.take();
+}
+
+class NetworkTransport : public commlayer::HandshakingTransport {
  public:
   explicit NetworkTransport(const commlayer::TransportSettings& s)
       : addressText_(s.listenAddress),
         port_(static_cast<quint16>(s.networkPort)),
         timeoutMs_(s.responseTimeoutMs) {}
   ~NetworkTransport() override {
-    dropPeer();
-    relayLink_.reset();
-    relayChannel_.reset();
-    relaySocket_.reset();
-  }
-
-  uint32_t GetAttributes() const override {
-    return kTransportAttrNetwork | (peerRelayed_ ? kTransportAttrRelayed : 0);
+    if (connected()) endConnection();
+    dropRelay();
+    listener_.reset();
   }
 
   int OpenFirst() override {
@@ -55,74 +78,72 @@ class NetworkTransport : public CTransportBase {
   }
 
   int OpenSecond() override {
-    server_ = std::make_unique<QTcpServer>();
-    if (!server_->listen(address_, port_)) {
-      setErrorText(QStringLiteral("Cannot listen on %1 port %2: %3")
-                       .arg(address_.toString())
-                       .arg(port_)
-                       .arg(server_->errorString()));
-      server_.reset();
+    auto listener = std::make_unique<commlayer::Listener>();
+    QString why;
+    if (!listener->listen(address_, port_, &why)) {
+      setErrorText(
+          QStringLiteral("Cannot listen on %1 port %2: %3").arg(address_.toString()).arg(port_).arg(why));
       return -1;
     }
-    trace(QStringLiteral("Listening on %1 port %2.").arg(address_.toString()).arg(server_->serverPort()));
+    listener_ = std::move(listener);
+    trace(QStringLiteral("Listening on %1 port %2.").arg(address_.toString()).arg(listener_->port()));
     return 0;
   }
 
   int Close() override {
-    dropPeer();
+    if (connected()) endConnection();
+    woken_ = false;
     return 0;
   }
 
   int WakeUpTest() override {
     if (woken_) return 0;
-    if (!server_ || Link()) return 1;
-    server_->waitForNewConnection(0);
-    while (server_->hasPendingConnections()) {
-      std::unique_ptr<QTcpSocket> s(server_->nextPendingConnection());
-      s->setParent(nullptr);
-      if (!peer_) {
-        peer_ = std::move(s);
-        peerAge_.start();
-        scanner_.clear();
-        trace(QStringLiteral("Connection from %1.").arg(peer_->peerAddress().toString()));
-      } else {
-        s->abort();  // one handheld at a time
-      }
-    }
-    if (!peer_) return 1;
-    if (peer_->bytesAvailable() <= 0) peer_->waitForReadyRead(0);
-    const QByteArray bytes = peer_->read(8192);
-    uint8_t flags = 0;
-    if (!bytes.isEmpty() && scanner_.feed(bytes.constData(), bytes.size(), &flags)) {
-      peerRelayed_ = (flags & kFlagRelayed) != 0;
-      woken_ = true;
-      trace(QStringLiteral("Wake-up received over the network%1.")
-                .arg(peerRelayed_ ? QStringLiteral(" (relayed)") : QString()));
-      return 0;
-    }
-    if (peer_->state() != QAbstractSocket::ConnectedState || peerAge_.hasExpired(kKnockWaitMs)) {
-      dropPeer();
-    }
-    return 1;
+    if (!listener_ || connected() || !listener_->hasKnock()) return 1;
+    woken_ = true;
+    trace(QStringLiteral("Wake-up received over the network."));
+    return 0;
   }
 
   int Accept() override {
-    if (!woken_ || !peer_) return -1;
+    if (!woken_ || !listener_) return -1;
     woken_ = false;
-    peer_->readAll();  // knocks still queued
-    channel_ = std::make_unique<wire::IODeviceChannel>(peer_.get());
-    return startConversation(channel_.get());
+    auto knock = listener_->take();
+    if (!knock) {
+      setErrorText(QStringLiteral("The handheld went away before the connection was made."));
+      listener_->release();
+      return -1;
+    }
+    fd_ = knock->fd;
+    channel_ = std::make_unique<wire::FdChannel>(fd_, false, true);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(knock->deadline -
+                                                                            std::chrono::steady_clock::now());
+    return acceptHello(channel_.get(), knock->peer, knock->hello, knock->rest, static_cast<int>(left.count()),
+                       timeoutMs_);
   }
 
   // ------------------------------------------------------------ relay (outgoing)
 
   int RelayStartup() override { return 0; }
 
+  int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored,
+                   uint32_t storedLength) override {
+    if (!userName || (storedLength && !stored)) return -1;
+    relayUser_.userName = fieldText(userName, 64);
+    relayUser_.userId = userId;
+    relayUser_.storedForm = QByteArray(reinterpret_cast<const char*>(stored), storedLength);
+    haveRelayUser_ = true;
+    return 0;
+  }
+
   int RelayConnect(const TransHostInfo* host, int cameInOnLocalSerial) override {
     if (!host) return -1;
-    const QByteArray address(host->address,
-                             static_cast<qsizetype>(strnlen(host->address, sizeof host->address)));
-    const QByteArray name(host->name, static_cast<qsizetype>(strnlen(host->name, sizeof host->name)));
+    if (!haveRelayUser_) {
+      setErrorText(QStringLiteral("No handheld user to prove to the Primary PC."));
+      return -1;
+    }
+    const QByteArray address = fieldText(host->address, sizeof host->address);
+    const QByteArray name = fieldText(host->name, sizeof host->name);
+    // By name too: the handshake, not the name, tells whether it is the Primary PC.
     const QString target = QString::fromLatin1(address.isEmpty() ? name : address).trimmed();
     if (target.isEmpty()) {
       setErrorText(QStringLiteral("No Primary PC to connect to."));
@@ -135,7 +156,14 @@ class NetworkTransport : public CTransportBase {
                        .arg(target)
                        .arg(port_)
                        .arg(relaySocket_->errorString()));
-      relaySocket_.reset();
+      dropRelay();
+      return -1;
+    }
+    relaySocket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!relayUser_.hasPassword() && !commlayer::isThisPc(relaySocket_->peerAddress())) {
+      setErrorText(
+          QStringLiteral("The handheld has no password: its data goes to no Primary PC but one on this PC."));
+      dropRelay();
       return -1;
     }
     relayChannel_ = std::make_unique<wire::IODeviceChannel>(relaySocket_.get());
@@ -143,15 +171,21 @@ class NetworkTransport : public CTransportBase {
     options.timeoutMs = timeoutMs_;
     relayLink_ = std::make_unique<wire::ResponderLink>(relayChannel_.get(), options);
     const uint8_t flags = kFlagRelayed | (cameInOnLocalSerial ? kFlagLocalSerial : 0);
-    if (relayLink_->knock(flags, 250, kKnockWaitMs) != wire::ResponderLink::Status::Request) {
-      setErrorText(QStringLiteral("%1 did not answer.").arg(target));
-      relayLink_.reset();
-      relayChannel_.reset();
-      relaySocket_.reset();
+    wire::RefusalMsg refusal;
+    const auto status = relayLink_->knockWithHandshake(relayUser_, flags, 250, commlayer::wakeUpTimeoutMs(),
+                                                       kRelayWaitMs, &refusal);
+    if (status != wire::ResponderLink::Status::Request) {
+      setErrorText(status == wire::ResponderLink::Status::Refused
+                       ? QStringLiteral("%1 refused the relay: %2 (0x%3)")
+                             .arg(target, QString::fromLatin1(refusal.reason))
+                             .arg(refusal.code, 8, 16, QLatin1Char('0'))
+                       : QStringLiteral("%1 did not answer.").arg(target));
+      dropRelay();
       return -1;
     }
     trace(QStringLiteral("Relaying to %1.").arg(target));
     cancelSent_ = false;
+    lastRelayed_ = 0;
     return 0;
   }
 
@@ -162,7 +196,7 @@ class NetworkTransport : public CTransportBase {
     if (!relayLink_) return 0x400A;
     wire::Frame f;
     // The Primary PC may wait on its user for as long as its dialogs stay up.
-    switch (relayLink_->receive(&f, 300000)) {
+    switch (relayLink_->receive(&f, kRelayWaitMs)) {
       case wire::ResponderLink::Status::Request:
         break;
       case wire::ResponderLink::Status::BadFrame:
@@ -170,6 +204,15 @@ class NetworkTransport : public CTransportBase {
       default:
         return wire::linkerr::kLost;
     }
+    // A user block written back keeps the handheld's own password: what came over the
+    // network holds zeros there.
+    if (f.type == wire::cmd::kWriteUserBlock) {
+      bool ok = false;
+      const QByteArray own = relayUser_.hasPassword() ? relayUser_.storedForm : QByteArray();
+      f.payload = withPassword(f.payload, &own, &ok);
+      if (!ok) return wire::linkerr::kBadFrame;
+    }
+    lastRelayed_ = f.type;
     *command = new uint8_t[f.payload.size() + 1];
     (*command)[0] = f.type;
     std::memcpy(*command + 1, f.payload.constData(), static_cast<size_t>(f.payload.size()));
@@ -180,9 +223,15 @@ class NetworkTransport : public CTransportBase {
   int RelaySend(const uint8_t* reply, uint32_t length) override {
     if (!relayLink_) return 0x400A;
     if (!reply || length < 1) return 0x400F;
-    const QByteArray payload(reinterpret_cast<const char*>(reply + 1), length - 1);
+    QByteArray payload(reinterpret_cast<const char*>(reply + 1), length - 1);
     bool sent = false;
     if (reply[0] == wire::frametype::kOk) {
+      // The stored form stays on this PC.
+      if (lastRelayed_ == wire::cmd::kReadUserBlock) {
+        bool ok = false;
+        payload = withPassword(payload, nullptr, &ok);
+        if (!ok) return 0x400F;
+      }
       sent = relayLink_->respond(payload);
     } else if (reply[0] == wire::frametype::kError && length == 5) {
       wire::PayloadReader r(payload);
@@ -201,39 +250,37 @@ class NetworkTransport : public CTransportBase {
   }
 
  private:
-  void dropPeer() {
-    endConversation();
+  void connectionOver() override {
     channel_.reset();
-    if (peer_) peer_->abort();
-    peer_.reset();
-    woken_ = false;
-    peerRelayed_ = false;
-    scanner_.clear();
+    if (fd_ >= 0) listener_->closeGently(fd_);
+    fd_ = -1;
+    listener_->release();
+  }
+
+  void dropRelay() {
+    relayLink_.reset();
+    relayChannel_.reset();
+    relaySocket_.reset();
   }
 
   QString addressText_;
   QHostAddress address_;
   quint16 port_;
   int timeoutMs_;
-  std::unique_ptr<QTcpServer> server_;
-  std::unique_ptr<QTcpSocket> peer_;
-  QElapsedTimer peerAge_;
-  std::unique_ptr<wire::IODeviceChannel> channel_;
-  commlayer::KnockScanner scanner_;
+  std::unique_ptr<commlayer::Listener> listener_;
   bool woken_ = false;
-  bool peerRelayed_ = false;
+  // The connection being accepted or accepted.
+  int fd_ = -1;
+  std::unique_ptr<wire::FdChannel> channel_;
 
+  wire::LinkIdentity relayUser_;
+  bool haveRelayUser_ = false;
   std::unique_ptr<QTcpSocket> relaySocket_;
   std::unique_ptr<wire::IODeviceChannel> relayChannel_;
   std::unique_ptr<wire::ResponderLink> relayLink_;
   bool cancelSent_ = false;
+  uint8_t lastRelayed_ = 0;
 };
-
-void copyText(char* field, size_t size, const QByteArray& text) {
-  const size_t n = qMin(static_cast<size_t>(text.size()), size - 1);
-  std::memcpy(field, text.constData(), n);
-  std::memset(field + n, 0, size - n);
-}
 
 }  // namespace
 

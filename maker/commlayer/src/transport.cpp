@@ -3,10 +3,13 @@
 #include <string>
 
 #include "commlayer/commlayer.h"
+#include "logging.h"
 #include "settings.h"
 #include "wire/frame.h"
 #include "wire/link.h"
 #include "wire/payload.h"
+
+Q_LOGGING_CATEGORY(lcCommlayer, "orvo.commlayer", QtWarningMsg)
 
 namespace {
 
@@ -22,6 +25,7 @@ struct CTransportBase::Impl {
   TransportLogFunc log = nullptr;
   int level = 0;
   std::unique_ptr<wire::RequesterLink> link;
+  TransKeyLookup keys;
 };
 
 CTransportBase::CTransportBase() : d(std::make_unique<Impl>()) {}
@@ -48,7 +52,25 @@ void CTransportBase::setErrorText(const QString& text) {
 }
 
 void CTransportBase::trace(const QString& text) const {
+  qCDebug(lcCommlayer).noquote() << text;
   if (d->log) d->log(text.toUtf8().constData(), d->level);
+}
+
+void CTransportBase::SetKeyLookup(TransKeyLookup lookup) { d->keys = std::move(lookup); }
+
+const TransKeyLookup& CTransportBase::keyLookup() const { return d->keys; }
+
+int CTransportBase::ProvePassword(const char*) { return -1; }
+
+int CTransportBase::GetPeerClaim(TransPeerClaim*) const { return -1; }
+
+int CTransportBase::GetLinkAuth() const { return kTransAuthNone; }
+
+int CTransportBase::SetRelayUser(const char*, uint32_t, const uint8_t*, uint32_t) { return -1; }
+
+void CTransportBase::adoptConversation(std::unique_ptr<wire::RequesterLink> link) {
+  d->link = std::move(link);
+  trace(QStringLiteral("Connection with the handheld accepted."));
 }
 
 int CTransportBase::startConversation(wire::Channel* channel) {
@@ -60,8 +82,7 @@ int CTransportBase::startConversation(wire::Channel* channel) {
   }
   wire::LinkOptions options;
   options.timeoutMs = commlayer::readSettings().responseTimeoutMs;
-  d->link = std::make_unique<wire::RequesterLink>(channel, options);
-  trace(QStringLiteral("Connection with the handheld accepted."));
+  adoptConversation(std::make_unique<wire::RequesterLink>(channel, options));
   return 0;
 }
 

@@ -9,15 +9,73 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <cstring>
+#include <thread>
 
+#include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
 #include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "orvocmn/orvocmn.h"
 #include "testsupport/testenv.h"
+#include "wire/channel.h"
 #include "wire/frame.h"
+#include "wire/handshake.h"
+#include "wire/link.h"
 
 using namespace commlayer::testkit;
+
+namespace {
+
+// The refusal frame a connection gets before the desktop closes it; 0 when none came.
+uint32_t refusalOn(QTcpSocket& socket) {
+  wire::FrameDecoder decoder;
+  QElapsedTimer timer;
+  timer.start();
+  while (!timer.hasExpired(5000)) {
+    if (socket.bytesAvailable() <= 0 && !socket.waitForReadyRead(100)) {
+      if (socket.state() != QAbstractSocket::ConnectedState) break;
+      continue;
+    }
+    const QByteArray bytes = socket.readAll();
+    decoder.feed(bytes.constData(), bytes.size());
+    wire::Frame f;
+    while (decoder.next(&f) == wire::FrameDecoder::Result::Frame) {
+      wire::RefusalMsg refusal;
+      if (f.type == wire::frametype::kRefuse && wire::decodeRefusal(f.payload, &refusal)) return refusal.code;
+    }
+  }
+  return 0;
+}
+
+// The handheld's end of a network connection on a thread of its own: connects, knocks
+// with the handshake and, once in, waits for the desktop to hang up.
+class HandshakingPeer {
+ public:
+  HandshakingPeer(quint16 port, wire::LinkIdentity identity) {
+    thread_ = std::thread([this, port, identity] {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, port);
+      if (!socket.waitForConnected(5000)) return;
+      wire::IODeviceChannel channel(&socket);
+      wire::ResponderLink link(&channel, {});
+      wire::RefusalMsg refusal;
+      status_ = link.knockWithHandshake(identity, 0, 50, 5000, 5000, &refusal);
+      wire::Frame f;
+      if (status_ == wire::ResponderLink::Status::Request) link.receive(&f, 5000);
+    });
+  }
+  ~HandshakingPeer() { join(); }
+  wire::ResponderLink::Status join() {
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+ private:
+  std::thread thread_;
+  wire::ResponderLink::Status status_ = wire::ResponderLink::Status::Timeout;
+};
+
+}  // namespace
 
 TEST(Transports, OpeningFailuresSayWhy) {
   testsupport::TestEnvironment env;
@@ -65,40 +123,52 @@ TEST(Transports, NetworkTransportListensOnLoopbackUnlessTold) {
   EXPECT_EQ(t->GetAttributes() & kTransportAttrNetwork, kTransportAttrNetwork);
   EXPECT_EQ(t->GetAttributes() & kTransportAttrRelayed, 0u);
 
-  // A visitor that sends something else does not wake the transport; a second visitor
-  // is turned away while the first is there.
-  QTcpSocket first, second;
+  // A visitor that sends something else does not wake the transport, and holds nobody
+  // up while it stays.
+  QTcpSocket first;
   first.connectToHost(QHostAddress::LocalHost, port);
   ASSERT_TRUE(first.waitForConnected(2000));
   first.write("GET / HTTP/1.0\r\n\r\n");
   first.waitForBytesWritten(1000);
   QThread::msleep(50);
   EXPECT_NE(t->WakeUpTest(), 0);
-  second.connectToHost(QHostAddress::LocalHost, port);
-  ASSERT_TRUE(second.waitForConnected(2000));
-  EXPECT_NE(t->WakeUpTest(), 0);
-  EXPECT_FALSE(second.waitForReadyRead(500) && second.state() == QAbstractSocket::ConnectedState);
-  EXPECT_EQ(second.state(), QAbstractSocket::UnconnectedState);
 
-  // Now a knock on the first connection wakes it.
-  const QByteArray knock = wire::encodeFrame(0, wire::frametype::kWakeUp, QByteArray("\x01\x00", 2));
-  first.write(knock);
-  first.waitForBytesWritten(1000);
+  // A knock without the network handshake is refused and closed.
+  QTcpSocket old;
+  old.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(old.waitForConnected(2000));
+  old.write(wire::encodeFrame(0, wire::frametype::kWakeUp, QByteArray("\x01\x00", 2)));
+  EXPECT_EQ(refusalOn(old), static_cast<uint32_t>(wire::linkerr::kBadFrame));
+  EXPECT_NE(t->WakeUpTest(), 0);
+
+  // A handheld that knocks with the handshake wakes it (no password on either side, from
+  // this PC: taken).
+  HandshakingPeer handheld(port, {"Pat Doe", 4711, {}});
   QElapsedTimer timer;
   timer.start();
   int woken = 1;
-  while (woken != 0 && !timer.hasExpired(2000)) {
+  while (woken != 0 && !timer.hasExpired(5000)) {
     woken = t->WakeUpTest();
     QThread::msleep(5);
   }
   EXPECT_EQ(woken, 0);
-  EXPECT_EQ(t->Accept(), 0);
-  ASSERT_TRUE(first.waitForReadyRead(1000));
-  EXPECT_TRUE(first.readAll().startsWith(
-      wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, 1)).left(5)));
-  EXPECT_TRUE(t->Link());
+  EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState)
+      << "the silent visitor was not turned away before";
+  ASSERT_EQ(t->Accept(), 0) << t->GetLastErrorString();
+  ASSERT_TRUE(t->Link());
+  EXPECT_TRUE(t->Link()->sealed());
+  EXPECT_EQ(t->GetLinkAuth(), kTransAuthNoPassword);
+  TransPeerClaim claim;
+  ASSERT_EQ(t->GetPeerClaim(&claim), 0);
+  EXPECT_STREQ(claim.userName, "Pat Doe");
+  EXPECT_EQ(claim.userId, 4711u);
+  EXPECT_EQ(claim.hasPassword, 0);
+  EXPECT_STREQ(claim.address, "127.0.0.1");
+  // Once an operation holds the transport, the visitor still waiting is told so.
+  EXPECT_EQ(refusalOn(first), static_cast<uint32_t>(wire::linkerr::kBusy));
   t->Close();
   EXPECT_FALSE(t->Link());
+  EXPECT_EQ(handheld.join(), wire::ResponderLink::Status::Request);
 }
 
 TEST(Transports, HostChecks) {
@@ -120,4 +190,48 @@ TEST(Transports, HostChecks) {
     EXPECT_NE(TransIsSameHost(info.address) & 0xFF, 0);
   }
   EXPECT_NE(TransGetHostInfo(nullptr), 0);
+}
+
+// A network connection accepted elsewhere opens with the same handshake: the hello
+// wakes the transport, an old knock is refused.
+TEST(Transports, AConnectionAcceptedElsewhereOpensWithTheHandshake) {
+  testsupport::TestEnvironment env;
+  for (bool oldKnock : {false, true}) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    std::unique_ptr<HandshakingPeer> handheld;
+    QTcpSocket old;
+    if (oldKnock) {
+      old.connectToHost(QHostAddress::LocalHost, server.serverPort());
+      ASSERT_TRUE(old.waitForConnected(2000));
+      old.write(wire::encodeFrame(0, wire::frametype::kWakeUp, QByteArray("\x01\x00", 2)));
+      old.waitForBytesWritten(1000);
+    } else {
+      handheld =
+          std::make_unique<HandshakingPeer>(server.serverPort(), wire::LinkIdentity{"Pat Doe", 4711, {}});
+    }
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+    wire::FdChannel channel(static_cast<int>(socket->socketDescriptor()), false, true);
+    std::unique_ptr<CTransportBase> t(
+        commlayer::makeNetworkChannelTransport(&channel, socket->peerAddress()));
+    ASSERT_EQ(t->OpenFirst(), 0);
+    if (oldKnock) {
+      QElapsedTimer timer;
+      timer.start();
+      while (std::string(t->GetLastErrorString()).empty() && !timer.hasExpired(5000)) {
+        EXPECT_NE(t->WakeUpTest(), 0);
+        QThread::msleep(5);
+      }
+      EXPECT_EQ(refusalOn(old), static_cast<uint32_t>(wire::linkerr::kBadFrame));
+      continue;
+    }
+    ASSERT_EQ(waitAndAccept(t.get()), 0) << t->GetLastErrorString();
+    EXPECT_TRUE(t->Link()->sealed());
+    EXPECT_EQ(t->GetLinkAuth(), kTransAuthNoPassword);
+    EXPECT_EQ(t->GetAttributes() & kTransportAttrNetwork, kTransportAttrNetwork);
+    t->Close();
+    socket->abort();
+    EXPECT_EQ(handheld->join(), wire::ResponderLink::Status::Request);
+  }
 }

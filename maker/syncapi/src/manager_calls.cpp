@@ -12,6 +12,11 @@
 
 using namespace syncapi;
 
+static_assert(kSyncLinkLine == static_cast<int32_t>(wire::LinkAuth::None));
+static_assert(kSyncLinkPasswordMatched == static_cast<int32_t>(wire::LinkAuth::Matched));
+static_assert(kSyncLinkNoPassword == static_cast<int32_t>(wire::LinkAuth::NoPassword));
+static_assert(kSyncLinkNotMatched == static_cast<int32_t>(wire::LinkAuth::NotMatched));
+
 namespace {
 
 // Database list answers are fetched in pieces of this many records.
@@ -67,6 +72,8 @@ int32_t SyncInit(CTransportBase* transport) {
   s.link = nullptr;
   if (!transport || !transport->Link()) return kSyncErrNotInitialised;
   s.link = transport->Link();
+  s.provenName = s.link->sealed() ? s.link->hello().userName : QByteArray();
+  s.provenUserId = s.link->sealed() ? s.link->hello().userId : 0;
   if (s.wait) {
     s.link->setIdle(s.wait);
   } else {
@@ -120,10 +127,14 @@ int32_t SyncReadUserBlock(SyncUserBlock* block) {
   wire::PayloadReader rd(answer);
   wire::UserBlockMsg m;
   if (!wire::get(rd, &m) || !rd.atEnd()) return badAnswer();
+  const Session& s = session();
+  const bool network = s.link->sealed();
+  // The handshake proved a password for one user: a block of another is no answer.
+  if (network && (m.name != s.provenName || m.userId != s.provenUserId)) return badAnswer();
   std::memset(block, 0, sizeof *block);
   copyText(block->name, sizeof block->name, m.name);
   block->nameLength = static_cast<uint32_t>(qMin<qsizetype>(m.name.size(), sizeof block->name - 1));
-  std::memcpy(block->password, m.password.constData(), static_cast<size_t>(m.password.size()));
+  if (!network) std::memcpy(block->password, m.password.constData(), static_cast<size_t>(m.password.size()));
   block->passwordLength = static_cast<uint32_t>(m.password.size());
   block->lastSyncTime = m.lastSyncTime;
   block->lastPcId = m.lastPcId;
@@ -139,14 +150,31 @@ int32_t SyncWriteUserBlock(const SyncUserBlock* block) {
   m.name = fieldText(block->name, sizeof block->name);
   if (block->nameLength < static_cast<uint32_t>(m.name.size()))
     m.name.truncate(static_cast<qsizetype>(block->nameLength));
-  m.password = QByteArray(reinterpret_cast<const char*>(block->password), block->passwordLength);
+  Session& s = session();
+  const bool network = s.link && s.link->sealed();
+  // The stored form never goes over the network; the handheld keeps its own.
+  m.password = network ? QByteArray(static_cast<qsizetype>(block->passwordLength), '\0')
+                       : QByteArray(reinterpret_cast<const char*>(block->password), block->passwordLength);
   m.lastSyncTime = block->lastSyncTime;
   m.lastPcId = block->lastPcId;
   m.userId = block->userId;
   m.reserved = QByteArray(reinterpret_cast<const char*>(block->reserved), 8);
   wire::PayloadWriter w;
   wire::put(w, m);
-  return call(wire::cmd::kWriteUserBlock, w.data());
+  const int32_t r = call(wire::cmd::kWriteUserBlock, w.data());
+  if (r == 0 && network) {
+    s.provenName = m.name;
+    s.provenUserId = m.userId;
+  }
+  return r;
+}
+
+int32_t SyncReadLinkAuth(int32_t* auth) {
+  if (!auth) return kSyncErrLocalParameter;
+  const Session& s = session();
+  if (!s.link) return kSyncErrNotInitialised;
+  *auth = static_cast<int32_t>(s.link->auth());
+  return 0;
 }
 
 int32_t SyncReadProdCompInfo(SyncProdCompInfo* info) {

@@ -69,6 +69,9 @@ struct Session {
   void (*wait)() = nullptr;
   // Started at every exchange: SyncYieldCycles only asks when the line has been quiet.
   QElapsedTimer lastExchange;
+  // Over a network connection: the user the handshake proved (or the last one written).
+  QByteArray provenName;
+  uint32_t provenUserId = 0;
 };
 
 Session& session();

@@ -1,6 +1,7 @@
 #include "wire/channel.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <QAbstractSocket>
 #include <QSerialPort>
@@ -86,7 +87,10 @@ FdChannel::~FdChannel() {
 bool FdChannel::write(const char* data, qsizetype size) {
   while (size > 0) {
     if (fd_ < 0) return false;
-    const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
+    // A socket whose peer is gone must fail the write, not end the process.
+    ssize_t n = socket_ ? ::send(fd_, data, static_cast<size_t>(size), MSG_NOSIGNAL) : -1;
+    if (n < 0 && socket_ && errno == ENOTSOCK) socket_ = false;
+    if (!socket_) n = ::write(fd_, data, static_cast<size_t>(size));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {

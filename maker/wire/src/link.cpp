@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "wire/payload.h"
+#include "wire/seal.h"
 
 namespace wire {
 
@@ -24,6 +25,19 @@ constexpr int kFrameGraceMs = 150000;
 LinkBase::LinkBase(Channel* channel, const LinkOptions& options)
     : channel_(channel), options_(options), readBuffer_(65536, Qt::Uninitialized) {}
 
+LinkBase::~LinkBase() = default;
+
+void LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload,
+                              qsizetype size) {
+  if (!sealer_) {
+    appendFrame(out, seq, type, payload, size);
+    return;
+  }
+  sealScratch_.resize(size + FrameSealer::kOverhead);
+  sealer_->seal(seq, type, payload, size, sealScratch_.data());
+  appendFrame(out, seq, type, sealScratch_.constData(), sealScratch_.size());
+}
+
 bool LinkBase::sendRaw(const QByteArray& bytes) {
   if (!channel_->write(bytes.constData(), bytes.size())) return false;
   counters_.bytesOut += bytes.size();
@@ -33,7 +47,7 @@ bool LinkBase::sendRaw(const QByteArray& bytes) {
 
 bool LinkBase::sendFrame(uint8_t seq, uint8_t type, const QByteArray& payload, QByteArray* keep) {
   QByteArray bytes;
-  appendFrame(bytes, seq, type, payload.constData(), payload.size());
+  appendOutgoing(bytes, seq, type, payload.constData(), payload.size());
   const bool ok = sendRaw(bytes);
   if (keep) *keep = std::move(bytes);
   return ok;
@@ -56,6 +70,11 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
     skippedMark = decoder_.skipped();
     if (result == FrameDecoder::Result::Frame) {
       ++counters_.framesIn;
+      // A sealed frame that does not open is damaged, whatever its checksum said.
+      if (sealer_ && !sealer_->open(frame->seq, frame->type, &frame->payload)) {
+        ++counters_.damaged;
+        return Wait::Damaged;
+      }
       return Wait::Frame;
     }
     if (result == FrameDecoder::Result::Damaged) {
@@ -115,7 +134,7 @@ int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByt
   if (failure_) return failure_;
   seq_ = seq_ == 255 ? 1 : static_cast<uint8_t>(seq_ + 1);
   QByteArray request;
-  appendFrame(request, seq_, command, payload.constData(), payload.size());
+  appendOutgoing(request, seq_, command, payload.constData(), payload.size());
   if (!sendRaw(request)) return fail(linkerr::kLost);
 
   const bool serial = !channel_->reliable();
@@ -172,30 +191,83 @@ int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByt
   }
 }
 
+// ---------------------------------------------------------------- handshake
+
+void LinkBase::sendRefusal(uint32_t code, const QByteArray& reason) {
+  sendFrame(0, frametype::kRefuse, encodeRefusal({code, reason}));
+}
+
+int32_t LinkBase::readHandshakeFrame(Frame* frame, int timeoutMs, RefusalMsg* refusal) {
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (int knocks = 0;; ++knocks) {
+    switch (readFrame(frame, qMax(1, msUntil(until)))) {
+      case Wait::Frame:
+        break;
+      case Wait::Damaged:
+        return linkerr::kBadFrame;
+      case Wait::Timeout:
+      case Wait::Closed:
+        return linkerr::kLost;
+    }
+    // Knocks sent before the challenge arrived are still coming in.
+    if (frame->type == frametype::kHello && knocks < 256) continue;
+    if (frame->type != frametype::kRefuse) return 0;
+    if (!decodeRefusal(frame->payload, refusal)) return linkerr::kBadFrame;
+    return static_cast<int32_t>(refusal->code);
+  }
+}
+
+int32_t RequesterLink::challenge(const QByteArray& helloPayload, int waitMs) {
+  if (!decodeHello(helloPayload, &hello_)) return refuse(linkerr::kBadFrame, "the hello does not add up");
+  if (hello_.version != kProtocolVersion) return refuse(linkerr::kVersion, "another protocol version");
+  challengeNonce_ = Handshake::nonce();
+  const QByteArray challengePayload = encodeChallenge({kProtocolVersion, challengeNonce_});
+  if (!sendFrame(0, frametype::kChallenge, challengePayload)) return fail(linkerr::kLost);
+  transcript_ = Handshake::transcript(helloPayload, challengePayload);
+  Frame f;
+  RefusalMsg refusal;
+  if (const int32_t r = readHandshakeFrame(&f, waitMs, &refusal)) return fail(r);
+  if (f.type != frametype::kProof || !decodeProof(f.payload, &peerProof_))
+    return refuse(linkerr::kBadFrame, "the handheld did not send its proof");
+  return 0;
+}
+
+int32_t RequesterLink::proveWith(const QByteArray& key, LinkAuth auth) {
+  if (failure_) return failure_;
+  if (!Handshake::sameProof(peerProof_.proof,
+                            Handshake::proof(key, Role::Handheld, transcript_, peerProof_.header))) {
+    return refuse(linkerr::kNotProven, "the password does not match");
+  }
+  SessionKeys keys;
+  Handshake::deriveKeys(key, hello_.nonce, challengeNonce_, transcript_, &keys);
+  auto sealer = std::make_unique<FrameSealer>(keys, Role::Desktop);
+  if (!sealer->receiveFrom(peerProof_.header)) return refuse(linkerr::kBadFrame, "a broken proof");
+  const ProofMsg mine{Handshake::proof(key, Role::Desktop, transcript_, sealer->header()), sealer->header()};
+  if (!sendFrame(0, frametype::kProof, encodeProof(mine))) return fail(linkerr::kLost);
+  sealer_ = std::move(sealer);
+  auth_ = auth;
+  return 0;
+}
+
+int32_t RequesterLink::refuse(int32_t code, const QByteArray& reason) {
+  if (!failure_) sendRefusal(static_cast<uint32_t>(code), reason);
+  return fail(code);
+}
+
 // ---------------------------------------------------------------- ResponderLink
 
-ResponderLink::Status ResponderLink::knock(uint8_t flags, int intervalMs, int totalMs) {
+ResponderLink::Status ResponderLink::repeatUntilAnswered(uint8_t type, const QByteArray& payload,
+                                                         int intervalMs, int totalMs,
+                                                         const std::function<bool(Frame&)>& answered) {
   const auto until = Clock::now() + std::chrono::milliseconds(totalMs);
-  QByteArray hello;
-  hello.append(static_cast<char>(kProtocolVersion));
-  hello.append(static_cast<char>(flags));
   while (Clock::now() < until) {
-    if (!sendFrame(0, frametype::kWakeUp, hello)) return Status::Closed;
+    if (!sendFrame(0, type, payload)) return Status::Closed;
     const auto next = qMin(until, Clock::now() + std::chrono::milliseconds(intervalMs));
     while (Clock::now() < next) {
       Frame f;
       switch (readFrame(&f, qMax(1, msUntil(next)))) {
         case Wait::Frame:
-          if (f.type == frametype::kWakeUpAck) {
-            connected_ = true;
-            return Status::Request;
-          }
-          if (frametype::isRequest(f.type)) {
-            connected_ = true;
-            pending_ = std::move(f);
-            havePending_ = true;
-            return Status::Request;
-          }
+          if (answered(f)) return Status::Request;
           break;
         case Wait::Damaged:
           if (channel_->reliable()) return Status::BadFrame;
@@ -209,6 +281,85 @@ ResponderLink::Status ResponderLink::knock(uint8_t flags, int intervalMs, int to
     }
   }
   return Status::Timeout;
+}
+
+ResponderLink::Status ResponderLink::knock(uint8_t flags, int intervalMs, int totalMs) {
+  QByteArray hello;
+  hello.append(static_cast<char>(kProtocolVersion));
+  hello.append(static_cast<char>(flags));
+  return repeatUntilAnswered(frametype::kWakeUp, hello, intervalMs, totalMs, [this](Frame& f) {
+    if (f.type == frametype::kWakeUpAck) {
+      connected_ = true;
+      return true;
+    }
+    if (frametype::isRequest(f.type)) {
+      connected_ = true;
+      pending_ = std::move(f);
+      havePending_ = true;
+      return true;
+    }
+    return false;
+  });
+}
+
+ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& identity, uint8_t flags,
+                                                        int intervalMs, int totalMs, int answerWaitMs,
+                                                        RefusalMsg* refusal) {
+  *refusal = {};
+  HelloMsg hello;
+  hello.version = kProtocolVersion;
+  hello.flags = flags;
+  hello.userName = identity.userName;
+  hello.userId = identity.userId;
+  hello.salt = identity.salt();
+  hello.nonce = Handshake::nonce();
+  const QByteArray helloPayload = encodeHello(hello);
+  Frame answer;
+  const Status knocked =
+      repeatUntilAnswered(frametype::kHello, helloPayload, intervalMs, totalMs, [&](Frame& f) {
+        answer = std::move(f);
+        return true;
+      });
+  if (knocked != Status::Request) return knocked;
+  // Refuses on this side: the desktop hears why, the caller too.
+  auto refuse = [&](int32_t code, const char* why) {
+    refusal->code = static_cast<uint32_t>(code);
+    refusal->reason = why;
+    sendRefusal(refusal->code, refusal->reason);
+    return Status::Refused;
+  };
+  if (answer.type == frametype::kRefuse) {
+    if (!decodeRefusal(answer.payload, refusal)) *refusal = {static_cast<uint32_t>(linkerr::kBadFrame), {}};
+    return Status::Refused;
+  }
+  ChallengeMsg challenge;
+  if (answer.type != frametype::kChallenge || !decodeChallenge(answer.payload, &challenge))
+    return refuse(linkerr::kBadFrame, "the desktop did not answer with the network handshake");
+  if (challenge.version != kProtocolVersion) return refuse(linkerr::kVersion, "another protocol version");
+  connected_ = true;
+
+  const QByteArray key = identity.key();
+  const QByteArray transcript = Handshake::transcript(helloPayload, answer.payload);
+  SessionKeys keys;
+  Handshake::deriveKeys(key, hello.nonce, challenge.nonce, transcript, &keys);
+  auto sealer = std::make_unique<FrameSealer>(keys, Role::Handheld);
+  const ProofMsg mine{Handshake::proof(key, Role::Handheld, transcript, sealer->header()), sealer->header()};
+  if (!sendFrame(0, frametype::kProof, encodeProof(mine))) return Status::Closed;
+
+  Frame f;
+  const int32_t got = readHandshakeFrame(&f, answerWaitMs, refusal);
+  if (got == linkerr::kLost) return Status::Closed;
+  if (got != 0) return refusal->code != 0 ? Status::Refused : Status::BadFrame;
+  ProofMsg theirs;
+  if (f.type != frametype::kProof || !decodeProof(f.payload, &theirs))
+    return refuse(linkerr::kBadFrame, "the desktop did not prove the password");
+  if (!Handshake::sameProof(theirs.proof, Handshake::proof(key, Role::Desktop, transcript, theirs.header)) ||
+      !sealer->receiveFrom(theirs.header)) {
+    return refuse(linkerr::kNotProven, "the desktop did not prove the password");
+  }
+  sealer_ = std::move(sealer);
+  auth_ = key.isEmpty() ? LinkAuth::NoPassword : LinkAuth::Matched;
+  return Status::Request;
 }
 
 ResponderLink::Status ResponderLink::receive(Frame* request, int idleMs) {

@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "-WIZ(-P01(-C01,-C02))"},
         LoopCase{"a 16-digit number ends the script",
                  kStart + ">DEFAULTFLAG 1234567890123456\n>CAPTION -C01 0 0 9 9 a\n", "-WIZ(-P01)"},
+        LoopCase{"arguments missing at the end: the control reads what it can",
+                 kStart + ">CAPTION -C01 0 0 9 9 x\n>CAPTION -C02 5", "-WIZ(-P01(-C01,-C02))"},
         LoopCase{"END ends the script", kStart + ">END\n>CAPTION -C01 0 0 9 9 x\n", "-WIZ(-P01)"},
         LoopCase{"ENDGROUP without a group climbs from the page to the wizard",
                  kStart + ">ENDGROUP\n>CAPTION -C01 0 0 9 9 x\n", "-WIZ(-P01,-C01)"},

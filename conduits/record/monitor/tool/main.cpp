@@ -74,7 +74,9 @@ class Line {
       }
       channel_ = std::make_unique<wire::IODeviceChannel>(port_.get());
     }
-    transport_.reset(commlayer::makeChannelTransport(channel_.get()));
+    // A TCP connection opens with the network handshake (no password, this PC only).
+    transport_.reset(socket_ ? commlayer::makeNetworkChannelTransport(channel_.get(), socket_->peerAddress())
+                             : commlayer::makeChannelTransport(channel_.get()));
     transport_->OpenFirst();
     transport_->OpenSecond();
     QElapsedTimer waited;

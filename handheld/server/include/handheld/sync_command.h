@@ -13,7 +13,9 @@
 //                          commands with OK, ring, and connect when answered (ATA)
 //   --modem dial:NUMBER    on the serial line, dial out through a modem (ATDT) and wait
 //                          for CONNECT
-//   --tcp HOST:PORT        connect to the desktop's network transport
+//   --tcp HOST:PORT        connect to the desktop's network transport (the connection
+//                          opens with the handshake that proves the user's password)
+//   --from ADDRESS         with --tcp: connect from this local address
 //   --baud N               speed of the serial line (default 115200)
 //   --line-speed N         limit the line to N baud in both directions (also set by the
 //                          device's fault plan)

@@ -23,13 +23,16 @@ struct SyncServerOptions {
   // Line speed limit in baud on top of the device's fault plan (0 = none).
   int lineSpeed = 0;
   uint8_t wakeFlags = 0;
+  // A network connection: knock with the handshake, which proves the user's stored
+  // password form; the frames after it are sealed and the stored form never goes out.
+  bool networkHandshake = false;
   // Called once when the desktop has answered the knock.
   std::function<void()> onConnected;
 };
 
 class SyncServer {
  public:
-  enum class Outcome { Completed, NoAnswer, LineDropped, TimedOut, PlannedDrop, BadFrames };
+  enum class Outcome { Completed, NoAnswer, LineDropped, TimedOut, PlannedDrop, BadFrames, Refused };
 
   SyncServer(Device& device, wire::Channel& channel, const SyncServerOptions& options = {});
   ~SyncServer();

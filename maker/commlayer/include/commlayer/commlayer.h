@@ -5,6 +5,15 @@
 // woken them, accepts the connection of the one that has, and hands it to syncapi's
 // SyncInit. The network transport also serves the relay to a Primary PC.
 //
+// Network connections open with a handshake (docs/wire-protocol.md, "Network
+// handshake"): the handheld proves its user's stored password form and the desktop
+// proves the same form, and every frame after it is sealed. The desktop finds the form
+// through the key lookup the manager gives (SetKeyLookup); a handheld with a password
+// this PC does not hold makes Accept answer kTransNeedsPassword, and the form is then
+// made from what the person at the PC types (ProvePassword). With no password on either
+// side only a peer on this PC is taken. Serial, modem and pseudo-terminal lines have no
+// handshake: they are a physical link.
+//
 // The transports read their settings themselves: the serial and modem port from the
 // conduit registry (core strings 0 and 1), and from section "Vexlink Manager":
 // DirectBaudRate, ModemBaudRate, ModemType, ModemInitString, IPAddress (the address the
@@ -12,6 +21,7 @@
 // ResponseTimeout (milliseconds of silence after which the handheld counts as gone,
 // default 6000).
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QString;
@@ -29,6 +39,34 @@ constexpr uint32_t kTransportAttrRelayed = 0x80000000;
 
 // Trace lines of a transport, with the level given to SetLogFunc.
 using TransportLogFunc = void (*)(const char* text, int level);
+
+// Accept on a network transport: the handheld has a password this PC does not hold for
+// its user. Ask the person at the PC, then ProvePassword (or Close to refuse).
+constexpr int kTransNeedsPassword = 1;
+
+// How the connection was opened (GetLinkAuth).
+constexpr int kTransAuthNone = 0;        // no handshake: a serial, modem or pseudo-terminal line
+constexpr int kTransAuthMatched = 1;     // both ends proved the user's stored password form
+constexpr int kTransAuthNoPassword = 2;  // neither end has a password; the peer is this PC
+constexpr int kTransAuthNotMatched = 3;  // refused: a proof failed or no password was given
+
+// What this PC holds for the user a handheld claims over the network: whether it has an
+// account for that name (else that id), and the account's stored password form (all
+// zero: no password).
+struct TransUserKey {
+  int found = 0;
+  uint8_t stored[32] = {};
+};
+using TransKeyLookup = std::function<TransUserKey(const char* userName, uint32_t userId)>;
+
+// The user a handheld claims in the network handshake, and where it connects from.
+struct TransPeerClaim {
+  char userName[64];
+  uint32_t userId;
+  int hasPassword;  // the handheld has a password
+  int relayed;      // it comes through a relaying PC
+  char address[64];
+};
 
 // This PC's host information (300 bytes): name, address and subnet mask, NUL-terminated.
 struct TransHostInfo {
@@ -68,6 +106,18 @@ class CTransportBase {
   // The conversation with the accepted handheld; null before Accept and after Close.
   wire::RequesterLink* Link() const;
 
+  // Network handshake, on the listening transport (the others answer -1 or nothing).
+  // Where the stored password form of a claimed user comes from (none: no accounts).
+  void SetKeyLookup(TransKeyLookup lookup);
+  // After Accept answered kTransNeedsPassword: the text the person at the PC typed. The
+  // stored form is made from it with the handheld's salt and the handshake finishes: 0
+  // when the proofs hold, else the refusal's code (the connection is then refused).
+  virtual int ProvePassword(const char* typed);
+  // The claimed user of the connection being accepted or accepted; -1 when none.
+  virtual int GetPeerClaim(TransPeerClaim* claim) const;
+  // kTransAuth* of the current or the last refused connection.
+  virtual int GetLinkAuth() const;
+
   // Relay, on the transport the handheld is connected to: sends one relayed command
   // (the request type byte followed by its payload) and gives the handheld's answer in
   // the same form (kOk or kError type byte, payload) in a buffer to hand back with
@@ -76,8 +126,17 @@ class CTransportBase {
 
   // Relay, on a network transport made for the purpose (the others answer -1).
   virtual int RelayStartup();
+  // The handheld's user as its user block on this PC's line gives it: the relay proves
+  // this stored form to the Primary PC (both desktops hold it). Needed before
+  // RelayConnect.
+  virtual int SetRelayUser(const char* userName, uint32_t userId, const uint8_t* stored,
+                           uint32_t storedLength);
   // Connects to the Primary PC (its address when set, else its name) and knocks there as
-  // the handheld would; 0 = the Primary PC answered.
+  // the handheld would, with the handshake: 0 = the Primary PC proved the same password
+  // form (with none on either side, only a Primary PC on this PC is taken). Every frame
+  // after it is sealed; the stored form never goes to the Primary PC (a relayed user
+  // block goes with its password field zeroed, and one written back keeps the
+  // handheld's own).
   virtual int RelayConnect(const TransHostInfo* host, int cameInOnLocalSerial);
   // The next command of the Primary PC, in a buffer to hand back with TransReturnRcvBuf.
   virtual int RelayReceive(uint8_t** command, uint32_t* length);
@@ -93,7 +152,11 @@ class CTransportBase {
   void trace(const QString& text) const;
   // Makes the conversation over channel, answering the knock first.
   int startConversation(wire::Channel* channel);
+  // Takes a conversation whose handshake is done.
+  void adoptConversation(std::unique_ptr<wire::RequesterLink> link);
   void endConversation();
+  // The key lookup given by SetKeyLookup (may be empty).
+  const TransKeyLookup& keyLookup() const;
 
  private:
   struct Impl;

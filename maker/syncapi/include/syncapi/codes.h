@@ -29,6 +29,12 @@ constexpr int32_t kSyncErrConnectionLost = 0x10006410;
 constexpr int32_t kSyncErrBadAnswer = 0x10002002;
 constexpr int32_t kSyncErrNoisyLine = 0x10002003;
 constexpr int32_t kSyncErrProtocolVersion = 0x10002005;
+// The network handshake refused the connection: the peer did not prove the user's
+// password; the PC is busy with another operation; no password on either side and the
+// peer is not this PC.
+constexpr int32_t kSyncErrNotProven = 0x10002006;
+constexpr int32_t kSyncErrBusy = 0x10002007;
+constexpr int32_t kSyncErrNotLocal = 0x10002008;
 
 // A communication error, as the conduits test it.
 constexpr bool SyncIsCommsError(int32_t code) { return code != -1 && (code & 0x2000) != 0; }

@@ -19,7 +19,11 @@ class CTransportBase;
 
 // ---------------------------------------------------------------- records
 
-// The handheld's user block (156 bytes, byte-exact).
+// The handheld's user block (156 bytes, byte-exact). Over a network connection the
+// password field holds zeros both ways (passwordLength still tells whether the handheld
+// has a password): the stored form never crosses the network, the connection's
+// handshake proved it (SyncReadLinkAuth), and the handheld keeps its own when the block
+// is written back.
 struct SyncUserBlock {
   char name[64];  // NUL-terminated
   uint32_t nameLength;
@@ -210,6 +214,8 @@ int32_t ProcessCmdLineParameters();
 int32_t SyncInit(CTransportBase* transport);
 int32_t SyncDeInit(int32_t reserved = 0);
 int32_t SyncEndOfSync(int16_t status);
+// Over a network connection a block whose user name or id is not the one the handshake
+// proved (or the last one written) breaks the protocol (0x10002002).
 int32_t SyncReadUserBlock(SyncUserBlock* block);
 int32_t SyncWriteUserBlock(const SyncUserBlock* block);
 int32_t SyncReadProdCompInfo(SyncProdCompInfo* info);
@@ -228,6 +234,13 @@ int32_t SyncReadSysDateTime(SyncDateTime* dateTime);
 int32_t SyncWriteHandheldLog(const char* text);
 int32_t SyncCallRemoteModule(SyncCallRemoteModuleBlock* call);
 int32_t SyncRebootSystem();
+// How the connection to the handheld was opened, for the password check:
+constexpr int32_t kSyncLinkLine = 0;             // a serial, modem or pseudo-terminal line: the
+                                                 // user block carries the stored form
+constexpr int32_t kSyncLinkPasswordMatched = 1;  // network: the handshake proved the user's password
+constexpr int32_t kSyncLinkNoPassword = 2;       // network: neither side has a password
+constexpr int32_t kSyncLinkNotMatched = 3;       // network: refused (see CTransportBase::GetLinkAuth)
+int32_t SyncReadLinkAuth(int32_t* auth);
 // Relay: checks one command received from the Primary PC (type byte and payload) before
 // it is sent on to the handheld; 0 when it may go.
 int32_t SyncPreSendCmd(const uint8_t* buffer, uint32_t length);

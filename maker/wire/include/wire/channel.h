@@ -63,6 +63,7 @@ class FdChannel : public Channel {
   int fd_;
   bool owned_;
   bool reliable_;
+  bool socket_ = true;  // until a send says otherwise
 };
 
 // Two connected ends in memory, safe to use from two threads (one end each).

@@ -24,6 +24,11 @@ constexpr uint8_t kWakeUp = 0x60;     // handheld: "sync button pressed", repeat
 constexpr uint8_t kWakeUpAck = 0x61;  // desktop: the knock was heard
 constexpr uint8_t kNak = 0x62;        // "your last frame arrived damaged; send it again"
 constexpr uint8_t kCancel = 0x63;     // a relaying desktop: the operation was cancelled there
+// The network handshake (handshake.h), before any request on a network connection.
+constexpr uint8_t kHello = 0x64;      // handheld: the knock on a network connection, with its user
+constexpr uint8_t kChallenge = 0x65;  // desktop: the answer to the hello, with its nonce
+constexpr uint8_t kProof = 0x66;      // either side: proof of the stored password form
+constexpr uint8_t kRefuse = 0x67;     // either side: the connection ends, with a code and why
 constexpr uint8_t kOk = 0x80;         // response: success, results in the payload
 constexpr uint8_t kError = 0x81;      // response: u32 result code
 constexpr bool isRequest(uint8_t type) { return type >= 0x01 && type <= 0x5F; }
@@ -54,6 +59,9 @@ class FrameDecoder {
   explicit FrameDecoder(int maxPayload = kMaxPayload);
 
   void feed(const char* data, qsizetype size);
+  // Bytes held that no frame has taken yet (the rest of a read after a frame).
+  QByteArray pending() const { return buf_.mid(pos_); }
+  void setMaxPayload(int maxPayload) { maxPayload_ = maxPayload; }
   Result next(Frame* frame);
   // Drops everything held.
   void clear();

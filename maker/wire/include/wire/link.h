@@ -4,12 +4,18 @@
 // that can damage bytes, a damaged frame is answered with a NAK and sent again, and a
 // request met by silence is sent again; on a reliable stream a damaged frame ends the
 // conversation. Silence longer than the time-out ends it too: no call ever hangs.
+//
+// A network connection opens with the handshake of handshake.h (knockWithHandshake on
+// the handheld's end, challenge and proveWith on the desktop's); from then on every
+// frame is sealed (seal.h), and a frame that fails to open ends the link.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "wire/channel.h"
 #include "wire/frame.h"
+#include "wire/handshake.h"
 
 namespace wire {
 
@@ -21,7 +27,13 @@ constexpr int32_t kBadFrame = 0x10002002;       // the peer sent frames that bre
 constexpr int32_t kNoisyLine = 0x10002003;      // frames kept arriving damaged after every resend
 constexpr int32_t kVersion = 0x10002005;        // the peer speaks another protocol version
 constexpr int32_t kDesktopCancel = 0x10004411;  // a relaying desktop cancelled the operation
+// Refusals of the network handshake.
+constexpr int32_t kNotProven = 0x10002006;  // the peer did not prove the user's password
+constexpr int32_t kBusy = 0x10002007;       // the desktop is busy with another operation
+constexpr int32_t kNotLocal = 0x10002008;   // no password on either side, and the peer is not this PC
 }  // namespace linkerr
+
+class FrameSealer;
 
 struct LinkOptions {
   // Silence after which the peer counts as gone, in milliseconds.
@@ -46,7 +58,7 @@ struct LinkCounters {
 class LinkBase {
  public:
   LinkBase(Channel* channel, const LinkOptions& options);
-  virtual ~LinkBase() = default;
+  virtual ~LinkBase();
   LinkBase(const LinkBase&) = delete;
   LinkBase& operator=(const LinkBase&) = delete;
 
@@ -57,6 +69,9 @@ class LinkBase {
   const LinkCounters& counters() const { return counters_; }
   // Bytes that arrived before the link was made (the rest of a wake-up read).
   void preload(const char* data, qsizetype size) { decoder_.feed(data, size); }
+  // Whether the frames are sealed, and how the handshake opened the link.
+  bool sealed() const { return sealer_ != nullptr; }
+  LinkAuth auth() const { return auth_; }
 
  protected:
   enum class Wait { Frame, Timeout, Closed, Damaged };
@@ -64,15 +79,28 @@ class LinkBase {
   Wait readFrame(Frame* frame, int timeoutMs);
   bool sendRaw(const QByteArray& bytes);
   bool sendFrame(uint8_t seq, uint8_t type, const QByteArray& payload, QByteArray* keep = nullptr);
+  // One frame as it goes on the line (sealed once the handshake is done).
+  void appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
   // After a damaged frame on a serial line: drop what is held and whatever arrives until
   // the line has been quiet for a moment.
   void flushInput();
+  // The handshake's end: frames from now on are sealed with the keys.
+  bool startSealing(const SessionKeys& keys, Role role, const QByteArray& peerHeader,
+                    std::unique_ptr<FrameSealer> sealer, LinkAuth auth);
+  // Sends the handshake's refusal frame.
+  void sendRefusal(uint32_t code, const QByteArray& reason);
+  // Waits for the next handshake frame, passing over repeated knocks. Frame, or the
+  // link code of what went wrong (a refusal from the peer: its code, *refusal says why).
+  int32_t readHandshakeFrame(Frame* frame, int timeoutMs, RefusalMsg* refusal);
 
   Channel* channel_;
   LinkOptions options_;
   FrameDecoder decoder_;
   LinkCounters counters_;
   QByteArray readBuffer_;
+  QByteArray sealScratch_;
+  std::unique_ptr<FrameSealer> sealer_;
+  LinkAuth auth_ = LinkAuth::None;
 };
 
 class RequesterLink : public LinkBase {
@@ -93,21 +121,46 @@ class RequesterLink : public LinkBase {
   // Marks the link failed with a code (an answer that broke the protocol); returns it.
   int32_t fail(int32_t code);
 
+  // The desktop's side of the network handshake, once the hello has come (its payload):
+  // sends the challenge and waits up to waitMs for the handheld's proof. 0 or a link
+  // code (the link has then failed; a refusal from the handheld gives its code).
+  int32_t challenge(const QByteArray& helloPayload, int waitMs);
+  // The user the hello claims (valid after challenge()).
+  const HelloMsg& hello() const { return hello_; }
+  // Checks the handheld's proof with the stored form this desktop holds for the user
+  // (empty: no password). It holds: sends this desktop's proof, seals the link as auth
+  // says, 0. It fails: refuses with kNotProven and fails the link with it.
+  int32_t proveWith(const QByteArray& key, LinkAuth auth);
+  // Ends the handshake with a refusal frame; the link fails with the code.
+  int32_t refuse(int32_t code, const QByteArray& reason);
+
  private:
   uint8_t seq_ = 0;
   int32_t failure_ = 0;
   bool relayCancel_ = false;
+  // The handshake in progress.
+  HelloMsg hello_;
+  QByteArray transcript_;
+  QByteArray challengeNonce_;
+  ProofMsg peerProof_;
 };
 
 class ResponderLink : public LinkBase {
  public:
   using LinkBase::LinkBase;
 
-  enum class Status { Request, Timeout, Closed, BadFrame };
+  enum class Status { Request, Timeout, Closed, BadFrame, Refused };
 
   // Knocks (sends wake-ups every intervalMs) until the desktop answers or totalMs pass.
   // Status::Request when the desktop answered.
   Status knock(uint8_t flags, int intervalMs, int totalMs);
+  // The knock of a network connection: hellos for the identity every intervalMs until
+  // the desktop challenges (or totalMs pass), then the proofs (the desktop's waited for
+  // up to answerWaitMs: it may be asking its user for the password). Status::Request
+  // when both proofs held and the frames are sealed; Status::Refused when the desktop
+  // refused (*refusal says why) or did not prove the password (this side then refuses).
+  Status knockWithHandshake(const LinkIdentity& identity, uint8_t flags, int intervalMs, int totalMs,
+                            int answerWaitMs, RefusalMsg* refusal);
   // Waits up to idleMs for the next request. Repeated requests and NAKs are answered
   // from the last response without bothering the caller.
   Status receive(Frame* request, int idleMs);
@@ -119,6 +172,11 @@ class ResponderLink : public LinkBase {
   bool connected() const { return connected_; }
 
  private:
+  // Sends the knock frame every intervalMs until a frame comes that `answered` takes,
+  // or totalMs pass.
+  Status repeatUntilAnswered(uint8_t type, const QByteArray& payload, int intervalMs, int totalMs,
+                             const std::function<bool(Frame&)>& answered);
+
   Frame pending_;
   bool havePending_ = false;
   bool connected_ = false;

@@ -1,0 +1,13 @@
+#include "state.h"
+
+namespace filelinker {
+
+State& state() {
+  // Lives until the process ends: the links go with it.
+  static State s;
+  return s;
+}
+
+QString lastErrorString() { return state().lastError; }
+
+}  // namespace filelinker

@@ -1,0 +1,29 @@
+#pragma once
+// A real orvo-handheld process pressing the sync button: "orvo-handheld --device FOLDER
+// sync ARGS", killed if still running when dropped.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace simtest {
+
+class HandheldProcess {
+ public:
+  HandheldProcess(const QString& deviceFolder, const QStringList& syncArgs);
+  ~HandheldProcess();
+  HandheldProcess(const HandheldProcess&) = delete;
+  HandheldProcess& operator=(const HandheldProcess&) = delete;
+
+  // The pseudo-terminal it made ("pty: PATH" on its output); empty when none came.
+  QString ptyPath();
+  // Waits for the end; the exit code, -1 when it did not end within 30 s.
+  int finish();
+  // What it wrote so far (both outputs once it has finished).
+  QString output() const { return output_; }
+
+ private:
+  QProcess process_;
+  QString output_;
+};
+
+}  // namespace simtest

@@ -1,0 +1,16 @@
+#pragma once
+// Seams for tests of the network transport: which peers count as this PC (a second
+// loopback address such as 127.0.0.2 can play a host on the LAN) and how long a
+// connection has to knock and finish the handshake.
+#include <functional>
+
+class QHostAddress;
+
+namespace commlayer::testing {
+
+// Null restores the default: the loopback addresses are this PC.
+void setThisPcCheck(std::function<bool(const QHostAddress&)> check);
+// Milliseconds; 0 restores the default of 10 seconds.
+void setWakeUpTimeout(int ms);
+
+}  // namespace commlayer::testing
