@@ -1,6 +1,7 @@
 # Shared build rules for every subsystem of the suite.
 
 set(ORVO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(GenerateExportHeader)
 
 set(ORVO_WARNINGS -Wall -Wextra)
 set(ORVO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -18,6 +19,45 @@ function(orvo_target_defaults target)
     target_compile_options(${target} PRIVATE ${ORVO_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${ORVO_SANITIZER_FLAGS})
   endif()
+endfunction()
+
+# orvo_add_shared_library(NAME <target> HEADER_DIR <dir> SOURCES <files...>
+#                         [LIBS <PUBLIC|PRIVATE libs...>])
+# A shared library that plug-ins and programs link, built the one way:
+# - its code is compiled once, as the object set <target>_objects, with hidden symbols;
+#   the shared library is made of those objects and exports only what its public
+#   headers mark with the generated macro;
+# - <HEADER_DIR>/<name>_export.h defines <NAME>_EXPORT (name = target without "orvo_",
+#   e.g. orvo_platform_core gives platform/platform_core_export.h and
+#   PLATFORM_CORE_EXPORT); public headers include it and mark each class, function and
+#   variable that code outside the library may use;
+# - Orvo::<name> is the shared library, Orvo::<name>_objects the object set for a test
+#   that reaches internals (such a test must not also load the shared library, or the
+#   process would hold two copies of the library's state).
+# The public headers are in include/ next to the CMakeLists.txt.
+function(orvo_add_shared_library)
+  cmake_parse_arguments(L "" "NAME;HEADER_DIR" "SOURCES;LIBS" ${ARGN})
+  string(REGEX REPLACE "^orvo_" "" name ${L_NAME})
+  string(TOUPPER ${name} base)
+  set(objects ${L_NAME}_objects)
+  set(exportdir ${CMAKE_CURRENT_BINARY_DIR}/export)
+
+  add_library(${objects} OBJECT ${L_SOURCES})
+  add_library(Orvo::${name}_objects ALIAS ${objects})
+  add_library(${L_NAME} SHARED $<TARGET_OBJECTS:${objects}>)
+  add_library(Orvo::${name} ALIAS ${L_NAME})
+  set_target_properties(${L_NAME} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_target_properties(${objects} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
+  target_compile_definitions(${objects} PRIVATE ${L_NAME}_EXPORTS)
+  foreach(target ${objects} ${L_NAME})
+    target_include_directories(${target} PUBLIC
+      ${CMAKE_CURRENT_SOURCE_DIR}/include ${exportdir})
+    target_link_libraries(${target} ${L_LIBS})
+    orvo_target_defaults(${target})
+  endforeach()
+  generate_export_header(${L_NAME} BASE_NAME ${base}
+    EXPORT_FILE_NAME ${exportdir}/${L_HEADER_DIR}/${name}_export.h)
 endfunction()
 
 # orvo_check_subdirs(<folders...>)

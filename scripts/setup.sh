@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libical-dev libsodium-dev
-  fonts-dejavu-core xauth
+  fonts-dejavu-core xauth python3
 )
 
 missing=()

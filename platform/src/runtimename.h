@@ -5,8 +5,12 @@
 // original so that two names never share a file.
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform::detail {
 
-QString runtimeFileName(const QString& prefix, const QString& name, const QString& suffix);
+// Exported for the IPC library, which names its sockets the same way.
+PLATFORM_CORE_EXPORT QString runtimeFileName(const QString& prefix, const QString& name,
+                                             const QString& suffix);
 
 }  // namespace platform::detail

@@ -211,7 +211,7 @@ TEST(ImportFieldsDialog, TheCharacterSetShowsOnTheNextRecordAndIsImported) {
 }
 
 TEST(ImportFieldsDialog, OkImportsAndKeepsTheOrderForTheUser) {
-  FakeMainWindow main(7);
+  FakeDeskHost host(7);
   ImportSetup s("Business,memo one,1\nHome,memo two,0\n");
   s.table.GetCategoryManager()->Add(new CCategory("Business"));
   {
@@ -244,7 +244,7 @@ TEST(ImportFieldsDialog, OkImportsAndKeepsTheOrderForTheUser) {
 }
 
 TEST(ImportFieldsDialog, AStoredOrderThatDoesNotFitIsIgnored) {
-  FakeMainWindow main(9);
+  FakeDeskHost host(9);
   ImportSetup s("a,b,c,d\n");
   struct Case {
     const char* value;
@@ -280,7 +280,7 @@ TEST(ImportFieldsDialog, CancelAtTheSplitQuestionClosesWithCancel) {
 }
 
 TEST(SubImportFieldsDialog, HandsBackItsOrderAndWritesNothing) {
-  FakeMainWindow main(5);
+  FakeDeskHost host(5);
   ImportSetup s("memo text,x,Work\n");
   ImpError result = IMP_BAD_FORMAT;
   CSubImpFlds dialog(nullptr, FORMAT_CSV, nullptr, &s.source, &s.table, kAllCategories, result,

@@ -1,6 +1,8 @@
 // Loading source files into records, and walking them.
 #include "transfertest.h"
 
+#include <random>
+
 #include "testsupport/testenv.h"
 #include "transfermod/fields.h"
 #include "transfermod/importengine.h"
@@ -139,4 +141,67 @@ TEST(ImportEngine, WalksRecordsAndFindsFieldsByPosition) {
   EXPECT_EQ(r, nullptr);
   none.FindNextRecord(r);
   EXPECT_EQ(r, nullptr);
+}
+
+namespace {
+class ExpandProbe : public CGetImportFields {
+ public:
+  using CGetImportFields::CGetImportFields;
+  using CGetImportFields::ExpandCRs;
+};
+}  // namespace
+
+TEST(LoadSVData, KeepsWhatSVGetFieldReadsWithLineBreaksExpanded) {
+  // The loader reads fields its own faster way; on any input it must keep exactly the
+  // records SVGetField reads, each field through ExpandCRs, and fail where it fails.
+  testsupport::TestEnvironment env;
+  const QString path = env.path("random.csv");
+  std::mt19937 random(20261217);
+  const char alphabet[] = {'a',  'b',  ' ',    ',',    '"',  '"',  '\r',
+                           '\n', '\v', '\x1A', '\x07', '\t', '\0', '\xE9'};
+  for (int round = 0; round < 1500; ++round) {
+    QByteArray bytes;
+    const int size = static_cast<int>(random() % 48);
+    for (int i = 0; i < size; ++i) bytes += alphabet[random() % sizeof alphabet];
+    if (round % 3 == 0) bytes.replace('\0', 'z');  // most inputs are text
+    writeFile(path, bytes);
+
+    std::vector<QStringList> expected;
+    bool bad = false;
+    transfermod::TextReader reader;
+    reader.setData(bytes);
+    QStringList record;
+    QByteArray field;
+    for (int rc = SV_END_OF_RECORD; rc != SV_END_OF_FILE && !bad;) {
+      rc = SVGetField(reader, field, round % 2 ? '\t' : ',');
+      if (rc == SV_FIELD) {
+        ExpandProbe::ExpandCRs(field);
+        record << QString::fromLatin1(field);
+      } else if (rc == SV_BAD_INPUT) {
+        bad = true;
+      } else if (!record.isEmpty()) {
+        expected.push_back(record);
+        record.clear();
+      }
+    }
+
+    const int format = round % 2 ? FORMAT_TSV : FORMAT_CSV;
+    CGetImportFields engine(APP_MEMO, format, DeviceMPMap, QString(), path, kAllCategories);
+    const ImpError rc = engine.LoadImportData(format, path);
+    const std::string shown = bytes.toPercentEncoding().toStdString();
+    if (bad) {
+      EXPECT_EQ(rc, IMP_BAD_SOURCE) << shown;
+      continue;
+    }
+    ASSERT_EQ(rc, IMP_SUCCESS) << shown;
+    std::vector<QStringList> loaded;
+    const ImportRecord* r = nullptr;
+    for (engine.FindFirstRecord(r); r; engine.FindNextRecord(r)) {
+      QStringList cols;
+      for (int i = 0; i < r->GetColumnCount(); ++i)
+        cols << QString::fromLatin1(r->GetColumn(i).toByteArray());
+      loaded.push_back(cols);
+    }
+    ASSERT_EQ(loaded, expected) << shown;
+  }
 }

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "deskcore/deskmessages.h"
+#include "deskcore/deskhost.h"
 #include "platform/messages.h"
 #include "transfertest.h"
 
@@ -39,18 +39,22 @@ inline void drag(QListWidget* list, std::initializer_list<QPoint> path) {
 
 inline void click(QListWidget* list, int row, Column column) { drag(list, {rowPoint(list, row, column)}); }
 
-// The desktop's main window, as far as the dialogs ask it: the current user's id.
-class FakeMainWindow : public platform::MessageTarget {
+// The desktop program, as far as the dialogs ask it: the current user's id.
+class FakeDeskHost : public deskcore::DeskHost {
  public:
-  explicit FakeMainWindow(int userId) : userId_(userId) { platform::setMainWindowTarget(this); }
-  ~FakeMainWindow() override { platform::setMainWindowTarget(nullptr); }
-  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
-    if (msg == WM_DESK_CURRENTUSER && wParam == 1) *reinterpret_cast<int*>(lParam) = userId_;
-    return 0;
-  }
+  explicit FakeDeskHost(int userId) : userId_(userId), previous_(deskcore::setDeskHost(this)) {}
+  ~FakeDeskHost() override { deskcore::setDeskHost(previous_); }
+  QString currentUserName() override { return QStringLiteral("Tester"); }
+  int currentUserId() override { return userId_; }
+  CDesktopOptions* desktopOptions() override { return nullptr; }
+  const PAGESETUPDLG* pageSetup() override { return nullptr; }
+  bool isArchiveMode() override { return false; }
+  void enterArchiveMode(const QString&) override {}
+  void dialogCountChanged(bool, int) override {}
 
  private:
   int userId_;
+  deskcore::DeskHost* previous_;
 };
 
 // The texts of a list's rows ("" for an empty one).

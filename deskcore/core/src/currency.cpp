@@ -1,6 +1,8 @@
 #include "deskcore/currency.h"
 
-#include <QRegularExpression>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <vector>
 
 #include "deskcore/localeformat.h"
 
@@ -27,7 +29,7 @@ constexpr LcidName kLocaleIds[] = {
     {0x140c, "fr_LU"}, {0x1809, "en_IE"}, {0x1c09, "en_ZA"}, {0x2009, "en_JM"}, {0x4009, "en_IN"},
 };
 
-bool isDigitText(const QString& s) {
+bool isDigitText(QStringView s) {
   for (QChar c : s)
     if (c < u'0' || c > u'9') return false;
   return true;
@@ -102,67 +104,68 @@ unsigned groupingOf(const QLocale& locale) {
   return static_cast<unsigned>(big.size() - at - sep.size());
 }
 
-QString applyNegativeOrder(unsigned order, const QString& n, const QString& sym) {
-  QString s = QString::fromLatin1(kNegativeShapes[order > 15 ? 1 : order]);
+QString applyNegativeOrder(unsigned order, QStringView n, QStringView sym) {
+  const char* shape = kNegativeShapes[order > 15 ? 1 : order];
   QString out;
-  for (QChar c : s) {
-    if (c == u'N')
+  out.reserve(n.size() + sym.size() + 4);
+  for (const char* c = shape; *c; ++c) {
+    if (*c == 'N')
       out += n;
-    else if (c == u'$')
+    else if (*c == '$')
       out += sym;
     else
-      out += c;
+      out += QLatin1Char(*c);
   }
   return out;
 }
 
-QString applyPositiveOrder(unsigned order, const QString& n, const QString& sym) {
+QString applyPositiveOrder(unsigned order, QString&& n, QStringView sym) {
+  // The common case, no symbol before or after the number, makes no new string.
+  if (sym.isEmpty() && order <= 1) return std::move(n);
+  QString out;
+  out.reserve(n.size() + sym.size() + 1);
   switch (order) {
     case 1:
-      return n + sym;
-    case 2:
-      return sym + u' ' + n;
-    case 3:
-      return n + u' ' + sym;
-    default:
-      return sym + n;
-  }
-}
-
-// Rounds a digit string with a fraction half up to `digits` decimals.
-void roundDigits(QString& integer, QString& fraction, unsigned digits) {
-  if (static_cast<unsigned>(fraction.size()) <= digits) {
-    fraction = fraction.leftJustified(static_cast<qsizetype>(digits), u'0');
-    return;
-  }
-  const bool up = fraction[digits] >= u'5';
-  fraction.truncate(digits);
-  if (!up) return;
-  QString all = integer + fraction;
-  qsizetype i = all.size() - 1;
-  while (i >= 0) {
-    if (all[i] == u'9') {
-      all[i] = u'0';
-      --i;
-    } else {
-      all[i] = QChar(all[i].unicode() + 1);
+      out += n;
+      out += sym;
       break;
-    }
+    case 2:
+      out += sym;
+      out += u' ';
+      out += n;
+      break;
+    case 3:
+      out += n;
+      out += u' ';
+      out += sym;
+      break;
+    default:
+      out += sym;
+      out += n;
   }
-  if (i < 0) all.prepend(u'1');
-  integer = all.left(all.size() - static_cast<qsizetype>(digits));
-  fraction = all.right(static_cast<qsizetype>(digits));
+  return out;
 }
 
 }  // namespace
 
 QLocale LocaleFromLangId(unsigned langId) {
-  for (const LcidName& e : kLocaleIds)
-    if (e.id == langId) return QLocale(QString::fromLatin1(e.name));
+  // Made once per id: building a locale from its name is slow, and imports and exports
+  // ask for the same few currencies' locales on every record.
+  thread_local std::vector<std::pair<unsigned, QLocale>> made;
+  for (const auto& [id, locale] : made)
+    if (id == langId) return locale;
+  for (const LcidName& e : kLocaleIds) {
+    if (e.id == langId) {
+      made.emplace_back(langId, QLocale(QString::fromLatin1(e.name)));
+      return made.back().second;
+    }
+  }
   return deskcore::localeformat::userLocale();
 }
 
-int CurrencyDigits(const QLocale& locale) {
+namespace {
+
+int currencyDigitsOf(const QLocale& locale) {
   const QString one = locale.toCurrencyString(1.0, QStringLiteral("X"));
   const QString point = locale.decimalPoint();
   const qsizetype at = one.indexOf(point);
@@ -172,48 +175,107 @@ int CurrencyDigits(const QLocale& locale) {
   return n;
 }
 
-void GetDefaultCurrencyFormat(CurrencyFormat& f, int useThousandSep) {
-  const QLocale locale = deskcore::localeformat::userLocale();
+// A locale's currency format with thousands separator, read off its own formatting of
+// sample amounts. That formatting is slow, so each locale's is worked out once (a thread
+// keeps the few it met last).
+const CurrencyFormat& currencyFormatOf(const QLocale& locale) {
+  constexpr size_t kKept = 8;
+  thread_local std::vector<std::pair<QLocale, CurrencyFormat>> known;
+  for (const auto& [l, format] : known)
+    if (l == locale) return format;
+  if (known.size() == kKept) known.erase(known.begin());
+  CurrencyFormat f;
   const Layout layout = layoutOf(locale);
-  f.NumDigits = static_cast<unsigned>(CurrencyDigits(locale));
+  f.NumDigits = static_cast<unsigned>(currencyDigitsOf(locale));
   f.LeadingZero = locale.toString(0.5, 'f', 1).startsWith(locale.zeroDigit()) ? 1 : 0;
   f.Grouping = groupingOf(locale);
   f.DecimalSep = locale.decimalPoint();
-  f.ThousandSep = useThousandSep ? locale.groupSeparator() : QString();
+  f.ThousandSep = locale.groupSeparator();
   f.NegativeOrder = layout.negativeOrder;
   f.PositiveOrder = layout.positiveOrder;
   f.CurrencySymbol = locale.currencySymbol(QLocale::CurrencySymbol);
+  known.emplace_back(locale, f);
+  return known.back().second;
 }
 
-bool ApplyCurrencyFormat(const QString& amount, const CurrencyFormat& f, QString& out) {
+bool hasNonZeroDigit(QStringView digits) {
+  for (QChar c : digits)
+    if (c >= u'1' && c <= u'9') return true;
+  return false;
+}
+
+}  // namespace
+
+int CurrencyDigits(const QLocale& locale) { return static_cast<int>(currencyFormatOf(locale).NumDigits); }
+
+void GetDefaultCurrencyFormat(CurrencyFormat& f, int useThousandSep) {
+  f = currencyFormatOf(deskcore::localeformat::userLocale());
+  if (!useThousandSep) f.ThousandSep.clear();
+}
+
+namespace {
+
+// ApplyCurrencyFormat on a view. Imports and exports format an amount for every record,
+// so the digits are worked on in one small buffer rather than in many strings.
+bool applyCurrencyFormat(QStringView amount, const CurrencyFormat& f, QString& out) {
   if (f.CurrencySymbol.size() > kMaxCurrencySymbol || f.NumDigits > 9 || f.PositiveOrder > 3 ||
       f.NegativeOrder > 15)
     return false;
-  QString text = amount;
+  QStringView text = amount;
   const bool negative = text.startsWith(u'-');
-  if (negative) text.remove(0, 1);
+  if (negative) text = text.mid(1);
   const qsizetype point = text.indexOf(u'.');
-  QString integer = point < 0 ? text : text.left(point);
-  QString fraction = point < 0 ? QString() : text.mid(point + 1);
-  if (!isDigitText(integer) || !isDigitText(fraction) || (integer.isEmpty() && fraction.isEmpty()))
+  const QStringView integerIn = point < 0 ? text : text.left(point);
+  const QStringView fractionIn = point < 0 ? QStringView() : text.mid(point + 1);
+  if (!isDigitText(integerIn) || !isDigitText(fractionIn) || (integerIn.isEmpty() && fractionIn.isEmpty()))
     return false;
 
-  roundDigits(integer, fraction, f.NumDigits);
-  while (integer.size() > 1 && integer.startsWith(u'0')) integer.remove(0, 1);
-  if (integer == QLatin1String("0") && !f.LeadingZero && f.NumDigits > 0) integer.clear();
-  if (integer.isEmpty() && (f.LeadingZero || f.NumDigits == 0)) integer = QStringLiteral("0");
-  if (f.Grouping > 0 && !f.ThousandSep.isEmpty()) {
-    for (qsizetype i = integer.size() - static_cast<qsizetype>(f.Grouping); i > 0;
-         i -= static_cast<qsizetype>(f.Grouping))
-      integer.insert(i, f.ThousandSep);
+  // The integer digits, then exactly NumDigits fraction digits, rounded half up.
+  const qsizetype fractionDigits = f.NumDigits;
+  QVarLengthArray<char16_t, 64> digits;
+  for (QChar c : integerIn) digits.append(c.unicode());
+  for (qsizetype i = 0; i < fractionDigits; ++i)
+    digits.append(i < fractionIn.size() ? fractionIn[i].unicode() : u'0');
+  if (fractionIn.size() > fractionDigits && fractionIn[fractionDigits] >= u'5') {
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0 && digits[i] == u'9'; --i) digits[i] = u'0';
+    if (i >= 0)
+      ++digits[i];
+    else
+      digits.insert(digits.begin(), u'1');
   }
-  QString number = integer;
-  if (f.NumDigits > 0) number += f.DecimalSep + fraction;
+  const qsizetype integerEnd = digits.size() - fractionDigits;
+  qsizetype integerStart = 0;
+  while (integerEnd - integerStart > 1 && digits[integerStart] == u'0') ++integerStart;
+  QStringView integer(digits.data() + integerStart, integerEnd - integerStart);
+  const QStringView fraction(digits.data() + integerEnd, fractionDigits);
+  static const char16_t kZero = u'0';
+  if (integer == u"0" && !f.LeadingZero && f.NumDigits > 0) integer = QStringView();
+  if (integer.isEmpty() && (f.LeadingZero || f.NumDigits == 0)) integer = QStringView(&kZero, 1);
 
-  const bool isZero = !(integer + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+  QString number;
+  number.reserve(integer.size() * 2 + fraction.size() + f.DecimalSep.size());
+  const bool grouped = f.Grouping > 0 && !f.ThousandSep.isEmpty();
+  const qsizetype group = static_cast<qsizetype>(f.Grouping);
+  for (qsizetype i = 0; i < integer.size(); ++i) {
+    // A separator before every full group counted from the right.
+    if (grouped && i > 0 && (integer.size() - i) % group == 0) number += f.ThousandSep;
+    number += integer[i];
+  }
+  if (f.NumDigits > 0) {
+    number += f.DecimalSep;
+    number += fraction;
+  }
+  const bool isZero = !hasNonZeroDigit(integer) && !hasNonZeroDigit(fraction);
   out = negative && !isZero ? applyNegativeOrder(f.NegativeOrder, number, f.CurrencySymbol)
-                            : applyPositiveOrder(f.PositiveOrder, number, f.CurrencySymbol);
+                            : applyPositiveOrder(f.PositiveOrder, std::move(number), f.CurrencySymbol);
   return true;
+}
+
+}  // namespace
+
+bool ApplyCurrencyFormat(const QString& amount, const CurrencyFormat& f, QString& out) {
+  return applyCurrencyFormat(amount, f, out);
 }
 
 QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const QString& amount, int digits,
@@ -228,16 +290,16 @@ QString csGetLocaleCurrencyFormat(unsigned langId, const QString& symbol, const 
   // The leading run of the number: an optional minus, then digits and points.
   qsizetype end = amount.startsWith(u'-') ? 1 : 0;
   while (end < amount.size() && ((amount[end] >= u'0' && amount[end] <= u'9') || amount[end] == u'.')) ++end;
-  QString value = amount.left(end);
+  QStringView value = QStringView(amount).left(end);
   const qsizetype point = value.indexOf(u'.');
-  if (point >= 0) value.truncate(point + 1 + digits);  // cut, not rounded
+  if (point >= 0) value.truncate(std::min(value.size(), point + 1 + digits));  // cut, not rounded
 
   QString out;
-  if (ApplyCurrencyFormat(value, f, out)) return out.trimmed();
+  if (applyCurrencyFormat(value, f, out)) return out.trimmed();
   f.CurrencySymbol.clear();
-  if (!ApplyCurrencyFormat(value, f, out)) return {};
+  if (!applyCurrencyFormat(value, f, out)) return {};
   while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
-  return applyPositiveOrder(f.PositiveOrder, out, symbol);
+  return applyPositiveOrder(f.PositiveOrder, std::move(out), symbol);
 }
 
 namespace {
@@ -254,12 +316,13 @@ qsizetype firstNonDigitAfterDigits(const QString& s) {
 
 QString FormatAmount(QString amount, unsigned langId, int maxLength, int restorePoint) {
   const qsizetype at = firstNonDigitAfterDigits(amount);
-  if (at >= 0) amount[at] = u'.';
+  // Only a change makes the text a copy of its own.
+  if (at >= 0 && amount.at(at) != u'.') amount[at] = u'.';
   QString result = csGetLocaleCurrencyFormat(langId, QString(), amount, -1, 0);
   if (maxLength > 0) result.truncate(maxLength);
   if (restorePoint) {
     const qsizetype p = firstNonDigitAfterDigits(result);
-    if (p >= 0) result[p] = u'.';
+    if (p >= 0 && result.at(p) != u'.') result[p] = u'.';
   }
   return result;
 }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/commands.h"
+#include "platform/platform_ui_export.h"
 
 namespace platform {
 
 class DocTemplate;
 
-class Application : public CommandTarget {
+class PLATFORM_UI_EXPORT Application : public CommandTarget {
  public:
   Application();
   ~Application() override;  // deletes the templates (and so their documents and views)

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/platform_core_export.h"
 
 namespace platform {
 
-class ArchiveWriter {
+class PLATFORM_CORE_EXPORT ArchiveWriter {
  public:
   void writeU8(uint8_t v) { out_.u8(v); }
   void writeU16(uint16_t v) { out_.u16(v); }
@@ -42,7 +43,7 @@ class ArchiveWriter {
   uint32_t nextIndex_ = 1;
 };
 
-class ArchiveReader {
+class PLATFORM_CORE_EXPORT ArchiveReader {
  public:
   explicit ArchiveReader(const QByteArray& data);
   ArchiveReader(const ArchiveReader&) = delete;

@@ -12,18 +12,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
 // On failure returns false and, when error is given, a message naming the file.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+PLATFORM_CORE_EXPORT bool writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                              QString* error = nullptr);
 
 // Reads a whole file. On failure returns false with a message naming the file.
-bool readWholeFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
+PLATFORM_CORE_EXPORT bool readWholeFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
 // The same in steps, for contents written in pieces (a copy of a large file). Nothing
 // reaches the target before commit(); destroying an object that was not committed
 // removes its temporary file. One thread at a time.
-class AtomicFile {
+class PLATFORM_CORE_EXPORT AtomicFile {
  public:
   explicit AtomicFile(QString path);
   ~AtomicFile();

@@ -21,6 +21,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
 enum class ByteOrder : uint8_t { LittleEndian, BigEndian };
@@ -40,7 +42,7 @@ enum class LengthPrefix : uint8_t {
   ArchiveCount,
 };
 
-class ByteReader {
+class PLATFORM_CORE_EXPORT ByteReader {
  public:
   // No limit on a block's length beyond the bytes left.
   static constexpr qsizetype kAnySize = std::numeric_limits<qsizetype>::max();
@@ -190,7 +192,7 @@ class ByteReader {
   QString error_;
 };
 
-class ByteWriter {
+class PLATFORM_CORE_EXPORT ByteWriter {
  public:
   explicit ByteWriter(ByteOrder order = ByteOrder::LittleEndian) : order_(order) {}
 

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
-QString fromCp1252(const QByteArray& bytes);
-QString fromCp1252(const char* data, qsizetype size);
+PLATFORM_CORE_EXPORT QString fromCp1252(const QByteArray& bytes);
+PLATFORM_CORE_EXPORT QString fromCp1252(const char* data, qsizetype size);
 // Characters that Windows-1252 cannot hold become '?'.
-QByteArray toCp1252(const QString& text);
+PLATFORM_CORE_EXPORT QByteArray toCp1252(const QString& text);
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
 // Command and resource ids of the class library that the programs' menus use.
@@ -35,7 +37,7 @@ inline constexpr uint32_t AFX_IDW_PANE_FIRST = 0xE900;
 
 // What an update handler sets on the element of one command. Whatever it leaves alone
 // stays as it was.
-class CommandUI {
+class PLATFORM_CORE_EXPORT CommandUI {
  public:
   explicit CommandUI(uint32_t id) : id_(id) {}
   uint32_t id() const { return id_; }
@@ -68,7 +70,7 @@ enum class CmdMsg {
   Probe,    // only tell whether a command handler exists
 };
 
-class CommandTarget {
+class PLATFORM_CORE_EXPORT CommandTarget {
  public:
   CommandTarget() = default;
   virtual ~CommandTarget();
@@ -102,6 +104,6 @@ class CommandTarget {
 // Runs a command through `route` the way menus and accelerators do: its update handler
 // is asked first and a disabled command is dropped. True when the command was taken
 // (run, or dropped as disabled).
-bool ExecuteCommand(CommandTarget* route, uint32_t id);
+PLATFORM_CORE_EXPORT bool ExecuteCommand(CommandTarget* route, uint32_t id);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/messages.h"
+#include "platform/platform_ui_export.h"
 
 class QPushButton;
 
@@ -13,19 +14,19 @@ namespace platform {
 
 // Control ids are kept in a dynamic property of the widget.
 constexpr char kControlIdProperty[] = "orvoControlId";
-void setControlId(QWidget* control, int id);
+PLATFORM_UI_EXPORT void setControlId(QWidget* control, int id);
 // The control's id; 0 when it has none.
-int controlId(const QWidget* control);
+PLATFORM_UI_EXPORT int controlId(const QWidget* control);
 // The first descendant of `parent` (children before grandchildren are not preferred:
 // the widgets are searched in the order they were made, depth first) that carries `id`.
 // Other windows below `parent` (dialogs, sheets it owns) are not searched.
-QWidget* findControl(const QWidget* parent, int id);
+PLATFORM_UI_EXPORT QWidget* findControl(const QWidget* parent, int id);
 template <typename T>
 T* findControl(const QWidget* parent, int id) {
   return qobject_cast<T*>(findControl(parent, id));
 }
 
-class Dialog : public QDialog, public MessageTarget {
+class PLATFORM_UI_EXPORT Dialog : public QDialog, public MessageTarget {
  public:
   explicit Dialog(QWidget* parent = nullptr, uint32_t templateId = 0);
   ~Dialog() override;

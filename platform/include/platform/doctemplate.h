@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/commands.h"
+#include "platform/platform_ui_export.h"
 
 class QWidget;
 
@@ -16,7 +17,7 @@ namespace platform {
 class Document;
 class View;
 
-class DocTemplate : public CommandTarget {
+class PLATFORM_UI_EXPORT DocTemplate : public CommandTarget {
  public:
   // A factory hands over what it made; null when it could not make one.
   using DocumentFactory = std::function<std::unique_ptr<Document>()>;

@@ -12,6 +12,7 @@
 
 #include "platform/commands.h"
 #include "platform/messages.h"
+#include "platform/platform_core_export.h"
 
 namespace platform {
 
@@ -19,12 +20,12 @@ class Document;
 class DocTemplate;
 
 // Base of the objects handed along with an update hint.
-class HintObject {
+class PLATFORM_CORE_EXPORT HintObject {
  public:
   virtual ~HintObject();
 };
 
-class DocumentView {
+class PLATFORM_CORE_EXPORT DocumentView {
  public:
   DocumentView() = default;
   virtual ~DocumentView();  // leaves its document
@@ -40,7 +41,7 @@ class DocumentView {
   Document* document_ = nullptr;
 };
 
-class Document : public QObject, public CommandTarget {
+class PLATFORM_CORE_EXPORT Document : public QObject, public CommandTarget {
   Q_OBJECT
  public:
   Document();

@@ -9,9 +9,11 @@
 // exclude each other as two processes do. An object is used by one thread at a time.
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
-class FileLock {
+class PLATFORM_CORE_EXPORT FileLock {
  public:
   enum class Error {
     None,

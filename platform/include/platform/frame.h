@@ -21,6 +21,7 @@
 
 #include "platform/commands.h"
 #include "platform/messages.h"
+#include "platform/platform_ui_export.h"
 #include "platform/view.h"
 
 class QLabel;
@@ -30,7 +31,7 @@ namespace platform {
 
 class Document;
 
-class FrameWindow : public QMainWindow, public CommandTarget, public MessageTarget {
+class PLATFORM_UI_EXPORT FrameWindow : public QMainWindow, public CommandTarget, public MessageTarget {
  public:
   explicit FrameWindow(QWidget* parent = nullptr);
   ~FrameWindow() override;

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/messages.h"
+#include "platform/platform_ipc_export.h"
 
 namespace platform {
 
@@ -27,11 +28,11 @@ inline constexpr int kDefaultSendTimeoutMs = 5000;
 // True for the suite's private messages whose wParam or lParam (or answer) is an address
 // in the sender's memory: 0xBEBE, 0xBEC0-0xBEC3, 0xBEC8-0xBECA and the view-state
 // queries 0x83F2/0x83F4/0x83F6. They only travel within one program.
-bool messageCarriesPointer(uint32_t msg);
+PLATFORM_IPC_EXPORT bool messageCarriesPointer(uint32_t msg);
 
 // The address of another program's window, as FindWindow gives it. Null when nothing
 // was found.
-class RemoteWindow {
+class PLATFORM_IPC_EXPORT RemoteWindow {
  public:
   RemoteWindow() = default;
   explicit RemoteWindow(const QString& socketPath) : path_(socketPath) {}
@@ -45,25 +46,29 @@ class RemoteWindow {
 
 // Finds the window of a running program by class or, when className is empty, by title.
 // A name whose program has ended (a socket left behind) is not found.
-RemoteWindow FindWindow(const QString& className, const QString& windowName = {});
+PLATFORM_IPC_EXPORT RemoteWindow FindWindow(const QString& className, const QString& windowName = {});
 
 // Sends a message and waits at most timeoutMs for the answer. No value when the window
 // is null or gone, does not accept the message, or did not answer in time (a hung
 // program); *error then says which.
-std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
-                                   int timeoutMs = kDefaultSendTimeoutMs, QString* error = nullptr);
+PLATFORM_IPC_EXPORT std::optional<LRESULT> SendMessage(const RemoteWindow& window, uint32_t msg,
+                                                       WPARAM wParam, LPARAM lParam,
+                                                       int timeoutMs = kDefaultSendTimeoutMs,
+                                                       QString* error = nullptr);
 // Sends WM_COPYDATA with a copy of `data`; the receiver sees a CopyDataStruct.
-std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData, const QByteArray& data,
-                                    int timeoutMs = kDefaultSendTimeoutMs, QString* error = nullptr);
+PLATFORM_IPC_EXPORT std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t dwData,
+                                                        const QByteArray& data,
+                                                        int timeoutMs = kDefaultSendTimeoutMs,
+                                                        QString* error = nullptr);
 // Hands the message over without waiting for it to be handled. False when it could not
 // be delivered to the program (gone, or not taking connections).
-bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
-                 QString* error = nullptr);
+PLATFORM_IPC_EXPORT bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
+                                     QString* error = nullptr);
 
 // The receiving end: delivers messages from other programs to a MessageTarget, on the
 // event loop of this program (so also while a modal dialog runs). Sent messages are
 // answered with the target's result; posted ones are delivered and not answered.
-class WindowEndpoint : public QObject {
+class PLATFORM_IPC_EXPORT WindowEndpoint : public QObject {
  public:
   // `accepted` lists the message numbers other programs may send (WM_COPYDATA included
   // when the window takes hand-overs); anything else is refused unanswered.

@@ -3,9 +3,11 @@
 // the suite loads application modules, conduits, notifiers and language libraries.
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
-class Library {
+class PLATFORM_CORE_EXPORT Library {
  public:
   Library() = default;
   explicit Library(const QString& path) { load(path); }

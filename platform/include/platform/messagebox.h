@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/platform_core_export.h"
+
 class QObject;
 
 namespace platform {
@@ -68,35 +70,36 @@ struct MessageBoxRequest {
 };
 
 // The buttons of a type in the order they are shown (IDOK, IDCANCEL ...).
-std::vector<int> messageBoxButtons(unsigned type);
+PLATFORM_CORE_EXPORT std::vector<int> messageBoxButtons(unsigned type);
 // The answer Enter gives: the button chosen by MB_DEFBUTTONn (the first when out of range).
-int messageBoxDefaultAnswer(unsigned type);
-bool isMessageBoxAnswer(unsigned type, int answer);
+PLATFORM_CORE_EXPORT int messageBoxDefaultAnswer(unsigned type);
+PLATFORM_CORE_EXPORT bool isMessageBoxAnswer(unsigned type, int answer);
 // The answer Escape (or closing the box) gives: IDCANCEL when there is a Cancel button,
 // IDOK for a box with OK alone, else 0: Escape does nothing and the box stays.
-int messageBoxEscapeAnswer(unsigned type);
+PLATFORM_CORE_EXPORT int messageBoxEscapeAnswer(unsigned type);
 
 // Shows the box and gives the button chosen.
-int MessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
+PLATFORM_CORE_EXPORT int MessageBox(QObject* owner, const QString& text, const QString& caption,
+                                    unsigned type = MB_OK);
 // The application's box: its caption is the application caption (below).
-int AfxMessageBox(const QString& text, unsigned type = MB_OK, unsigned helpId = 0);
+PLATFORM_CORE_EXPORT int AfxMessageBox(const QString& text, unsigned type = MB_OK, unsigned helpId = 0);
 // The same with the text of a string id (resources.h LoadString).
-int AfxMessageBox(uint32_t stringId, unsigned type = MB_OK, unsigned helpId = 0);
+PLATFORM_CORE_EXPORT int AfxMessageBox(uint32_t stringId, unsigned type = MB_OK, unsigned helpId = 0);
 
 // The caption of AfxMessageBox; returns the previous one. Starts as the application name.
-QString setApplicationCaption(const QString& caption);
-QString applicationCaption();
+PLATFORM_CORE_EXPORT QString setApplicationCaption(const QString& caption);
+PLATFORM_CORE_EXPORT QString applicationCaption();
 
 // A beep of the given kind (0xFFFFFFFF = simple beep, or an MB_ICON value).
-void MessageBeep(unsigned type);
+PLATFORM_CORE_EXPORT void MessageBeep(unsigned type);
 
 // Hooks. An answerer decides every box while it is installed; the presenter shows real
 // boxes otherwise (installed by orvo_platform_ui). Each setter returns the previous hook.
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 using MessageBeepHook = std::function<void(unsigned type)>;
-MessageBoxHook setMessageBoxAnswerer(MessageBoxHook answerer);
-MessageBoxHook setMessageBoxPresenter(MessageBoxHook presenter);
-MessageBeepHook setMessageBeepObserver(MessageBeepHook observer);
-MessageBeepHook setMessageBeepPresenter(MessageBeepHook presenter);
+PLATFORM_CORE_EXPORT MessageBoxHook setMessageBoxAnswerer(MessageBoxHook answerer);
+PLATFORM_CORE_EXPORT MessageBoxHook setMessageBoxPresenter(MessageBoxHook presenter);
+PLATFORM_CORE_EXPORT MessageBeepHook setMessageBeepObserver(MessageBeepHook observer);
+PLATFORM_CORE_EXPORT MessageBeepHook setMessageBeepPresenter(MessageBeepHook presenter);
 
 }  // namespace platform

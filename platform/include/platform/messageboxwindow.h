@@ -3,15 +3,16 @@
 // installs it as the message-box presenter when it is loaded; it is public so that a
 // test can show a real box (from its answerer) and check how it looks and behaves.
 #include "platform/messagebox.h"
+#include "platform/platform_ui_export.h"
 
 namespace platform {
 
 // Shows the box modally and gives the button chosen. Escape and the window's close
 // button give messageBoxEscapeAnswer(type), and do nothing when that is 0.
-int runMessageBoxWindow(const MessageBoxRequest& request);
+PLATFORM_UI_EXPORT int runMessageBoxWindow(const MessageBoxRequest& request);
 
 // Makes the window the presenter of MessageBox and QApplication::beep that of
 // MessageBeep. Done when the library is loaded; a program may call it to be sure.
-void installMessageBoxWindow();
+PLATFORM_UI_EXPORT void installMessageBoxWindow();
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/platform_core_export.h"
+
 class QObject;
 
 namespace platform {
@@ -35,7 +37,7 @@ struct CopyDataStruct {
   const void* lpData = nullptr;
 };
 
-class MessageTarget {
+class PLATFORM_CORE_EXPORT MessageTarget {
  public:
   MessageTarget();
   virtual ~MessageTarget();
@@ -55,24 +57,26 @@ class MessageTarget {
 };
 
 // Calls target->OnMessage now and gives its answer; 0 for a null target.
-LRESULT SendMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORM_CORE_EXPORT LRESULT SendMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0,
+                                         LPARAM lParam = 0);
 // Queues the call on the event loop of the program (posted messages arrive in the order
 // they were posted). False when there is no target or no application object.
-bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORM_CORE_EXPORT bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam = 0,
+                                      LPARAM lParam = 0);
 
 // The program's main window as a message target (what code that only knows "the main
 // window" sends its messages to); null until the program sets it.
-MessageTarget* mainWindowTarget();
-void setMainWindowTarget(MessageTarget* target);
+PLATFORM_CORE_EXPORT MessageTarget* mainWindowTarget();
+PLATFORM_CORE_EXPORT void setMainWindowTarget(MessageTarget* target);
 
 // The message target behind a Qt object (a widget that also derives from MessageTarget),
 // or null.
-MessageTarget* messageTargetOf(QObject* object);
+PLATFORM_CORE_EXPORT MessageTarget* messageTargetOf(QObject* object);
 
 // Sends the message to the children of `parent` that are message targets, in the order
 // the children were made; with deep set, to all their descendants too (each child before
 // its own children). The answers are dropped.
-void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0,
-                              bool deep = true);
+PLATFORM_CORE_EXPORT void SendMessageToDescendants(QObject* parent, uint32_t msg, WPARAM wParam = 0,
+                                                   LPARAM lParam = 0, bool deep = true);
 
 }  // namespace platform

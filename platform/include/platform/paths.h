@@ -9,25 +9,27 @@
 // their mode.
 #include <QString>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
-QString configHome();
+PLATFORM_CORE_EXPORT QString configHome();
 // Made with mode 0700 when missing. Check runtimeDirIsPrivate() before trusting it.
-QString runtimeDir();
+PLATFORM_CORE_EXPORT QString runtimeDir();
 // True when runtimeDir() is a real folder (not a link) owned by this user that no one
 // else may enter. Locks and local sockets are only used in such a folder: anyone who
 // could write there could take over a program's name or answer in its place. A folder
 // of this user that others may enter is closed (0700) through an open handle, never
 // through its name. Otherwise *why names the folder and the fault.
-bool runtimeDirIsPrivate(QString* why = nullptr);
-QString dataHome();
+PLATFORM_CORE_EXPORT bool runtimeDirIsPrivate(QString* why = nullptr);
+PLATFORM_CORE_EXPORT QString dataHome();
 
 // The suite's settings file inside configHome().
-QString settingsFilePath();
+PLATFORM_CORE_EXPORT QString settingsFilePath();
 
 // Makes a folder and any missing parents, each made with mode 0700. True when the folder
 // exists afterwards; otherwise *error names the folder and the reason.
-bool makePrivateFolder(const QString& path, QString* error = nullptr);
+PLATFORM_CORE_EXPORT bool makePrivateFolder(const QString& path, QString* error = nullptr);
 
 }  // namespace platform
 
@@ -36,6 +38,6 @@ namespace platform::detail {
 // Tests only: the user the runtime folder must belong to in place of this process's
 // effective user (-1 restores that), so a test that cannot give a folder away can still
 // show how a folder of another user is refused.
-void setExpectedRuntimeDirOwner(long uid);
+PLATFORM_CORE_EXPORT void setExpectedRuntimeDirOwner(long uid);
 
 }  // namespace platform::detail

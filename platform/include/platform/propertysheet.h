@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/platform_ui_export.h"
 
 class QDialogButtonBox;
 class QTabWidget;
@@ -25,7 +26,7 @@ inline constexpr int ID_APPLY_NOW = 0x3021;
 
 class PropertySheet;
 
-class PropertyPage : public QWidget, public MessageTarget {
+class PLATFORM_UI_EXPORT PropertyPage : public QWidget, public MessageTarget {
  public:
   explicit PropertyPage(const QString& caption, uint32_t templateId = 0, QWidget* parent = nullptr);
   ~PropertyPage() override;
@@ -64,7 +65,7 @@ class PropertyPage : public QWidget, public MessageTarget {
   bool modified_ = false;
 };
 
-class PropertySheet : public Dialog {
+class PLATFORM_UI_EXPORT PropertySheet : public Dialog {
  public:
   explicit PropertySheet(const QString& caption, QWidget* parent = nullptr, int selectPage = 0);
   ~PropertySheet() override;

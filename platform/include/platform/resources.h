@@ -17,6 +17,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/platform_core_export.h"
+
 extern "C" {
 typedef const char* (*OrvoLangStringFn)(unsigned int id);
 typedef int (*OrvoLangCodeFn)(void);
@@ -32,7 +34,7 @@ struct StringEntry {
   const char* text;  // UTF-8
 };
 
-class ResourceModule {
+class PLATFORM_CORE_EXPORT ResourceModule {
  public:
   // `name` names the deliverable ("shell", "deskcore"); the table is copied.
   ResourceModule(const QString& name, const StringEntry* table, std::size_t count);
@@ -70,15 +72,15 @@ class ResourceModule {
 
 // Folders searched for language libraries: those in ORVO_LANG_PATH (separated by ':'),
 // then the program's ../lib folder, then the program's own folder.
-QStringList languageFolders();
+PLATFORM_CORE_EXPORT QStringList languageFolders();
 
 // The current resource module (null until set). setCurrentResources returns the one it
 // replaces.
-ResourceModule* currentResources();
-ResourceModule* setCurrentResources(ResourceModule* module);
+PLATFORM_CORE_EXPORT ResourceModule* currentResources();
+PLATFORM_CORE_EXPORT ResourceModule* setCurrentResources(ResourceModule* module);
 
 // Makes a module current for the life of the object and puts the previous one back.
-class ResourceScope {
+class PLATFORM_CORE_EXPORT ResourceScope {
  public:
   explicit ResourceScope(ResourceModule* module) : previous_(setCurrentResources(module)) {}
   ~ResourceScope() { setCurrentResources(previous_); }
@@ -91,10 +93,10 @@ class ResourceScope {
 
 // The text of `id` from the current module, else from the other modules of the program
 // in the order they were made; a null string when no module has it.
-QString LoadString(uint32_t id);
+PLATFORM_CORE_EXPORT QString LoadString(uint32_t id);
 
 // Replaces %1 .. %9 with the arguments in one pass from left to right (inserted text is
 // not looked at again); a marker without an argument is kept as it is.
-QString FormatString(const QString& pattern, const QStringList& args);
+PLATFORM_CORE_EXPORT QString FormatString(const QString& pattern, const QStringList& args);
 
 }  // namespace platform

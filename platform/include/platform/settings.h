@@ -21,6 +21,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
 enum class SettingsValueType { Absent, String, Number };
@@ -30,7 +32,7 @@ struct SettingsTree;
 }
 
 // The changes of one batch (SettingsStore::edit). Reads see the batch's own changes.
-class SettingsEditor {
+class PLATFORM_CORE_EXPORT SettingsEditor {
  public:
   using ValueType = SettingsValueType;
 
@@ -60,7 +62,7 @@ class SettingsEditor {
   bool cancelled_ = false;
 };
 
-class SettingsStore {
+class PLATFORM_CORE_EXPORT SettingsStore {
  public:
   using ValueType = SettingsValueType;
 

@@ -10,9 +10,11 @@
 #include <QString>
 #include <memory>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
-class SettingsWatcher : public QObject {
+class PLATFORM_CORE_EXPORT SettingsWatcher : public QObject {
   Q_OBJECT
  public:
   // Watches the user's settings file (settingsFilePath()).

@@ -7,11 +7,13 @@
 #include <QString>
 #include <memory>
 
+#include "platform/platform_core_export.h"
+
 namespace platform {
 
 class FileLock;
 
-class SingleInstanceGuard {
+class PLATFORM_CORE_EXPORT SingleInstanceGuard {
  public:
   enum class Result {
     Acquired,       // this process now holds the name

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/document.h"
+#include "platform/platform_ui_export.h"
 
 class QPainter;
 class QPrinter;
@@ -35,9 +36,12 @@ struct PrintInfo {
 // Shows the print dialog for a job: true to print (fromPage/toPage set), false when
 // cancelled. Tests install their own; the default is the platform's print dialog.
 using PrintDialogRunner = std::function<bool(QPrinter& printer, PrintInfo& info, QWidget* parent)>;
-PrintDialogRunner setPrintDialogRunner(PrintDialogRunner runner);
+PLATFORM_UI_EXPORT PrintDialogRunner setPrintDialogRunner(PrintDialogRunner runner);
 
-class View : public QWidget, public DocumentView, public CommandTarget, public MessageTarget {
+class PLATFORM_UI_EXPORT View : public QWidget,
+                                public DocumentView,
+                                public CommandTarget,
+                                public MessageTarget {
  public:
   explicit View(QWidget* parent = nullptr);
   ~View() override;

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
+#include "csvfield.h"
 #include "deskcore/currency.h"
 #include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
@@ -57,6 +59,9 @@ QString cutAtLastColon(const QString& label) {
 }
 
 bool writesText(int format) { return format == FORMAT_CSV || format == FORMAT_TSV || format == FORMAT_TEXT; }
+
+const QByteArray kPrivate = QByteArrayLiteral("1");
+const QByteArray kNotPrivate = QByteArrayLiteral("0");
 
 }  // namespace
 
@@ -173,24 +178,42 @@ ImpError ExportWriter::EndExportRecord() {
   return IMP_SUCCESS;
 }
 
-ImpError ExportWriter::WriteExportField(const QString& value, int /*fieldIndex*/, bool first) {
-  m_scratch = value.toUtf8();
+ImpError ExportWriter::WriteExportField(const QByteArray& value, int /*fieldIndex*/, bool first) {
   switch (m_nFormat) {
     case FORMAT_CSV:
       if (!first) m_out.put(',');
-      CSVSetField(m_out, m_scratch);
+      detail::writeCsvField(m_out, value.constData(), value.size());
       return IMP_SUCCESS;
-    case FORMAT_TSV:
+    case FORMAT_TSV: {
       if (!first) m_out.put('\t');
-      TSVSetField(m_out, m_scratch);
+      QByteArray escaped = value;  // the caller's value stays as it is
+      TSVSetField(m_out, escaped);
       return IMP_SUCCESS;
+    }
     case FORMAT_TEXT:
-      m_out.write(m_scratch);
+      m_out.write(value);
       m_out.put('\n');
       return IMP_SUCCESS;
     default:
       return IMP_BAD_FORMAT;
   }
+}
+
+const QByteArray& ExportWriter::utf8(const QString& text) {
+  // Most texts are ASCII: those are copied into the one buffer without a new string.
+  const qsizetype n = text.size();
+  m_scratch.resize(n);
+  char* out = m_scratch.data();
+  const QChar* in = text.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = in[i].unicode();
+    if (c >= 0x80) {
+      m_scratch = text.toUtf8();
+      return m_scratch;
+    }
+    out[i] = static_cast<char>(c);
+  }
+  return m_scratch;
 }
 
 template <typename ValueOf>
@@ -208,15 +231,18 @@ bool ExportWriter::skipped(const CBaseRecord& record) const {
   return record.IsDeleted() || record.IsArchived() || (m_bHidePrivate && record.IsPrivate());
 }
 
-QString ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) const {
-  CCategory* category = nullptr;
-  if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
-    return category->GetName();
-  return TransferString(IDS_UNFILED);
+const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) {
+  return m_categories.get(record.GetCategoryId(), [&] {
+    CCategory* category = nullptr;
+    if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
+      return category->GetName().toUtf8();
+    return TransferString(IDS_UNFILED).toUtf8();
+  });
 }
 
 ImpError ExportWriter::Write() {
   m_strError.clear();
+  m_categories = CodeTexts();
   if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
   m_order.clear();
   for (int position = 0; position < m_fields->GetFieldCount(); ++position) {
@@ -243,45 +269,45 @@ ImpError ExportWriter::WriteExportData(CAddressTable* table) {
   it.SubSortByLastName();
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> QString {
+    writeRecord([&](int index) -> const QByteArray& {
       switch (index) {
         case 0:
-          return rec.GetName();
+          return utf8(rec.GetName());
         case 1:
-          return rec.GetFirst();
+          return utf8(rec.GetFirst());
         case 2:
-          return rec.GetTitle();
+          return utf8(rec.GetTitle());
         case 3:
-          return rec.GetCompany();
+          return utf8(rec.GetCompany());
         case 4:
         case 5:
         case 6:
         case 7:
         case 8:
-          return rec.GetPhone(index - 3);
+          return utf8(rec.GetPhone(index - 3));
         case 9:
-          return rec.GetAddress();
+          return utf8(rec.GetAddress());
         case 10:
-          return rec.GetCity();
+          return utf8(rec.GetCity());
         case 11:
-          return rec.GetState();
+          return utf8(rec.GetState());
         case 12:
-          return rec.GetZipCode();
+          return utf8(rec.GetZipCode());
         case 13:
-          return rec.GetCountry();
+          return utf8(rec.GetCountry());
         case 14:
         case 15:
         case 16:
         case 17:
-          return rec.GetCustom(index - 13);
+          return utf8(rec.GetCustom(index - 13));
         case 18:
-          return rec.GetNote();
+          return utf8(rec.GetNote());
         case 19:
-          return rec.IsPrivate() ? QStringLiteral("1") : QStringLiteral("0");
+          return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 20:
           return categoryName(table, rec);
       }
-      return {};
+      return m_empty;
     });
   }
   return CloseExportFile();
@@ -293,16 +319,16 @@ ImpError ExportWriter::WriteExportData(CMemoTable* table) {
   CBaseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> QString {
+    writeRecord([&](int index) -> const QByteArray& {
       switch (index) {
         case 0:
-          return rec.GetMemo();
+          return utf8(rec.GetMemo());
         case 1:
-          return rec.IsPrivate() ? QStringLiteral("1") : QStringLiteral("0");
+          return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 2:
           return categoryName(table, rec);
       }
-      return {};
+      return m_empty;
     });
   }
   return CloseExportFile();
@@ -311,41 +337,65 @@ ImpError ExportWriter::WriteExportData(CMemoTable* table) {
 ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   if (const ImpError rc = OpenExportFile(); rc != IMP_SUCCESS) return rc;
   table->InitializeStrings();
+  // The coded fields read the same for every record of the same code, date or amount: each
+  // text is made once.
+  TextCache<TimeValue> dates;
+  CodeTexts types, payments, symbols;
+  TextCache<std::pair<int, QString>> amounts;
+  QHash<int, unsigned> languages;
+  auto languageOf = [&](int currency) {
+    auto it = languages.constFind(currency);
+    if (it != languages.constEnd()) return *it;
+    CCurInfo info;
+    table->GetCurrencyInfo(currency, info);
+    return *languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
+  };
   CExpenseRecord rec(table, 1);
   CExpenseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> QString {
+    writeRecord([&](int index) -> const QByteArray& {
       switch (index) {
-        case 0:
-          return CIntlTime(rec.GetDate()).FormatDate(SHORT_DATE);
-        case 1:
-          return table->GetExpenseTypeString(rec.GetExpenseType());
+        case 0: {
+          const TimeValue date = rec.GetDate();
+          return dates.get(date, [&] { return CIntlTime(date).FormatDate(SHORT_DATE).toUtf8(); });
+        }
+        case 1: {
+          const int type = rec.GetExpenseType();
+          return types.get(type, [&] { return table->GetExpenseTypeString(type).toUtf8(); });
+        }
         case 2: {
-          CCurInfo info;
-          table->GetCurrencyInfo(rec.GetCurrency(), info);
-          return info.GetSymbolString();
+          const int currency = rec.GetCurrency();
+          return symbols.get(currency, [&] {
+            CCurInfo info;
+            table->GetCurrencyInfo(currency, info);
+            return info.GetSymbolString().toUtf8();
+          });
         }
         case 3: {
-          CCurInfo info;
-          table->GetCurrencyInfo(rec.GetCurrency(), info);
-          return csGetLocaleCurrencyFormat(static_cast<unsigned>(info.GetLangID()), QString(),
-                                           rec.GetAmount(), -1, 0);
+          const int currency = rec.GetCurrency();
+          const QString amount = rec.GetAmount();
+          return amounts.get({currency, amount}, [&] {
+            return csGetLocaleCurrencyFormat(languageOf(currency), QString(), amount, -1, 0).toUtf8();
+          });
         }
-        case 4:
-          return rec.GetPaymentType() < 0 ? QString() : table->GetPaymentTypeString(rec.GetPaymentType());
+        case 4: {
+          const int payment = rec.GetPaymentType();
+          if (payment < 0) return m_empty;
+          return payments.get(payment, [&] { return table->GetPaymentTypeString(payment).toUtf8(); });
+        }
         case 5:
-          return rec.GetVendor();
+          return utf8(rec.GetVendor());
         case 6:
-          return rec.GetCity();
+          return utf8(rec.GetCity());
         case 7:
-          return rec.GetAttendees();
+          return utf8(rec.GetAttendees());
         case 8:
-          return rec.GetNote();
+          return utf8(rec.GetNote());
         case 9:
           return categoryName(table, rec);
       }
-      return {};
+      return m_empty;
     });
   }
   return CloseExportFile();

@@ -1,8 +1,6 @@
 #include "transfermod/fields.h"
 
-#include <array>
-#include <cstring>
-
+#include "csvfield.h"
 #include "platform/codepage.h"
 #include "svfield.h"
 #include "transfermod/transferstrings.h"
@@ -36,177 +34,25 @@ constexpr char16_t kCp437High[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Byte classes of the field scanner: where a run of plain bytes stops.
-enum : unsigned char { kPlain = 0, kIgnored = 1, kLineEnd = 2, kNul = 3, kQuote = 4 };
-
-constexpr std::array<unsigned char, 256> makeClasses(bool quoted) {
-  std::array<unsigned char, 256> t{};
-  for (int b = 0x01; b <= 0x08; ++b) t[b] = kIgnored;
-  t[0x0C] = kIgnored;
-  for (int b = 0x0E; b <= 0x1A; ++b) t[b] = kIgnored;
-  t[0] = kNul;
-  t['\r'] = kLineEnd;
-  t['\n'] = kLineEnd;
-  if (quoted) t['"'] = kQuote;
-  return t;
-}
-constexpr auto kUnquoted = makeClasses(false);
-constexpr auto kQuoted = makeClasses(true);
-
-int badInput(TextReader& in, int line, uint32_t reason) {
-  in.setError(line, TransferString(reason));
-  return SV_BAD_INPUT;
-}
-
-// After a closing quote: drops bytes up to the separator (taken) or a line end (left).
-int afterClosingQuote(TextReader& in, unsigned char sep) {
-  const char* const start = in.cursor();
-  const char* p = start;
-  const char* const end = in.end();
-  while (p < end) {
-    const auto b = static_cast<unsigned char>(*p);
-    if (b == sep) {
-      in.skip(p + 1 - start);
-      return SV_FIELD;
-    }
-    if (b == '\n' || b == '\r') break;
-    if (b == 0) {
-      in.skip(p - start);
-      return badInput(in, in.line(), IDS_NUL_BYTE);
-    }
-    ++p;
-  }
-  in.skip(p - start);
-  return SV_FIELD;
-}
-
-int readQuoted(TextReader& in, QByteArray& out, unsigned char sep) {
-  const int openLine = in.line();
-  const char* const start = in.cursor();
-  const char* const end = in.end();
-  const char* p = start;
-  const char* run = p;
-  int lines = 0;
-  while (p < end) {
-    const auto b = static_cast<unsigned char>(*p);
-    const unsigned char cls = kQuoted[b];
-    if (cls == kPlain) {
-      ++p;
-      continue;
-    }
-    if (cls == kLineEnd) {
-      ++lines;
-      if (b == '\r' && p + 1 < end && p[1] == '\n') {
-        // The pair reaches the field as one line feed.
-        out.append(run, p - run);
-        run = p + 1;
-        p += 2;
-      } else {
-        ++p;
-      }
-      continue;
-    }
-    out.append(run, p - run);
-    if (cls == kQuote) {
-      if (p + 1 < end && p[1] == '"') {
-        out.append('"');
-        p += 2;
-        run = p;
-        continue;
-      }
-      in.skip(p + 1 - start, lines);
-      return afterClosingQuote(in, sep);
-    }
-    if (cls == kNul) {
-      in.skip(p - start, lines);
-      return badInput(in, in.line(), IDS_NUL_BYTE);
-    }
-    ++p;  // an ignored control byte
-    run = p;
-  }
-  in.skip(p - start, lines);
-  return badInput(in, openLine, IDS_UNCLOSED_QUOTE);
-}
-
-int readUnquoted(TextReader& in, QByteArray& out, unsigned char sep) {
-  const char* const start = in.cursor();
-  const char* const end = in.end();
-  const char* p = start;
-  const char* run = p;
-  while (p < end) {
-    const auto b = static_cast<unsigned char>(*p);
-    const unsigned char cls = kUnquoted[b];
-    if (cls == kPlain && b != sep) {
-      ++p;
-      continue;
-    }
-    out.append(run, p - run);
-    if (b == sep) {
-      in.skip(p + 1 - start);
-      return SV_FIELD;
-    }
-    if (cls == kLineEnd) {
-      in.skip(p - start);
-      return SV_FIELD;
-    }
-    if (cls == kNul) {
-      in.skip(p - start);
-      return badInput(in, in.line(), IDS_NUL_BYTE);
-    }
-    ++p;  // an ignored control byte
-    run = p;
-  }
-  out.append(run, p - run);
-  in.skip(p - start);
-  return SV_FIELD;
-}
-
 }  // namespace
 
 namespace transfermod::detail {
 
-int appendField(TextReader& in, QByteArray& out, char separator) {
-  const auto sep = static_cast<unsigned char>(separator);
-  int c = in.get();
-  while (c == ' ') c = in.get();
-  if (c == TextReader::kEnd) return SV_END_OF_FILE;
-  if (c == '\n' || c == '\r') {
-    // Blank lines and the blanks that start the next line belong to this record end.
-    do c = in.get();
-    while (c == '\n' || c == '\r' || c == ' ');
-    if (c == TextReader::kEnd) return SV_END_OF_FILE;
-    in.unget();
-    return SV_END_OF_RECORD;
-  }
-  if (c == 0) return badInput(in, in.line(), IDS_NUL_BYTE);
-  if (c == '"') return readQuoted(in, out, sep);
-  if (c == sep) return SV_FIELD;
-  in.unget();
-  return readUnquoted(in, out, sep);
+int badInput(TextReader& in, int line, bool nul) {
+  in.setError(line, TransferString(nul ? IDS_NUL_BYTE : IDS_UNCLOSED_QUOTE));
+  return SV_BAD_INPUT;
 }
 
 }  // namespace transfermod::detail
 
 int SVGetField(TextReader& reader, QByteArray& text, char separator) {
   text.clear();
-  return transfermod::detail::appendField(reader, text, separator);
+  transfermod::detail::ArraySink out{text};
+  return transfermod::detail::readField<false>(reader, out, separator);
 }
 
 int CSVSetField(transfermod::TextWriter& writer, const QByteArray& text) {
-  writer.put('"');
-  const char* p = text.constData();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* quote = static_cast<const char*>(memchr(p, '"', static_cast<size_t>(end - p)));
-    if (!quote) {
-      writer.write(p, end - p);
-      break;
-    }
-    writer.write(p, quote + 1 - p);
-    writer.put('"');
-    p = quote + 1;
-  }
-  writer.put('"');
+  transfermod::detail::writeCsvField(writer, text.constData(), text.size());
   return 0;
 }
 
@@ -236,7 +82,9 @@ int TSVSetField(transfermod::TextWriter& writer, QByteArray& text) {
   return 0;
 }
 
-bool IsIgnoredControlByte(unsigned char byte) { return kUnquoted[byte] == kIgnored; }
+bool IsIgnoredControlByte(unsigned char byte) {
+  return transfermod::detail::kUnquoted[byte] == transfermod::detail::kIgnored;
+}
 
 int ConvertToANSI(int code, QByteArray& text) {
   switch (code) {
@@ -273,6 +121,12 @@ QString importText(int charset, QByteArrayView bytes, bool fileIsUtf8) {
       return platform::fromCp1252(ansi);
     }
     default:
-      return fileIsUtf8 ? QString::fromUtf8(bytes) : platform::fromCp1252(bytes.data(), bytes.size());
+      if (fileIsUtf8) return QString::fromUtf8(bytes);
+      // Windows-1252 differs from Latin-1 only in 0x80..0x9F, which most text lacks.
+      for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b < 0xA0) return platform::fromCp1252(bytes.data(), bytes.size());
+      }
+      return QString::fromLatin1(bytes);
   }
 }

@@ -223,15 +223,15 @@ ImpError CGetImportFields::LoadImportData(int format, const QString& path) {
   }
 }
 
-int CGetImportFields::GetNextImportField(TextReader& reader, QByteArray& text) const {
-  switch (m_nFormat) {
-    case FORMAT_CSV:
-      return transfermod::detail::appendField(reader, text, ',');
-    case FORMAT_TSV:
-      return transfermod::detail::appendField(reader, text, '\t');
-    default:
-      return 2;
-  }
+int CGetImportFields::GetNextImportField(TextReader& reader, char*& out) const {
+  transfermod::detail::BufferSink sink{out};
+  int rc = 2;
+  if (m_nFormat == FORMAT_CSV)
+    rc = transfermod::detail::readField<true>(reader, sink, ',');
+  else if (m_nFormat == FORMAT_TSV)
+    rc = transfermod::detail::readField<true>(reader, sink, '\t');
+  out = sink.at;
+  return rc;
 }
 
 void CGetImportFields::ExpandCRs(QByteArray& text) {
@@ -280,36 +280,36 @@ ImpError CGetImportFields::openSource(TextReader& reader, const QString& path) {
 ImpError CGetImportFields::LoadSVData(const QString& path) {
   TextReader reader;
   if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
-  ImportStore& s = *m_store;
-  s.bytes.reserve(reader.end() - reader.cursor());
-  // Without a template the columns go straight into the store; with one they are read
-  // into a scratch record first and the template's values are stored.
-  QByteArray scratch;
-  std::vector<qsizetype> scratchEnds;
+  // Fields are read straight into one buffer. Expanding a line break writes at most two
+  // bytes for each byte read, so twice the file always has room; the pages that stay
+  // unwritten are never touched.
+  const qsizetype room = 2 * (reader.end() - reader.cursor()) + 16;
   const bool mapped = IsTemplateInUse();
-  QByteArray& into = mapped ? scratch : s.bytes;
+  // With a template the columns are read into a scratch buffer and the template's values
+  // stored; without one the columns are the record.
+  QByteArray scratch;
+  QByteArray& buffer = mapped ? scratch : m_store->bytes;
+  buffer.resize(room);
+  char* const base = buffer.data();
+  std::vector<qsizetype>& ends = m_store->ends;
+  // A guess that saves most regrowing: a field of eight bytes, a record of eighty.
+  ends.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 8));
+  m_records.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 80));
+  std::vector<qsizetype> scratchEnds;
+  QByteArray joined;
+  std::vector<qsizetype> joinedEnds;
+  char* at = base;
   int rc = SV_END_OF_RECORD;
   while (rc == SV_END_OF_RECORD) {
     const int line = reader.line();
-    const qsizetype recordStart = into.size();
-    const qsizetype firstEnd = static_cast<qsizetype>(s.ends.size());
-    scratch.clear();
+    char* const recordStart = at;
+    const qsizetype firstEnd = static_cast<qsizetype>(ends.size());
     scratchEnds.clear();
     int count = 0;
     for (;;) {
-      const qsizetype fieldStart = into.size();
-      rc = GetNextImportField(reader, into);
+      rc = GetNextImportField(reader, at);
       if (rc != SV_FIELD) break;
-      if (hasLineBreak(into.constData() + fieldStart, into.size() - fieldStart)) {
-        QByteArray field = into.mid(fieldStart);
-        ExpandCRs(field);
-        into.truncate(fieldStart);
-        into.append(field);
-      }
-      if (mapped)
-        scratchEnds.push_back(into.size());
-      else
-        s.ends.push_back(into.size());
+      (mapped ? scratchEnds : ends).push_back(at - (mapped ? recordStart : base));
       ++count;
     }
     if (rc == 2 || rc == SV_BAD_INPUT) {
@@ -325,10 +325,10 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
     if (!mapped) {
       ImportRecord record;
       record.m_store = m_store.get();
+      record.m_start = recordStart - base;
       record.m_firstEnd = firstEnd;
       record.m_nCount = count;
       record.m_nLine = line;
-      record.m_start = recordStart;
       m_records.push_back(record);
       m_nWidest = std::max(m_nWidest, count);
       continue;
@@ -351,18 +351,20 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
           value.append(literal);
         } else if (column < count) {
           const qsizetype b = column == 0 ? 0 : scratchEnds[static_cast<size_t>(column - 1)];
-          value.append(scratch.constData() + b, scratchEnds[static_cast<size_t>(column)] - b);
+          value.append(recordStart + b, scratchEnds[static_cast<size_t>(column)] - b);
         }
       }
     }
-    QByteArray joined;
-    std::vector<qsizetype> ends;
+    joined.clear();
+    joinedEnds.clear();
     for (const QByteArray& v : values) {
       joined.append(v);
-      ends.push_back(joined.size());
+      joinedEnds.push_back(joined.size());
     }
-    appendRecord(joined, ends, line);
+    appendRecord(joined, joinedEnds, line);
+    at = base;  // the scratch buffer serves the next record
   }
+  if (!mapped) m_store->bytes.truncate(at - base);
   m_nCursor = 0;
   qCDebug(lcTransfer) << "loaded" << GetRecordCount() << "records from" << path;
   return IMP_SUCCESS;

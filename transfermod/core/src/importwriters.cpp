@@ -62,32 +62,58 @@ bool isAsciiAlnum(QChar c) {
 
 int digitCount(int n) { return static_cast<int>(QString::number(n).size()); }
 
-// Answers of the table's look-ups by text, kept for one import: source files repeat the
-// same few types, currencies, categories and dates on every line.
+// Answers of the table's look-ups, kept for one import by the source value's bytes:
+// source files repeat the same few types, currencies, categories, dates and amounts on
+// every line, and a value's text need not even be made for an answer already known.
 template <typename T>
 class Memo {
  public:
   template <typename Find>
-  T get(const QString& key, Find&& find) {
-    auto it = m_answers.constFind(key);
+  T get(QByteArrayView raw, Find&& find) {
+    auto it = m_answers.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
     if (it != m_answers.constEnd()) return *it;
-    const T value = find(key);
-    m_answers.insert(key, value);
+    const T value = find();
+    m_answers.insert(raw.toByteArray(), value);
     return value;
   }
 
  private:
-  QHash<QString, T> m_answers;
+  QHash<QByteArray, T> m_answers;
+};
+
+// The texts of a column whose values repeat (a city, the attendees) are made once and
+// shared by every record that holds them. A column that turns out to hold many different
+// values (a vendor, a note) soon stops being pooled.
+class TextPool {
+ public:
+  template <typename Make>
+  QString get(QByteArrayView raw, Make&& make) {
+    if (m_full) return make();
+    auto it = m_texts.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
+    if (it != m_texts.constEnd()) return *it;
+    QString text = make();
+    if (m_texts.size() < kLimit)
+      m_texts.insert(raw.toByteArray(), text);
+    else
+      m_full = true;
+    return text;
+  }
+
+ private:
+  static constexpr qsizetype kLimit = 64;
+  QHash<QByteArray, QString> m_texts;
+  bool m_full = false;
 };
 
 // The index of the table's category of that name (letter case ignored), else 0 (Unfiled).
 class CategoryLookup {
  public:
   explicit CategoryLookup(CBaseTable* table) : m_table(table) {}
-  int operator()(const QString& name) {
-    return m_found.get(name, [this](const QString& n) {
+  template <typename Text>
+  int operator()(QByteArrayView raw, Text&& text) {
+    return m_found.get(raw, [&] {
       CCategory* category = nullptr;
-      if (m_table->GetCategoryManager()->FindName(n, category) == CatOK && category)
+      if (m_table->GetCategoryManager()->FindName(text(), category) == CatOK && category)
         return category->GetIndex();
       return 0;
     });
@@ -102,12 +128,16 @@ class CategoryLookup {
 
 // ---------------------------------------------------------------- shared steps
 
-QString CGetImportFields::fieldValue(const ImportRecord& record, const ImportFlds& field, int charset,
-                                     bool* present) const {
+bool CGetImportFields::rawValue(const ImportRecord& record, const ImportFlds& field,
+                                QByteArrayView& raw) const {
   const int column = field.GetPosition();
-  *present = record.HasColumn(column);
-  if (!*present) return {};
-  QString value = importText(charset, record.GetColumn(column), m_bSourceUtf8);
+  if (!record.HasColumn(column)) return false;
+  raw = record.GetColumn(column);
+  return true;
+}
+
+QString CGetImportFields::fieldText(QByteArrayView raw, const ImportFlds& field, int charset) const {
+  QString value = importText(charset, raw, m_bSourceUtf8);
   if (value.size() > field.GetMaxLength()) value.truncate(field.GetMaxLength());
   return value;
 }
@@ -169,9 +199,9 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
         if (!appendBlank(table, rec, record)) return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
         appended = true;
       }
-      bool present = false;
-      const QString value = fieldValue(record, field, charset, &present);
-      if (!present) continue;
+      QByteArrayView raw;
+      if (!rawValue(record, field, raw)) continue;
+      const QString value = fieldText(raw, field, charset);
       if (f >= kPhone1 && f <= kPhone5) {
         const int k = f - kPhone1 + 1;
         rec.SetPhone(k, value);
@@ -233,7 +263,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
           rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
           break;
         case kAddressCategory:
-          rec.SetCategoryId(category(value));
+          rec.SetCategoryId(category(raw, [&] { return value; }));
           break;
         default:
           break;
@@ -317,13 +347,13 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     for (int f = kMemoPrivate; f < GetFieldCount(); ++f) {
       const ImportFlds& field = *GetField(f);
       if (field.IsExcluded()) continue;
-      bool present = false;
-      const QString value = fieldValue(record, field, charset, &present);
-      if (!present) continue;
+      QByteArrayView raw;
+      if (!rawValue(record, field, raw)) continue;
+      const QString value = fieldText(raw, field, charset);
       if (f == kMemoPrivate)
         rec.SetPrivate(value == QLatin1String("1") ? 1 : 0);
       else if (f == kMemoCategory)
-        rec.SetCategoryId(category(value));
+        rec.SetCategoryId(category(raw, [&] { return value; }));
     }
   };
   int done = 0;
@@ -385,45 +415,57 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   if (templateRefuses()) return IMP_BAD_TEMPLATE;
   CExpenseRecord rec(table, 1);
   Memo<int> types, payments, currencies;
-  CategoryLookup category(table);
   Memo<platform::TimeValue> dates;
+  CategoryLookup category(table);
   CCurInfo distance, own;
   table->GetCurrencyInfo(kDistanceCurrency, distance);
   table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
+  // The language of each currency, and the amounts already formatted in each language.
+  QHash<int, unsigned> languages;
+  auto languageOf = [&](int currency) {
+    auto it = languages.constFind(currency);
+    if (it != languages.constEnd()) return *it;
+    CCurInfo info;
+    table->GetCurrencyInfo(currency, info);
+    return *languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
+  };
+  QHash<unsigned, Memo<QString>> formatted;
+  TextPool vendors, cities, attendees, notes;
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
   for (const ImportRecord& record : m_records) {
     bool appended = false;
+    platform::TimeValue date = now;
+    QByteArrayView amount;
+    const ImportFlds* amountField = nullptr;
     for (int f = 0; f < GetFieldCount(); ++f) {
       const ImportFlds& field = *GetField(f);
       if (field.IsExcluded()) continue;
       if (!appended) {
         if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
         appended = true;
-        rec.SetDate(now);
         rec.SetCurrency(table->GetDefaultCurrency());
         rec.SetExpenseType(kNoTypeChosen);
         rec.SetPaymentType(kDefaultPayment);
       }
-      bool present = false;
-      const QString value = fieldValue(record, field, charset, &present);
-      if (!present) continue;
+      QByteArrayView raw;
+      if (!rawValue(record, field, raw)) continue;
+      auto text = [&] { return fieldText(raw, field, charset); };
       switch (f) {
         case kDate:
-          if (!value.isEmpty()) {
-            const platform::TimeValue date =
-                dates.get(value, [](const QString& v) { return lParseDateString(v); });
-            if (date != -1) rec.SetDate(date);
+          if (!raw.isEmpty()) {
+            const platform::TimeValue parsed = dates.get(raw, [&] { return lParseDateString(text()); });
+            if (parsed != -1) date = parsed;
           }
           break;
         case kType: {
-          const int type =
-              types.get(value, [&](const QString& v) { return table->FindExpenseTypeString(v); });
+          const int type = types.get(raw, [&] { return table->FindExpenseTypeString(text()); });
           rec.SetExpenseType(type < 0 ? kNoTypeChosen : type);
           break;
         }
         case kCurrency: {
-          const int currency = currencies.get(value, [&](const QString& v) {
+          const int currency = currencies.get(raw, [&] {
+            const QString v = text();
             // A symbol that several currencies share ("$") is the user's own currency when
             // that is one of them, not the first of the list.
             if (!v.isEmpty() && v == own.GetSymbolString()) return table->GetDefaultCurrency();
@@ -437,40 +479,41 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
           break;
         }
         case kAmount:
-          rec.SetAmount(value);
+          amount = raw;
+          amountField = &field;
           break;
         case kPayment: {
-          const int payment =
-              payments.get(value, [&](const QString& v) { return table->FindPaymentTypeString(v); });
+          const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text()); });
           rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
           break;
         }
         case kVendor:
-          rec.SetVendor(value);
+          rec.SetVendor(vendors.get(raw, text));
           break;
         case kExpCity:
-          rec.SetCity(value);
+          rec.SetCity(cities.get(raw, text));
           break;
         case kAttendees:
-          rec.SetAttendees(value);
+          rec.SetAttendees(attendees.get(raw, text));
           break;
         case kExpNote:
-          rec.SetNote(value);
+          rec.SetNote(notes.get(raw, text));
           break;
         case kExpCategory:
-          rec.SetCategoryId(category(value));
+          rec.SetCategoryId(category(raw, text));
           break;
         default:
           break;
       }
     }
     if (appended) {
-      const QString amount = rec.GetAmount();
-      if (!amount.isEmpty()) {
-        CCurInfo info;
-        table->GetCurrencyInfo(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency(),
-                               info);
-        rec.SetAmount(FormatAmount(amount, static_cast<unsigned>(info.GetLangID()), 7, 1));
+      rec.SetDate(date);
+      // The amount in the format of its currency (a distance: of the distance unit).
+      if (amountField && !amount.isEmpty()) {
+        const unsigned language =
+            languageOf(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency());
+        rec.SetAmount(formatted[language].get(
+            amount, [&] { return FormatAmount(fieldText(amount, *amountField, charset), language, 7, 1); }));
       }
     }
     ++counter;

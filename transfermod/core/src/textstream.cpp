@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
 
 #include "logging.h"
 #include "platform/resources.h"
@@ -114,8 +115,7 @@ bool TextWriter::open(const QString& path) {
   m_path = path;
   m_error.clear();
   m_last = 0;
-  m_buffer.clear();
-  m_buffer.reserve(kWriteChunk + 1024);
+  m_used = 0;
   m_file = std::make_unique<QSaveFile>(path);
   // Writing straight into the target would lose the old file on a failure.
   m_file->setDirectWriteFallback(false);
@@ -125,47 +125,54 @@ bool TextWriter::open(const QString& path) {
     m_file.reset();
     return false;
   }
+  m_buffer = std::make_unique<char[]>(static_cast<size_t>(kWriteChunk));
+  m_capacity = kWriteChunk;
   return true;
 }
 
-bool TextWriter::isOpen() const { return m_file != nullptr; }
+char* TextWriter::reserveAfterFlush(qsizetype size) {
+  if (m_capacity == 0) return nullptr;
+  flush();
+  if (m_capacity == 0) return nullptr;
+  if (size > m_capacity) {
+    m_buffer = std::make_unique<char[]>(static_cast<size_t>(size));
+    m_capacity = size;
+  }
+  return m_buffer.get();
+}
 
 void TextWriter::write(const char* data, qsizetype size) {
-  if (!m_file || hasError()) return;
   const char* p = data;
   const char* const end = data + size;
   while (p < end) {
     const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = lf ? lf : end;
-    if (stop > p) {
-      m_buffer.append(p, stop - p);
-      m_last = stop[-1];
-    }
+    const qsizetype run = (lf ? lf : end) - p;
+    char* out = reserve(run + 2);
+    if (!out) return;
+    std::memcpy(out, p, static_cast<size_t>(run));
+    out += run;
+    const char before = run > 0 ? p[run - 1] : m_last;
     if (lf) {
-      if (m_last != '\r') m_buffer.append('\r');
-      m_buffer.append('\n');
-      m_last = '\n';
-      p = lf + 1;
-    } else {
-      p = end;
+      if (lineFeedNeedsCr(before)) *out++ = '\r';
+      *out++ = '\n';
     }
-    if (m_buffer.size() >= kWriteChunk) flush();
+    written(out);
+    p = lf ? lf + 1 : end;
   }
 }
 
 void TextWriter::flush() {
-  if (!m_file || hasError() || m_buffer.isEmpty()) return;
+  if (!m_file || m_used == 0) return;
   // A short write is followed by another, which then gives the system's reason.
   qsizetype done = 0;
-  while (done < m_buffer.size()) {
-    const qint64 n = m_file->write(m_buffer.constData() + done, m_buffer.size() - done);
-    if (n <= 0) {
+  while (done < m_used && !hasError()) {
+    const qint64 n = m_file->write(m_buffer.get() + done, m_used - done);
+    if (n <= 0)
       fail(m_file->errorString());
-      break;
-    }
-    done += n;
+    else
+      done += n;
   }
-  m_buffer.clear();
+  m_used = 0;
 }
 
 bool TextWriter::commit() {
@@ -175,6 +182,7 @@ bool TextWriter::commit() {
     cancel();
     return false;
   }
+  m_capacity = 0;
   if (!m_file->commit()) {
     fail(m_file->errorString());
     m_file.reset();
@@ -185,14 +193,17 @@ bool TextWriter::commit() {
 }
 
 void TextWriter::cancel() {
+  m_capacity = 0;
+  m_used = 0;
   if (!m_file) return;
   m_file->cancelWriting();
   m_file->commit();  // after cancelWriting this only removes the temporary file
   m_file.reset();
-  m_buffer.clear();
 }
 
 void TextWriter::fail(const QString& reason) {
+  // Nothing more is written once a write failed.
+  m_capacity = 0;
   if (!m_error.isEmpty()) return;
   m_error = platform::FormatString(TransferString(IDS_CANNOT_WRITE), {m_path, reason});
   qCWarning(lcTransfer) << "write failed:" << m_error;

@@ -2,8 +2,13 @@
 // The export writer: the address, memo and expense tables into comma-separated,
 // tab-separated and plain text files, with the fields a user chose in the order chosen.
 // Files are written whole or not at all, in UTF-8 with CR LF line ends.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "transfermod/importengine.h"
 #include "transfermod/textstream.h"
@@ -56,7 +61,8 @@ class ExportWriter {
   ImpError CloseExportFile();
   ImpError BeginExportRecord();
   ImpError EndExportRecord();
-  ImpError WriteExportField(const QString& value, int fieldIndex, bool first);
+  // One field's value, in UTF-8.
+  ImpError WriteExportField(const QByteArray& value, int fieldIndex, bool first);
   ImpError WriteExportData(rectables::CAddressTable* table);
   ImpError WriteExportData(rectables::CMemoTable* table);
   ImpError WriteExportData(rectables::CExpenseTable* table);
@@ -66,7 +72,45 @@ class ExportWriter {
   template <typename ValueOf>
   void writeRecord(ValueOf&& valueOf);
   bool skipped(const rectables::CBaseRecord& record) const;
-  QString categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record) const;
+  const QByteArray& categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record);
+  // A text in UTF-8, in a buffer that the next call reuses.
+  const QByteArray& utf8(const QString& text);
+
+  // Texts made once per key during one export.
+  template <typename Key>
+  class TextCache {
+   public:
+    template <typename Make>
+    const QByteArray& get(const Key& key, Make&& make) {
+      auto it = m_texts.find(key);
+      if (it == m_texts.end()) it = m_texts.insert(key, make());
+      return *it;
+    }
+
+   private:
+    QHash<Key, QByteArray> m_texts;
+  };
+
+  // Texts made once per small code (a type, a payment, a currency, a category slot)
+  // during one export.
+  class CodeTexts {
+   public:
+    template <typename Make>
+    const QByteArray& get(int code, Make&& make) {
+      if (code < 0 || code >= kCodes) return m_outside.get(code, make);
+      if (!m_made[static_cast<size_t>(code)]) {
+        m_texts[static_cast<size_t>(code)] = make();
+        m_made[static_cast<size_t>(code)] = true;
+      }
+      return m_texts[static_cast<size_t>(code)];
+    }
+
+   private:
+    static constexpr int kCodes = 256;
+    std::array<QByteArray, kCodes> m_texts;
+    std::array<bool, kCodes> m_made{};
+    TextCache<int> m_outside;
+  };
 
   int m_nFormat;
   QString m_strPath;
@@ -79,6 +123,8 @@ class ExportWriter {
   bool m_bHidePrivate = false;
   TextWriter m_out;
   QByteArray m_scratch;
+  const QByteArray m_empty;
+  CodeTexts m_categories;
   QString m_strError;
 };
 

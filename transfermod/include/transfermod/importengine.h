@@ -161,10 +161,12 @@ class CGetImportFields {
   static void GetIndexOrString(const QByteArray& text, int& column, QByteArray& literal);
   // "\n" becomes CR LF; any other backslash is dropped.
   static QByteArray TranslateNewLine(const QByteArray& text);
-  // Appends the next field's bytes by the format (comma or tab); 2 for another format,
-  // else the SVGetField result.
-  int GetNextImportField(transfermod::TextReader& reader, QByteArray& text) const;
-  // Every line break (LF, CR, CR LF, vertical tab) becomes CR LF.
+  // Writes the next field of the format (comma or tab) at `out`, which must have room for
+  // it, with every line break as CR LF (as ExpandCRs makes them), and moves `out` past it.
+  // 2 for another format, else the SVGetField result.
+  int GetNextImportField(transfermod::TextReader& reader, char*& out) const;
+  // Every line break (LF, CR, CR LF, vertical tab) becomes CR LF: the rule the loader
+  // applies to each field while it reads it.
   static void ExpandCRs(QByteArray& text);
 
   // The phone label id whose text (up to its colon) is the label, ignoring case; -1.
@@ -187,7 +189,10 @@ class CGetImportFields {
   ImpError openSource(transfermod::TextReader& reader, const QString& path);
   bool templateRefuses();
   void appendRecord(const QByteArray& bytes, const std::vector<qsizetype>& ends, int line);
-  QString fieldValue(const ImportRecord& record, const ImportFlds& field, int charset, bool* present) const;
+  // The bytes of a field's column in a record; false when the record has no such column.
+  bool rawValue(const ImportRecord& record, const ImportFlds& field, QByteArrayView& raw) const;
+  // Those bytes as text in the character set, cut to the field's longest.
+  QString fieldText(QByteArrayView raw, const ImportFlds& field, int charset) const;
   int categoryField() const;
   int deviceFieldCount() const;
   // Appends a blank record for a source record; false, after telling the user where the

@@ -102,11 +102,34 @@ class TextWriter {
 
   // False, with errorText(), when the temporary file cannot be made.
   bool open(const QString& path);
-  bool isOpen() const;
+  bool isOpen() const { return m_file != nullptr; }
 
   void write(const char* data, qsizetype size);
   void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
-  void put(char c) { write(&c, 1); }
+  void put(char c) {
+    if (c != '\n' && m_used < m_capacity) {
+      m_buffer[static_cast<size_t>(m_used++)] = c;
+      m_last = c;
+    } else {
+      write(&c, 1);
+    }
+  }
+
+  // For writers that fill the buffer themselves: room for `size` more bytes (null when
+  // nothing is written any more), then written(end) with the end of what they wrote. The
+  // bytes must already follow the line-feed rule (lineFeedNeedsCr).
+  char* reserve(qsizetype size) {
+    return m_used + size <= m_capacity ? m_buffer.get() + m_used : reserveAfterFlush(size);
+  }
+  void written(const char* end) {
+    const qsizetype used = end - m_buffer.get();
+    if (used > m_used) m_last = end[-1];
+    m_used = used;
+  }
+  // The last byte written (0 before the first).
+  char lastByte() const { return m_last; }
+  // A line feed is written as CR LF unless the byte before it is a CR.
+  static bool lineFeedNeedsCr(char before) { return before != '\r'; }
 
   // Writes out the rest and replaces the target. False, with errorText(), when anything
   // failed; the target is then as it was.
@@ -119,11 +142,14 @@ class TextWriter {
   QString fileName() const { return m_path; }
 
  private:
+  char* reserveAfterFlush(qsizetype size);
   void flush();
   void fail(const QString& reason);
 
   std::unique_ptr<QSaveFile> m_file;
-  QByteArray m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  qsizetype m_capacity = 0;  // 0 while nothing can be written
+  qsizetype m_used = 0;
   char m_last = 0;
   QString m_path;
   QString m_error;

@@ -15,11 +15,13 @@
 
 #include <platform/dialog.h>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 namespace regwizard::engine {
 
 class CDibWnd;
 
-class BetterDialog : public platform::Dialog {
+class REGWIZARD_ENGINE_EXPORT BetterDialog : public platform::Dialog {
  public:
   static constexpr int kPictureId = 333;
   static constexpr int kEndWithFour = 4;
@@ -49,7 +51,7 @@ class BetterDialog : public platform::Dialog {
 };
 
 // A static text painted over whatever is behind it, in the dialog font "MS Sans Serif".
-class CNoErase : public QWidget {
+class REGWIZARD_ENGINE_EXPORT CNoErase : public QWidget {
  public:
   explicit CNoErase(const QString& text = {}, QWidget* parent = nullptr);
 

@@ -7,14 +7,16 @@
 #include <QString>
 #include <QWidget>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 class QPainter;
 class QPixmap;
 
 namespace regwizard::engine {
 
-QString bitmapResourcePath(QByteArrayView name);
+REGWIZARD_ENGINE_EXPORT QString bitmapResourcePath(QByteArrayView name);
 
-class CDIB {
+class REGWIZARD_ENGINE_EXPORT CDIB {
  public:
   // A file: its 14-byte header must begin with "BM", and the bitmap that follows (the
   // header's file size less 14 bytes) must be whole: a 40- or 12-byte header, its colour
@@ -52,7 +54,7 @@ class CDIB {
 };
 
 // A window that owns a bitmap and paints it over its client area.
-class CDibWnd : public QWidget {
+class REGWIZARD_ENGINE_EXPORT CDibWnd : public QWidget {
  public:
   explicit CDibWnd(QWidget* parent = nullptr);
 

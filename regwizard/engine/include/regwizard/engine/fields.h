@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "regwizard/engine/regwizard_engine_export.h"
 #include "regwizard/engine/strings.h"
 
 class QIODevice;
@@ -20,7 +21,7 @@ class WzWind;
 struct WizardContext;
 
 // A text of at most 255 bytes: longer texts keep their first 255.
-class LStr255 {
+class REGWIZARD_ENGINE_EXPORT LStr255 {
  public:
   static constexpr qsizetype kMaxLength = 255;
 
@@ -43,7 +44,7 @@ class LStr255 {
   QByteArray bytes_;
 };
 
-class Field {
+class REGWIZARD_ENGINE_EXPORT Field {
  public:
   Field() = default;
   Field(QByteArrayView tag, QByteArrayView value) { set(tag, value); }
@@ -68,7 +69,7 @@ class Field {
 };
 
 // An ordered list of fields with unique tags.
-class FieldList {
+class REGWIZARD_ENGINE_EXPORT FieldList {
  public:
   struct Found {
     const Field* field = nullptr;
@@ -116,13 +117,13 @@ inline constexpr WizardText kNumberRequired{kTag, 9, "The selected field must co
 }  // namespace constraintText
 
 // Puts a number or a text in place of the "%ld" or "%s" of a message.
-QString formatText(QString pattern, long number);
-QString formatText(QString pattern, const QString& text);
+REGWIZARD_ENGINE_EXPORT QString formatText(QString pattern, long number);
+REGWIZARD_ENGINE_EXPORT QString formatText(QString pattern, const QString& text);
 
 // Shows a validation message: no owner, OK, on top of other windows.
-void showValidationMessage(const QString& text, const QString& caption);
+REGWIZARD_ENGINE_EXPORT void showValidationMessage(const QString& text, const QString& caption);
 
-class Constraint {
+class REGWIZARD_ENGINE_EXPORT Constraint {
  public:
   static constexpr uint32_t kRequired = 0x1;
   static constexpr uint32_t kEmail = 0x8;
@@ -149,7 +150,7 @@ class Constraint {
 };
 
 // The program's constraints in definition order; controls only point to them.
-class ConstraintRegistry {
+class REGWIZARD_ENGINE_EXPORT ConstraintRegistry {
  public:
   Constraint& add(std::unique_ptr<Constraint> constraint);
   // The first constraint of that name, or null.
@@ -166,16 +167,19 @@ class ConstraintRegistry {
 // checking, the first window that fails its validation gets the focus with its text
 // selected and nothing is stored (false). Otherwise the pairs are merged into the user
 // fields, and the user fields into the page values.
-bool collect(WzWind& page, bool check, RecordLists& lists, const WizardContext& context);
+REGWIZARD_ENGINE_EXPORT bool collect(WzWind& page, bool check, RecordLists& lists,
+                                     const WizardContext& context);
 
 // Puts the list's values into the page's controls. On the page's first showing a
 // control with flag 0x200, or with 0x8000 when the data file check did not pass, keeps
 // its value; a control whose parent has flag 0x100 is filled with its group.
-void fill(WzWind& page, const FieldList& list, bool firstShowing, bool dataFileCheckPassed);
+REGWIZARD_ENGINE_EXPORT void fill(WzWind& page, const FieldList& list, bool firstShowing,
+                                  bool dataFileCheckPassed);
 
 // One line per field, "tag:value" and the terminator (a carriage return is followed by
 // a line feed). leaveOutInternal drops fields whose tag begins with ";", "_" or a
 // lower-case letter.
-void writeRecordText(QIODevice& out, char terminator, bool leaveOutInternal, const FieldList& list);
+REGWIZARD_ENGINE_EXPORT void writeRecordText(QIODevice& out, char terminator, bool leaveOutInternal,
+                                             const FieldList& list);
 
 }  // namespace regwizard::engine

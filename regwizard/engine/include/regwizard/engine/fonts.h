@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 namespace regwizard::engine {
 
 class ScriptReader;
 
-class WzFont {
+class REGWIZARD_ENGINE_EXPORT WzFont {
  public:
   // The script's size is in points at 96 pixels per inch, so it gives the same pixel
   // size on any screen: size × 4 / 3 pixels.
@@ -37,7 +39,7 @@ class WzFont {
 };
 
 // The program's fonts in definition order.
-class WzFontMgr {
+class REGWIZARD_ENGINE_EXPORT WzFontMgr {
  public:
   WzFont& add(std::unique_ptr<WzFont> font);
   // The first font of that name (exact), or null.

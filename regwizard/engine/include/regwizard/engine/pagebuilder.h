@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "regwizard/engine/fields.h"
+#include "regwizard/engine/regwizard_engine_export.h"
 #include "regwizard/engine/script.h"
 #include "regwizard/engine/strings.h"
 
@@ -23,7 +24,7 @@ struct WizardContext;
 enum class PageKind { Ordinary, Method, Modem };
 
 // The wizard window as the builder sees it.
-class WizardSink {
+class REGWIZARD_ENGINE_EXPORT WizardSink {
  public:
   virtual ~WizardSink() = default;
   virtual WzWind& window() = 0;
@@ -59,7 +60,7 @@ struct ControlSetup {
   bool startsTabGroup;       // EDIT: the first after a page statement
 };
 
-class ScriptObjectFactory {
+class REGWIZARD_ENGINE_EXPORT ScriptObjectFactory {
  public:
   virtual ~ScriptObjectFactory() = default;
   // WIND: the wizard window, which reads its own arguments.
@@ -70,7 +71,7 @@ class ScriptObjectFactory {
                                              const ControlSetup& setup) = 0;
 };
 
-class PageBuilder {
+class REGWIZARD_ENGINE_EXPORT PageBuilder {
  public:
   static constexpr int kMaxPages = 20;
   static constexpr int kMaxIncludeDepth = 8;

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <cstdint>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 namespace regwizard::engine {
 
 // The keywords in the order of the script language's table; the numbers are their
@@ -68,9 +70,9 @@ enum class Keyword : int {
 inline constexpr int kKeywordCount = 49;
 
 // The keyword written exactly so (case included), or Unknown.
-Keyword keywordFromWord(QByteArrayView word);
+REGWIZARD_ENGINE_EXPORT Keyword keywordFromWord(QByteArrayView word);
 // The keyword as scripts write it; empty for Unknown.
-QByteArrayView keywordName(Keyword keyword);
+REGWIZARD_ENGINE_EXPORT QByteArrayView keywordName(Keyword keyword);
 
 // Value flags of the script's statements (each means something only for the controls
 // the language names).
@@ -93,7 +95,7 @@ enum class NameRole {
   Internal,    // ";", "_" or "a".."z": collected, but left out of the texts sent
   Tag,         // anything else: a record tag, collected and sent
 };
-NameRole nameRole(QByteArrayView name);
+REGWIZARD_ENGINE_EXPORT NameRole nameRole(QByteArrayView name);
 
 // The rectangle reader's state, shared by every reading of the program: the rectangle
 // built last, and whether signed numbers are relative to it.
@@ -102,7 +104,7 @@ struct RectState {
   bool relative = false;
 };
 
-class ScriptReader {
+class REGWIZARD_ENGINE_EXPORT ScriptReader {
  public:
   static constexpr int kMaxWord = 255;         // longer words are cut
   static constexpr int kMaxNumberLength = 15;  // longer numbers fail the reader
@@ -172,6 +174,6 @@ struct StatementArguments {
 // Reads the arguments of WIND, the page keywords, the groups and every control keyword
 // (COMBO and POPUP: after the list name, which the builder reads). Other keywords read
 // nothing.
-StatementArguments readArguments(Keyword keyword, ScriptReader& reader);
+REGWIZARD_ENGINE_EXPORT StatementArguments readArguments(Keyword keyword, ScriptReader& reader);
 
 }  // namespace regwizard::engine

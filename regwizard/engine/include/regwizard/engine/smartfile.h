@@ -6,11 +6,13 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 namespace regwizard::engine {
 
 class LStr255;
 
-class SmartFile {
+class REGWIZARD_ENGINE_EXPORT SmartFile {
  public:
   explicit SmartFile(QString path);
   virtual ~SmartFile() = default;
@@ -35,7 +37,7 @@ class SmartFile {
 // The preference file: the path is the data folder (when asked) and the name. It is
 // written through a save file, so the old file stays whole until commit() has put the
 // complete new one in its place; one that is never committed changes nothing.
-class WzPrefFile : public SmartFile {
+class REGWIZARD_ENGINE_EXPORT WzPrefFile : public SmartFile {
  public:
   WzPrefFile(const QString& name, bool inDataFolder);
 

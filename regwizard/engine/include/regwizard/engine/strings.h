@@ -11,20 +11,22 @@
 #include <utility>
 #include <vector>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 namespace regwizard::engine {
 
 class ScriptReader;
 
 // The TEXT resource of that name, ":/regwizard/text/<name>"; empty when there is none.
-QByteArray textResource(QByteArrayView name);
+REGWIZARD_ENGINE_EXPORT QByteArray textResource(QByteArrayView name);
 
 // "\x" or "\X" with two hexadecimal digits becomes that byte; everything else, a "\x"
 // without two hexadecimal digits included, is copied unchanged.
-QByteArray decodeEscapes(QByteArrayView text);
+REGWIZARD_ENGINE_EXPORT QByteArray decodeEscapes(QByteArrayView text);
 
 // A named list of texts: the entries of a drop-down list or pop-up menu, or a list the
 // wizard consults by name.
-class WzStringList {
+class REGWIZARD_ENGINE_EXPORT WzStringList {
  public:
   static constexpr int kMaxLine = 999;
 
@@ -50,7 +52,7 @@ class WzStringList {
 class StringTableMgr;
 
 // Numbered replacement texts for one table tag in one language.
-class WzStringTable {
+class REGWIZARD_ENGINE_EXPORT WzStringTable {
  public:
   static constexpr int kMaxLine = 199;
 
@@ -76,7 +78,7 @@ class WzStringTable {
 };
 
 // The registry of string tables, in registration order.
-class StringTableMgr {
+class REGWIZARD_ENGINE_EXPORT StringTableMgr {
  public:
   static constexpr char kLanguageTag[] = "ENGL";  // every lookup's language
 
@@ -101,12 +103,12 @@ struct WizardText {
 
 // The script's replacement for the text, used as it stands (a leading blank included),
 // or the default when the script gives none.
-QString lookupText(const StringTableMgr& tables, const QString& defaultText, int number,
-                   QByteArrayView tableTag);
-QString lookupText(const StringTableMgr& tables, const WizardText& text);
+REGWIZARD_ENGINE_EXPORT QString lookupText(const StringTableMgr& tables, const QString& defaultText,
+                                           int number, QByteArrayView tableTag);
+REGWIZARD_ENGINE_EXPORT QString lookupText(const StringTableMgr& tables, const WizardText& text);
 
 // Multi-line string resources, registered by their owners, read one line at a time.
-class ResourceTexts {
+class REGWIZARD_ENGINE_EXPORT ResourceTexts {
  public:
   void add(uint32_t id, QByteArray text) { texts_[id] = std::move(text); }
   // Line n (from 1; lines end at line feeds) of resource `id`, at most maxLength bytes;

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "regwizard/engine/regwizard_engine_export.h"
+
 class QWidget;
 
 namespace regwizard::engine {
@@ -60,7 +62,7 @@ struct CommandArg {
   QByteArray text;
 };
 
-class WzWind {
+class REGWIZARD_ENGINE_EXPORT WzWind {
  public:
   static constexpr qsizetype kValidatedLength = 99;  // the part of a value a constraint sees
 
@@ -175,7 +177,7 @@ class WzWind {
 };
 
 // What controls the user operates share: a state and the command they send.
-class WzControl : public WzWind {
+class REGWIZARD_ENGINE_EXPORT WzControl : public WzWind {
  public:
   using WzWind::WzWind;
 
