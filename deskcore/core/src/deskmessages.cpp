@@ -1,6 +1,7 @@
 #include "deskcore/deskmessages.h"
 
 #include "deskcore/deskhost.h"
+#include "platform/messagebox.h"
 #include "platform/messages.h"
 
 namespace deskcore {
@@ -73,6 +74,8 @@ void put(platform::LPARAM lParam, T value) {
 DeskHost::~DeskHost() {
   if (g_host == this) g_host = nullptr;
 }
+
+int DeskHost::checkPassword(const QString&, const QByteArray&) { return platform::IDCANCEL; }
 
 DeskHost& deskHost() { return g_host ? *g_host : messageHost(); }
 

@@ -129,6 +129,15 @@ TEST(DeskHost, WithoutAHostTheNumberedMessagesCarryTheSameAnswers) {
 TEST(DeskHost, WithoutAProgramToAskAPasswordIsRefused) {
   platform::setMainWindowTarget(nullptr);
   EXPECT_EQ(DeskCheckPassword("Ann Lee", QByteArray(32, '\x05')), 0);
+  // A host that does not ask refuses too.
+  class SilentHost : public FakeHost {
+   public:
+    int checkPassword(const QString& user, const QByteArray& stored) override {
+      return deskcore::DeskHost::checkPassword(user, stored);
+    }
+  } silent;
+  HostScope installed(&silent);
+  EXPECT_EQ(DeskCheckPassword("Ann Lee", QByteArray(32, '\x05')), 2);
 }
 
 TEST(DeskHost, TheMessageHostNeverAnswersItself) {

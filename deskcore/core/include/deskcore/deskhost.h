@@ -46,8 +46,8 @@ class DeskHost {
   virtual void dialogCountChanged(bool opened, int blocking) = 0;
   // Asks the person for the password of the user about to be deleted or renamed, and
   // checks it against the stored (scrambled) bytes: IDOK (1) when it was given
-  // correctly, IDCANCEL (2) otherwise.
-  virtual int checkPassword(const QString& userName, const QByteArray& storedPassword) = 0;
+  // correctly, IDCANCEL (2) otherwise. A host that cannot ask refuses (the base).
+  virtual int checkPassword(const QString& userName, const QByteArray& storedPassword);
 };
 
 // The installed host, or else the one that asks the main window by message; never null.
