@@ -1,9 +1,33 @@
 // The fault plan the sync server follows in the next synchronisations.
 #include "cli.h"
+#include "wire/commands.h"
+#include "wire/frame.h"
 
 namespace cli {
 
 using namespace handheld;
+
+namespace {
+
+// A request of a fault: "*" or the name of a call exactly as the sync server counts it.
+// A name that can never fire is refused, so a test that plans one cannot pass unawares.
+bool knownRequest(const QString& name, QString* error) {
+  if (name == QLatin1String("*")) return true;
+  QString sameButCase;
+  for (int type = 0; type <= 0xFF; ++type) {
+    if (!wire::frametype::isRequest(uint8_t(type))) continue;
+    const QString call = QString::fromLatin1(wire::cmd::callName(uint8_t(type)));
+    if (call.isEmpty()) continue;
+    if (call == name) return true;
+    if (call.compare(name, Qt::CaseInsensitive) == 0) sameButCase = call;
+  }
+  *error = sameButCase.isEmpty()
+               ? QStringLiteral("no call is named %1 (a call such as SyncReadRecordAt, or *)").arg(name)
+               : QStringLiteral("no call is named %1; did you mean %2?").arg(name, sameButCase);
+  return false;
+}
+
+}  // namespace
 
 int faultCommand(Device& device, const QString& command, const QStringList& words, bool* known) {
   *known = true;
@@ -35,6 +59,7 @@ int faultCommand(Device& device, const QString& command, const QStringList& word
       return usage(
           "fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH (REQUEST is a call name or "
           "*)");
+    if (!knownRequest(p[1], &error)) return usage(error);
     f.request = p[1];
     f.nth = int(nth);
     f.code = quint32(code);

@@ -19,11 +19,18 @@ bool recordData(const Args& args, int textIndex, QByteArray* data, QString* erro
       return false;
     }
     *data = QByteArray::fromHex(raw);
-    return args.positional().size() == textIndex;
+    if (args.positional().size() != textIndex) return false;
+  } else {
+    if (args.positional().size() != textIndex + 1) return false;
+    if (!toHandheldText(args.positional()[textIndex], data)) {
+      *error = QStringLiteral("the text holds characters the handheld cannot store");
+      return false;
+    }
   }
-  if (args.positional().size() != textIndex + 1) return false;
-  if (!toHandheldText(args.positional()[textIndex], data)) {
-    *error = QStringLiteral("the text holds characters the handheld cannot store");
+  if (data->size() > kMaxRecordSize) {
+    *error = QStringLiteral("a record holds at most %1 bytes; this one has %2")
+                 .arg(kMaxRecordSize)
+                 .arg(data->size());
     return false;
   }
   return true;
@@ -137,6 +144,11 @@ int databaseCommand(Device& device, const QString& command, const QStringList& w
     qint64 n = 0;
     if (!toHandheldText(args.positional()[0], &info.name))
       return usage("the name holds characters the handheld cannot store");
+    if (info.name.isEmpty() || info.name.size() > kMaxDbNameLength) {
+      return usage(QStringLiteral("a database name has 1 to %1 characters; this one has %2")
+                       .arg(kMaxDbNameLength)
+                       .arg(info.name.size()));
+    }
     if (!parseFourCC(args.value("--creator"), &info.creator)) return usage("--creator takes four characters");
     if (!parseFourCC(args.value("--type", args.has("--resource") ? "appl" : "DATA"), &info.type)) {
       return usage("--type takes four characters");

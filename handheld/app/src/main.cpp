@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
       fputs(kHelp, stdout);
       return cli::kOk;
     }
-    if ((w == "--device" || w == "-d") && !words.isEmpty()) {
+    if (w == "--device" || w == "-d") {
+      if (words.isEmpty()) return cli::usage(QStringLiteral("%1 needs the device folder").arg(w));
       folder = words.takeFirst();
     } else {
       return cli::usage(QStringLiteral("unknown option %1 (see --help)").arg(w));

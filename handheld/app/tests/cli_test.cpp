@@ -160,6 +160,14 @@ TEST_F(HandheldCli, FaultPlanIsStoredWithTheDevice) {
   EXPECT_TRUE(device()->faults().faults.isEmpty());
 }
 
+TEST_F(HandheldCli, DeviceOptionWithoutAFolder) {
+  QProcess p;
+  p.start(testsupport::builtProgram("orvo-handheld"), {"--device"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(p.readAllStandardError().contains("--device needs the device folder"));
+}
+
 TEST_F(HandheldCli, MistakesAreReported) {
   struct Case {
     QStringList args;
@@ -197,6 +205,12 @@ TEST_F(HandheldCli, MistakesAreReported) {
       {{"fault-add", "answer", "SyncReadRecordAt", "0", "5"}, 2, "fault-add"},
       {{"set-user", "--bogus", "1"}, 2, "unknown option --bogus"},
       {{"add", "Memo", "\u4e2d"}, 2, "cannot store"},
+      {{"add", "Memo", QString(65521, 'x')}, 2, "at most 65520 bytes"},
+      {{"edit", "Memo", id, "--hex", QString(2 * 65521, 'a')}, 2, "at most 65520 bytes"},
+      {{"db-create", QString(40, 'n'), "--creator", "memo"}, 2, "1 to 31 characters; this one has 40"},
+      {{"db-create", "", "--creator", "memo"}, 2, "1 to 31 characters; this one has 0"},
+      {{"fault-add", "drop", "NoSuchCall", "1"}, 2, "no call is named NoSuchCall"},
+      {{"fault-add", "cancel", "syncreadrecordat", "2"}, 2, "did you mean SyncReadRecordAt?"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);

@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "device_p.h"
+#include "platform/paths.h"
 
 namespace handheld {
 
@@ -22,10 +23,8 @@ std::unique_ptr<Device> Device::create(const QString& folder, const DeviceSetup&
     if (error) *error = QStringLiteral("%1 already holds a handheld").arg(folder);
     return nullptr;
   }
-  if (!QDir().mkpath(folder)) {
-    if (error) *error = QStringLiteral("cannot make the folder %1").arg(folder);
-    return nullptr;
-  }
+  // The handheld's memory is its user's own.
+  if (!platform::makePrivateFolder(folder, error)) return nullptr;
   std::unique_ptr<Device> device(new Device());
   Impl& d = *device->d;
   d.folder = QDir(folder).absolutePath();

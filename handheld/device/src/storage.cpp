@@ -22,6 +22,7 @@
 #include "device_p.h"
 #include "hdbimage/image.h"
 #include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "platform/filelock.h"
 
 namespace fs = std::filesystem;
@@ -460,7 +461,8 @@ bool save(Device* device, QString* error) {
   const QString newDir = d->folder + "/" + genName(next);
   std::error_code ec;
   fs::remove_all(newDir.toStdString(), ec);  // left over from an interrupted save
-  if (!QDir().mkpath(newDir)) return failed(QStringLiteral("cannot make the folder %1").arg(newDir));
+  QString why;
+  if (!platform::makePrivateFolder(newDir, &why)) return failed(why);
 
   QJsonArray dbList;
   QSet<QString> usedNames;  // case-insensitive, per subfolder
@@ -475,15 +477,13 @@ bool save(Device* device, QString* error) {
     }
     usedNames.insert(file.toLower());
     files.push_back(file);
-    if (!QDir().mkpath(newDir + "/" + sub))
-      return failed(QStringLiteral("cannot make the folder %1/%2").arg(newDir, sub));
+    if (!platform::makePrivateFolder(newDir + "/" + sub, &why)) return failed(why);
     bool linked = false;
     if (!in->dirty && !in->storedFile.isEmpty() && onDisk != 0) {
       fs::create_hard_link((oldDir + "/" + in->storedFile).toStdString(), (newDir + "/" + file).toStdString(),
                            ec);
       linked = !ec;
     }
-    QString why;
     if (!linked && !hdbimage::writeImageFile(newDir + "/" + file, toImage(*in), &why)) return failed(why);
 
     QJsonArray archived;
@@ -534,7 +534,6 @@ bool save(Device* device, QString* error) {
       {"faults", faultsToJson(d->faults)},
       {"databases", dbList},
   };
-  QString why;
   if (!platform::writeFileAtomically(newDir + "/" + kLogFile, d->log, &why)) return failed(why);
   if (!platform::writeFileAtomically(newDir + "/" + kManifest, QJsonDocument(root).toJson(), &why))
     return failed(why);

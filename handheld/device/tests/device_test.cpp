@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 #include "handheld/device.h"
 #include "hdbimage/image.h"
@@ -374,4 +376,37 @@ TEST(Device, ClockFixedOrOffset) {
   device->setClock(c);
   const qint64 host = QDateTime::currentSecsSinceEpoch();
   EXPECT_NEAR(double(device->now()), double(host - 3600), 5.0);
+}
+
+// The handheld's memory is its user's own: every file the device writes is 0600 and
+// every folder it makes 0700, whatever the umask.
+TEST(Device, EveryFileAndFolderIsPrivate) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.path("hh");
+  const mode_t oldMask = ::umask(022);
+  auto device = Device::create(folder, fixedSetup());
+  ASSERT_TRUE(device);
+  makeDb(*device, "Memo DB")->userAdd("hello", 0);
+  device->appendLog("synchronised");
+  ASSERT_TRUE(device->save());
+  makeDb(*device, "Other")->userAdd("again", 0);
+  ASSERT_TRUE(device->save());
+  ::umask(oldMask);
+  int files = 0;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                  QDirIterator::Subdirectories);
+  std::vector<QString> seen{folder};
+  while (it.hasNext()) seen.push_back(it.next());
+  for (const QString& path : seen) {
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    if (S_ISLNK(st.st_mode)) continue;
+    if (S_ISDIR(st.st_mode)) {
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << path.toStdString();
+    } else {
+      ++files;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+    }
+  }
+  EXPECT_GE(files, 5) << "manifest, log, two images, lock";
 }

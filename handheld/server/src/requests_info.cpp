@@ -57,6 +57,8 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       endStatus = static_cast<int16_t>(status);
       Answer a;
       a.endOfSync = true;
+      // The sync counts as done only once the handheld has kept what it was given.
+      if (options.saveAtEndOfSync && !device.save(&saveError)) a.code = code::kInsufficientSpace;
       return a;
     }
     case wire::cmd::kYield:

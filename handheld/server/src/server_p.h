@@ -93,6 +93,8 @@ struct SyncServer::Impl {
   Outcome outcome = Outcome::NoAnswer;
   // Why the handshake ended the connection (Outcome::Refused).
   wire::RefusalMsg refusal;
+  // Why the device could not be saved at the end of the sync (Outcome::NotSaved).
+  QString saveError;
   int endStatus = -1;
 };
 

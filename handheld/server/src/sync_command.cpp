@@ -125,7 +125,10 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
           .arg(server.callCount())
           .arg(c.bytesIn)
           .arg(c.bytesOut));
-  // A sync that changed nothing (refused, say) leaves the device's files alone.
+  if (outcome == SyncServer::Outcome::NotSaved) return 1;
+  // A completed sync was saved before its end was answered; after a failed one what the
+  // desktop changed stays changed. One that changed nothing (refused, say) leaves the
+  // device's files alone.
   QString error;
   if (device.isModified() && !device.save(&error)) {
     QTextStream(stderr) << "orvo-handheld sync: the device could not be saved: " << error << Qt::endl;
@@ -139,6 +142,7 @@ int serve(Device& device, wire::Channel& line, const Options& o, std::function<v
           bool network = false) {
   SyncServerOptions so;
   so.networkHandshake = network;
+  so.saveAtEndOfSync = true;
   so.knockTotalMs = o.waitSeconds * 1000;
   so.idleTimeoutMs = o.timeoutSeconds * 1000;
   so.lineSpeed = o.lineSpeed;

@@ -148,7 +148,7 @@ SyncServer::Outcome SyncServer::run() {
       break;
     }
     if (a.endOfSync) {
-      d->outcome = Outcome::Completed;
+      d->outcome = d->saveError.isEmpty() ? Outcome::Completed : Outcome::NotSaved;
       // On a serial line the answer may be damaged: stay a moment for a repeat request.
       if (!line->reliable()) {
         wire::Frame late;
@@ -175,6 +175,8 @@ QString SyncServer::describe() const {
       return QStringLiteral("the line was dropped as the fault plan says");
     case Outcome::BadFrames:
       return QStringLiteral("the desktop sent frames that break the protocol");
+    case Outcome::NotSaved:
+      return QStringLiteral("end of sync, but the device could not be saved: %1").arg(d->saveError);
     case Outcome::Refused:
       return QStringLiteral("the connection was refused: %1 (0x%2)")
           .arg(QString::fromLatin1(d->refusal.reason))

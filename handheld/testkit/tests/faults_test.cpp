@@ -11,6 +11,7 @@
 #include "commlayer/channel_transport.h"
 #include "fixture.h"
 #include "syncapi/syncapi.h"
+#include "testkit/scriptedhandheld.h"
 #include "testkit/simsession.h"
 #include "wire/commands.h"
 #include "wire/link.h"
@@ -156,39 +157,10 @@ TEST(SyncFaults, DroppedLineMidReadGivesLostWithinTheTimeOut) {
 
 namespace {
 
-// Plays a handheld that answers init properly and then the scripted payload.
-struct HostileHandheld {
-  explicit HostileHandheld(QByteArray answer) : answer_(std::move(answer)) {
-    auto [a, b] = wire::makeMemoryPipe();
-    desk_ = std::move(a);
-    hand_ = std::move(b);
-    thread_ = std::thread([this] {
-      wire::ResponderLink link(hand_.get(), {});
-      if (link.knock(0, 20, 3000) != wire::ResponderLink::Status::Request) return;
-      wire::Frame f;
-      while (link.receive(&f, 3000) == wire::ResponderLink::Status::Request) {
-        if (f.type == wire::cmd::kInit) {
-          wire::PayloadWriter w;
-          w.u8(wire::kProtocolVersion);
-          w.u32(wire::kMaxPayload);
-          link.respond(w.data());
-        } else {
-          link.respond(answer_);
-        }
-      }
-    });
-    transport_.reset(commlayer::makeChannelTransport(desk_.get()));
-  }
-  ~HostileHandheld() {
-    SyncDeInit(0);
-    desk_->close();
-    thread_.join();
-  }
-  QByteArray answer_;
-  std::unique_ptr<wire::Channel> desk_, hand_;
-  std::unique_ptr<CTransportBase> transport_;
-  std::thread thread_;
-};
+// A handheld that answers every request but init with the same payload.
+simtest::ScriptedHandheld::Script answering(const QByteArray& answer) {
+  return [answer](const wire::Frame&) { return simtest::ScriptedHandheld::Reply{answer}; };
+}
 
 QByteArray payload(const std::function<void(wire::PayloadWriter&)>& fill) {
   wire::PayloadWriter w;
@@ -269,8 +241,8 @@ TEST(SyncHostileHandheld, AnswersThatBreakTheProtocolEndTheLink) {
        }},
   };
   for (const Case& c : cases) {
-    HostileHandheld hh(c.answer);
-    ASSERT_EQ(connectDesktop(hh.transport_.get()), 0) << c.what;
+    simtest::ScriptedHandheld hh(answering(c.answer));
+    ASSERT_EQ(connectDesktop(hh.transport()), 0) << c.what;
     EXPECT_EQ(c.call(), kSyncErrBadAnswer) << c.what;
     // The link is finished: nothing more is asked of such a handheld.
     EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer) << c.what;
@@ -316,35 +288,20 @@ TEST(SyncFaults, PromisedWritesStopBeforeAPlannedFault) {
 
 TEST(SyncHostileHandheld, AHandheldThatBreaksItsPromiseEndsTheLink) {
   // It grants writes, then refuses them when they come.
-  auto [desk, hand] = wire::makeMemoryPipe();
-  std::thread t([&hand = hand] {
-    wire::ResponderLink link(hand.get(), {});
-    if (link.knock(0, 20, 3000) != wire::ResponderLink::Status::Request) return;
-    wire::Frame f;
-    while (link.receive(&f, 3000) == wire::ResponderLink::Status::Request) {
-      wire::PayloadWriter w;
-      if (f.type == wire::cmd::kInit) {
-        w.u8(wire::kProtocolVersion);
-        w.u32(wire::kMaxPayload);
-      } else if (f.type == wire::cmd::kReserveWrites) {
-        w.u16(10);
-        w.u24(100);
-      } else if (f.type == wire::cmd::kWriteRecords) {
-        link.respondError(0x4014);
-        continue;
-      }
-      link.respond(w.data());
+  simtest::ScriptedHandheld hh([](const wire::Frame& f) {
+    wire::PayloadWriter w;
+    if (f.type == wire::cmd::kWriteRecords) return simtest::ScriptedHandheld::Reply{{}, 0x4014};
+    if (f.type == wire::cmd::kReserveWrites) {
+      w.u16(10);
+      w.u24(100);
     }
+    return simtest::ScriptedHandheld::Reply{w.data()};
   });
-  std::unique_ptr<CTransportBase> transport(commlayer::makeChannelTransport(desk.get()));
-  ASSERT_EQ(connectDesktop(transport.get()), 0);
+  ASSERT_EQ(connectDesktop(hh.transport()), 0);
   EXPECT_EQ(writeNew(1), 0);
   EXPECT_EQ(writeNew(1), 0);
   // The next request sends the two writes; their refusal cannot be told to the callers
   // that were answered 0, so the link ends.
   EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer);
   EXPECT_EQ(writeNew(1), kSyncErrBadAnswer);
-  SyncDeInit(0);
-  desk->close();
-  t.join();
 }

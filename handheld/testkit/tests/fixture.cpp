@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "wire/commands.h"
+
 namespace simtest {
 
 DeviceFixture::DeviceFixture() {
@@ -57,6 +61,13 @@ handheld::Database* DeviceFixture::memos(int n) {
 
 void planFault(handheld::Device& device, handheld::Fault::Kind kind, const char* request, int nth,
                quint32 code) {
+  // A fault on a name no request has would never fire: the test could pass unawares.
+  bool known = std::strcmp(request, "*") == 0;
+  for (int type = 1; type <= 0x5F && !known; ++type) {
+    const char* call = wire::cmd::callName(static_cast<uint8_t>(type));
+    known = call && std::strcmp(call, request) == 0;
+  }
+  EXPECT_TRUE(known) << "no request is named " << request;
   handheld::FaultConfig config = device.faults();
   handheld::Fault fault;
   fault.kind = kind;

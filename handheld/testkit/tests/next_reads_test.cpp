@@ -10,6 +10,7 @@
 #include "commlayer/channel_transport.h"
 #include "fixture.h"
 #include "syncapi/syncapi.h"
+#include "testkit/scriptedhandheld.h"
 #include "testkit/simsession.h"
 #include "wire/commands.h"
 #include "wire/link.h"
@@ -318,48 +319,17 @@ TEST(SyncNextReads, TheHandheldTakesBackOnlyTheBatchJustSent) {
 
 namespace {
 
-// Answers init, then next reads with the scripted answer for the number asked, and
+// A handheld that answers next reads with the scripted batch for the number asked, and
 // every other request with `other` (0 = success).
-struct ScriptedHandheld {
-  explicit ScriptedHandheld(std::function<QByteArray(uint16_t most)> next, quint32 other = 0)
-      : next_(std::move(next)), other_(other) {
-    auto [a, b] = wire::makeMemoryPipe();
-    desk_ = std::move(a);
-    hand_ = std::move(b);
-    thread_ = std::thread([this] {
-      wire::ResponderLink link(hand_.get(), {});
-      if (link.knock(0, 20, 3000) != wire::ResponderLink::Status::Request) return;
-      wire::Frame f;
-      while (link.receive(&f, 3000) == wire::ResponderLink::Status::Request) {
-        wire::PayloadWriter w;
-        if (f.type == wire::cmd::kInit) {
-          w.u8(wire::kProtocolVersion);
-          w.u32(wire::kMaxPayload);
-          link.respond(w.data());
-        } else if (f.type == wire::cmd::kReadNextChanged) {
-          wire::PayloadReader rd(f.payload);
-          rd.u8();
-          link.respond(next_(rd.u16()));
-        } else if (other_ != 0) {
-          link.respondError(other_);
-        } else {
-          link.respond({});
-        }
-      }
-    });
-    transport_.reset(commlayer::makeChannelTransport(desk_.get()));
-  }
-  ~ScriptedHandheld() {
-    SyncDeInit(0);
-    desk_->close();
-    thread_.join();
-  }
-  std::function<QByteArray(uint16_t)> next_;
-  quint32 other_;
-  std::unique_ptr<wire::Channel> desk_, hand_;
-  std::unique_ptr<CTransportBase> transport_;
-  std::thread thread_;
-};
+simtest::ScriptedHandheld::Script nextReads(std::function<QByteArray(uint16_t most)> next,
+                                            quint32 other = 0) {
+  return [next, other](const wire::Frame& f) {
+    if (f.type != wire::cmd::kReadNextChanged) return simtest::ScriptedHandheld::Reply{{}, other};
+    wire::PayloadReader rd(f.payload);
+    rd.u8();
+    return simtest::ScriptedHandheld::Reply{next(rd.u16())};
+  };
+}
 
 QByteArray batch(const std::vector<std::pair<uint16_t, int>>& records) {
   wire::PayloadWriter w;
@@ -404,8 +374,8 @@ TEST(SyncNextReads, BatchesThatBreakTheProtocolEndTheLink) {
        0},
   };
   for (const Case& c : cases) {
-    ScriptedHandheld hh(c.answer);
-    ASSERT_EQ(connectDesktop(hh.transport_.get()), 0) << c.what;
+    simtest::ScriptedHandheld hh(nextReads(c.answer));
+    ASSERT_EQ(connectDesktop(hh.transport()), 0) << c.what;
     for (int i = 0; i < c.goodReads; ++i) EXPECT_GE(nextChanged(1), 0) << c.what;
     EXPECT_EQ(nextChanged(1), failed(kSyncErrBadAnswer)) << c.what;
     EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer) << c.what;
@@ -415,14 +385,14 @@ TEST(SyncNextReads, BatchesThatBreakTheProtocolEndTheLink) {
 TEST(SyncNextReads, AHandheldThatWillNotTakeRecordsBackEndsTheLink) {
   // Otherwise its cursor would stand past records the caller never saw.
   uint16_t index = 0;
-  ScriptedHandheld hh(
+  simtest::ScriptedHandheld hh(nextReads(
       [&index](uint16_t most) {
         std::vector<std::pair<uint16_t, int>> r;
         for (uint16_t i = 0; i < most; ++i) r.push_back({index++, 5});
         return batch(r);
       },
-      0x400F);
-  ASSERT_EQ(connectDesktop(hh.transport_.get()), 0);
+      0x400F));
+  ASSERT_EQ(connectDesktop(hh.transport()), 0);
   EXPECT_EQ(nextChanged(1), 0);
   EXPECT_EQ(nextChanged(1), 1);  // a batch of two, one left
   EXPECT_EQ(SyncRebootSystem(), kSyncErrBadAnswer);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <cstring>
 
 #include "commlayer/channel_transport.h"
@@ -81,6 +82,23 @@ QString makeInstallImage(const testsupport::TestEnvironment& env) {
 }
 
 using Handheld = simtest::HandheldProcess;
+
+// The desktop's local serial transport, opened on the pseudo-terminal the handheld
+// process made; null (and a failure) when that did not work.
+std::unique_ptr<CTransportBase> serialTransportTo(Handheld& hh) {
+  const QString pty = hh.ptyPath();
+  if (pty.isEmpty()) {
+    ADD_FAILURE() << "no pseudo-terminal: " << hh.output().toStdString();
+    return nullptr;
+  }
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
+  if (t->OpenFirst() != 0 || t->OpenSecond() != 0) {
+    ADD_FAILURE() << "the serial transport did not open: " << t->GetLastErrorString();
+    return nullptr;
+  }
+  return t;
+}
 
 // Waits for the knock of the handheld process, accepts it and calls SyncInit.
 int32_t waitAndAccept(CTransportBase* t) { return simtest::connectDesktop(t, 15000); }
@@ -302,12 +320,8 @@ TEST(HandheldProcess, WholeConversationOverAPseudoTerminal) {
   const QString backups = env.path("backup");
   QDir().mkpath(backups);
   Handheld hh(folder, {"--pty", "--wait", "20"});
-  const QString pty = hh.ptyPath();
-  ASSERT_FALSE(pty.isEmpty()) << hh.output().toStdString();
-  CondRegWriteCoreString(0, pty.toUtf8().constData());
-  std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
-  ASSERT_EQ(t->OpenFirst(), 0);
-  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
+  std::unique_ptr<CTransportBase> t = serialTransportTo(hh);
+  ASSERT_TRUE(t);
   conversation(t.get(), backups, image);
   EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
   checkAfterwards(folder, backups);
@@ -473,4 +487,37 @@ TEST(HandheldProcess, BadSyncCommandLinesAreRefused) {
     Handheld hh(folder, args);
     EXPECT_EQ(hh.finish(), 2) << args.join(' ').toStdString() << "\n" << hh.output().toStdString();
   }
+}
+
+// The handheld keeps what a sync gave it before it answers the end of the sync: when it
+// cannot (here another program saved the device meanwhile), the desktop hears it, and
+// the handheld reports the sync as not done.
+TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env, 4);
+  Handheld hh(folder, {"--pty", "--wait", "20"});
+  std::unique_ptr<CTransportBase> t = serialTransportTo(hh);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(waitAndAccept(t.get()), 0);
+  uint8_t h = 0;
+  ASSERT_EQ(SyncOpenRemoteDb("MemoDB", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
+  RecordBuf add(h);
+  std::memcpy(add.data, "lost", 4);
+  add.b.dataSize = 4;
+  ASSERT_EQ(SyncWriteRemoteRecord(&add.b), 0);
+  ASSERT_EQ(SyncCloseRemoteDb(h), 0);
+  // Another program saves the same device while the sync runs.
+  QProcess other;
+  other.start(testsupport::builtProgram("orvo-handheld"), {"--device", folder, "set-user", "--last-pc", "5"});
+  ASSERT_TRUE(other.waitForFinished(10000));
+  ASSERT_EQ(other.exitCode(), 0);
+  EXPECT_EQ(SyncEndOfSync(0), kSyncErrInsufficientSpace);
+  SyncDeInit(0);
+  t->Close();
+  EXPECT_EQ(hh.finish(), 1) << hh.output().toStdString();
+  EXPECT_TRUE(hh.output().contains("could not be saved")) << hh.output().toStdString();
+  auto device = handheld::Device::open(folder);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->user().lastPcId, 5u) << "the other program's save stands";
+  EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 4);
 }

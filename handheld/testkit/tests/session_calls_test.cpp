@@ -1,15 +1,15 @@
 // The manager's calls against the simulator, in one process over an in-memory pipe.
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixture.h"
 #include "syncapi/syncapi.h"
+#include "syncapi/testing.h"
 #include "testkit/simsession.h"
 
 using namespace simtest;
@@ -231,12 +231,23 @@ TEST(SyncSession, FindFeaturesNetworkClockLogModuleAndReboot) {
 
 namespace {
 std::vector<std::string> gClockLines;
-void clockLine(const char* text) { gClockLines.emplace_back(text); }
+QtMessageHandler gPreviousHandler = nullptr;
+void clockLine(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (context.category && std::strcmp(context.category, "orvo.syncapi") == 0) {
+    gClockLines.push_back(text.toStdString());
+    return;
+  }
+  gPreviousHandler(type, context, text);
+}
+// The clock the timing lines read: moved by the test, never by the machine's load.
+int64_t gNowNs = 0;
+int64_t fakeNow() { return gNowNs; }
 }  // namespace
 
 TEST(SyncSession, ProfileClockLeavesPausesOutAndWritesOnlyWithALevel) {
   gClockLines.clear();
-  CProfileClock::SetLogFunc(clockLine);
+  gPreviousHandler = qInstallMessageHandler(clockLine);
+  syncapi::testing::setClock(fakeNow);
   CProfileClock::SetLogLevel(0);
   CProfileClock quiet;
   quiet.StartClock("Recvd ping from HH, starting clock..");
@@ -246,15 +257,20 @@ TEST(SyncSession, ProfileClockLeavesPausesOutAndWritesOnlyWithALevel) {
   CProfileClock::SetLogLevel(1);
   CProfileClock clock;
   clock.StartClock("Recvd ping from HH, starting clock..");
+  gNowNs += 30'000'000;
   clock.PauseClock("Validating user, possible UI");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gNowNs += 200'000'000;  // the person takes a while at a dialog
   clock.ResumeClock("resuming clock...");
+  gNowNs += 20'000'000;
   EXPECT_LT(clock.Elapsed(), 0.15) << "the pause does not count";
+  EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.05);
   clock.EndClock("Vexlink duration");
   ASSERT_EQ(gClockLines.size(), 4u);
   EXPECT_EQ(gClockLines.back().rfind("Vexlink duration: ", 0), 0u) << gClockLines.back();
+  EXPECT_EQ(gClockLines.back(), "Vexlink duration: 0.050 s");
   CProfileClock::SetLogLevel(0);
-  CProfileClock::SetLogFunc(nullptr);
+  syncapi::testing::setClock(nullptr);
+  qInstallMessageHandler(gPreviousHandler);
 }
 
 namespace {

@@ -1,14 +1,21 @@
+#include <QLoggingCategory>
 #include <QString>
+#include <atomic>
 #include <chrono>
 
 #include "syncapi/syncapi.h"
+#include "syncapi/testing.h"
+
+// The library's logging category, "orvo.syncapi": the timing lines of a debug level.
+Q_LOGGING_CATEGORY(lcSyncapi, "orvo.syncapi", QtInfoMsg)
 
 namespace {
 
-int gLevel = 0;
-SyncLogFunc gLog = nullptr;
+std::atomic<int> gLevel{0};
+std::atomic<int64_t (*)()> gClock{nullptr};
 
 int64_t nowNs() {
+  if (auto clock = gClock.load()) return clock();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -16,13 +23,13 @@ int64_t nowNs() {
 
 }  // namespace
 
+void syncapi::testing::setClock(int64_t (*nowNs)()) { gClock = nowNs; }
+
 CProfileClock::CProfileClock(int level) {
   if (level > 0) gLevel = level;
 }
 
 void CProfileClock::SetLogLevel(int level) { gLevel = level; }
-
-void CProfileClock::SetLogFunc(SyncLogFunc func) { gLog = func; }
 
 void CProfileClock::StartClock(const char* label) {
   startNs_ = nowNs();
@@ -60,11 +67,11 @@ double CProfileClock::Elapsed() const {
 }
 
 void CProfileClock::line(const char* label, const char* what) const {
-  if (gLevel <= 0 || !gLog || !label) return;
+  if (gLevel <= 0 || !label) return;
   const QString text =
       what ? QStringLiteral("%1 (%2 at %3 s)")
                  .arg(QString::fromUtf8(label), QLatin1String(what))
                  .arg(Elapsed(), 0, 'f', 3)
            : QStringLiteral("%1: %2 s").arg(QString::fromUtf8(label)).arg(Elapsed(), 0, 'f', 3);
-  gLog(text.toUtf8().constData());
+  qCInfo(lcSyncapi).noquote() << text;
 }

@@ -8,6 +8,7 @@
 
 #include "orvocmn/support.h"
 #include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "platform/codepage.h"
 #include "synclog/synclog.h"
 
@@ -76,7 +77,8 @@ uint32_t flush(Session& s) {
   for (qsizetype i = s.written; i < s.entries.size(); ++i) {
     for (const QString& line : render(s.entries[i])) bytes += line.toUtf8() + '\n';
   }
-  QDir().mkpath(QFileInfo(s.file).absolutePath());
+  // The log tells what a user synchronised: it is the user's own (0700 folder, 0600 file).
+  if (!platform::makePrivateFolder(QFileInfo(s.file).absolutePath())) return kLogFailed;
   if (!platform::writeFileAtomically(s.file, bytes)) return kLogFailed;
   s.written = s.entries.size();
   return 0;

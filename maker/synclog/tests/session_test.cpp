@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -147,4 +149,21 @@ TEST_F(SyncLog, HandheldText) {
   EXPECT_EQ(QByteArray(buffer), QByteArray("Vex"));
   EXPECT_EQ(LogReadHandheldText(nullptr, 10), synclog::kLogFailed);
   EXPECT_EQ(LogReadHandheldText(buffer, 0), synclog::kLogFailed);
+}
+
+// The log tells what a user synchronised: its file is 0600 and a folder made for it
+// 0700, whatever the umask.
+TEST_F(SyncLog, TheLogIsPrivate) {
+  const QString file = env.root() + "/users/PatD/Vexlink.Log";
+  const mode_t oldMask = ::umask(022);
+  ASSERT_EQ(LogOpenSession(), 0u);
+  LogWriteEntry("Vexlink operation started", -1, 0);
+  ASSERT_EQ(LogSetFile(file), 0u);
+  LogWriteEntry("appended", -1, 0);
+  LogCloseSession();
+  ::umask(oldMask);
+  EXPECT_EQ(testsupport::permissionsOf(file), 0600);
+  EXPECT_EQ(testsupport::permissionsOf(env.root() + "/users"), 0700);
+  EXPECT_EQ(testsupport::permissionsOf(env.root() + "/users/PatD"), 0700);
+  EXPECT_TRUE(readFile(file).endsWith("appended\n"));
 }

@@ -2,8 +2,9 @@
 // "orvo-handheld sync ...": press the sync button. Connects over a serial device or a
 // pseudo-terminal, a modem line or TCP, knocks until the desktop answers and then
 // answers the desktop's requests from the device until the end of the sync, applying the
-// device's fault plan. The device is saved afterwards (also after a failed sync: what
-// the desktop changed before the line dropped stays changed, as on a real handheld).
+// device's fault plan. The device is saved before the end of the sync is answered (a
+// failure to save is answered to the desktop), and after a failed sync too: what the
+// desktop changed before the line dropped stays changed, as on a real handheld.
 //
 // args are the words after "sync":
 //   --serial PATH          a serial device or the slave side of a pseudo-terminal
@@ -22,7 +23,8 @@
 //   --wait SECONDS         how long to knock before giving up (default 60)
 //   --timeout SECONDS      silence from the desktop that ends the sync (default 120)
 // Returns the process exit code: 0 after a completed end of sync, 1 when the sync did
-// not complete (line dropped, time-out, fault plan), 2 for a bad command line.
+// not complete (line dropped, time-out, fault plan, refused, not saved), 2 for a bad
+// command line.
 #include <QStringList>
 
 namespace handheld {

@@ -26,13 +26,25 @@ struct SyncServerOptions {
   // A network connection: knock with the handshake, which proves the user's stored
   // password form; the frames after it are sealed and the stored form never goes out.
   bool networkHandshake = false;
+  // Save the device before answering the end of the sync, and answer 0x4014 (the
+  // handheld could not keep the changes) when that fails: the desktop then knows.
+  bool saveAtEndOfSync = false;
   // Called once when the desktop has answered the knock.
   std::function<void()> onConnected;
 };
 
 class SyncServer {
  public:
-  enum class Outcome { Completed, NoAnswer, LineDropped, TimedOut, PlannedDrop, BadFrames, Refused };
+  enum class Outcome {
+    Completed,
+    NoAnswer,
+    LineDropped,
+    TimedOut,
+    PlannedDrop,
+    BadFrames,
+    Refused,
+    NotSaved
+  };
 
   SyncServer(Device& device, wire::Channel& channel, const SyncServerOptions& options = {});
   ~SyncServer();

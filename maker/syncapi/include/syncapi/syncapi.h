@@ -286,15 +286,12 @@ int32_t SyncYieldCycles(uint16_t cycles);
 
 // ---------------------------------------------------------------- timing lines
 
-using SyncLogFunc = void (*)(const char* text);
-
-// Timing lines of the operation ("Vexlink duration: 12.345 s"), written with the log
-// function when the level is above 0.
+// Timing lines of the operation ("Vexlink duration: 12.345 s"), written to the logging
+// category "orvo.syncapi" (information) when the level is above 0.
 class CProfileClock {
  public:
   explicit CProfileClock(int level = 0);
   static void SetLogLevel(int level);
-  static void SetLogFunc(SyncLogFunc func);
   void StartClock(const char* label);
   void PauseClock(const char* label);
   void ResumeClock(const char* label);
