@@ -10,6 +10,7 @@
 // that an A already empty on entry is left alone. With measureOnly set nothing is drawn.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/intltime.h"
 #include "deskcore/rect.h"
 
@@ -19,7 +20,7 @@ class QPainter;
 
 enum eBriefOption { FULL_LABEL = 0, BRIEF_LABEL = 1 };
 
-class CPrintItem {
+class DESKCORE_UI_EXPORT CPrintItem {
  public:
   CPrintItem() = default;
   virtual ~CPrintItem();
@@ -37,7 +38,7 @@ class CPrintItem {
 };
 
 // Base of a module's record item.
-class CRecordPrintItem : public CPrintItem {
+class DESKCORE_UI_EXPORT CRecordPrintItem : public CPrintItem {
  public:
   CRecordPrintItem(QFont* font1, QFont* font2, QFont* font3);
 
@@ -57,7 +58,7 @@ class CRecordPrintItem : public CPrintItem {
   int m_bTopItem = 0;
 };
 
-class CPageHeader : public CPrintItem {
+class DESKCORE_UI_EXPORT CPageHeader : public CPrintItem {
  public:
   CPageHeader(QFont* leftFont, QFont* rightFont);
 
@@ -90,7 +91,7 @@ class CPageHeader : public CPrintItem {
   QString m_strRangeEndBrief;
 };
 
-class CPageFooter : public CPrintItem {
+class DESKCORE_UI_EXPORT CPageFooter : public CPrintItem {
  public:
   CPageFooter(QFont* font, const CIntlTime& printTime, int page, const QString& title = QString());
 
@@ -108,4 +109,5 @@ class CPageFooter : public CPrintItem {
 
 // Fits a text into a width: the full text, else the brief one, else the brief one cut
 // with "..." for as long as it keeps 5 characters or more.
-QString FitPrintText(const QString& full, const QString& brief, const QFontMetrics& metrics, int width);
+DESKCORE_UI_EXPORT QString FitPrintText(const QString& full, const QString& brief,
+                                        const QFontMetrics& metrics, int width);
