@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "wire/payload.h"
+#include "wire/wire_export.h"
 
 namespace wire {
 
@@ -35,8 +36,8 @@ struct DbInfoMsg {
   uint32_t recordCount = 0;
   QByteArray name;
 };
-void put(PayloadWriter& w, const DbInfoMsg& m);
-bool get(PayloadReader& r, DbInfoMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const DbInfoMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, DbInfoMsg* m);
 
 struct UserBlockMsg {
   QByteArray name;
@@ -46,8 +47,8 @@ struct UserBlockMsg {
   uint32_t userId = 0;
   QByteArray reserved;  // 8 bytes
 };
-void put(PayloadWriter& w, const UserBlockMsg& m);
-bool get(PayloadReader& r, UserBlockMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const UserBlockMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, UserBlockMsg* m);
 
 struct SystemInfoMsg {
   uint8_t romMajor = 0;
@@ -57,16 +58,16 @@ struct SystemInfoMsg {
   uint32_t locale = 0;
   QByteArray productName;
 };
-void put(PayloadWriter& w, const SystemInfoMsg& m);
-bool get(PayloadReader& r, SystemInfoMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const SystemInfoMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, SystemInfoMsg* m);
 
 struct ProductInfoMsg {
   uint16_t major = 0;
   uint16_t minor = 0;
   QByteArray name;
 };
-void put(PayloadWriter& w, const ProductInfoMsg& m);
-bool get(PayloadReader& r, ProductInfoMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const ProductInfoMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, ProductInfoMsg* m);
 
 struct CardInfoMsg {
   uint8_t card = 0;
@@ -80,8 +81,8 @@ struct CardInfoMsg {
   uint16_t romDbCount = 0;
   uint16_t ramDbCount = 0;
 };
-void put(PayloadWriter& w, const CardInfoMsg& m);
-bool get(PayloadReader& r, CardInfoMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const CardInfoMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, CardInfoMsg* m);
 
 struct NetSyncMsg {
   uint8_t changeMask = 0;
@@ -90,8 +91,8 @@ struct NetSyncMsg {
   QByteArray primaryPcAddress;
   QByteArray subnetMask;
 };
-void put(PayloadWriter& w, const NetSyncMsg& m);
-bool get(PayloadReader& r, NetSyncMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const NetSyncMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, NetSyncMsg* m);
 
 // One record in a response: 24-bit id, attributes, category, data.
 struct RecordMsg {
@@ -101,9 +102,9 @@ struct RecordMsg {
   const char* data = nullptr;  // points into the payload it was read from
   qsizetype size = 0;
 };
-void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data,
-         qsizetype size);
-bool get(PayloadReader& r, RecordMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, uint32_t id, uint8_t attributes, uint8_t category, const char* data,
+                     qsizetype size);
+WIRE_EXPORT bool get(PayloadReader& r, RecordMsg* m);
 
 struct ResourceMsg {
   uint32_t type = 0;
@@ -111,7 +112,7 @@ struct ResourceMsg {
   const char* data = nullptr;
   qsizetype size = 0;
 };
-void put(PayloadWriter& w, const ResourceMsg& m);
-bool get(PayloadReader& r, ResourceMsg* m);
+WIRE_EXPORT void put(PayloadWriter& w, const ResourceMsg& m);
+WIRE_EXPORT bool get(PayloadReader& r, ResourceMsg* m);
 
 }  // namespace wire

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "wire/wire_export.h"
+
 namespace wire {
 
-class PayloadWriter {
+class WIRE_EXPORT PayloadWriter {
  public:
   PayloadWriter() = default;
   explicit PayloadWriter(qsizetype reserve) { out_.reserve(reserve); }
@@ -33,7 +35,7 @@ class PayloadWriter {
   QByteArray out_;
 };
 
-class PayloadReader {
+class WIRE_EXPORT PayloadReader {
  public:
   PayloadReader(const char* data, qsizetype size) : p_(data), size_(size) {}
   explicit PayloadReader(const QByteArray& bytes) : p_(bytes.constData()), size_(bytes.size()) {}
