@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <vector>
@@ -19,31 +20,50 @@ LRESULT SendMessage(MessageTarget* target, uint32_t msg, WPARAM wParam, LPARAM l
 }
 
 bool PostMessage(MessageTarget* target, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  return target && PostMessage(target->handle(), msg, wParam, lParam);
+}
+
+bool PostMessage(const MessageTargetHandle& target, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  // The application object lives on the main thread: a queued call to it is handed to
+  // that thread's event loop whichever thread queues it, and the target is looked at
+  // only there.
   QCoreApplication* app = QCoreApplication::instance();
-  if (!target || !app) return false;
-  std::weak_ptr<MessageTarget*> weak = target->self_;
+  if (!app || target.self_.expired()) return false;
   return QMetaObject::invokeMethod(
       app,
-      [weak, msg, wParam, lParam] {
+      [weak = target.self_, msg, wParam, lParam] {
         if (auto alive = weak.lock()) (*alive)->OnMessage(msg, wParam, lParam);
       },
       Qt::QueuedConnection);
 }
 
 namespace {
-std::weak_ptr<MessageTarget*>& mainWindowSlot() {
-  static std::weak_ptr<MessageTarget*> slot;
+// The main window's handle; a worker thread may read it while the main thread sets it.
+struct MainWindowSlot {
+  QMutex mutex;
+  MessageTargetHandle handle;
+};
+MainWindowSlot& mainWindowSlot() {
+  static MainWindowSlot slot;
   return slot;
 }
 }  // namespace
 
 MessageTarget* mainWindowTarget() {
-  auto alive = mainWindowSlot().lock();
-  return alive ? *alive : nullptr;
+  MessageTargetHandle handle = mainWindowHandle();
+  return handle.target();
+}
+
+MessageTargetHandle mainWindowHandle() {
+  MainWindowSlot& slot = mainWindowSlot();
+  QMutexLocker lock(&slot.mutex);
+  return slot.handle;
 }
 
 void setMainWindowTarget(MessageTarget* target) {
-  mainWindowSlot() = target ? target->self_ : std::weak_ptr<MessageTarget*>();
+  MainWindowSlot& slot = mainWindowSlot();
+  QMutexLocker lock(&slot.mutex);
+  slot.handle = target ? target->handle() : MessageTargetHandle();
 }
 
 MessageTarget* messageTargetOf(QObject* object) { return dynamic_cast<MessageTarget*>(object); }

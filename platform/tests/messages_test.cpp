@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +90,67 @@ TEST(Messages, PostingFromAHandlerQueuesBehindTheOthers) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"7:1", "7:2", "7:3"}));
+}
+
+// A target on the main thread that notes where and in which order posts arrive.
+struct ThreadNoting : platform::MessageTarget {
+  LRESULT OnMessage(uint32_t msg, WPARAM w, LPARAM) override {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offMainThread;
+    (msg == 1 ? fromHandle : fromMainWindow).push_back(w);
+    return 0;
+  }
+  std::vector<WPARAM> fromHandle, fromMainWindow;
+  int offMainThread = 0;
+};
+
+TEST(MessagesFromAWorkerThread, ArriveOnTheMainThreadInTheOrderPosted) {
+  ThreadNoting target;
+  platform::setMainWindowTarget(&target);
+  const platform::MessageTargetHandle handle = target.handle();
+  constexpr WPARAM kCount = 500;
+  std::atomic<int> refused{0};
+  std::thread worker([&] {
+    for (WPARAM i = 0; i < kCount; ++i) {
+      if (!platform::PostMessage(handle, 1, i)) ++refused;
+      if (!platform::PostMessage(platform::mainWindowHandle(), 2, i)) ++refused;
+    }
+  });
+  // The main thread goes on with its event loop while the worker posts.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return target.fromHandle.size() == kCount && target.fromMainWindow.size() == kCount; }));
+  worker.join();
+  platform::setMainWindowTarget(nullptr);
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(target.offMainThread, 0);
+  std::vector<WPARAM> expected(kCount);
+  for (WPARAM i = 0; i < kCount; ++i) expected[i] = i;
+  EXPECT_EQ(target.fromHandle, expected);
+  EXPECT_EQ(target.fromMainWindow, expected);
+}
+
+TEST(MessagesFromAWorkerThread, ATargetThatGoesAwayMeanwhileGetsNothingMore) {
+  auto target = std::make_unique<ThreadNoting>();
+  platform::setMainWindowTarget(target.get());
+  const platform::MessageTargetHandle handle = target->handle();
+  std::atomic<int> posted{0};
+  std::thread worker([&] {
+    // Posts through both ways until both fail: the target is gone.
+    for (;;) {
+      const bool byHandle = platform::PostMessage(handle, 1, 0);
+      const bool byMainWindow = platform::PostMessage(platform::mainWindowHandle(), 2, 0);
+      if (!byHandle && !byMainWindow) break;
+      posted += int(byHandle) + int(byMainWindow);
+    }
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return target->fromHandle.size() >= 50; }));
+  const size_t seen = target->fromHandle.size() + target->fromMainWindow.size();
+  target.reset();  // the main window goes while the worker still posts to it
+  EXPECT_FALSE(platform::mainWindowHandle());
+  worker.join();                      // it ends by itself once its posts fail
+  QCoreApplication::processEvents();  // what was queued for the dead target is dropped
+  EXPECT_GE(posted.load(), static_cast<int>(seen));
+  EXPECT_FALSE(platform::PostMessage(handle, 1, 0));
+  EXPECT_FALSE(platform::PostMessage(platform::mainWindowHandle(), 2, 0));
 }
 
 TEST(Messages, BroadcastReachesChildrenOrAllDescendants) {

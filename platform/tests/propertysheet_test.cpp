@@ -63,6 +63,14 @@ struct Sheet {
 
 using Log = std::vector<std::string>;
 
+TEST(PropertySheet, ButtonsTakeThePlatformsTexts) {
+  // No program table has these ids: the texts are the platform's own (docs/text-rule.md).
+  Sheet s;
+  EXPECT_EQ(s.sheet.button(IDOK)->text(), "OK");
+  EXPECT_EQ(s.sheet.button(IDCANCEL)->text(), "Cancel");
+  EXPECT_EQ(s.sheet.button(ID_APPLY_NOW)->text(), "&Apply");
+}
+
 TEST(PropertySheet, PagesAreSetUpWhenFirstShownAndMayRefuseToBeLeft) {
   Sheet s;
   EXPECT_EQ(s.sheet.GetPageCount(), 3);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "deskcore/keywords.h"
+#include "deskcore/logging.h"
+#include "deskcore/usermgr.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
 #include "platform/archive.h"
@@ -67,13 +69,25 @@ CDesktopOptions::CDesktopOptions(const CUser* user) {
 }
 
 void CDesktopOptions::SetUser(const CUser* user) {
-  QString path = desktopRoot();
-  if (!path.endsWith('/')) path += '/';
+  m_lastError.clear();
+  QString folder = desktopRoot();
   if (user) {
-    path += user->GetDirectory();
-    if (!path.endsWith('/')) path += '/';
+    // The folder name comes from users.dat: it must not lead out of the root.
+    folder = CUserMgr::SafeUserFolderPath(folder, user->GetDirectory());
+    if (folder.isEmpty()) {
+      m_strUserFile.clear();
+      m_bUnsafeFolder = true;
+      m_lastError = QStringLiteral(
+                        "The folder name \"%1\" of the user %2 does not name a folder inside %3; "
+                        "its xtrauser.dat is not used.")
+                        .arg(user->GetDirectory(), user->GetName(), desktopRoot());
+      qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
+      return;
+    }
   }
-  m_strUserFile = path + QStringLiteral("xtrauser.dat");
+  m_bUnsafeFolder = false;
+  if (!folder.endsWith('/')) folder += '/';
+  m_strUserFile = folder + QStringLiteral("xtrauser.dat");
 }
 
 void CDesktopOptions::LoadOptions() {
@@ -88,6 +102,11 @@ bool CDesktopOptions::SaveOptions() {
 }
 
 void CDesktopOptions::LoadPerUserOptions() {
+  if (m_bUnsafeFolder) {
+    // No file may be read for this user: ask for the password rather than skip it.
+    m_bPasswordRequired = 1;
+    return;
+  }
   m_lastError.clear();
   const QFileInfo info(m_strUserFile);
   if (m_strUserFile.isEmpty() || (!info.exists() && !info.isSymLink())) {
@@ -104,7 +123,7 @@ void CDesktopOptions::LoadPerUserOptions() {
   // The file is there but says nothing usable: ask for the password rather than drop it.
   m_bPasswordRequired = 1;
   m_lastError = error;
-  qWarning("%s", qPrintable(error));
+  qCWarning(deskcore::lcDeskcore, "%s", qPrintable(error));
 }
 
 bool CDesktopOptions::SavePerUserOptions() {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "deskcore/fileset.h"
+#include "deskcore/logging.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "usersfile/usersfile.h"
@@ -66,7 +67,7 @@ UserError CUserMgr::SetDirectory(const QString& root) {
   }
   m_fileState = FileState::Damaged;
   m_lastError = error;
-  qWarning("%s", qPrintable(error));
+  qCWarning(deskcore::lcDeskcore, "%s", qPrintable(error));
   return UserErrorFile;
 }
 
@@ -87,11 +88,11 @@ UserError CUserMgr::SaveUsers() {
     if (!QFile::rename(path, aside)) {
       m_lastError =
           QStringLiteral("%1 is damaged and could not be moved aside; it was not written over.").arg(path);
-      qWarning("%s", qPrintable(m_lastError));
+      qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
       return UserErrorFile;
     }
     m_lastError = QStringLiteral("%1 was damaged; it has been kept as %2.").arg(path, aside);
-    qWarning("%s", qPrintable(m_lastError));
+    qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
   }
   std::vector<usersfile::UserRecord> records;
   records.reserve(m_users.size());
@@ -120,7 +121,10 @@ uint32_t CUserMgr::GenUniqueID() const {
   }
 }
 
-UserError CUserMgr::GenDirectory(QString& out, const QString& name) const {
+UserError CUserMgr::GenDirectory(QString& out, const QString& nameAsGiven) const {
+  // Control characters (a newline, a tab) would make a folder no one can type or see.
+  QString name = nameAsGiven;
+  name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
   QString s = name;
   for (qsizetype i = 0; i < s.size(); ++i) {
     if (isForbiddenFolderChar(s[i])) {
@@ -153,15 +157,21 @@ UserError CUserMgr::GenDirectory(QString& out, const QString& name) const {
   return UserErrorNone;
 }
 
-QString CUserMgr::SafeUserFolderPath(const QString& folder) const {
-  if (!isPlainFolderName(folder) || m_strDirectory.isEmpty()) return {};
-  const QString root = QFileInfo(m_strDirectory).canonicalFilePath();
-  if (root.isEmpty()) return {};
-  const QString path = root + '/' + folder;
-  const QFileInfo info(path);
+QString CUserMgr::SafeUserFolderPath(const QString& root, const QString& folder) {
+  if (!isPlainFolderName(folder) || root.isEmpty()) return {};
+  QString base = QDir::cleanPath(root);
+  if (!base.endsWith('/')) base += '/';
+  const QString path = base + folder;
+  const QString realRoot = QFileInfo(root).canonicalFilePath();
+  if (realRoot.isEmpty()) return path;  // no root yet: nothing on disk leads elsewhere
+  const QFileInfo info(realRoot + '/' + folder);
   if (info.isSymLink()) return {};  // a link may lead anywhere, even to another user's data
-  if (info.exists() && info.canonicalFilePath() != path) return {};
+  if (info.exists() && info.canonicalFilePath() != info.absoluteFilePath()) return {};
   return path;
+}
+
+QString CUserMgr::SafeUserFolderPath(const QString& folder) const {
+  return SafeUserFolderPath(m_strDirectory, folder);
 }
 
 UserError CUserMgr::AddUser(CUser* user) {

@@ -122,7 +122,7 @@ TEST(MoveDataset, RefusesDestinationsThatWouldLoseData) {
     EXPECT_EQ(s.mgr.GetDirectory(), s.root + "/");
     EXPECT_EQ(tree(s.root), rootBefore);
     EXPECT_EQ(tree(s.target), targetBefore);
-    EXPECT_FALSE(s.mgr.GetLastError().isEmpty());
+    EXPECT_FALSE(s.mgr.errorString().isEmpty());
   }
 }
 

@@ -146,7 +146,7 @@ TEST(DesktopOptions, XtrauserFileIsSixBytesAndRoundTrips) {
 
   CDesktopOptions back(al.get());
   EXPECT_EQ(back.IsPasswordRequired(), 1);
-  EXPECT_TRUE(back.GetLastError().isEmpty());
+  EXPECT_TRUE(back.errorString().isEmpty());
 
   // The leading text is not looked at.
   ASSERT_TRUE(platform::writeFileAtomically(
@@ -164,7 +164,7 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
   o.SetPasswordRequired(1);
   o.LoadPerUserOptions();
   EXPECT_EQ(o.IsPasswordRequired(), 0);
-  EXPECT_TRUE(o.GetLastError().isEmpty());
+  EXPECT_TRUE(o.errorString().isEmpty());
 
   const QString file = env.desktopRoot() + "/Al/xtrauser.dat";
   ASSERT_TRUE(QDir().mkpath(env.desktopRoot() + "/Al"));
@@ -175,7 +175,7 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
     o.SetPasswordRequired(0);
     o.LoadPerUserOptions();
     EXPECT_EQ(o.IsPasswordRequired(), 1);
-    EXPECT_TRUE(o.GetLastError().contains(file)) << o.GetLastError().toStdString();
+    EXPECT_TRUE(o.errorString().contains(file)) << o.errorString().toStdString();
   }
   // Not a file at all.
   ASSERT_TRUE(QFile::remove(file));
@@ -183,7 +183,43 @@ TEST(DesktopOptions, MissingFileClearsThePasswordFlagButAnUnreadableOneKeepsItOn
   o.SetPasswordRequired(0);
   o.LoadPerUserOptions();
   EXPECT_EQ(o.IsPasswordRequired(), 1);
-  EXPECT_FALSE(o.GetLastError().isEmpty());
+  EXPECT_FALSE(o.errorString().isEmpty());
+}
+
+TEST(DesktopOptions, AUserFolderOutsideTheRootIsNeitherReadNorWritten) {
+  testsupport::TestEnvironment env;
+  // The root two levels down, and a folder "escaped" beside the top, where
+  // "../../escaped" would lead.
+  const QString root = env.root() + "/a/b";
+  ASSERT_TRUE(QDir().mkpath(root));
+  ASSERT_TRUE(QDir().mkpath(env.root() + "/escaped"));
+  ASSERT_TRUE(settings().writeString(kDesk + "\\Core", "Path", root));
+  const QString outside = env.root() + "/escaped/xtrauser.dat";
+  ASSERT_TRUE(platform::writeFileAtomically(outside, QByteArray::fromHex("013100000000")));
+  for (const QString& folder : {QStringLiteral("../../escaped"), QStringLiteral(".."), QString()}) {
+    SCOPED_TRACE(folder.toStdString());
+    std::unique_ptr<CUser> user(userIn(folder));
+    user->SetName("Mallory");
+    CDesktopOptions o;
+    o.SetUser(user.get());
+    EXPECT_TRUE(o.GetUserFile().isEmpty());
+    EXPECT_TRUE(o.errorString().contains("Mallory")) << o.errorString().toStdString();
+    // The file outside says "no password"; it must not be believed, nor written.
+    o.LoadPerUserOptions();
+    EXPECT_EQ(o.IsPasswordRequired(), 1);
+    o.SetPasswordRequired(0);
+    EXPECT_FALSE(o.SavePerUserOptions());
+    QByteArray bytes;
+    ASSERT_TRUE(platform::readWholeFile(outside, &bytes));
+    EXPECT_EQ(bytes, QByteArray::fromHex("013100000000"));
+  }
+  // A plain folder name goes on working after a refused one.
+  ASSERT_TRUE(QDir().mkpath(root + "/Al"));
+  std::unique_ptr<CUser> al(userIn("Al"));
+  CDesktopOptions o;
+  o.SetUser(al.get());
+  EXPECT_EQ(o.GetUserFile(), root + "/Al/xtrauser.dat");
+  EXPECT_TRUE(o.SavePerUserOptions());
 }
 
 TEST(DesktopOptions, SavingIntoAMissingFolderFailsQuietlyForTheSettings) {

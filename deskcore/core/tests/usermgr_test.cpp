@@ -54,6 +54,12 @@ TEST(UserMgr, FolderNamesFromUserNames) {
       {"x *y", {"x"}},
       {QStringLiteral("Łukasz Nowak"), {"Nowak_", "Nowak_0"}},  // a letter users.dat cannot hold
       {QStringLiteral("Zoë Brontë"), {QStringLiteral("BrontëZ")}},
+      {"\n\t", {"0"}},  // control characters are dropped, not kept in a folder name
+      {"John\nSmith", {"JohnSm"}},
+      {"Ann \tLee", {"LeeA"}},
+      {"\x7f"
+       "Bo",
+       {"Bo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
@@ -225,7 +231,7 @@ TEST(UserMgr, MissingAndDamagedUsersFilesAreToldApart) {
     ASSERT_EQ(mgr.AddUser(newUser("Before", 600, "Before")), UserErrorNone);
     EXPECT_EQ(mgr.SetDirectory(root), UserErrorFile);
     EXPECT_EQ(mgr.GetFileState(), CUserMgr::FileState::Damaged);
-    EXPECT_TRUE(mgr.GetLastError().contains("users.dat")) << mgr.GetLastError().toStdString();
+    EXPECT_TRUE(mgr.errorString().contains("users.dat")) << mgr.errorString().toStdString();
     ASSERT_EQ(mgr.GetCount(), 1);
     CUser* u = nullptr;
     mgr.FindFirst(u);
@@ -243,7 +249,7 @@ TEST(UserMgr, SavingOverADamagedUsersFileKeepsItAside) {
   // What a first start does when loading fails: make a first user and save.
   ASSERT_EQ(mgr.AddUser(newUser("First")), UserErrorNone);
   ASSERT_EQ(mgr.SaveUsers(), UserErrorNone);
-  EXPECT_TRUE(mgr.GetLastError().contains("users.dat.damaged-")) << mgr.GetLastError().toStdString();
+  EXPECT_TRUE(mgr.errorString().contains("users.dat.damaged-")) << mgr.errorString().toStdString();
 
   const QStringList aside = QDir(root).entryList({"users.dat.damaged-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
@@ -267,7 +273,7 @@ TEST(UserMgr, SaveWithoutAFolderOrIntoAMissingOneFails) {
   CUserMgr gone;
   gone.SetDirectory(env.root() + "/missing/");
   EXPECT_EQ(gone.SaveUsers(), UserErrorFile);
-  EXPECT_FALSE(gone.GetLastError().isEmpty());
+  EXPECT_FALSE(gone.errorString().isEmpty());
 }
 
 TEST(UserMgr, DeleteUserRemovesItsFolderTree) {
@@ -303,6 +309,30 @@ TEST(UserMgr, DeleteUserNeverDeletesOutsideItsOwnFolder) {
     EXPECT_TRUE(QFileInfo::exists(d.root + "/Al/keep.txt"));
     EXPECT_TRUE(QFileInfo::exists(d.env.root() + "/outside/keep.txt"));
   }
+}
+
+TEST(UserMgr, SafeUserFolderPathKeepsEveryFolderInsideTheRoot) {
+  Desk d;
+  touch(d.env.root() + "/outside/keep.txt");
+  ASSERT_TRUE(QDir().mkpath(d.root + "/Al"));
+  ASSERT_TRUE(QFile::link(d.env.root() + "/outside", d.root + "/linked"));
+  for (const QString& root : {d.root, d.root + "/"}) {
+    EXPECT_EQ(CUserMgr::SafeUserFolderPath(root, "Al"), d.root + "/Al");
+    EXPECT_EQ(CUserMgr::SafeUserFolderPath(root, "New"), d.root + "/New") << "a folder not made yet";
+    for (const QString& bad :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../outside"),
+          QStringLiteral("../../escaped"), QStringLiteral("Al/.."), QStringLiteral("/etc"),
+          QStringLiteral("a\\b"), QStringLiteral("linked")}) {
+      EXPECT_TRUE(CUserMgr::SafeUserFolderPath(root, bad).isEmpty()) << bad.toStdString();
+    }
+  }
+  // The store's own check is the same, below its root.
+  EXPECT_EQ(d.mgr.SafeUserFolderPath("Al"), d.root + "/Al");
+  EXPECT_TRUE(d.mgr.SafeUserFolderPath("../outside").isEmpty());
+  // A root that does not exist yet: only the name is checked.
+  EXPECT_EQ(CUserMgr::SafeUserFolderPath("/no/such/root/", "Al"), "/no/such/root/Al");
+  EXPECT_TRUE(CUserMgr::SafeUserFolderPath("/no/such/root", "../x").isEmpty());
+  EXPECT_TRUE(CUserMgr::SafeUserFolderPath(QString(), "Al").isEmpty());
 }
 
 TEST(UserMgr, RenameUserMovesTheFolderToANewName) {

@@ -2,7 +2,11 @@
 
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
+#include "deskcore/ui/uistrings.h"
 #include "platform/messagebox.h"
+#include "platform/resources.h"
+
+using namespace deskcore::ui;
 
 CBaseDialog::CBaseDialog(uint32_t templateId, QWidget* parent, int notifyFlag, int notifyValue)
     : platform::Dialog(parent, templateId), m_nNotifyFlag(notifyFlag), m_nNotifyValue(notifyValue) {
@@ -27,6 +31,6 @@ void CBaseDialog::OnButton(int id) {
 }
 
 void ShowHelpContext(unsigned context) {
-  platform::AfxMessageBox(QStringLiteral("No help is installed (help context 0x%1).").arg(context, 0, 16),
+  platform::AfxMessageBox(platform::FormatString(LoadUiString(IDS_NO_HELP), {QString::number(context, 16)}),
                           platform::MB_OK | platform::MB_ICONINFORMATION);
 }

@@ -5,18 +5,21 @@
 #include <QVBoxLayout>
 
 #include "deskcore/ui/datepicker.h"
+#include "deskcore/ui/uistrings.h"
+
+using namespace deskcore::ui;
 
 CDayPickerDlg::CDayPickerDlg(platform::TimeValue date, QWidget* parent)
     : CBaseDialog(kTemplateId, parent, 1, 0), m_lDate(date) {
-  setWindowTitle(QStringLiteral("Select Date"));
+  setWindowTitle(LoadUiString(IDS_DAYPICKER_CAPTION));
   auto* picker = new CDatePicker(this);
   platform::setControlId(picker, kPickerId);
   picker->setFixedSize(picker->sizeHint());
   connect(picker, &CDatePicker::doubleClicked, this, &CDayPickerDlg::OnOK);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(makeButton(QStringLiteral("OK"), platform::IDOK, true));
-  buttons->addWidget(makeButton(QStringLiteral("Cancel"), platform::IDCANCEL));
-  buttons->addWidget(makeButton(QStringLiteral("&Today"), kTodayId));
+  buttons->addWidget(makeButton(LoadUiString(IDS_OK_BUTTON), platform::IDOK, true));
+  buttons->addWidget(makeButton(LoadUiString(IDS_CANCEL_BUTTON), platform::IDCANCEL));
+  buttons->addWidget(makeButton(LoadUiString(IDS_TODAY_BUTTON), kTodayId));
   buttons->addStretch();
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(picker);

@@ -2,7 +2,10 @@
 
 #include <QDir>
 
+#include "deskcore/ui/uistrings.h"
 #include "platform/messagebox.h"
+
+using namespace deskcore::ui;
 
 namespace {
 // "Text (*.txt)|*.txt|All (*.*)|*.*|" -> "Text (*.txt);;All (*.*)": the descriptions
@@ -21,7 +24,7 @@ QString qtFilter(const QString& filter) {
 
 CDirDlg::CDirDlg(QWidget* parent, const QString& title, unsigned flags)
     : QFileDialog(parent), m_bDirectory(true), m_nFlags(flags) {
-  setWindowTitle(title.isEmpty() ? QStringLiteral("Choose Directory") : title);
+  setWindowTitle(title.isEmpty() ? LoadUiString(IDS_DIRDLG_CAPTION) : title);
   setFileMode(QFileDialog::Directory);
   setOption(QFileDialog::ShowDirsOnly, true);
   setOption(QFileDialog::DontUseNativeDialog, true);

@@ -12,32 +12,35 @@
 #include <QVBoxLayout>
 
 #include "deskcore/deskmessages.h"
+#include "deskcore/ui/uistrings.h"
 #include "platform/messagebox.h"
 
+using namespace deskcore::ui;
+
 COrvoFindReplaceDlg::COrvoFindReplaceDlg() : platform::Dialog(nullptr) {
-  setWindowTitle(QStringLiteral("Find"));
-  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+  setWindowTitle(LoadUiString(IDS_FIND_CAPTION));
+  auto* label = new QLabel(LoadUiString(IDS_FIND_WHAT), this);
   m_pFindWhat = new QLineEdit(this);
   label->setBuddy(m_pFindWhat);
   platform::setControlId(m_pFindWhat, kFindWhatId);
-  m_pWholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+  m_pWholeWord = new QCheckBox(LoadUiString(IDS_FIND_WHOLE_WORD), this);
   platform::setControlId(m_pWholeWord, kWholeWordId);
-  m_pMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+  m_pMatchCase = new QCheckBox(LoadUiString(IDS_FIND_MATCH_CASE), this);
   platform::setControlId(m_pMatchCase, kMatchCaseId);
-  m_pDirection = new QGroupBox(QStringLiteral("Direction"), this);
-  m_pUp = new QRadioButton(QStringLiteral("&Up"), m_pDirection);
+  m_pDirection = new QGroupBox(LoadUiString(IDS_FIND_DIRECTION), this);
+  m_pUp = new QRadioButton(LoadUiString(IDS_FIND_UP), m_pDirection);
   platform::setControlId(m_pUp, kUpId);
-  m_pDown = new QRadioButton(QStringLiteral("&Down"), m_pDirection);
+  m_pDown = new QRadioButton(LoadUiString(IDS_FIND_DOWN), m_pDirection);
   platform::setControlId(m_pDown, kDownId);
   auto* direction = new QHBoxLayout(m_pDirection);
   direction->addWidget(m_pUp);
   direction->addWidget(m_pDown);
-  QPushButton* findNext = makeButton(QStringLiteral("&Find Next"), platform::IDOK, true);
+  QPushButton* findNext = makeButton(LoadUiString(IDS_FIND_NEXT), platform::IDOK, true);
   findNext->setEnabled(false);
   connect(m_pFindWhat, &QLineEdit::textChanged, findNext,
           [findNext](const QString& t) { findNext->setEnabled(!t.isEmpty()); });
-  QPushButton* cancel = makeButton(QStringLiteral("Cancel"), platform::IDCANCEL);
-  QPushButton* help = makeButton(QStringLiteral("&Help"), kHelpId);
+  QPushButton* cancel = makeButton(LoadUiString(IDS_CANCEL_BUTTON), platform::IDCANCEL);
+  QPushButton* help = makeButton(LoadUiString(IDS_HELP_BUTTON), kHelpId);
   m_pHelp = help;
 
   auto* grid = new QGridLayout(this);

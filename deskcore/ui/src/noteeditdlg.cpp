@@ -80,17 +80,17 @@ void CNoteEditDlg::DoCommonCTORCode() {
   m_nToolbarBitmap = preference("ColorToolbar") ? 119 : 128;
   if (m_pEdit) return;  // the controls exist already
 
-  setWindowTitle(QStringLiteral("Note Editor"));
+  setWindowTitle(LoadUiString(IDS_NOTE_EDITOR));
   m_pEdit = new COrvoEdit(this);
   m_pEdit->SetMultiLine(true);
   m_pEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_pEdit->setMinimumSize(320, 200);
   platform::setControlId(m_pEdit, kEditId);
-  m_pOK = makeButton(QStringLiteral("OK"), platform::IDOK, true);
+  m_pOK = makeButton(LoadUiString(IDS_OK_BUTTON), platform::IDOK, true);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(m_pOK);
-  buttons->addWidget(makeButton(QStringLiteral("Cancel"), platform::IDCANCEL));
-  buttons->addWidget(makeButton(QStringLiteral("&Help"), IDHELP));
+  buttons->addWidget(makeButton(LoadUiString(IDS_CANCEL_BUTTON), platform::IDCANCEL));
+  buttons->addWidget(makeButton(LoadUiString(IDS_HELP_BUTTON), IDHELP));
   buttons->addStretch();
   auto* body = new QHBoxLayout;
   body->addWidget(m_pEdit, 1);
@@ -295,7 +295,7 @@ void CNoteEditDlg::PrintNote(QPrinter& printer) {
   CreatePrintFonts(&printer);
   const CIntlTime printTime(platform::currentTime());
   QString remaining = m_pEdit->toPlainText();
-  printer.setDocName(QStringLiteral("Note Editor"));
+  printer.setDocName(LoadUiString(IDS_NOTE_EDITOR));
   const int dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
 
   QPainter painter;

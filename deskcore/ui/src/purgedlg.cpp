@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include "deskcore/ui/bitmaps.h"
+#include "deskcore/ui/uistrings.h"
+
+using namespace deskcore::ui;
 
 CPurgeDlg::CPurgeDlg(const QString& caption, const QString& message, const QString& checkText,
                      QWidget* parent)
@@ -27,9 +30,9 @@ CPurgeDlg::CPurgeDlg(const QString& caption, const QString& message, const QStri
   text->addWidget(m_pCheck);
   text->addStretch();
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(makeButton(QStringLiteral("OK"), platform::IDOK, true));
-  buttons->addWidget(makeButton(QStringLiteral("Cancel"), platform::IDCANCEL));
-  buttons->addWidget(makeButton(QStringLiteral("&Help"), IDHELP));
+  buttons->addWidget(makeButton(LoadUiString(IDS_OK_BUTTON), platform::IDOK, true));
+  buttons->addWidget(makeButton(LoadUiString(IDS_CANCEL_BUTTON), platform::IDCANCEL));
+  buttons->addWidget(makeButton(LoadUiString(IDS_HELP_BUTTON), IDHELP));
   buttons->addStretch();
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(icon);

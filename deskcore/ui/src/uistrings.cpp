@@ -21,6 +21,20 @@ const platform::StringEntry kStrings[] = {
     {IDS_TODO, "To Do"},
     {IDS_HELP_BUTTON, "&Help"},
     {IDS_OK_BUTTON, "OK"},
+    {IDS_CANCEL_BUTTON, "Cancel"},
+    {IDS_DAYPICKER_CAPTION, "Select Date"},
+    {IDS_TODAY_BUTTON, "&Today"},
+    {IDS_DIRDLG_CAPTION, "Choose Directory"},
+    {IDS_FIND_CAPTION, "Find"},
+    {IDS_FIND_WHAT, "Fi&nd what:"},
+    {IDS_FIND_WHOLE_WORD, "Match &whole word only"},
+    {IDS_FIND_MATCH_CASE, "Match &case"},
+    {IDS_FIND_DIRECTION, "Direction"},
+    {IDS_FIND_UP, "&Up"},
+    {IDS_FIND_DOWN, "&Down"},
+    {IDS_FIND_NEXT, "&Find Next"},
+    {IDS_NOTE_EDITOR, "Note Editor"},
+    {IDS_NO_HELP, "No help is installed (help context 0x%1)."},
 };
 
 StringTable& uiTable() {

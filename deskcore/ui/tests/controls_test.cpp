@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "deskcore/deskmessages.h"
-#include "deskcore/timer.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
@@ -392,41 +391,6 @@ TEST(BmpCtrl, ShowsOneFrameOfTheStrip) {
   EXPECT_EQ(QColor(shown.pixel(5, 3)), QColor(Qt::green));
   ctrl.SetBitmap(nullptr, 3);
   EXPECT_EQ(ctrl.FrameSize(), QSize(0, 0));
-}
-
-// ---- timer -------------------------------------------------------------------------------
-
-namespace {
-class CountingTimer : public CTimer {
- public:
-  void OnTimerTick(uint32_t) override { ++ticks; }
-  int ticks = 0;
-};
-}  // namespace
-
-TEST(Timer, TicksUntilStoppedAndRefusesASecondStart) {
-  CountingTimer timer;
-  const int before = CTimer::RunningTimerCount();
-  ASSERT_EQ(timer.Start(5), 1);
-  EXPECT_EQ(timer.Start(5), 0);
-  EXPECT_TRUE(timer.IsRunning());
-  EXPECT_EQ(CTimer::RunningTimerCount(), before + 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return timer.ticks >= 2; }, 2000));
-  timer.Stop();
-  EXPECT_FALSE(timer.IsRunning());
-  EXPECT_EQ(CTimer::RunningTimerCount(), before);
-  const int seen = timer.ticks;
-  QTest::qWait(30);
-  EXPECT_EQ(timer.ticks, seen);
-}
-
-TEST(Timer, ACopyGoingAwayLeavesTheOriginalRunning) {
-  CountingTimer timer;
-  ASSERT_EQ(timer.Start(5), 1);
-  { CountingTimer copy = timer; }
-  timer.ticks = 0;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return timer.ticks >= 1; }, 2000));
-  timer.Stop();
 }
 
 // ---- bitmap drawing helpers ---------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -445,19 +444,19 @@ TEST(FindReplaceDlg, ShowsItsErrorTextAndAnswersHelpRequests) {
   EXPECT_TRUE(alive.isNull());
 }
 
-// Chooses a folder in a file dialog and presses OK. The dialog's file model reads folders
-// in the background and OK only takes a choice the model has seen, so wait for it first
-// (a slow machine may not have read the folder yet).
+// Chooses a folder the way a person types it into the dialog's name field, then presses
+// OK once the dialog's own state names that folder. Nothing waits on the background
+// reading of the folder list: what OK takes is the typed path.
 void chooseAndAccept(QFileDialog* dialog, const QString& choice) {
-  const QString folder = QDir::cleanPath(choice);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        return model && model->index(folder).isValid();
-      },
-      5000))
-      << "the file dialog never read " << folder.toStdString();
-  dialog->selectFile(choice);
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setText(choice);
+  const QString wanted = QDir::cleanPath(choice);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QStringList files = dialog->selectedFiles();
+    return files.size() == 1 && QDir::cleanPath(files.front()) == wanted;
+  })) << "the dialog does not hold "
+      << choice.toStdString();
   QMetaObject::invokeMethod(dialog, "accept");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/view.h"
+#include "uitexts.h"
 
 namespace platform {
 namespace {
@@ -256,8 +257,9 @@ QString FrameWindow::GetMessageString(uint32_t id) const {
 }
 
 QString FrameWindow::idleMessage() const {
+  // The program's own text first, then the platform's.
   const QString text = LoadString(AFX_IDS_IDLEMESSAGE);
-  return text.isNull() ? tr("Ready") : text;
+  return text.isNull() ? uitexts::text(uitexts::kIdleMessage) : text;
 }
 
 // --- command state ----------------------------------------------------------------------

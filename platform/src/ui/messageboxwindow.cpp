@@ -1,11 +1,11 @@
 #include "platform/messageboxwindow.h"
+#include "uilog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdio>
 #include <map>
 
 namespace platform {
@@ -79,7 +79,8 @@ void beep(unsigned) {
 
 int present(const MessageBoxRequest& request) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    // No window can be shown without a widget application: the text goes to the log.
+    qCWarning(lcPlatformUi, "%s: %s", qPrintable(request.caption), qPrintable(request.text));
     return messageBoxDefaultAnswer(request.type);
   }
   return runMessageBoxWindow(request);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/messagebox.h"
+#include "uitexts.h"
 
 namespace platform {
 
@@ -41,9 +42,9 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int select
     : Dialog(parent), selectPage_(selectPage) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
-  ok_ = makeButton(tr("OK"), IDOK, true);
-  cancel_ = makeButton(tr("Cancel"), IDCANCEL);
-  apply_ = makeButton(tr("&Apply"), ID_APPLY_NOW);
+  ok_ = makeButton(uitexts::text(uitexts::kOk), IDOK, true);
+  cancel_ = makeButton(uitexts::text(uitexts::kCancel), IDCANCEL);
+  apply_ = makeButton(uitexts::text(uitexts::kApply), ID_APPLY_NOW);
   apply_->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -43,7 +43,9 @@ class CDesktopOptions {
   void SetDefaultUserOptions() { m_bPasswordRequired = 0; }
 
   // The per-user file becomes <Core\Path>/<user folder>/xtrauser.dat; an empty Core\Path
-  // stands for the suite's data folder.
+  // stands for the suite's data folder. A user folder name that would lead out of the
+  // root (CUserMgr::SafeUserFolderPath) gives no file: errorString() says so, loading
+  // keeps "password required" on and saving fails.
   void SetUser(const CUser* user);
 
   void LoadOptions();
@@ -51,7 +53,7 @@ class CDesktopOptions {
   bool SaveOptions();
   // A missing file clears "password required". A file that exists but cannot be read
   // as the two items sets it (a lost file must not open the login) and is reported in
-  // GetLastError().
+  // errorString().
   void LoadPerUserOptions();
   bool SavePerUserOptions();
   void LoadAppWideOptions();
@@ -62,7 +64,7 @@ class CDesktopOptions {
   bool Serialize(platform::ArchiveReader& ar);
 
   // The last problem with the per-user file, empty when there was none.
-  const QString& GetLastError() const { return m_lastError; }
+  const QString& errorString() const { return m_lastError; }
 
  private:
   int m_bPasswordRequired = 0;
@@ -79,4 +81,5 @@ class CDesktopOptions {
   QString m_strUserFile;
 
   QString m_lastError;
+  bool m_bUnsafeFolder = false;  // the user's folder name was refused
 };

@@ -20,13 +20,13 @@ class CUserMgr {
 
   // Takes the root folder (a trailing "/" is added when missing) and appends the users
   // of root/users.dat to the list. 2 when the file is missing, unreadable or damaged;
-  // the list then stays as it was and GetFileState()/GetLastError() tell which.
+  // the list then stays as it was and GetFileState()/errorString() tell which.
   UserError SetDirectory(const QString& root);
   const QString& GetDirectory() const { return m_strDirectory; }
   FileState GetFileState() const { return m_fileState; }
   // The last problem with users.dat (damage found, file set aside, write failed), for
   // the caller to show; empty when there was none.
-  const QString& GetLastError() const { return m_lastError; }
+  const QString& errorString() const { return m_lastError; }
 
   // Writes root/users.dat (atomically). A users.dat on disk that cannot be read as a
   // user list is first moved aside as users.dat.damaged-<date-time>, never written over.
@@ -54,16 +54,23 @@ class CUserMgr {
   void Serialize(platform::ArchiveWriter& ar) const;
   bool Serialize(platform::ArchiveReader& ar);
 
-  // A folder name made from a user name, unique among the users' folders (compared
-  // without regard to case). Always 0.
+  // A folder name made from a user name (control characters dropped), unique among the
+  // users' folders (compared without regard to case). Always 0.
   UserError GenDirectory(QString& out, const QString& name) const;
+
+  // The path of a user's folder below a desktop root, when the folder's name (from
+  // users.dat, which may be damaged or foreign) is a plain folder name that stays inside
+  // the root: no separator, not "." or "..", and on disk neither a link nor a folder that
+  // resolves elsewhere. Empty otherwise. A root that does not exist yet holds nothing that
+  // leads elsewhere, so only the name is checked then. Every path into a user's folder
+  // goes through this check.
+  static QString SafeUserFolderPath(const QString& root, const QString& folder);
+  // The same below this store's root.
+  QString SafeUserFolderPath(const QString& folder) const;
 
  protected:
   uint32_t GenUniqueID() const;
   int FindIndex(const CUser* user) const;
-  // The absolute path of a user's folder when its name is a plain folder name that
-  // resolves inside the root; empty otherwise.
-  QString SafeUserFolderPath(const QString& folder) const;
 
  private:
   QString m_strDirectory;

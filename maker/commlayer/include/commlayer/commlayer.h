@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+#include "commlayer/commlayer_export.h"
+
 class QString;
 
 namespace wire {
@@ -77,7 +79,7 @@ struct TransHostInfo {
 };
 static_assert(sizeof(TransHostInfo) == 300);
 
-class CTransportBase {
+class COMMLAYER_EXPORT CTransportBase {
  public:
   virtual ~CTransportBase();
   CTransportBase(const CTransportBase&) = delete;
@@ -164,19 +166,19 @@ class CTransportBase {
 };
 
 // Library set-up: 0 = ready (only then is TransUnInit called at exit).
-int TransInit(int verbose);
-void TransUnInit();
-void SetDebugLevel(int level);
+COMMLAYER_EXPORT int TransInit(int verbose);
+COMMLAYER_EXPORT void TransUnInit();
+COMMLAYER_EXPORT void SetDebugLevel(int level);
 
 // New transports from the stored settings; null when none can be made.
-CTransportBase* TransMakeLocalPAD();
-CTransportBase* TransMakeModemPAD();
-CTransportBase* TransMakeTCP();
+COMMLAYER_EXPORT CTransportBase* TransMakeLocalPAD();
+COMMLAYER_EXPORT CTransportBase* TransMakeModemPAD();
+COMMLAYER_EXPORT CTransportBase* TransMakeTCP();
 
 // Low byte non-zero when the text (a host name or an address) names this PC.
-int TransIsSameHost(const char* text);
+COMMLAYER_EXPORT int TransIsSameHost(const char* text);
 // Fills this PC's name, address and mask; non-zero when the PC has no host name or no
 // address.
-int TransGetHostInfo(TransHostInfo* info);
+COMMLAYER_EXPORT int TransGetHostInfo(TransHostInfo* info);
 // Hands back a buffer given by RelayReceive or SendReceive.
-void TransReturnRcvBuf(uint8_t* buffer);
+COMMLAYER_EXPORT void TransReturnRcvBuf(uint8_t* buffer);

@@ -4,13 +4,15 @@
 // connection has to knock and finish the handshake.
 #include <functional>
 
+#include "commlayer/commlayer_export.h"
+
 class QHostAddress;
 
 namespace commlayer::testing {
 
 // Null restores the default: the loopback addresses are this PC.
-void setThisPcCheck(std::function<bool(const QHostAddress&)> check);
+COMMLAYER_EXPORT void setThisPcCheck(std::function<bool(const QHostAddress&)> check);
 // Milliseconds; 0 restores the default of 10 seconds.
-void setWakeUpTimeout(int ms);
+COMMLAYER_EXPORT void setWakeUpTimeout(int ms);
 
 }  // namespace commlayer::testing

@@ -15,6 +15,7 @@
 // overloads follow at the end for callers that pass a fixed size.
 #include <stdint.h>
 
+#include "conduitreg/conduitreg_export.h"
 #include "orvocmn/orvocmn.h"
 
 #ifdef __cplusplus
@@ -22,56 +23,59 @@ extern "C" {
 #endif
 
 // The registry's version: 2. Callers refuse to start below 2.
-int CondRegVersion(void);
+CONDUITREG_EXPORT int CondRegVersion(void);
 // Remembers the registry mode asked for on a program's command line (1 for the switch d,
 // 0 for r) and gives the one before (0 at start). The registry keeps no cache, so no mode
 // changes what the calls below read.
-int CondRegSetMode(int mode);
+CONDUITREG_EXPORT int CondRegSetMode(int mode);
 
 // Desktop modules, in registry order.
-int CondRegModuleCount(void);
-int CondRegModuleAt(int index, char* key, uint32_t* size);
-int CondRegModuleDll(const char* key, char* buffer, uint32_t* size);        // library path
-int CondRegModuleDirectory(const char* key, char* buffer, uint32_t* size);  // folder under each user's folder
-int CondRegModuleExtra(const char* key, char* buffer, uint32_t* size);      // data file name (DATE.DAT)
+CONDUITREG_EXPORT int CondRegModuleCount(void);
+CONDUITREG_EXPORT int CondRegModuleAt(int index, char* key, uint32_t* size);
+CONDUITREG_EXPORT int CondRegModuleDll(const char* key, char* buffer, uint32_t* size);  // library path
+CONDUITREG_EXPORT int CondRegModuleDirectory(const char* key, char* buffer,
+                                             uint32_t* size);  // folder under each user's folder
+CONDUITREG_EXPORT int CondRegModuleExtra(const char* key, char* buffer,
+                                         uint32_t* size);  // data file name (DATE.DAT)
 
 // Conduits (kind 0) and application entries (kind 1), in registry order.
-int CondRegConduitCount(void);
-int CondRegCreatorAt(int index, char* key, uint32_t* size);
+CONDUITREG_EXPORT int CondRegConduitCount(void);
+CONDUITREG_EXPORT int CondRegCreatorAt(int index, char* key, uint32_t* size);
 // Every key in registry order, one per 12-byte slot (terminated, zero-padded). Gives the
 // number of keys; kCmnTooSmall with *size = count x 12 when they do not fit.
-int CondRegCreatorList(char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegCreatorList(char* buffer, uint32_t* size);
 // The key of the conduit whose creator code is `code`.
-int CondRegDirectoryByCode(uint32_t code, char* key, uint32_t* size);
+CONDUITREG_EXPORT int CondRegDirectoryByCode(uint32_t code, char* key, uint32_t* size);
 // The entry's kind as stored (0 conduit, 1 application entry); kCmnNotFound without one.
-int CondRegConduitKind(const char* key);
-int CondRegListedFlag(const char* key, int32_t* flag);
-int CondRegPriority(const char* key, int32_t* priority);
+CONDUITREG_EXPORT int CondRegConduitKind(const char* key);
+CONDUITREG_EXPORT int CondRegListedFlag(const char* key, int32_t* flag);
+CONDUITREG_EXPORT int CondRegPriority(const char* key, int32_t* priority);
 // The creator code of a conduit or module key.
-int CondRegCreatorCode(const char* key, uint32_t* code);
-int CondRegProgramPath(const char* key, char* buffer, uint32_t* size);
-int CondRegDllName(const char* key, char* buffer, uint32_t* size);
-int CondRegDirectory(const char* key, char* buffer, uint32_t* size);
-int CondRegDisplayName(const char* key, char* buffer, uint32_t* size);
-int CondRegArguments(const char* key, char* buffer, uint32_t* size);  // with %USERNAME%, %USERPATH%
+CONDUITREG_EXPORT int CondRegCreatorCode(const char* key, uint32_t* code);
+CONDUITREG_EXPORT int CondRegProgramPath(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegDllName(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegDirectory(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegDisplayName(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegArguments(const char* key, char* buffer,
+                                       uint32_t* size);  // with %USERNAME%, %USERPATH%
 // The desktop data file name(s) of the entry (DATE.DAT).
-int CondRegRemoteDbName(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegRemoteDbName(const char* key, char* buffer, uint32_t* size);
 // The handheld database name(s) of the entry.
-int CondRegHandheldDbNames(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegHandheldDbNames(const char* key, char* buffer, uint32_t* size);
 // The settings key of the entry, where its conduit may keep settings of its own.
-int CondRegKeyName(const char* key, char* buffer, uint32_t* size);
-int CondRegInfoText(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegKeyName(const char* key, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegInfoText(const char* key, char* buffer, uint32_t* size);
 
 // Registry-wide values (section Core).
-int CondRegDesktopRoot(char* buffer, uint32_t* size);    // Core\Path, else the data folder
-int CondRegBackupDll(char* buffer, uint32_t* size);      // Core\BackupConduit; empty when none
-int CondRegHelpDirectory(char* buffer, uint32_t* size);  // Core\HelpFile
+CONDUITREG_EXPORT int CondRegDesktopRoot(char* buffer, uint32_t* size);  // Core\Path, else the data folder
+CONDUITREG_EXPORT int CondRegBackupDll(char* buffer, uint32_t* size);  // Core\BackupConduit; empty when none
+CONDUITREG_EXPORT int CondRegHelpDirectory(char* buffer, uint32_t* size);  // Core\HelpFile
 // id 0: the local serial port (Core\DirectComPort); id 1: the modem port (Core\ModemComPort).
-int CondRegReadCoreString(int id, char* buffer, uint32_t* size);
-int CondRegWriteCoreString(int id, const char* text);
+CONDUITREG_EXPORT int CondRegReadCoreString(int id, char* buffer, uint32_t* size);
+CONDUITREG_EXPORT int CondRegWriteCoreString(int id, const char* text);
 // This PC's id (Core\PCIdentifier); -1 when there is none.
-int32_t CondRegReadPcId(void);
-int CondRegWritePcId(int32_t id);
+CONDUITREG_EXPORT int32_t CondRegReadPcId(void);
+CONDUITREG_EXPORT int CondRegWritePcId(int32_t id);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -7,15 +7,17 @@
 #include <optional>
 #include <vector>
 
+#include "conduitreg/conduitreg_export.h"
+
 namespace conduitreg {
 
 // The longest text an entry may hold, in UTF-8 bytes: every caller's buffer holds it.
 constexpr int kMaxText = 255;
 
 // Four characters 0x20..0x7E.
-bool isValidCreator(const QByteArray& text);
-uint32_t creatorCode(const QByteArray& text);  // first character in the top byte
-QByteArray creatorText(uint32_t code);
+CONDUITREG_EXPORT bool isValidCreator(const QByteArray& text);
+CONDUITREG_EXPORT uint32_t creatorCode(const QByteArray& text);  // first character in the top byte
+CONDUITREG_EXPORT QByteArray creatorText(uint32_t code);
 
 struct ConduitEntry {
   QByteArray creator;
@@ -40,23 +42,23 @@ struct ModuleEntry {
 };
 
 // Registry order. Entries whose key is damaged are left out.
-std::vector<ConduitEntry> conduits();
-std::vector<ModuleEntry> modules();
-std::optional<ConduitEntry> findConduit(const QByteArray& creator);
-std::optional<ModuleEntry> findModule(const QByteArray& creator);
+CONDUITREG_EXPORT std::vector<ConduitEntry> conduits();
+CONDUITREG_EXPORT std::vector<ModuleEntry> modules();
+CONDUITREG_EXPORT std::optional<ConduitEntry> findConduit(const QByteArray& creator);
+CONDUITREG_EXPORT std::optional<ModuleEntry> findModule(const QByteArray& creator);
 
 // Adds the entry at the end of the registry, or replaces an entry of the same creator in
 // its place. Refuses (false, with the reason) a bad creator, kind or priority, or a text
 // longer than kMaxText; nothing is written then.
-bool putConduit(const ConduitEntry& entry, QString* error = nullptr);
-bool putModule(const ModuleEntry& entry, QString* error = nullptr);
+CONDUITREG_EXPORT bool putConduit(const ConduitEntry& entry, QString* error = nullptr);
+CONDUITREG_EXPORT bool putModule(const ModuleEntry& entry, QString* error = nullptr);
 // False, with the reason, when no such entry is registered or the settings cannot be
 // changed.
-bool removeConduit(const QByteArray& creator, QString* error = nullptr);
-bool removeModule(const QByteArray& creator, QString* error = nullptr);
+CONDUITREG_EXPORT bool removeConduit(const QByteArray& creator, QString* error = nullptr);
+CONDUITREG_EXPORT bool removeModule(const QByteArray& creator, QString* error = nullptr);
 
-QString backupLibrary();
+CONDUITREG_EXPORT QString backupLibrary();
 // An empty path removes the backup conduit.
-bool setBackupLibrary(const QString& path, QString* error = nullptr);
+CONDUITREG_EXPORT bool setBackupLibrary(const QString& path, QString* error = nullptr);
 
 }  // namespace conduitreg

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "instqueue/instqueue_export.h"
+
 namespace instqueue {
 
 struct Installer {
@@ -18,18 +20,18 @@ struct Installer {
   int32_t creator = 0;
 };
 
-Installer defaultInstaller();
-std::vector<Installer> installers();
-QString installerKey(const QString& name);
+INSTQUEUE_EXPORT Installer defaultInstaller();
+INSTQUEUE_EXPORT std::vector<Installer> installers();
+INSTQUEUE_EXPORT QString installerKey(const QString& name);
 
 // Adds or replaces (in place) a handler. Refuses a name or folder that is empty, holds a
 // separator or is "." or "..", texts that do not fit the record, an area code that is not
 // one bit, and a folder or area code another handler already has.
-bool putInstaller(const Installer& installer, QString* error = nullptr);
+INSTQUEUE_EXPORT bool putInstaller(const Installer& installer, QString* error = nullptr);
 // False, with the reason, when there is no such handler or the settings cannot be changed.
-bool removeInstaller(const QString& name, QString* error = nullptr);
+INSTQUEUE_EXPORT bool removeInstaller(const QString& name, QString* error = nullptr);
 
 // Whether a file name matches a filter's patterns (compared without case).
-bool filterMatches(const QString& filter, const QString& fileName);
+INSTQUEUE_EXPORT bool filterMatches(const QString& filter, const QString& fileName);
 
 }  // namespace instqueue

@@ -13,6 +13,7 @@
 // end are for callers that pass a fixed size.
 #include <stdint.h>
 
+#include "instqueue/instqueue_export.h"
 #include "orvocmn/orvocmn.h"
 
 // Refusals, with the install tool's texts for them.
@@ -41,52 +42,52 @@ extern "C" {
 
 // Users and profiles in users.dat: the count (0 when there are none), or kInstQNoUsersFile
 // / kInstQUsersUnreadable.
-int InstQUserCount(void);
+INSTQUEUE_EXPORT int InstQUserCount(void);
 // The index-th user's name: its length in bytes (> 0), or a negative result.
-int InstQUserName(int index, char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQUserName(int index, char* buffer, uint32_t* size);
 // The full path of a user's folder (names compare without case): its length, or negative.
-int InstQUserDirectory(const char* userName, char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQUserDirectory(const char* userName, char* buffer, uint32_t* size);
 // 1 for a profile (id up to 255), 0 for a user, kInstQInvalidUser when there is none.
-int InstQIsProfile(const char* userName);
+INSTQUEUE_EXPORT int InstQIsProfile(const char* userName);
 // The desktop root folder, without a trailing separator. `which` is ignored (callers pass 1).
-int InstQRootFolder(int which, char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQRootFolder(int which, char* buffer, uint32_t* size);
 
 // Copies a file into the user's install area that takes its kind, under the file's own
 // name (the part after the last '/' or '\'): no path can place it outside that folder.
 // Sets the area's bit in the user's install mark. 0, or one of the refusals above.
-int InstQQueueFile(const char* userName, const char* path);
+INSTQUEUE_EXPORT int InstQQueueFile(const char* userName, const char* path);
 // Removes a waiting file, named as listed, from the user's area folders.
-int InstQRemoveFile(const char* userName, const char* fileName);
+INSTQUEUE_EXPORT int InstQRemoveFile(const char* userName, const char* fileName);
 
-int InstQAreaCount(void);
+INSTQUEUE_EXPORT int InstQAreaCount(void);
 // The index-th area's name (its folder name): 0, or negative.
-int InstQAreaName(int index, char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQAreaName(int index, char* buffer, uint32_t* size);
 // Files in the user's folder of that area whose names match its filter (0 on any fault),
 // in name order.
-uint32_t InstQPendingCount(const char* userName, const char* areaName);
+INSTQUEUE_EXPORT uint32_t InstQPendingCount(const char* userName, const char* areaName);
 // The index-th of them: its name length (> 0) with *byteCount its size, or negative.
-int InstQPendingFileAt(const char* userName, int index, const char* areaName, char* buffer, uint32_t* size,
-                       uint32_t* byteCount);
+INSTQUEUE_EXPORT int InstQPendingFileAt(const char* userName, int index, const char* areaName, char* buffer,
+                                        uint32_t* size, uint32_t* byteCount);
 // Every area's filter joined by '|': description|pattern pairs. 0, or negative.
-int InstQFileFilter(char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQFileFilter(char* buffer, uint32_t* size);
 
 // Install handlers: the registered ones, or the Install folder handler when none is.
-int InstQInstallerCount(void);
+INSTQUEUE_EXPORT int InstQInstallerCount(void);
 // Fills an INSTQ_RECORD_SIZE record: INSTQ_RECORD_SIZE (> 0), or negative.
-int InstQInstallerAt(int index, void* record, uint32_t* size);
+INSTQUEUE_EXPORT int InstQInstallerAt(int index, void* record, uint32_t* size);
 // The handler's settings key, its registry key: the length (> 0), or negative.
-int InstQInstallerName(int index, char* buffer, uint32_t* size);
+INSTQUEUE_EXPORT int InstQInstallerName(int index, char* buffer, uint32_t* size);
 // The record of the handler with that creator (the install conduit's is 0).
-int InstQInstallerRecord(int32_t creator, void* record, uint32_t* size);
+INSTQUEUE_EXPORT int InstQInstallerRecord(int32_t creator, void* record, uint32_t* size);
 
 // Files waiting for the user in the area(s) of that code: > 0 when some wait; 0 when none;
 // kInstQInvalidUser or a users.dat refusal.
-int InstQFilesWaiting(const char* userName, uint32_t areaCode);
+INSTQUEUE_EXPORT int InstQFilesWaiting(const char* userName, uint32_t areaCode);
 // The user's files of that area code were installed: clears its bits in the install mark.
-int InstQFileDone(const char* userName, uint32_t areaCode);
+INSTQUEUE_EXPORT int InstQFileDone(const char* userName, uint32_t areaCode);
 // Brings every user's install mark in step with the files present: an area's bit is set
 // exactly when files wait in its folder. 0, or a users.dat refusal.
-int InstQRefresh(void);
+INSTQUEUE_EXPORT int InstQRefresh(void);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "instqueue/instqueue_export.h"
+
 namespace instqueue {
 
-struct DesktopUser {
+struct INSTQUEUE_EXPORT DesktopUser {
   uint32_t id = 0;
   QString name;
   QString folderName;  // as stored
@@ -20,11 +22,11 @@ struct DesktopUser {
 
 enum class UsersStatus { Ok, Missing, Damaged };
 
-QString usersFilePath();
+INSTQUEUE_EXPORT QString usersFilePath();
 // The users of users.dat in file order. Damaged gives a warning naming the file.
-UsersStatus desktopUsers(std::vector<DesktopUser>* users);
+INSTQUEUE_EXPORT UsersStatus desktopUsers(std::vector<DesktopUser>* users);
 // The user of that name (compared without case), or of that id.
-std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status = nullptr);
-std::optional<DesktopUser> findUserById(uint32_t id, UsersStatus* status = nullptr);
+INSTQUEUE_EXPORT std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status = nullptr);
+INSTQUEUE_EXPORT std::optional<DesktopUser> findUserById(uint32_t id, UsersStatus* status = nullptr);
 
 }  // namespace instqueue

@@ -10,6 +10,8 @@
 // fixed size.
 #include <stdint.h>
 
+#include "orvocmn/orvocmn_export.h"
+
 // Results shared by the maker's libraries.
 enum {
   kCmnOk = 0,
@@ -27,26 +29,27 @@ extern "C" {
 // A 32-bit value of <section>. An absent value gives the default with kCmnOk; a value that
 // is not a number gives the default with kCmnWrongType; a damaged settings file gives the
 // default with kCmnStoreFailed (and a warning naming the file).
-int CmnReadSettingInt(const char* section, const char* key, int32_t* value, int32_t defaultValue);
+ORVOCMN_EXPORT int CmnReadSettingInt(const char* section, const char* key, int32_t* value,
+                                     int32_t defaultValue);
 
 // A text value of <section>. An absent value gives the default (a null default reads as
 // empty) with kCmnOk; a number value reads as its decimal text (the settings store keeps
 // no type that would tell it from a text of digits); a damaged settings file gives the
 // default with kCmnStoreFailed.
-int CmnReadSettingString(const char* section, const char* key, char* buffer, uint32_t* size,
-                         const char* defaultValue);
+ORVOCMN_EXPORT int CmnReadSettingString(const char* section, const char* key, char* buffer, uint32_t* size,
+                                        const char* defaultValue);
 
-int CmnWriteSettingInt(const char* section, const char* key, int32_t value);
-int CmnWriteSettingString(const char* section, const char* key, const char* text);
+ORVOCMN_EXPORT int CmnWriteSettingInt(const char* section, const char* key, int32_t value);
+ORVOCMN_EXPORT int CmnWriteSettingString(const char* section, const char* key, const char* text);
 
 // Removes the whole section with its values and sub-sections. kCmnNotFound when there was
 // none. The second argument is reserved (callers pass 0).
-int CmnDeleteSection(const char* section, int reserved);
+ORVOCMN_EXPORT int CmnDeleteSection(const char* section, int reserved);
 
 // Number of values in <section> (0 for a section that does not exist), with kCmnOk.
-int CmnSettingValueCount(const char* section, uint32_t* count);
+ORVOCMN_EXPORT int CmnSettingValueCount(const char* section, uint32_t* count);
 // The name of the index-th value of <section>, in the order the values were first written.
-int CmnSettingValueAt(const char* section, uint32_t index, char* name, uint32_t* size);
+ORVOCMN_EXPORT int CmnSettingValueAt(const char* section, uint32_t index, char* name, uint32_t* size);
 
 // Language libraries. ownInstance is the caller's resource handle: its
 // platform::ResourceModule. The deliverable's language library, named as the deliverable
@@ -56,11 +59,11 @@ int CmnSettingValueAt(const char* section, uint32_t index, char* name, uint32_t*
 // simply keeps its own texts. *languageCode (when not null) receives the desktop's
 // language: setting Core\Language when present, else the language library's code, else
 // 9 (English); 16 asks for shorter captions.
-void* CmnLoadLanguageDll(const char* fileName, void* ownInstance, int* languageCode);
+ORVOCMN_EXPORT void* CmnLoadLanguageDll(const char* fileName, void* ownInstance, int* languageCode);
 // Lets go of a language library loaded by CmnLoadLanguageDll into the module `handle`:
 // non-zero when that released it (the last load of it was let go), 0 otherwise (no
 // language library, or other loads of it still hold it).
-int CmnFreeLanguageDll(void* handle, void* ownInstance);
+ORVOCMN_EXPORT int CmnFreeLanguageDll(void* handle, void* ownInstance);
 
 #ifdef __cplusplus
 }  // extern "C"

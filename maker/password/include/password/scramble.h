@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "password/password_export.h"
+
 namespace password {
 
 constexpr int kStoredSize = 32;
@@ -16,19 +18,19 @@ constexpr int kIterations = 100000;
 
 // A fresh stored form of the text (new random salt each call). An empty text gives the
 // all-zero "no password" form.
-QByteArray scramble(const QString& text);
+PASSWORD_EXPORT QByteArray scramble(const QString& text);
 
 // The stored form of the text with a given salt (16 bytes).
-QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt);
+PASSWORD_EXPORT QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt);
 
 // True when the stored bytes hold no password (all zero, or empty).
-bool isNoPassword(const QByteArray& stored);
+PASSWORD_EXPORT bool isNoPassword(const QByteArray& stored);
 
 // Whether the typed text matches the stored 32 bytes. False when either is missing
 // (stored not 32 bytes, or the stored form is "no password" and the text is not empty).
-bool scrambledEquals(const QByteArray& stored, const QString& typed);
+PASSWORD_EXPORT bool scrambledEquals(const QByteArray& stored, const QString& typed);
 
 }  // namespace password
 
 // The name the desktop's callers use (non-zero on a match).
-int PasswordMatches(const QByteArray& stored, const QString& typed);
+PASSWORD_EXPORT int PasswordMatches(const QByteArray& stored, const QString& typed);

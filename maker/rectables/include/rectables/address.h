@@ -1,12 +1,13 @@
 #pragma once
 // The address table: names, five phone fields with labels, four custom fields.
 #include "rectables/basetable.h"
+#include "rectables/rectables_export.h"
 
 namespace rectables {
 
 constexpr uint32_t kAddressFileMagic = 0x44410100;  // bytes 00 01 41 44
 
-class CAddressTable : public CBaseTable {
+class RECTABLES_EXPORT CAddressTable : public CBaseTable {
  public:
   CAddressTable();
   ~CAddressTable() override;
@@ -37,7 +38,7 @@ class CAddressTable : public CBaseTable {
   int m_nListBy = 1;
 };
 
-class CAddressRecord : public CBaseRecord {
+class RECTABLES_EXPORT CAddressRecord : public CBaseRecord {
  public:
   CAddressRecord(CAddressTable* table, int flag = 1);
   CAddressRecord(CAddressTable& table, int flag = 1) : CAddressRecord(&table, flag) {}
@@ -82,7 +83,7 @@ class CAddressRecord : public CBaseRecord {
   detail::AddressRow& addr() const;
 };
 
-class CAddressIterator : public CBaseIterator {
+class RECTABLES_EXPORT CAddressIterator : public CBaseIterator {
  public:
   explicit CAddressIterator(CAddressTable* table) : CBaseIterator(table) {}
   explicit CAddressIterator(CAddressTable& table) : CBaseIterator(&table) {}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rectables/category.h"
+#include "rectables/rectables_export.h"
 #include "rectables/rtypes.h"
 
 namespace rectables {
@@ -36,7 +37,7 @@ enum class Kind : uint8_t;
 class CBaseRecord;
 class CBaseIterator;
 
-class CBaseTable {
+class RECTABLES_EXPORT CBaseTable {
  public:
   virtual ~CBaseTable();
   CBaseTable(const CBaseTable&) = delete;
@@ -114,7 +115,7 @@ class CBaseTable {
   mutable bool m_idIndexValid = false;
 };
 
-class CBaseRecord {
+class RECTABLES_EXPORT CBaseRecord {
  public:
   CBaseRecord(CBaseTable* table, int flag = 1);
   CBaseRecord(CBaseTable& table, int flag = 1) : CBaseRecord(&table, flag) {}
@@ -168,7 +169,7 @@ class CBaseRecord {
   int m_nFlag;
 };
 
-class CBaseIterator {
+class RECTABLES_EXPORT CBaseIterator {
  public:
   explicit CBaseIterator(CBaseTable* table);
   explicit CBaseIterator(CBaseTable& table) : CBaseIterator(&table) {}

@@ -1,13 +1,14 @@
 #pragma once
 // The calendar table (DATE.DAT and calendar archives, which begin with 00 01 42 44).
 #include "rectables/basetable.h"
+#include "rectables/rectables_export.h"
 #include "rectables/repeat.h"
 
 namespace rectables {
 
 constexpr uint32_t kCalendarFileMagic = 0x44420100;  // bytes 00 01 42 44
 
-class CCalBkTable : public CBaseTable {
+class RECTABLES_EXPORT CCalBkTable : public CBaseTable {
  public:
   CCalBkTable();
   ~CCalBkTable() override;
@@ -22,7 +23,7 @@ class CCalBkTable : public CBaseTable {
 // Alarm advance units.
 enum eAlarmUnit : int { eAlarmMinutes = 0, eAlarmHours = 1, eAlarmDays = 2 };
 
-class CCalBkRecord : public CBaseRecord {
+class RECTABLES_EXPORT CCalBkRecord : public CBaseRecord {
  public:
   CCalBkRecord(CCalBkTable* table, int flag = 1);
   CCalBkRecord(CCalBkTable& table, int flag = 1) : CCalBkRecord(&table, flag) {}
@@ -94,7 +95,7 @@ class CCalBkRecord : public CBaseRecord {
   detail::CalRow& cal() const;
 };
 
-class CCalBkIterator : public CBaseIterator {
+class RECTABLES_EXPORT CCalBkIterator : public CBaseIterator {
  public:
   explicit CCalBkIterator(CCalBkTable* table) : CBaseIterator(table) {}
   explicit CCalBkIterator(CCalBkTable& table) : CBaseIterator(&table) {}
@@ -103,7 +104,7 @@ class CCalBkIterator : public CBaseIterator {
 };
 
 // Walks the repeating records that have an occurrence in a range.
-class CRepeateEventIterator : public CCalBkIterator {
+class RECTABLES_EXPORT CRepeateEventIterator : public CCalBkIterator {
  public:
   explicit CRepeateEventIterator(CCalBkTable* table) : CCalBkIterator(table) {}
   explicit CRepeateEventIterator(CCalBkTable& table) : CCalBkIterator(&table) {}

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "rectables/rectables_export.h"
+
 namespace rectables {
 
 enum CatError : int {
@@ -21,7 +23,7 @@ enum CatError : int {
 constexpr int kMaxCategories = 16;
 constexpr int kMaxCategoryName = 15;
 
-class CCategory {
+class RECTABLES_EXPORT CCategory {
  public:
   CCategory() = default;
   explicit CCategory(const QString& name);
@@ -48,7 +50,7 @@ class CCategory {
   bool m_bNameDirty = false;
 };
 
-class CCategoryMgr {
+class RECTABLES_EXPORT CCategoryMgr {
  public:
   CCategoryMgr();  // holds "Unfiled" at index 0
   CCategoryMgr(const CCategoryMgr& other);

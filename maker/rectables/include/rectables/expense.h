@@ -6,6 +6,7 @@
 // 0..N-1 standard, N..N+3 the four custom ones, 254 the distance pseudo-currency whose
 // symbol is the distance unit.
 #include "rectables/basetable.h"
+#include "rectables/rectables_export.h"
 
 namespace rectables {
 
@@ -19,7 +20,7 @@ constexpr int kNoTypeChosen = 17;
 constexpr int kDefaultPayment = 7;
 constexpr int kDistanceCurrency = 254;
 
-class CCurInfo {
+class RECTABLES_EXPORT CCurInfo {
  public:
   CCurInfo() = default;
   CCurInfo(const QString& country, const QString& symbol, int langId)
@@ -40,7 +41,7 @@ class CCurInfo {
   int m_nLangID = 1033;
 };
 
-class CExpenseTable : public CBaseTable {
+class RECTABLES_EXPORT CExpenseTable : public CBaseTable {
  public:
   CExpenseTable();
   ~CExpenseTable() override;
@@ -115,7 +116,7 @@ class CExpenseTable : public CBaseTable {
   int m_nConvert = -1;
 };
 
-class CExpenseRecord : public CBaseRecord {
+class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
  public:
   CExpenseRecord(CExpenseTable* table, int flag = 1);
   CExpenseRecord(CExpenseTable& table, int flag = 1) : CExpenseRecord(&table, flag) {}
@@ -152,7 +153,7 @@ class CExpenseRecord : public CBaseRecord {
   detail::ExpenseRow& exp() const;
 };
 
-class CExpenseIterator : public CBaseIterator {
+class RECTABLES_EXPORT CExpenseIterator : public CBaseIterator {
  public:
   explicit CExpenseIterator(CExpenseTable* table) : CBaseIterator(table) {}
   explicit CExpenseIterator(CExpenseTable& table) : CBaseIterator(&table) {}

@@ -1,12 +1,13 @@
 #pragma once
 // The memo table.
 #include "rectables/basetable.h"
+#include "rectables/rectables_export.h"
 
 namespace rectables {
 
 constexpr uint32_t kMemoFileMagic = 0x454D0100;  // bytes 00 01 4D 45
 
-class CMemoTable : public CBaseTable {
+class RECTABLES_EXPORT CMemoTable : public CBaseTable {
  public:
   CMemoTable();
   ~CMemoTable() override;
@@ -18,7 +19,7 @@ class CMemoTable : public CBaseTable {
   QByteArray FileKindName() const override { return "Memo"; }
 };
 
-class CMemoRecord : public CBaseRecord {
+class RECTABLES_EXPORT CMemoRecord : public CBaseRecord {
  public:
   CMemoRecord(CMemoTable* table, int flag = 1);
   CMemoRecord(CMemoTable& table, int flag = 1) : CMemoRecord(&table, flag) {}

@@ -4,6 +4,7 @@
 // Rules count calendar days, so daylight-saving changes never move an occurrence.
 #include <cstdint>
 
+#include "rectables/rectables_export.h"
 #include "rectables/rtypes.h"
 
 namespace rectables {
@@ -19,7 +20,7 @@ enum eRepeateBrand : int {
 
 enum eWeekIndex : int { eFirstWeek = 0, eSecondWeek = 1, eThirdWeek = 2, eFourthWeek = 3, eLastWeek = 4 };
 
-class CRepeateDayInfo {
+class RECTABLES_EXPORT CRepeateDayInfo {
  public:
   virtual ~CRepeateDayInfo();
   int GetMyBrand() const { return m_nBrand; }
@@ -52,7 +53,7 @@ class CRepeateDayInfo {
 };
 
 // Every interval days. weekday (0 Sunday .. 6 Saturday) is the start's, kept as given.
-class CDayName : public CRepeateDayInfo {
+class RECTABLES_EXPORT CDayName : public CRepeateDayInfo {
  public:
   CDayName(int weekday, int interval, TimeValue endDay, int weekStart);
   int GetDayIndex() const { return m_nWeekday; }
@@ -67,7 +68,7 @@ class CDayName : public CRepeateDayInfo {
 
 // The weekdays of dayMask (bit 0 Sunday .. bit 6 Saturday) of every interval-th week;
 // weeks begin on weekStart and are counted from the week of the anchor day.
-class CWeekly : public CRepeateDayInfo {
+class RECTABLES_EXPORT CWeekly : public CRepeateDayInfo {
  public:
   CWeekly(uint8_t dayMask, int interval, TimeValue endDay, int weekStart);
   uint8_t GetWeekDays() const { return m_nMask; }
@@ -81,7 +82,7 @@ class CWeekly : public CRepeateDayInfo {
 };
 
 // The first .. fourth, or last (4), weekday of every interval-th month.
-class CDayOfMonth : public CRepeateDayInfo {
+class RECTABLES_EXPORT CDayOfMonth : public CRepeateDayInfo {
  public:
   CDayOfMonth(int weekIndex, int weekday, int interval, TimeValue endDay, int weekStart);
   int GetWeekNum() const { return m_nWeekIndex; }
@@ -98,7 +99,7 @@ class CDayOfMonth : public CRepeateDayInfo {
 
 // Day dayOfMonth (1..31) of every interval-th month; months without that day have no
 // occurrence.
-class CDateOfMonth : public CRepeateDayInfo {
+class RECTABLES_EXPORT CDateOfMonth : public CRepeateDayInfo {
  public:
   CDateOfMonth(int dayOfMonth, int interval, TimeValue endDay, int weekStart);
   int GetDayOfMonth() const { return m_nDay; }
@@ -113,7 +114,7 @@ class CDateOfMonth : public CRepeateDayInfo {
 
 // Day dayOfMonth of month (0 January .. 11 December) of every interval-th year; 29
 // February occurs in leap years only.
-class CDateOfYear : public CRepeateDayInfo {
+class RECTABLES_EXPORT CDateOfYear : public CRepeateDayInfo {
  public:
   CDateOfYear(int month, int dayOfMonth, int interval, TimeValue endDay, int weekStart);
   int GetMonth() const { return m_nMonth; }

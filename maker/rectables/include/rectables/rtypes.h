@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/localtime.h"
+#include "rectables/rectables_export.h"
 
 namespace rectables {
 
@@ -44,14 +45,14 @@ constexpr int kMaxRecords = 1000000;
 // The latest date the tables keep (2031-12-31 23:59:59 local). It also stands for
 // "no date" and "no end date". Stored files keep it as a marker, so it survives a
 // change of time zone.
-TimeValue maxDate();
+RECTABLES_EXPORT TimeValue maxDate();
 
 // The tables never hand control to an event loop while loading or saving, so the
 // switch only records what the caller asked for.
-void basetable_DisableYield(int disable);
-int basetable_IsYieldDisabled();
+RECTABLES_EXPORT void basetable_DisableYield(int disable);
+RECTABLES_EXPORT int basetable_IsYieldDisabled();
 
 // One-time library set-up (builds the calendar-day table of the current zone).
-void InitTables5DLL();
+RECTABLES_EXPORT void InitTables5DLL();
 
 }  // namespace rectables

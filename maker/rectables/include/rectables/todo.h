@@ -1,12 +1,13 @@
 #pragma once
 // The to-do table.
 #include "rectables/basetable.h"
+#include "rectables/rectables_export.h"
 
 namespace rectables {
 
 constexpr uint32_t kToDoFileMagic = 0x44540100;  // bytes 00 01 54 44
 
-class CToDoTable : public CBaseTable {
+class RECTABLES_EXPORT CToDoTable : public CBaseTable {
  public:
   CToDoTable();
   ~CToDoTable() override;
@@ -18,7 +19,7 @@ class CToDoTable : public CBaseTable {
   QByteArray FileKindName() const override { return "To Do"; }
 };
 
-class CToDoRecord : public CBaseRecord {
+class RECTABLES_EXPORT CToDoRecord : public CBaseRecord {
  public:
   CToDoRecord(CToDoTable* table, int flag = 1);
   CToDoRecord(CToDoTable& table, int flag = 1) : CToDoRecord(&table, flag) {}
@@ -47,7 +48,7 @@ class CToDoRecord : public CBaseRecord {
   detail::ToDoRow& todo() const;
 };
 
-class CToDoIterator : public CBaseIterator {
+class RECTABLES_EXPORT CToDoIterator : public CBaseIterator {
  public:
   explicit CToDoIterator(CToDoTable* table) : CBaseIterator(table) {}
   explicit CToDoIterator(CToDoTable& table) : CBaseIterator(&table) {}

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "syncapi/codes.h"
+#include "syncapi/syncapi_export.h"
 
 class CTransportBase;
 
@@ -207,88 +208,89 @@ struct SyncCallRemoteModuleBlock {
 
 // ---------------------------------------------------------------- the manager's calls
 
-int32_t SyncGetAPIVersion(int32_t* major, int32_t* minor);
+SYNCAPI_EXPORT int32_t SyncGetAPIVersion(int32_t* major, int32_t* minor);
 // The debug level given on this program's command line as "--debug-level=N" (decimal or
 // 0x hexadecimal); 0 without one.
-int32_t ProcessCmdLineParameters();
-int32_t SyncInit(CTransportBase* transport);
-int32_t SyncDeInit(int32_t reserved = 0);
-int32_t SyncEndOfSync(int16_t status);
+SYNCAPI_EXPORT int32_t ProcessCmdLineParameters();
+SYNCAPI_EXPORT int32_t SyncInit(CTransportBase* transport);
+SYNCAPI_EXPORT int32_t SyncDeInit(int32_t reserved = 0);
+SYNCAPI_EXPORT int32_t SyncEndOfSync(int16_t status);
 // Over a network connection a block whose user name or id is not the one the handshake
 // proved (or the last one written) breaks the protocol (0x10002002).
-int32_t SyncReadUserBlock(SyncUserBlock* block);
-int32_t SyncWriteUserBlock(const SyncUserBlock* block);
-int32_t SyncReadProdCompInfo(SyncProdCompInfo* info);
-int32_t SyncReadSingleCardInfo(SyncCardInfo* card);
+SYNCAPI_EXPORT int32_t SyncReadUserBlock(SyncUserBlock* block);
+SYNCAPI_EXPORT int32_t SyncWriteUserBlock(const SyncUserBlock* block);
+SYNCAPI_EXPORT int32_t SyncReadProdCompInfo(SyncProdCompInfo* info);
+SYNCAPI_EXPORT int32_t SyncReadSingleCardInfo(SyncCardInfo* card);
 // card 0 or 1; ram 0 = the ROM list, 1 = the RAM list; *count: room in, count out.
-int32_t SyncReadDbList(uint8_t card, uint8_t flags, uint8_t ram, SyncDbInfo* records, uint16_t* count);
+SYNCAPI_EXPORT int32_t SyncReadDbList(uint8_t card, uint8_t flags, uint8_t ram, SyncDbInfo* records,
+                                      uint16_t* count);
 // Low 16 bits: the handheld OS major version, bits 16-23 the minor; 0 when it cannot be read.
-int32_t SyncGetHHOSVersion(int32_t reserved = 0);
-int32_t SyncFindDbByName(SyncFindDbBlock* block);
-int32_t SyncFindDbByTypeCreator(SyncFindDbBlock* block);
-int32_t SyncReadFeature(uint32_t creator, uint16_t number, uint32_t* value);
-int32_t SyncReadNetSyncInfo(SyncNetSyncInfo* info);
-int32_t SyncWriteNetSyncInfo(const SyncNetSyncInfo* info);
-int32_t SyncReadSysDateTime(SyncDateTime* dateTime);
+SYNCAPI_EXPORT int32_t SyncGetHHOSVersion(int32_t reserved = 0);
+SYNCAPI_EXPORT int32_t SyncFindDbByName(SyncFindDbBlock* block);
+SYNCAPI_EXPORT int32_t SyncFindDbByTypeCreator(SyncFindDbBlock* block);
+SYNCAPI_EXPORT int32_t SyncReadFeature(uint32_t creator, uint16_t number, uint32_t* value);
+SYNCAPI_EXPORT int32_t SyncReadNetSyncInfo(SyncNetSyncInfo* info);
+SYNCAPI_EXPORT int32_t SyncWriteNetSyncInfo(const SyncNetSyncInfo* info);
+SYNCAPI_EXPORT int32_t SyncReadSysDateTime(SyncDateTime* dateTime);
 // At most 256 characters a call; 0x4014 when the handheld's log is full.
-int32_t SyncWriteHandheldLog(const char* text);
-int32_t SyncCallRemoteModule(SyncCallRemoteModuleBlock* call);
-int32_t SyncRebootSystem();
+SYNCAPI_EXPORT int32_t SyncWriteHandheldLog(const char* text);
+SYNCAPI_EXPORT int32_t SyncCallRemoteModule(SyncCallRemoteModuleBlock* call);
+SYNCAPI_EXPORT int32_t SyncRebootSystem();
 // How the connection to the handheld was opened, for the password check:
 constexpr int32_t kSyncLinkLine = 0;             // a serial, modem or pseudo-terminal line: the
                                                  // user block carries the stored form
 constexpr int32_t kSyncLinkPasswordMatched = 1;  // network: the handshake proved the user's password
 constexpr int32_t kSyncLinkNoPassword = 2;       // network: neither side has a password
 constexpr int32_t kSyncLinkNotMatched = 3;       // network: refused (see CTransportBase::GetLinkAuth)
-int32_t SyncReadLinkAuth(int32_t* auth);
+SYNCAPI_EXPORT int32_t SyncReadLinkAuth(int32_t* auth);
 // Relay: checks one command received from the Primary PC (type byte and payload) before
 // it is sent on to the handheld; 0 when it may go.
-int32_t SyncPreSendCmd(const uint8_t* buffer, uint32_t length);
+SYNCAPI_EXPORT int32_t SyncPreSendCmd(const uint8_t* buffer, uint32_t length);
 
 // ---------------------------------------------------------------- the conduits' calls
 
-int32_t SyncConduitBegin(uint32_t* session);
-int32_t SyncConduitEnd(uint32_t session = 0);
-int32_t SyncReadSystemInfo(SyncSystemInfo* info);
-int32_t SyncOpenRemoteDb(const char* name, uint8_t card, uint8_t* handle, uint8_t mode);
-int32_t SyncCreateRemoteDb(SyncCreateDbBlock* block);
-int32_t SyncCloseRemoteDb(uint8_t handle);
-int32_t SyncCloseDBEx(uint8_t handle, uint8_t options);
-int32_t SyncDeleteRemoteDb(const char* name, uint8_t card);
-int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info);
-int32_t SyncReadAppBlock(uint8_t handle, SyncAppBlock* block);
-int32_t SyncWriteAppBlock(uint8_t handle, const SyncAppBlock* block);
-int32_t SyncReadDBSortInfoBlock(uint8_t handle, SyncAppBlock* block);
-int32_t SyncChangeCategory(uint8_t handle, uint8_t fromCategory, uint8_t toCategory);
-int32_t SyncReadRecordAt(SyncRecordBlock* block);
-int32_t SyncReadRecordById(SyncRecordBlock* block);
-int32_t SyncReadNextChanged(SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncConduitBegin(uint32_t* session);
+SYNCAPI_EXPORT int32_t SyncConduitEnd(uint32_t session = 0);
+SYNCAPI_EXPORT int32_t SyncReadSystemInfo(SyncSystemInfo* info);
+SYNCAPI_EXPORT int32_t SyncOpenRemoteDb(const char* name, uint8_t card, uint8_t* handle, uint8_t mode);
+SYNCAPI_EXPORT int32_t SyncCreateRemoteDb(SyncCreateDbBlock* block);
+SYNCAPI_EXPORT int32_t SyncCloseRemoteDb(uint8_t handle);
+SYNCAPI_EXPORT int32_t SyncCloseDBEx(uint8_t handle, uint8_t options);
+SYNCAPI_EXPORT int32_t SyncDeleteRemoteDb(const char* name, uint8_t card);
+SYNCAPI_EXPORT int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info);
+SYNCAPI_EXPORT int32_t SyncReadAppBlock(uint8_t handle, SyncAppBlock* block);
+SYNCAPI_EXPORT int32_t SyncWriteAppBlock(uint8_t handle, const SyncAppBlock* block);
+SYNCAPI_EXPORT int32_t SyncReadDBSortInfoBlock(uint8_t handle, SyncAppBlock* block);
+SYNCAPI_EXPORT int32_t SyncChangeCategory(uint8_t handle, uint8_t fromCategory, uint8_t toCategory);
+SYNCAPI_EXPORT int32_t SyncReadRecordAt(SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncReadRecordById(SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncReadNextChanged(SyncRecordBlock* block);
 // The next record of block->category after the record index (see SyncResetRecordIndex).
-int32_t SyncReadNextRecInCategory(SyncRecordBlock* block);
-int32_t SyncResetRecordIndex(uint8_t handle);
-int32_t SyncReadResRecordByIndex(SyncResourceBlock* block);
-int32_t SyncWriteRemoteRecord(SyncRecordBlock* block);
-int32_t SyncWriteRemoteResource(const SyncResourceBlock* block);
-int32_t SyncDeleteRemoteRecord(uint8_t handle, uint32_t recordId);
-int32_t SyncDeleteRemoteRecord(const SyncRecordBlock* block);
-int32_t SyncDeleteAllRecords(uint8_t handle);
-int32_t SyncPurgeDeleted(uint8_t handle);
-int32_t SyncPurgeAllRecsInCategory(uint8_t handle, uint8_t category);
-int32_t SyncClearSyncFlags(uint8_t handle);
+SYNCAPI_EXPORT int32_t SyncReadNextRecInCategory(SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncResetRecordIndex(uint8_t handle);
+SYNCAPI_EXPORT int32_t SyncReadResRecordByIndex(SyncResourceBlock* block);
+SYNCAPI_EXPORT int32_t SyncWriteRemoteRecord(SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncWriteRemoteResource(const SyncResourceBlock* block);
+SYNCAPI_EXPORT int32_t SyncDeleteRemoteRecord(uint8_t handle, uint32_t recordId);
+SYNCAPI_EXPORT int32_t SyncDeleteRemoteRecord(const SyncRecordBlock* block);
+SYNCAPI_EXPORT int32_t SyncDeleteAllRecords(uint8_t handle);
+SYNCAPI_EXPORT int32_t SyncPurgeDeleted(uint8_t handle);
+SYNCAPI_EXPORT int32_t SyncPurgeAllRecsInCategory(uint8_t handle, uint8_t category);
+SYNCAPI_EXPORT int32_t SyncClearSyncFlags(uint8_t handle);
 // Counts every record the database holds, records marked deleted and not yet purged
 // included.
-int32_t SyncGetDBRecordCount(uint8_t handle, uint16_t* count);
-int32_t SyncReadAppPreference(SyncAppPrefBlock* block);
+SYNCAPI_EXPORT int32_t SyncGetDBRecordCount(uint8_t handle, uint16_t* count);
+SYNCAPI_EXPORT int32_t SyncReadAppPreference(SyncAppPrefBlock* block);
 // The ids of the first count records, 4 bytes each, most significant byte first.
-int32_t SyncReadPositionXMap(uint8_t handle, uint16_t count, uint8_t* ids);
+SYNCAPI_EXPORT int32_t SyncReadPositionXMap(uint8_t handle, uint16_t count, uint8_t* ids);
 // Keeps the line alive between long steps of the desktop.
-int32_t SyncYieldCycles(uint16_t cycles);
+SYNCAPI_EXPORT int32_t SyncYieldCycles(uint16_t cycles);
 
 // ---------------------------------------------------------------- timing lines
 
 // Timing lines of the operation ("Vexlink duration: 12.345 s"), written to the logging
 // category "orvo.syncapi" (information) when the level is above 0.
-class CProfileClock {
+class SYNCAPI_EXPORT CProfileClock {
  public:
   explicit CProfileClock(int level = 0);
   static void SetLogLevel(int level);
@@ -312,7 +314,7 @@ class CProfileClock {
 
 // Called about every 20 ms while a call waits for the handheld, so that a user interface
 // stays alive (Cancel). Null for none.
-void SyncSetWaitCallback(void (*callback)());
+SYNCAPI_EXPORT void SyncSetWaitCallback(void (*callback)());
 // Bytes and frames moved since SyncInit (for measurements and traces).
 struct SyncLinkCounters {
   int64_t bytesOut;
@@ -321,4 +323,4 @@ struct SyncLinkCounters {
   int64_t framesIn;
   int64_t resends;
 };
-void SyncGetLinkCounters(SyncLinkCounters* counters);
+SYNCAPI_EXPORT void SyncGetLinkCounters(SyncLinkCounters* counters);

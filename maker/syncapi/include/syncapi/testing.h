@@ -3,8 +3,10 @@
 // test moves the clock itself instead of sleeping. Null restores the steady clock.
 #include <cstdint>
 
+#include "syncapi/syncapi_export.h"
+
 namespace syncapi::testing {
 
-void setClock(int64_t (*nowNs)());
+SYNCAPI_EXPORT void setClock(int64_t (*nowNs)());
 
 }  // namespace syncapi::testing

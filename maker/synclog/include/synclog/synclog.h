@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "synclog/synclog_export.h"
+
 namespace synclog {
 
 constexpr int kPlain = -1;
@@ -33,12 +35,12 @@ constexpr int kBackupWarning = 22;
 constexpr uint32_t kLogFailed = 0x10008002;
 
 // The name of the log file in a folder ("Vexlink.Log").
-QString logFileName();
+SYNCLOG_EXPORT QString logFileName();
 // What LogUseDefaultFile chooses: the desktop root's "Vexlink.Log".
-QString defaultLogFile();
+SYNCLOG_EXPORT QString defaultLogFile();
 
 // One argument of a formatted entry.
-class Arg {
+class SYNCLOG_EXPORT Arg {
  public:
   Arg(int v) : value_(qlonglong(v)) {}
   Arg(long v) : value_(qlonglong(v)) {}
@@ -59,7 +61,7 @@ class Arg {
 
 // A format that is known when the program is compiled: outside text (a handheld name,
 // a record's description) can only ever be an argument, never the format.
-class Format {
+class SYNCLOG_EXPORT Format {
  public:
   consteval Format(const char* text) : text_(text) {}
   const char* text() const { return text_; }
@@ -72,26 +74,26 @@ class Format {
 // most 255), length letters h/l/ll/z/j (ignored), conversions d i u x X o c s f e g %.
 // A conversion whose argument is missing stays as written; an argument of another kind
 // than the conversion is shown as it is. Nothing is read beyond the arguments given.
-QString formatEntry(const char* format, std::initializer_list<Arg> args);
+SYNCLOG_EXPORT QString formatEntry(const char* format, std::initializer_list<Arg> args);
 
 }  // namespace synclog
 
-uint32_t LogOpenSession();
-uint32_t LogCloseSession();
-uint32_t LogSetFile(const QString& path);
-uint32_t LogUseDefaultFile();
-QString LogGetFile();
-uint32_t LogWriteEntry(const char* text, int code, int flag);
-uint32_t LogWriteEntry(const QString& text, int code, int flag);
-uint32_t LogAddFormattedEntryArgs(int code, int flag, synclog::Format format,
-                                  std::initializer_list<synclog::Arg> args);
+SYNCLOG_EXPORT uint32_t LogOpenSession();
+SYNCLOG_EXPORT uint32_t LogCloseSession();
+SYNCLOG_EXPORT uint32_t LogSetFile(const QString& path);
+SYNCLOG_EXPORT uint32_t LogUseDefaultFile();
+SYNCLOG_EXPORT QString LogGetFile();
+SYNCLOG_EXPORT uint32_t LogWriteEntry(const char* text, int code, int flag);
+SYNCLOG_EXPORT uint32_t LogWriteEntry(const QString& text, int code, int flag);
+SYNCLOG_EXPORT uint32_t LogAddFormattedEntryArgs(int code, int flag, synclog::Format format,
+                                                 std::initializer_list<synclog::Arg> args);
 template <typename... Args>
 uint32_t LogAddFormattedEntry(int code, int flag, synclog::Format format, const Args&... args) {
   return LogAddFormattedEntryArgs(code, flag, format, {synclog::Arg(args)...});
 }
 // Warning and failure entries written in this session, at most 65535.
-uint16_t LogErrorCount();
+SYNCLOG_EXPORT uint16_t LogErrorCount();
 // The session's summary for the handheld's log, NUL-terminated in the buffer: the
 // operation's start and end lines and one line per conduit run. kLogFailed without a
 // session or without room.
-uint32_t LogReadHandheldText(char* buffer, int size);
+SYNCLOG_EXPORT uint32_t LogReadHandheldText(char* buffer, int size);

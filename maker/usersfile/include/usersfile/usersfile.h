@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "usersfile/usersfile_export.h"
+
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
@@ -39,23 +41,25 @@ struct UserRecord {
 enum class LoadResult { Ok, Missing, Damaged };
 
 // A password longer than kMaxPasswordLength is cut to that length (no user holds more).
-QByteArray encode(const std::vector<UserRecord>& users);
+USERSFILE_EXPORT QByteArray encode(const std::vector<UserRecord>& users);
 // Decodes a whole file and appends its users to *users. On damage (data that end early,
 // a class or schema other than the two above, a password longer than 32 bytes, bytes
 // after the last user) returns false with a reason and leaves *users unchanged.
-bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* error);
+USERSFILE_EXPORT bool decode(const QByteArray& bytes, std::vector<UserRecord>* users, QString* error);
 
 // One user inside an archive that is being written or read (its object tag, fields and
 // preference lists); the archive numbers classes across the whole file. readUser fails
 // the reader on damage.
-void writeUser(platform::ArchiveWriter& w, const UserRecord& user);
-bool readUser(platform::ArchiveReader& r, UserRecord* user);
+USERSFILE_EXPORT void writeUser(platform::ArchiveWriter& w, const UserRecord& user);
+USERSFILE_EXPORT bool readUser(platform::ArchiveReader& r, UserRecord* user);
 
 // Reads <desktopRoot>/users.dat, appending its users on success. Missing and Damaged
 // leave *users unchanged; Damaged (which includes a file that exists but cannot be read)
 // gives a message naming the file.
-LoadResult readUsersFile(const QString& path, std::vector<UserRecord>* users, QString* error = nullptr);
+USERSFILE_EXPORT LoadResult readUsersFile(const QString& path, std::vector<UserRecord>* users,
+                                          QString* error = nullptr);
 // Writes atomically.
-bool writeUsersFile(const QString& path, const std::vector<UserRecord>& users, QString* error = nullptr);
+USERSFILE_EXPORT bool writeUsersFile(const QString& path, const std::vector<UserRecord>& users,
+                                     QString* error = nullptr);
 
 }  // namespace usersfile

@@ -4,6 +4,8 @@
 // holds all of them or none (the mail conduit's save of its seven values).
 #include <cstdint>
 
+#include "userstore/userstore_export.h"
+
 namespace platform {
 class SettingsStore;
 }
@@ -12,6 +14,6 @@ namespace userstore {
 
 // The store named by an id as the UserStore* calls take it (kUserStoreLastOpened
 // included); null when the id names no store. The store lives as long as the library.
-platform::SettingsStore* storeFor(uint32_t id);
+USERSTORE_EXPORT platform::SettingsStore* storeFor(uint32_t id);
 
 }  // namespace userstore

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "orvocmn/orvocmn.h"
+#include "userstore/userstore_export.h"
 
 #define kUserStoreLastOpened 0xFFFFFFFFu
 
@@ -20,13 +21,15 @@
 extern "C" {
 #endif
 
-int UserStoreOpen(const char* folder, uint32_t* id);
+USERSTORE_EXPORT int UserStoreOpen(const char* folder, uint32_t* id);
 // The value, or the default when it is absent (a null default reads as empty).
-int UserStoreReadString(uint32_t id, const char* section, const char* key, char* buffer, uint32_t* size,
-                        const char* defaultValue);
+USERSTORE_EXPORT int UserStoreReadString(uint32_t id, const char* section, const char* key, char* buffer,
+                                         uint32_t* size, const char* defaultValue);
 // The value, or the default when it is absent or not a number (then kCmnWrongType).
-int UserStoreReadInt(uint32_t id, const char* section, const char* key, int32_t* value, int32_t defaultValue);
-int UserStoreWriteString(uint32_t id, const char* section, const char* key, const char* text);
+USERSTORE_EXPORT int UserStoreReadInt(uint32_t id, const char* section, const char* key, int32_t* value,
+                                      int32_t defaultValue);
+USERSTORE_EXPORT int UserStoreWriteString(uint32_t id, const char* section, const char* key,
+                                          const char* text);
 
 #ifdef __cplusplus
 }  // extern "C"

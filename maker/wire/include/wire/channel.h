@@ -6,13 +6,15 @@
 #include <memory>
 #include <utility>
 
+#include "wire/wire_export.h"
+
 class QIODevice;
 class QSerialPort;
 class QAbstractSocket;
 
 namespace wire {
 
-class Channel {
+class WIRE_EXPORT Channel {
  public:
   virtual ~Channel() = default;
 
@@ -32,7 +34,7 @@ class Channel {
 
 // A serial line or a TCP socket driven in blocking mode (no event loop needed). The
 // channel does not own the device.
-class IODeviceChannel : public Channel {
+class WIRE_EXPORT IODeviceChannel : public Channel {
  public:
   IODeviceChannel(QSerialPort* port);
   IODeviceChannel(QAbstractSocket* socket);
@@ -49,7 +51,7 @@ class IODeviceChannel : public Channel {
 };
 
 // A POSIX file descriptor, e.g. the master side of a pseudo-terminal.
-class FdChannel : public Channel {
+class WIRE_EXPORT FdChannel : public Channel {
  public:
   FdChannel(int fd, bool owned, bool reliable);
   ~FdChannel() override;
@@ -67,11 +69,11 @@ class FdChannel : public Channel {
 };
 
 // Two connected ends in memory, safe to use from two threads (one end each).
-std::pair<std::unique_ptr<Channel>, std::unique_ptr<Channel>> makeMemoryPipe();
+WIRE_EXPORT std::pair<std::unique_ptr<Channel>, std::unique_ptr<Channel>> makeMemoryPipe();
 
 // Limits a channel to the byte rate of a serial line at the given speed (10 bits a
 // byte), in both directions, the way a slow line would.
-class ThrottledChannel : public Channel {
+class WIRE_EXPORT ThrottledChannel : public Channel {
  public:
   ThrottledChannel(Channel* inner, int baud);
   bool write(const char* data, qsizetype size) override;

@@ -3,6 +3,8 @@
 // each serves. The payload of each is given in docs/wire-protocol.md.
 #include <cstdint>
 
+#include "wire/wire_export.h"
+
 namespace wire::cmd {
 
 enum : uint8_t {
@@ -62,6 +64,6 @@ enum : uint8_t {
 
 // The synchronisation call a request serves ("SyncReadRecordAt"), as fault plans name
 // them; null for a number that is no request.
-const char* callName(uint8_t command);
+WIRE_EXPORT const char* callName(uint8_t command);
 
 }  // namespace wire::cmd

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <cstdint>
 
+#include "wire/wire_export.h"
+
 namespace wire {
 
 constexpr uint8_t kStartByte = 0xA5;
@@ -40,19 +42,19 @@ struct Frame {
   QByteArray payload;
 };
 
-uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
+WIRE_EXPORT uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
 
 // Appends one encoded frame to out. The payload must not exceed kMaxPayload.
-void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
-QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload = {});
+WIRE_EXPORT void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
+WIRE_EXPORT QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload = {});
 
 // Bytes a frame with this payload size takes on the wire.
-int frameOverhead(qsizetype payloadSize);
+WIRE_EXPORT int frameOverhead(qsizetype payloadSize);
 
 // Finds frames in a byte stream. Bytes before a start byte are skipped (line noise, modem
 // texts). A frame whose length is out of range or whose checksum fails is reported as
 // damaged; only its start byte is dropped, so a good frame behind it is still found.
-class FrameDecoder {
+class WIRE_EXPORT FrameDecoder {
  public:
   enum class Result { NeedMore, Frame, Damaged };
 

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <cstdint>
 
+#include "wire/wire_export.h"
+
 namespace wire {
 
 constexpr int kNonceSize = 16;
@@ -37,7 +39,7 @@ enum class LinkAuth : uint8_t {
 
 // What the handheld side proves: its user and the stored form of its password (32
 // bytes; empty or all zero when it has none).
-struct LinkIdentity {
+struct WIRE_EXPORT LinkIdentity {
   QByteArray userName;
   uint32_t userId = 0;
   QByteArray storedForm;
@@ -49,7 +51,7 @@ struct LinkIdentity {
   QByteArray key() const;
 };
 
-struct HelloMsg {
+struct WIRE_EXPORT HelloMsg {
   uint8_t version = 0;
   uint8_t flags = 0;  // the wake-up flags: relayed, on the relaying PC's local line
   QByteArray userName;
@@ -58,33 +60,33 @@ struct HelloMsg {
   QByteArray nonce;  // 16 bytes
   bool hasPassword() const;
 };
-QByteArray encodeHello(const HelloMsg& m);
-bool decodeHello(const QByteArray& payload, HelloMsg* m);
+WIRE_EXPORT QByteArray encodeHello(const HelloMsg& m);
+WIRE_EXPORT bool decodeHello(const QByteArray& payload, HelloMsg* m);
 
 struct ChallengeMsg {
   uint8_t version = 0;
   QByteArray nonce;  // 16 bytes
 };
-QByteArray encodeChallenge(const ChallengeMsg& m);
-bool decodeChallenge(const QByteArray& payload, ChallengeMsg* m);
+WIRE_EXPORT QByteArray encodeChallenge(const ChallengeMsg& m);
+WIRE_EXPORT bool decodeChallenge(const QByteArray& payload, ChallengeMsg* m);
 
 struct ProofMsg {
   QByteArray proof;   // 32 bytes
   QByteArray header;  // 24 bytes: the sender's sealed stream
 };
-QByteArray encodeProof(const ProofMsg& m);
-bool decodeProof(const QByteArray& payload, ProofMsg* m);
+WIRE_EXPORT QByteArray encodeProof(const ProofMsg& m);
+WIRE_EXPORT bool decodeProof(const QByteArray& payload, ProofMsg* m);
 
 // Why a side ends the connection: a link code and a short text for the person.
 struct RefusalMsg {
   uint32_t code = 0;
   QByteArray reason;
 };
-QByteArray encodeRefusal(const RefusalMsg& m);
-bool decodeRefusal(const QByteArray& payload, RefusalMsg* m);
+WIRE_EXPORT QByteArray encodeRefusal(const RefusalMsg& m);
+WIRE_EXPORT bool decodeRefusal(const QByteArray& payload, RefusalMsg* m);
 
 // The keys of one connection, one for each direction; wiped when dropped.
-class SessionKeys {
+class WIRE_EXPORT SessionKeys {
  public:
   SessionKeys() = default;
   ~SessionKeys();
@@ -101,7 +103,7 @@ class SessionKeys {
 };
 
 // The computations of one handshake, the same at both ends.
-class Handshake {
+class WIRE_EXPORT Handshake {
  public:
   // A fresh random nonce.
   static QByteArray nonce();

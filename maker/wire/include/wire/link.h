@@ -16,6 +16,7 @@
 #include "wire/channel.h"
 #include "wire/frame.h"
 #include "wire/handshake.h"
+#include "wire/wire_export.h"
 
 namespace wire {
 
@@ -35,7 +36,7 @@ constexpr int32_t kNotLocal = 0x10002008;   // no password on either side, and t
 
 class FrameSealer;
 
-struct LinkOptions {
+struct WIRE_EXPORT LinkOptions {
   // Silence after which the peer counts as gone, in milliseconds.
   int timeoutMs = 6000;
   // Resends of one frame on a line that damages bytes.
@@ -55,7 +56,7 @@ struct LinkCounters {
   qint64 damaged = 0;
 };
 
-class LinkBase {
+class WIRE_EXPORT LinkBase {
  public:
   LinkBase(Channel* channel, const LinkOptions& options);
   virtual ~LinkBase();
@@ -103,7 +104,7 @@ class LinkBase {
   LinkAuth auth_ = LinkAuth::None;
 };
 
-class RequesterLink : public LinkBase {
+class WIRE_EXPORT RequesterLink : public LinkBase {
  public:
   using LinkBase::LinkBase;
 
@@ -145,7 +146,7 @@ class RequesterLink : public LinkBase {
   ProofMsg peerProof_;
 };
 
-class ResponderLink : public LinkBase {
+class WIRE_EXPORT ResponderLink : public LinkBase {
  public:
   using LinkBase::LinkBase;
 

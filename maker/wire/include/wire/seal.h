@@ -9,10 +9,11 @@
 #include <memory>
 
 #include "wire/handshake.h"
+#include "wire/wire_export.h"
 
 namespace wire {
 
-class FrameSealer {
+class WIRE_EXPORT FrameSealer {
  public:
   // Bytes a sealed payload has more than the plain one.
   static constexpr int kOverhead = 17;

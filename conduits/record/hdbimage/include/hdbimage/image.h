@@ -21,6 +21,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "hdbimage/hdbimage_export.h"
+
 namespace hdbimage {
 
 // Results shared with the conduits.
@@ -52,7 +54,7 @@ struct ResourceEntry {
   QByteArray data;
 };
 
-struct Image {
+struct HDBIMAGE_EXPORT Image {
   QByteArray name;  // 8-bit handheld text; the first 31 bytes are written
   quint16 attributes = 0;
   quint16 version = 0;
@@ -75,31 +77,31 @@ struct Image {
 
 // The attribute byte of a record entry: (attributes & 0xF0) | (category & 0x0F), with
 // 0x80 added for an archived record.
-quint8 entryByte(quint8 attributes, quint8 category);
+HDBIMAGE_EXPORT quint8 entryByte(quint8 attributes, quint8 category);
 
 // The size of the head: 80 + 8n (records) or 80 + 10n (resources).
-qint64 headSize(const Image& image);
+HDBIMAGE_EXPORT qint64 headSize(const Image& image);
 
 // The image's bytes. Fails (false, with the reason) when an entry's data would not fit
 // the format: 65521 bytes or more, more than 65535 entries, or a file past 4 GB.
-bool encode(const Image& image, QByteArray* bytes, QString* error = nullptr);
+HDBIMAGE_EXPORT bool encode(const Image& image, QByteArray* bytes, QString* error = nullptr);
 
 // Reads an image. Returns 0, or kInvalidImage with the reason in error when the image
 // is damaged: too short for its header or entry list, creation date or creator 0, a
 // name of no characters, a block or entry offset outside the file, an entry whose next
 // offset lies before its own, or an entry of 65521 bytes or more. Nothing is read
 // outside the bytes given.
-quint32 decode(const QByteArray& bytes, Image* image, QString* error = nullptr);
+HDBIMAGE_EXPORT quint32 decode(const QByteArray& bytes, Image* image, QString* error = nullptr);
 
 // The same for a file; errors name the file.
-quint32 readImageFile(const QString& path, Image* image, QString* error = nullptr);
+HDBIMAGE_EXPORT quint32 readImageFile(const QString& path, Image* image, QString* error = nullptr);
 // Encodes and writes the file atomically. False with an error naming the file.
-bool writeImageFile(const QString& path, const Image& image, QString* error = nullptr);
+HDBIMAGE_EXPORT bool writeImageFile(const QString& path, const Image& image, QString* error = nullptr);
 
 // The image file name of a database: the name (Windows-1252) with blank and each of
 // *+,./:;<=>?[]|\^" replaced by "_", then ".HRC" for a resource database, else ".HDB".
-QString imageFileName(const QByteArray& dbName, quint16 attributes);
+HDBIMAGE_EXPORT QString imageFileName(const QByteArray& dbName, quint16 attributes);
 // Whether a file name has the extension .HDB or .HRC, in any case.
-bool isImageFileName(const QString& fileName);
+HDBIMAGE_EXPORT bool isImageFileName(const QString& fileName);
 
 }  // namespace hdbimage

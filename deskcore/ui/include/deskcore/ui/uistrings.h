@@ -21,6 +21,21 @@ enum StringId : uint32_t {
   IDS_TODO = 435,
   IDS_HELP_BUTTON = 436,
   IDS_OK_BUTTON = 437,
+  // The texts of the library's dialog templates (29000-29099).
+  IDS_CANCEL_BUTTON = 29000,
+  IDS_DAYPICKER_CAPTION = 29001,
+  IDS_TODAY_BUTTON = 29002,
+  IDS_DIRDLG_CAPTION = 29003,
+  IDS_FIND_CAPTION = 29004,
+  IDS_FIND_WHAT = 29005,
+  IDS_FIND_WHOLE_WORD = 29006,
+  IDS_FIND_MATCH_CASE = 29007,
+  IDS_FIND_DIRECTION = 29008,
+  IDS_FIND_UP = 29009,
+  IDS_FIND_DOWN = 29010,
+  IDS_FIND_NEXT = 29011,
+  IDS_NOTE_EDITOR = 29012,
+  IDS_NO_HELP = 29013,
 };
 
 // The text of an id: deskcore's language library first, then this table, then the

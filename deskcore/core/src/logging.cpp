@@ -1,0 +1,5 @@
+#include "deskcore/logging.h"
+
+namespace deskcore {
+Q_LOGGING_CATEGORY(lcDeskcore, "orvo.deskcore")
+}

@@ -1,0 +1,5 @@
+#include "uilog.h"
+
+namespace platform {
+Q_LOGGING_CATEGORY(lcPlatformUi, "orvo.platform.ui")
+}
