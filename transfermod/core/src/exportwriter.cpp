@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "csvfield.h"
+#include "currencylanguages.h"
 #include "deskcore/currency.h"
 #include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
@@ -342,14 +343,7 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   TextCache<TimeValue> dates;
   CodeTexts types, payments, symbols;
   TextCache<std::pair<int, QString>> amounts;
-  QHash<int, unsigned> languages;
-  auto languageOf = [&](int currency) {
-    auto it = languages.constFind(currency);
-    if (it != languages.constEnd()) return *it;
-    CCurInfo info;
-    table->GetCurrencyInfo(currency, info);
-    return *languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
-  };
+  transfermod::detail::CurrencyLanguages languageOf(*table);
   CExpenseRecord rec(table, 1);
   CExpenseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {

@@ -1,6 +1,7 @@
 // The last step of an import: the loaded records into a record table.
 #include <QHash>
 
+#include "currencylanguages.h"
 #include "deskcore/currency.h"
 #include "logging.h"
 #include "platform/localtime.h"
@@ -421,14 +422,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   table->GetCurrencyInfo(kDistanceCurrency, distance);
   table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
   // The language of each currency, and the amounts already formatted in each language.
-  QHash<int, unsigned> languages;
-  auto languageOf = [&](int currency) {
-    auto it = languages.constFind(currency);
-    if (it != languages.constEnd()) return *it;
-    CCurInfo info;
-    table->GetCurrencyInfo(currency, info);
-    return *languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
-  };
+  transfermod::detail::CurrencyLanguages languageOf(*table);
   QHash<unsigned, Memo<QString>> formatted;
   TextPool vendors, cities, attendees, notes;
   const platform::TimeValue now = platform::currentTime();

@@ -1,5 +1,7 @@
 #pragma once
-// The library's one logging category ("orvo.transfermod").
+// The library's one logging category ("orvo.transfermod"), for the core and the dialogs.
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcTransfer)
+#include "transfermod/transfermod_core_export.h"
+
+TRANSFERMOD_CORE_EXPORT const QLoggingCategory& lcTransfer();

@@ -4,10 +4,11 @@
 // "E&xport", Cancel and Help.
 #include <QFileDialog>
 #include <cstdint>
+#include "transfermod/transfermod_export.h"
 
 class QRadioButton;
 
-class CExpFileDialog : public QFileDialog {
+class TRANSFERMOD_EXPORT CExpFileDialog : public QFileDialog {
   Q_OBJECT
  public:
   static constexpr uint32_t kTemplateId = 4028;

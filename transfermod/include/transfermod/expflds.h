@@ -3,13 +3,14 @@
 // them into order; OK writes the export file and says how it went.
 #include <QString>
 #include <memory>
+#include "transfermod/transfermod_export.h"
 
 #include "deskcore/ui/basedialog.h"
 #include "transfermod/exportwriter.h"
 
 class CFieldList;
 
-class CExpFlds : public CBaseDialog {
+class TRANSFERMOD_EXPORT CExpFlds : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 4015;
   static constexpr int kFieldListId = 4021;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "transfermod/transfermod_core_export.h"
 
 #include "transfermod/importengine.h"
 #include "transfermod/textstream.h"
@@ -22,15 +23,16 @@ namespace transfermod {
 
 // The user's country code as address labels know it: 2 Canada, 44 United Kingdom, 61
 // Australia, 1 any other.
-int LocaleCountryCode();
+TRANSFERMOD_CORE_EXPORT int LocaleCountryCode();
 
 // Relabels the address fields of an engine: with tableLabels, phones 1-5 take the table's
 // default phone labels (cut before their last colon) and customs 1-4 the table's custom
 // labels; city, state and zip always follow the country code.
-void RelabelAddressFields(CGetImportFields& fields, const rectables::CAddressTable& table, bool tableLabels,
-                          int countryCode);
+TRANSFERMOD_CORE_EXPORT void RelabelAddressFields(CGetImportFields& fields,
+                                                  const rectables::CAddressTable& table, bool tableLabels,
+                                                  int countryCode);
 
-class ExportWriter {
+class TRANSFERMOD_CORE_EXPORT ExportWriter {
  public:
   ExportWriter(int format, const QString& path, rectables::CAddressTable* table);
   ExportWriter(int format, const QString& path, rectables::CMemoTable* table);

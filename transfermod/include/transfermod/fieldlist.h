@@ -10,13 +10,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include "transfermod/transfermod_export.h"
 
 #include "deskcore/ui/bitmapbutton.h"
 
 class ImportFlds;
 
 // The field list: row data is the row's field, or null for an empty row.
-class CFieldList : public QListWidget {
+class TRANSFERMOD_EXPORT CFieldList : public QListWidget {
   Q_OBJECT
  public:
   static constexpr int kCheckWidth = 18;  // x 0..17 is the check column
@@ -78,7 +79,7 @@ class CFieldList : public QListWidget {
 };
 
 // The data list: the current record's columns, one a row, side by side with the fields.
-class CDataList : public QListWidget {
+class TRANSFERMOD_EXPORT CDataList : public QListWidget {
   Q_OBJECT
  public:
   explicit CDataList(QWidget* parent = nullptr);
@@ -100,7 +101,7 @@ class CDataList : public QListWidget {
 // An arrow button of the import dialog: the right arrow key asks for the next record,
 // the left one for the previous (typed signals, and as the numbered messages 0x1D36 and
 // 0x1D37 posted to the dialog).
-class CArrowButton : public COrvoBitmapButton {
+class TRANSFERMOD_EXPORT CArrowButton : public COrvoBitmapButton {
   Q_OBJECT
  public:
   static constexpr uint32_t WM_IMPORT_NEXT = 0x1D36;

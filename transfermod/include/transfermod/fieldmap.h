@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "transfermod/transfermod_core_export.h"
 
 // One row of a default field map. A field row names a device field of the application;
 // a label row (device field -1) follows a field whose label can change (a phone, a custom
@@ -22,17 +23,17 @@ inline constexpr int kLabelRow = -1;
 inline constexpr int kLabelFromString = 1;
 inline constexpr int kLabelFromText = 2;
 
-extern const DefaultMap DeviceABMap[];  // address: 30 rows, device fields 0..20
-extern const DefaultMap DeviceMPMap[];  // memo: text, private, category
-extern const DefaultMap DeviceEXMap[];  // expense: date .. category
+extern TRANSFERMOD_CORE_EXPORT const DefaultMap DeviceABMap[];  // address: 30 rows, device fields 0..20
+extern TRANSFERMOD_CORE_EXPORT const DefaultMap DeviceMPMap[];  // memo: text, private, category
+extern TRANSFERMOD_CORE_EXPORT const DefaultMap DeviceEXMap[];  // expense: date .. category
 
 // The label of a map row (the string by id, or the text).
-QString DefaultMapLabel(const DefaultMap& row);
+TRANSFERMOD_CORE_EXPORT QString DefaultMapLabel(const DefaultMap& row);
 // Number of rows before the end row.
-int DefaultMapRowCount(const DefaultMap* map);
+TRANSFERMOD_CORE_EXPORT int DefaultMapRowCount(const DefaultMap* map);
 
 // One item of a mapping line: a column of the source (column >= 0) or literal text.
-class TranslationItem {
+class TRANSFERMOD_CORE_EXPORT TranslationItem {
  public:
   TranslationItem();
   TranslationItem(int column, const QByteArray& literal);
@@ -47,7 +48,7 @@ class TranslationItem {
 };
 
 // One mapping line of a template: the default-map row it fills and its items.
-class CFieldMap {
+class TRANSFERMOD_CORE_EXPORT CFieldMap {
  public:
   CFieldMap();
   virtual ~CFieldMap();

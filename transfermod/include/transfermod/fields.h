@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include "transfermod/transfermod_core_export.h"
 
 #include "transfermod/textstream.h"
 
@@ -21,19 +22,19 @@ enum SVResult : int {
 // separator, line breaks and doubled quotes, and what follows its closing quote up to the
 // separator is dropped. The ignored control bytes are dropped everywhere. A quote left
 // open at the end of the file, or a NUL byte, gives SV_BAD_INPUT.
-int SVGetField(transfermod::TextReader& reader, QByteArray& text, char separator);
+TRANSFERMOD_CORE_EXPORT int SVGetField(transfermod::TextReader& reader, QByteArray& text, char separator);
 
 // Writes one comma-separated field: always in double quotes, quotes doubled, an empty
 // field as "". A line break inside it is written as CR LF. Returns 0.
-int CSVSetField(transfermod::TextWriter& writer, const QByteArray& text);
+TRANSFERMOD_CORE_EXPORT int CSVSetField(transfermod::TextWriter& writer, const QByteArray& text);
 
 // Writes one tab-separated field: nothing for an empty field; else in double quotes, with
 // quotes doubled, a CR LF pair or a line feed as a lone CR and a tab as a blank. `text`
 // becomes the escaped form that was written. Returns 0.
-int TSVSetField(transfermod::TextWriter& writer, QByteArray& text);
+TRANSFERMOD_CORE_EXPORT int TSVSetField(transfermod::TextWriter& writer, QByteArray& text);
 
 // The bytes that SVGetField drops: 0x01-0x08, 0x0C and 0x0E-0x1A.
-bool IsIgnoredControlByte(unsigned char byte);
+TRANSFERMOD_CORE_EXPORT bool IsIgnoredControlByte(unsigned char byte);
 
 // Source character sets, as the import dialog lists them.
 enum SourceCharset : int {
@@ -45,12 +46,12 @@ enum SourceCharset : int {
 // Converts single-byte text in place into Windows-1252 bytes: 0 leaves it, 1 from code
 // page 437 ('?' for what Windows-1252 lacks), 2 through the Macintosh table. 0 for those
 // codes; any other code leaves the text and gives 1.
-int ConvertToANSI(int code, QByteArray& text);
+TRANSFERMOD_CORE_EXPORT int ConvertToANSI(int code, QByteArray& text);
 
 // The text of imported bytes in a source character set. For CHARSET_ANSI the file's
 // bytes are UTF-8 when the whole file is valid UTF-8 (fileIsUtf8), else Windows-1252.
 // Unknown codes read as CHARSET_ANSI.
-QString importText(int charset, QByteArrayView bytes, bool fileIsUtf8);
+TRANSFERMOD_CORE_EXPORT QString importText(int charset, QByteArrayView bytes, bool fileIsUtf8);
 
 // The Macintosh table as stored: the Windows-1252 byte for each byte 0x80..0xFF.
-extern const unsigned char kMacintoshToAnsi[128];
+extern TRANSFERMOD_CORE_EXPORT const unsigned char kMacintoshToAnsi[128];

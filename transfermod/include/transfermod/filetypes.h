@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "transfermod/transfermod_core_export.h"
 
 // File formats.
 enum TransferFormat : int {
@@ -55,12 +56,12 @@ struct FileTypeRow {
   uint32_t filterStringId;
   int mask;
 };
-extern const FileTypeRow kBuiltInFileTypes[];
+extern TRANSFERMOD_CORE_EXPORT const FileTypeRow kBuiltInFileTypes[];
 
 // One file type: its format, its description (a filter pair "text|patterns|" for a
 // built-in type, the template's own description for a template) and, for a template,
 // the template file's path.
-class CFileTypes {
+class TRANSFERMOD_CORE_EXPORT CFileTypes {
  public:
   CFileTypes();
   virtual ~CFileTypes();
@@ -79,7 +80,7 @@ class CFileTypes {
 };
 
 // The file types of one application mask, for a file dialog's list.
-class CAllTemplates {
+class TRANSFERMOD_CORE_EXPORT CAllTemplates {
  public:
   explicit CAllTemplates(int mask = 0);
   virtual ~CAllTemplates();

@@ -6,6 +6,7 @@
 // chooses an order and hands it back as text (for a file link).
 #include <QString>
 #include <memory>
+#include "transfermod/transfermod_export.h"
 
 #include "deskcore/ui/basedialog.h"
 #include "transfermod/importengine.h"
@@ -19,7 +20,7 @@ namespace rectables {
 class CBaseTable;
 }
 
-class CImpFlds : public CBaseDialog {
+class TRANSFERMOD_EXPORT CImpFlds : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 4016;
   static constexpr int kFileNameId = 4019;
@@ -104,7 +105,7 @@ class CImpFlds : public CBaseDialog {
   QLabel* m_pRecordNumber = nullptr;
 };
 
-class CSubImpFlds : public CImpFlds {
+class TRANSFERMOD_EXPORT CSubImpFlds : public CImpFlds {
  public:
   // As CImpFlds, with the field order taken from `fieldOrder`; OK imports nothing.
   CSubImpFlds(QWidget* parent, int format, const QString* templatePath, const QString* sourceFile,

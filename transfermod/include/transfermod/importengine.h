@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "transfermod/transfermod_core_export.h"
 
 #include "transfermod/fieldmap.h"
 #include "transfermod/filetypes.h"
@@ -46,7 +47,7 @@ inline constexpr int kMaxCustomLabel = 15;
 inline constexpr int kMaxMemoLength = 4096;
 
 // One importable or exportable field.
-class ImportFlds {
+class TRANSFERMOD_CORE_EXPORT ImportFlds {
  public:
   ImportFlds(const QString& label, int position, int maxLength);
   virtual ~ImportFlds();
@@ -71,7 +72,7 @@ class ImportFlds {
 
 // One loaded source record: its columns as bytes, decoded only when a value is stored or
 // shown. Records live as long as the engine that loaded them.
-class ImportRecord {
+class TRANSFERMOD_CORE_EXPORT ImportRecord {
  public:
   int GetColumnCount() const { return m_nCount; }
   bool HasColumn(int column) const { return column >= 0 && column < m_nCount; }
@@ -92,7 +93,7 @@ class ImportRecord {
 // Told the number of the record about to be written, after each source record.
 using ImportProgress = std::function<void(int recordNumber)>;
 
-class CGetImportFields {
+class TRANSFERMOD_CORE_EXPORT CGetImportFields {
  public:
   // Builds the field list from the map (without the category field unless category is
   // kAllCategories) and, with a template path, reads the template's mappings.

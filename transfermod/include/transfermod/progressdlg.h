@@ -2,11 +2,12 @@
 // Small dialogs the library lends its callers: the import progress window (4017) and the
 // warning that hidden private records are not exported (4018).
 #include "deskcore/ui/basedialog.h"
+#include "transfermod/transfermod_export.h"
 
 class QLabel;
 
 // "Import": a modeless window with a text (4034) and a counter (4033).
-class CImportProgressDlg : public CBaseDialog {
+class TRANSFERMOD_EXPORT CImportProgressDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 4017;
   static constexpr int kCounterId = 4033;
@@ -25,7 +26,7 @@ class CImportProgressDlg : public CBaseDialog {
 };
 
 // "Exporting Non-Private Records Only": Export (IDOK) or Cancel.
-class CExportNonPrivateDlg : public CBaseDialog {
+class TRANSFERMOD_EXPORT CExportNonPrivateDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 4018;
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include "transfermod/transfermod_core_export.h"
 
 class QSaveFile;
 
@@ -15,7 +16,7 @@ namespace transfermod {
 // byte order mark and a run of 0x1A bytes at the very end of the file are dropped. The
 // reader counts lines (LF, CR LF and a lone CR each end one) for error messages, and
 // keeps the first error that a reading function reports.
-class TextReader {
+class TRANSFERMOD_CORE_EXPORT TextReader {
  public:
   static constexpr int kEnd = -1;
 
@@ -93,7 +94,7 @@ class TextReader {
 // beside the target, which replaces the target only when commit() succeeds. A line feed
 // is written as CR LF (a CR LF pair stays one CR LF). The first error is kept; later
 // writes do nothing.
-class TextWriter {
+class TRANSFERMOD_CORE_EXPORT TextWriter {
  public:
   TextWriter();
   ~TextWriter();

@@ -3,6 +3,7 @@
 // language library libtransferlang.so looked up first once the library entry ran.
 #include <QString>
 #include <cstdint>
+#include "transfermod/transfermod_core_export.h"
 
 namespace platform {
 class ResourceModule;
@@ -88,16 +89,16 @@ enum TransferStringId : uint32_t {
 };
 
 // The library's resource module; made on first use.
-platform::ResourceModule& TransferResources();
+TRANSFERMOD_CORE_EXPORT platform::ResourceModule& TransferResources();
 
 // A text by id: transfermod's own (its language library first), else the shared desktop
 // library's (the field labels and "Unfiled" are its), else any other module of the
 // program; a null string when none has it.
-QString TransferString(uint32_t id);
+TRANSFERMOD_CORE_EXPORT QString TransferString(uint32_t id);
 
 // The library entry, once per caller that uses the library: the first call loads the
 // language library "transferlang" into the module. Calls are counted; the module is
 // returned every time.
-platform::ResourceModule* InitImpExp5DLL();
+TRANSFERMOD_CORE_EXPORT platform::ResourceModule* InitImpExp5DLL();
 // The matching exit: the last one frees the language library.
-void TermImpExp5DLL();
+TRANSFERMOD_CORE_EXPORT void TermImpExp5DLL();

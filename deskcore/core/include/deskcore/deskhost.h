@@ -1,7 +1,7 @@
 #pragma once
 // The one typed way for the shared library and the modules to ask the desktop program:
-// the current user, the desktop options, the page setup, archive mode and the count of
-// open dialogs. The desktop program implements DeskHost and installs it; tests install
+// the current user, the desktop options, the page setup, archive mode, the count of
+// open dialogs and a user's password. The desktop program implements DeskHost and installs it; tests install
 // a fake. The Desk*() helpers of deskcore/deskmessages.h are its callers.
 //
 // Without an installed host, deskHost() asks the program's main window by the numbered
@@ -11,6 +11,7 @@
 // another one.
 //
 // Thread rule: the host belongs to the program's main (GUI) thread; ask it from there.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -43,6 +44,10 @@ class DeskHost {
   // A dialog of the shared library came into being (opened) or went. blocking is the
   // dialog's notify value: 1 makes it hold off a Vexlink operation, 0 only counts it.
   virtual void dialogCountChanged(bool opened, int blocking) = 0;
+  // Asks the person for the password of the user about to be deleted or renamed, and
+  // checks it against the stored (scrambled) bytes: IDOK (1) when it was given
+  // correctly, IDCANCEL (2) otherwise. A host that cannot ask refuses (the base).
+  virtual int checkPassword(const QString& userName, const QByteArray& storedPassword);
 };
 
 // The installed host, or else the one that asks the main window by message; never null.

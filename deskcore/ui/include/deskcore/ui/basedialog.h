@@ -19,9 +19,13 @@ class CBaseDialog : public platform::Dialog {
 
  protected:
   void OnInitDialog() override;
-  // The Help button of the library's dialogs: help for the dialog's template.
+  // The help topic of the dialog: 0x20000 + its template id, unless a dialog says
+  // otherwise.
+  virtual unsigned HelpContext() const;
+  // The Help button of the library's dialogs and F1: the dialog's help topic.
   void OnHelp();
   void OnButton(int id) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void report(int opened);
