@@ -112,17 +112,18 @@ int32_t checkConfigRecord(int32_t request, const vexlink::ConduitConfigRecord* r
 
 namespace {
 
-// Runs the dialog on the radio of `current`; the chosen type and scope, or false.
-bool choose(ActionDialog dialog, int32_t current, const QString& name, const ActionDialogRunner& run,
-            int32_t* type, int32_t* scope) {
+// Runs the dialog on the radio of `current`; OK with a radio chosen stores its type and
+// the scope.
+int32_t choose(ActionDialog dialog, int32_t current, const QString& name, const ActionDialogRunner& run,
+               int32_t* type, int32_t* scope) {
   ActionChoice choice;
   choice.radio = radioForSyncType(dialog, current);
-  if (!run || !run(dialog, name, choice)) return false;
+  if (!run || !run(dialog, name, choice)) return -1;
   const int32_t chosen = syncTypeForRadio(dialog, choice.radio);
-  if (chosen < 0) return false;
+  if (chosen < 0) return -1;
   *type = chosen;
   *scope = scopeFor(choice.makeDefault);
-  return true;
+  return vexlink::kConduitOk;
 }
 
 }  // namespace
@@ -131,23 +132,13 @@ int32_t configure(ActionDialog dialog, vexlink::SyncPreferenceRecord* record, co
                   const ActionDialogRunner& run) {
   if (!record) return -1;
   record->scope = 0;
-  int32_t type = 0;
-  int32_t scope = 0;
-  if (!choose(dialog, record->syncType, conduitName, run, &type, &scope)) return -1;
-  record->syncType = type;
-  record->scope = scope;
-  return vexlink::kConduitOk;
+  return choose(dialog, record->syncType, conduitName, run, &record->syncType, &record->scope);
 }
 
 int32_t configure(ActionDialog dialog, vexlink::ConduitConfigRecord* record, const QString& conduitName,
                   const ActionDialogRunner& run) {
   if (!record) return -1;
-  int32_t type = 0;
-  int32_t scope = 0;
-  if (!choose(dialog, record->currentPreference, conduitName, run, &type, &scope)) return -1;
-  record->syncType = type;
-  record->scope = scope;
-  return vexlink::kConduitOk;
+  return choose(dialog, record->currentPreference, conduitName, run, &record->syncType, &record->scope);
 }
 
 }  // namespace conduitui
