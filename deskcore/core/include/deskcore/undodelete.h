@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace rectables {
 class CBaseRecord;
 }
 
-class CUndoDeleteInfo {
+class DESKCORE_CORE_EXPORT CUndoDeleteInfo {
  public:
   CUndoDeleteInfo();
   ~CUndoDeleteInfo();

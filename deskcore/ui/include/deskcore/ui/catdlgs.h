@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/namedlg.h"
 #include "filelinker/subinfo.h"
 
@@ -26,7 +27,7 @@ class CBaseTable;
 class CCategoryMgr;
 }  // namespace rectables
 
-class CCatMgmtDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CCatMgmtDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 114;
   static constexpr int kListId = 140;
@@ -101,7 +102,7 @@ class CCatMgmtDlg : public CBaseDialog {
 };
 
 // The name of a new category (template 109 unless another is given).
-class CCatNewDialog : public CNameEntryDlg {
+class DESKCORE_UI_EXPORT CCatNewDialog : public CNameEntryDlg {
  public:
   static constexpr uint32_t kTemplateId = 109;
   explicit CCatNewDialog(QWidget* parent = nullptr) : CCatNewDialog(kTemplateId, parent) {}
@@ -110,7 +111,7 @@ class CCatNewDialog : public CNameEntryDlg {
 };
 
 // The new name of a category (template 112 unless another is given).
-class CCatRenameDialog : public CNameEntryDlg {
+class DESKCORE_UI_EXPORT CCatRenameDialog : public CNameEntryDlg {
  public:
   static constexpr uint32_t kTemplateId = 112;
   explicit CCatRenameDialog(QWidget* parent = nullptr) : CCatRenameDialog(kTemplateId, parent) {}
@@ -123,7 +124,7 @@ class CCatRenameDialog : public CNameEntryDlg {
 // Unfiled (choice 0) or delete them (1). A category with a file link shows a note that
 // the link goes too; without one the note is left out and the dialog is 30 pixels
 // shorter. Not counted by the desktop program (a plain dialog).
-class CCatDeleteDialog : public platform::Dialog {
+class DESKCORE_UI_EXPORT CCatDeleteDialog : public platform::Dialog {
  public:
   static constexpr uint32_t kTemplateId = 128;
   static constexpr int kMoveId = 394;

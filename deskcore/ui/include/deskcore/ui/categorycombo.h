@@ -7,13 +7,14 @@
 // begins with it; with it closed, typed characters can be passed on to another window.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/orvocombo.h"
 
 namespace rectables {
 class CCategoryMgr;
 }
 
-class CCategoryCombo : public COrvoComboBox {
+class DESKCORE_UI_EXPORT CCategoryCombo : public COrvoComboBox {
   Q_OBJECT
  public:
   static constexpr int kAll = 16;
