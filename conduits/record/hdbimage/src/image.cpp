@@ -1,5 +1,6 @@
 #include "hdbimage/image.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <vector>
@@ -84,8 +85,8 @@ bool encode(const Image& image, QByteArray* bytes, QString* error) {
   out.u32(image.sortInfo.isEmpty() ? 0 : quint32(head + image.appInfo.size()));
   out.u32(image.type);
   out.u32(image.creator);
-  out.u32(image.uniqueIdSeed);
-  out.u32(image.nextRecordListId);
+  out.u32(0);  // unique id seed
+  out.u32(0);  // next record list id
   out.u16(quint16(n));
 
   // The entries, each with the offset its data will have.
@@ -136,8 +137,7 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
   const quint32 sortOffset = in.u32();
   img.type = in.u32();
   img.creator = in.u32();
-  img.uniqueIdSeed = in.u32();
-  img.nextRecordListId = in.u32();
+  in.skip(8);  // unique id seed and next record list id: not kept
   const int n = in.u16();
 
   if (img.created == 0) return refuse(error, QStringLiteral("the image has no creation date"));
@@ -179,22 +179,21 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
   }
   const qint64 firstData = n > 0 ? entries[0].offset : size;
 
-  // The blocks: each runs from its offset to the next one's.
+  // The blocks: each runs from its offset to the next one's. Only a record database's
+  // app info block goes to a handheld, so only its extent can make an image unusable;
+  // the others are kept when they are well placed and passed over otherwise.
   const auto block = [&in](qint64 from, qint64 to) {
     in.seek(from);
     return in.bytes(to - from);
   };
   if (appOffset != 0) {
     const qint64 end = sortOffset != 0 ? sortOffset : firstData;
-    if (end < appOffset)
+    if (end >= appOffset)
+      img.appInfo = block(appOffset, end);
+    else if (!resource)
       return refuse(error, QStringLiteral("the image's app info block ends before it starts"));
-    img.appInfo = block(appOffset, end);
   }
-  if (sortOffset != 0) {
-    if (firstData < sortOffset)
-      return refuse(error, QStringLiteral("the image's sort info block ends before it starts"));
-    img.sortInfo = block(sortOffset, firstData);
-  }
+  if (sortOffset != 0 && firstData >= sortOffset) img.sortInfo = block(sortOffset, firstData);
 
   for (int i = 0; i < n; ++i) {
     const Entry& e = entries[size_t(i)];
@@ -223,6 +222,10 @@ quint32 decode(const QByteArray& bytes, Image* image, QString* error) {
 quint32 readImageFile(const QString& path, Image* image, QString* error) {
   QByteArray bytes;
   QString why;
+  if (QFileInfo(path).size() > kMaxImageFileSize) {
+    if (error) *error = QStringLiteral("%1: larger than an image can be").arg(path);
+    return kInvalidImage;
+  }
   if (!platform::readWholeFile(path, &bytes, &why)) {
     if (error) *error = why;
     return kInvalidImage;
@@ -240,6 +243,32 @@ bool writeImageFile(const QString& path, const Image& image, QString* error) {
     return false;
   }
   return platform::writeFileAtomically(path, bytes, error);
+}
+
+bool readHeader(const QString& path, Header* header, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return false;
+  }
+  const QByteArray bytes = file.read(kHeadSize);
+  if (bytes.size() < kHeadSize) {
+    if (error) *error = QStringLiteral("%1: shorter than the head of an image").arg(path);
+    return false;
+  }
+  ByteReader in(bytes, ByteOrder::BigEndian);
+  const char* name = in.view(kNameSize);
+  Header h;
+  h.name = QByteArray(name, qstrnlen(name, kMaxNameLength));
+  h.attributes = in.u16();
+  in.skip(2);  // version
+  h.created = in.u32();
+  h.modified = in.u32();
+  in.skip(16);  // last backup, modification number, block offsets
+  h.type = in.u32();
+  h.creator = in.u32();
+  *header = h;
+  return true;
 }
 
 QString imageFileName(const QByteArray& dbName, quint16 attributes) {

@@ -256,6 +256,98 @@ TEST(HdbImage, DamagedImagesAreRefused) {
   }
 }
 
+// Only what goes to a handheld can make an image unusable: a sort info block, or a
+// resource database's app info block, placed where no block can be is passed over.
+TEST(HdbImage, BlocksThatAreNeverSentAreNotHeldAgainstAnImage) {
+  const QByteArray good = encoded(withBlocks());
+  const quint32 firstData = quint32(good.size() - 1);  // the one record is "x"
+  QByteArray sortPastData = good;
+  put32(sortPastData, 56, firstData + 1);  // still inside the file
+  Image img;
+  QString error;
+  ASSERT_EQ(decode(sortPastData, &img, &error), 0u) << error.toStdString();
+  EXPECT_TRUE(img.sortInfo.isEmpty());
+  // The app info block of a record database runs to the sort info offset, as sent.
+  EXPECT_EQ(img.appInfo, sortPastData.mid(88, int(firstData + 1 - 88)));
+  EXPECT_EQ(img.records.size(), 1);
+
+  // A resource database whose app info offset runs backwards, before the sort info.
+  Image res = resources();
+  res.appInfo = "APP";
+  res.sortInfo = "SORT";
+  QByteArray backwards = encoded(res);
+  put32(backwards, 52, 103 + 4);  // past the sort info offset (103)
+  ASSERT_EQ(decode(backwards, &img, &error), 0u) << error.toStdString();
+  EXPECT_TRUE(img.appInfo.isEmpty());
+  EXPECT_EQ(img.sortInfo, QByteArray("SORT"));
+  ASSERT_EQ(img.resources.size(), 2);
+  EXPECT_EQ(img.resources[1].data, QByteArray("icon-bits"));
+
+  // Well placed, both blocks of a resource database are kept.
+  ASSERT_EQ(decode(encoded(res), &img), 0u);
+  EXPECT_EQ(img.appInfo, QByteArray("APP"));
+  EXPECT_EQ(img.sortInfo, QByteArray("SORT"));
+
+  // The same backwards app info in a record database would be sent: refused.
+  QByteArray recordBackwards = encoded(withBlocks());
+  put32(recordBackwards, 52, quint32(88 + withBlocks().appInfo.size() + 2));
+  EXPECT_EQ(decode(recordBackwards, &img, &error), kInvalidImage);
+  EXPECT_TRUE(error.contains("app info")) << error.toStdString();
+}
+
+// The unique id seed and the next record list id are written as 0, whatever an image
+// that was read held.
+TEST(HdbImage, SeedAndNextListIdAreWrittenAsZero) {
+  QByteArray bytes = fixture("two_records.HDB");
+  put32(bytes, 68, 0x01020304);
+  put32(bytes, 72, 0x05060708);
+  Image img;
+  ASSERT_EQ(decode(bytes, &img), 0u);
+  EXPECT_EQ(encoded(img), fixture("two_records.HDB"));
+}
+
+TEST(HdbImage, HeaderAlone) {
+  testsupport::TestEnvironment env;
+  const QString path = env.path("x.HDB");
+  QByteArray bytes = fixture("two_records.HDB");
+  bytes.replace(0, 32, QByteArray(32, 'N'));  // a name without terminator
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  Header h;
+  QString error;
+  ASSERT_TRUE(readHeader(path, &h, &error)) << error.toStdString();
+  EXPECT_EQ(h.name, QByteArray(31, 'N'));
+  EXPECT_EQ(h.attributes, 0x0008);
+  EXPECT_EQ(h.created, 0x3A000000u);
+  EXPECT_EQ(h.modified, 0x3A000100u);
+  EXPECT_EQ(h.type, cc("DATA"));
+  EXPECT_EQ(h.creator, cc("exps"));
+
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes.left(79));
+  f.close();
+  EXPECT_FALSE(readHeader(path, &h, &error));
+  EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  EXPECT_FALSE(readHeader(env.path("missing.HDB"), &h, &error));
+}
+
+// A file larger than the format can describe is refused without being read.
+TEST(HdbImage, OversizedFileIsRefusedUnread) {
+  testsupport::TestEnvironment env;
+  const QString path = env.path("huge.HDB");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(fixture("two_records.HDB"));
+  if (!f.resize(kMaxImageFileSize + 1)) GTEST_SKIP() << "no sparse files here";
+  f.close();
+  Image img;
+  QString error;
+  EXPECT_EQ(readImageFile(path, &img, &error), kInvalidImage);
+  EXPECT_TRUE(error.contains("larger than")) << error.toStdString();
+}
+
 // A name may fill all 32 bytes without a NUL.
 TEST(HdbImage, FullLengthName) {
   QByteArray b = fixture("empty.HDB");

@@ -16,6 +16,10 @@
 // id 2, data offset 4), two zero bytes, the app info block, the sort info block, and the
 // entries' data in entry order. An entry's data runs to the next entry's offset, the
 // last one to the end of the file.
+//
+// Reading checks what the handheld is given and every bound that keeps the reader
+// inside the file: the sort info block and a resource database's app info block are
+// never sent to a handheld, so their placement is not held against an image.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,11 +34,18 @@ constexpr quint32 kNoMemory = 4108;
 constexpr quint32 kInvalidImage = 4114;
 
 constexpr int kHeaderSize = 78;
+// The header, the entry list and its two zero bytes take at least this much.
+constexpr int kHeadSize = 80;
 constexpr int kNameSize = 32;
+// The longest database name a handheld keeps.
+constexpr int kMaxNameLength = 31;
 constexpr int kRecordEntrySize = 8;
 constexpr int kResourceEntrySize = 10;
 // An entry's data must be smaller than this.
 constexpr qint64 kEntrySizeLimit = 0xFFF1;
+// The largest file the format can describe: every offset is a 32-bit number and the last
+// entry's data, running to the end, is smaller than kEntrySizeLimit.
+constexpr qint64 kMaxImageFileSize = 0xFFFFFFFFLL + kEntrySizeLimit - 1;
 constexpr quint16 kResourceAttribute = 0x0001;
 constexpr quint8 kArchivedAttribute = 0x08;
 constexpr quint8 kDeletedAttribute = 0x80;
@@ -64,10 +75,11 @@ struct HDBIMAGE_EXPORT Image {
   quint32 modificationNumber = 0;
   quint32 type = 0;
   quint32 creator = 0;
-  quint32 uniqueIdSeed = 0;
-  quint32 nextRecordListId = 0;
-  QByteArray appInfo;   // empty = none
-  QByteArray sortInfo;  // empty = none
+  // The unique id seed and next record list id are not kept: every image is written
+  // with 0 in both.
+  QByteArray appInfo;  // empty = none
+  // Empty = none, or a block placed where no block can be (a reader sends it nowhere).
+  QByteArray sortInfo;
   // A resource database (attribute 0x0001) uses resources, any other records.
   QList<RecordEntry> records;
   QList<ResourceEntry> resources;
@@ -88,13 +100,27 @@ HDBIMAGE_EXPORT bool encode(const Image& image, QByteArray* bytes, QString* erro
 
 // Reads an image. Returns 0, or kInvalidImage with the reason in error when the image
 // is damaged: too short for its header or entry list, creation date or creator 0, a
-// name of no characters, a block or entry offset outside the file, an entry whose next
-// offset lies before its own, or an entry of 65521 bytes or more. Nothing is read
-// outside the bytes given.
+// name of no characters, a block or entry offset outside the file, a record database's
+// app info block that ends before it starts, an entry whose next offset lies before its
+// own, or an entry of 65521 bytes or more. Nothing is read outside the bytes given.
 HDBIMAGE_EXPORT quint32 decode(const QByteArray& bytes, Image* image, QString* error = nullptr);
 
-// The same for a file; errors name the file.
+// The same for a file; errors name the file. A file larger than kMaxImageFileSize is
+// refused unread.
 HDBIMAGE_EXPORT quint32 readImageFile(const QString& path, Image* image, QString* error = nullptr);
+
+// What the first 80 bytes of an image say, for a look at a file without reading it all.
+struct HDBIMAGE_EXPORT Header {
+  QByteArray name;  // at most kMaxNameLength bytes, never past the name field
+  quint16 attributes = 0;
+  quint32 created = 0;
+  quint32 modified = 0;
+  quint32 type = 0;
+  quint32 creator = 0;
+};
+// False, with the reason naming the file, when it cannot be opened or is shorter than
+// 80 bytes. Nothing else is checked.
+HDBIMAGE_EXPORT bool readHeader(const QString& path, Header* header, QString* error = nullptr);
 // Encodes and writes the file atomically. False with an error naming the file.
 HDBIMAGE_EXPORT bool writeImageFile(const QString& path, const Image& image, QString* error = nullptr);
 
