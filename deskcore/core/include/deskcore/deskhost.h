@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
 #include "platform/messages.h"
 
 class CDesktopOptions;
@@ -22,7 +23,7 @@ struct PAGESETUPDLG;
 
 namespace deskcore {
 
-class DeskHost {
+class DESKCORE_CORE_EXPORT DeskHost {
  public:
   DeskHost() = default;
   virtual ~DeskHost();
@@ -51,15 +52,15 @@ class DeskHost {
 };
 
 // The installed host, or else the one that asks the main window by message; never null.
-DeskHost& deskHost();
+DESKCORE_CORE_EXPORT DeskHost& deskHost();
 // Installs a host (null: back to asking the main window by message); gives the one it
 // replaces, null when that was the message host. The caller keeps ownership.
-DeskHost* setDeskHost(DeskHost* host);
+DESKCORE_CORE_EXPORT DeskHost* setDeskHost(DeskHost* host);
 
 // For the main window of the desktop program: answers a WM_DESK_* message that a
 // plug-in sent, from the program's own host. False (result untouched) for a number it
 // does not know, and when `host` is the message host (which would only ask back).
-bool answerDeskMessage(DeskHost& host, uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam,
-                       platform::LRESULT* result);
+DESKCORE_CORE_EXPORT bool answerDeskMessage(DeskHost& host, uint32_t msg, platform::WPARAM wParam,
+                                            platform::LPARAM lParam, platform::LRESULT* result);
 
 }  // namespace deskcore

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
 #include "deskcore/rect.h"
 #include "platform/document.h"
 
@@ -37,7 +38,7 @@ inline constexpr uint32_t WM_COMMANDHELP = 0x0365;
 inline constexpr uint32_t WM_HELPHITTEST = 0x0366;
 
 // The shell's page-setup record as 0xBEC3 lends it: what every print job starts from.
-struct PAGESETUPDLG {
+struct DESKCORE_CORE_EXPORT PAGESETUPDLG {
   // Thousandths of an inch (left, top, right, bottom).
   CRect rtMargin{250, 250, 250, 250};
   // The printer chosen in Page Setup; empty for the system's default printer.
@@ -50,7 +51,7 @@ struct PAGESETUPDLG {
 
 // What 0xBEC9 points to: the user about to be deleted or renamed and all of the user's
 // stored password bytes (the scrambled form, which may hold zero bytes).
-struct DeskPasswordRequest {
+struct DESKCORE_CORE_EXPORT DeskPasswordRequest {
   QString name;
   QByteArray storedPassword;
 };
@@ -62,30 +63,30 @@ class CDesktopOptions;
 // numbered messages; without a main window, or one that does not answer, each gives its
 // "nothing" value.
 // The application's options object, or null (0xBECA).
-CDesktopOptions* DeskGetOptions();
+DESKCORE_CORE_EXPORT CDesktopOptions* DeskGetOptions();
 // The current user's name, empty when none (0xBEC2, wParam 0).
-QString DeskGetCurrentUserName();
+DESKCORE_CORE_EXPORT QString DeskGetCurrentUserName();
 // The current user's id, 0 when none (0xBEC2, wParam 1).
-int DeskGetCurrentUserId();
+DESKCORE_CORE_EXPORT int DeskGetCurrentUserId();
 // Non-zero while archive mode is on (0xBEC0, wParam 1).
-int DeskIsArchiveMode();
+DESKCORE_CORE_EXPORT int DeskIsArchiveMode();
 // Enters archive mode showing that archive, or only changes the title when it is
 // already on; a null path does not leave it (0xBEC0, wParam 0).
-void DeskSetArchiveMode(const QString* archivePath);
+DESKCORE_CORE_EXPORT void DeskSetArchiveMode(const QString* archivePath);
 // The shell's page-setup record, or null until Page Setup was used (0xBEC3).
-const PAGESETUPDLG* DeskGetPageSetup();
+DESKCORE_CORE_EXPORT const PAGESETUPDLG* DeskGetPageSetup();
 // A dialog came into being (opened non-zero) or went; the notify value 1 makes it hold
 // off a Vexlink operation, 0 only counts it (0xBEC7).
-void DeskReportDialog(int opened, int notifyValue);
+DESKCORE_CORE_EXPORT void DeskReportDialog(int opened, int notifyValue);
 // Asks for the password of a user about to be deleted or renamed (0xBEC9): IDOK (1) when
 // it was given correctly. Any other answer, and no program to ask, refuse the change.
-int DeskCheckPassword(const QString& userName, const QByteArray& storedPassword);
+DESKCORE_CORE_EXPORT int DeskCheckPassword(const QString& userName, const QByteArray& storedPassword);
 
 // Update hints that carry a veto: the sender puts 0 in, a view that must not be left
 // (104, before a switch of module or user) or must not print now (101) sets it.
 inline constexpr int kHintStoreState = 101;
 inline constexpr int kHintLeaving = 104;
-class CVetoHint : public platform::HintObject {
+class DESKCORE_CORE_EXPORT CVetoHint : public platform::HintObject {
  public:
   int m_nVeto = 0;
 };

@@ -6,10 +6,11 @@
 // not its window: a dialog built and never shown is counted until it is destroyed.
 #include <cstdint>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/dialog.h"
 #include "platform/messagebox.h"
 
-class CBaseDialog : public platform::Dialog {
+class DESKCORE_UI_EXPORT CBaseDialog : public platform::Dialog {
  public:
   CBaseDialog(uint32_t templateId, QWidget* parent, int notifyFlag, int notifyValue);
   ~CBaseDialog() override;
@@ -36,7 +37,7 @@ class CBaseDialog : public platform::Dialog {
 
 // The help of a dialog or command by its help context (0x20000 + template id, ...): the
 // suite has no help files, so this says so.
-void ShowHelpContext(unsigned context);
+DESKCORE_UI_EXPORT void ShowHelpContext(unsigned context);
 
 // The Help button's id.
 inline constexpr int IDHELP = 9;

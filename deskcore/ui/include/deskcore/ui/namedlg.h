@@ -5,12 +5,13 @@
 // typed, leading blanks and all.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/basedialog.h"
 
 class COrvoEdit;
 class QLabel;
 
-class CNameEntryDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CNameEntryDlg : public CBaseDialog {
  public:
   static constexpr int kEditId = 142;
 
@@ -44,4 +45,4 @@ class CNameEntryDlg : public CBaseDialog {
 };
 
 // True when the text holds nothing but white space.
-bool IsBlankName(const QString& text);
+DESKCORE_UI_EXPORT bool IsBlankName(const QString& text);

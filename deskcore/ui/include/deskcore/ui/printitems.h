@@ -11,6 +11,7 @@
 // that an A already empty on entry is left alone. With measureOnly set nothing is drawn.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/intltime.h"
 #include "deskcore/rect.h"
 
@@ -25,7 +26,7 @@ enum eLabelOption : int { NO_LABEL = 0, SHOW_LABEL = 1 };
 enum eBoldLabelOption : int { PLAIN_LABEL = 0, BOLD_LABEL = 1 };
 enum eSpillOverPages : int { NO_SPILL = 0, SPILL_OVER_PAGES = 1 };
 
-class CPrintItem {
+class DESKCORE_UI_EXPORT CPrintItem {
  public:
   CPrintItem() = default;
   virtual ~CPrintItem();
@@ -43,7 +44,7 @@ class CPrintItem {
 };
 
 // Base of a module's record item.
-class CRecordPrintItem : public CPrintItem {
+class DESKCORE_UI_EXPORT CRecordPrintItem : public CPrintItem {
  public:
   CRecordPrintItem(QFont* font1, QFont* font2, QFont* font3);
 
@@ -63,7 +64,7 @@ class CRecordPrintItem : public CPrintItem {
   int m_bTopItem = 0;
 };
 
-class CPageHeader : public CPrintItem {
+class DESKCORE_UI_EXPORT CPageHeader : public CPrintItem {
  public:
   CPageHeader(QFont* leftFont, QFont* rightFont);
 
@@ -96,7 +97,7 @@ class CPageHeader : public CPrintItem {
   QString m_strRangeEndBrief;
 };
 
-class CPageFooter : public CPrintItem {
+class DESKCORE_UI_EXPORT CPageFooter : public CPrintItem {
  public:
   CPageFooter(QFont* font, const CIntlTime& printTime, int page, const QString& title = QString());
 
@@ -114,7 +115,7 @@ class CPageFooter : public CPrintItem {
 
 // A grey band one line high with a heading centred in it (the full text, else the brief
 // one, else the brief one cut with "...").
-class CGroupHeader : public CPrintItem {
+class DESKCORE_UI_EXPORT CGroupHeader : public CPrintItem {
  public:
   explicit CGroupHeader(QFont* font);
 
@@ -131,7 +132,7 @@ class CGroupHeader : public CPrintItem {
 // The header line of a record: half a line of space (when there is room), then an
 // optional label in its column and the data word-wrapped beside it. It fits whole or not
 // at all (2: nothing is drawn, the record starts the next column or page).
-class CRecHeaderPrintItem : public CPrintItem {
+class DESKCORE_UI_EXPORT CRecHeaderPrintItem : public CPrintItem {
  public:
   CRecHeaderPrintItem(QFont* dataFont, QFont* labelFont, eLabelOption label);
 
@@ -158,7 +159,7 @@ class CRecHeaderPrintItem : public CPrintItem {
 // that does not fit prints the whole lines that do, keeps the rest and answers 1; the
 // next Print goes on with the rest, at the top of the next column or page, without the
 // label. A field that cannot draw a single character answers 2.
-class CRecFieldPrintItem : public CPrintItem {
+class DESKCORE_UI_EXPORT CRecFieldPrintItem : public CPrintItem {
  public:
   CRecFieldPrintItem(QFont* dataFont, QFont* boldLabelFont, eLabelOption label, eBoldLabelOption boldLabel,
                      eSpillOverPages spill);
@@ -186,4 +187,5 @@ class CRecFieldPrintItem : public CPrintItem {
 
 // Fits a text into a width: the full text, else the brief one, else the brief one cut
 // with "..." for as long as it keeps 5 characters or more.
-QString FitPrintText(const QString& full, const QString& brief, const QFontMetrics& metrics, int width);
+DESKCORE_UI_EXPORT QString FitPrintText(const QString& full, const QString& brief,
+                                        const QFontMetrics& metrics, int width);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_ui_export.h"
+
 namespace deskcore::ui {
 
 enum StringId : uint32_t {
@@ -133,6 +135,6 @@ enum StringId : uint32_t {
 
 // The text of an id: deskcore's language library first, then this table, then the
 // program's other modules.
-QString LoadUiString(uint32_t id);
+DESKCORE_UI_EXPORT QString LoadUiString(uint32_t id);
 
 }  // namespace deskcore::ui

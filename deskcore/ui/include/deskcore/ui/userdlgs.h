@@ -9,6 +9,7 @@
 // (DeskCheckPassword) and goes ahead only when it was given.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/namedlg.h"
 
 class CSortListBox;
@@ -17,7 +18,7 @@ class CUserMgr;
 class QLabel;
 class QPushButton;
 
-class CCondsettingsDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CCondsettingsDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 103;
   static constexpr uint32_t kProfilesHelpId = 120;
@@ -81,7 +82,7 @@ class CCondsettingsDlg : public CBaseDialog {
 };
 
 // The new user or profile name (template 101 unless another is given; 20 characters).
-class CUserEditDlg : public CNameEntryDlg {
+class DESKCORE_UI_EXPORT CUserEditDlg : public CNameEntryDlg {
  public:
   static constexpr uint32_t kTemplateId = 101;
   static constexpr uint32_t kProfileTemplateId = 121;
@@ -95,7 +96,7 @@ class CUserEditDlg : public CNameEntryDlg {
 };
 
 // The new name of a user or profile (template 104; 20 characters).
-class CUserRenameDlg : public CNameEntryDlg {
+class DESKCORE_UI_EXPORT CUserRenameDlg : public CNameEntryDlg {
  public:
   static constexpr uint32_t kTemplateId = 104;
   static constexpr uint32_t kProfileHelpId = 125;
