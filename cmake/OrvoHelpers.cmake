@@ -21,8 +21,73 @@ function(orvo_target_defaults target)
   endif()
 endfunction()
 
+# orvo_check_headers(<target> [INCLUDE_DIR <dir>] [HEADERS <files...>])
+# Compiles each public header of <target> in a translation unit of its own, included
+# twice, with what <target> gives its users: a header that needs an include it does not
+# make, or has no include guard, breaks the build. The headers are the given ones, or
+# every .h under INCLUDE_DIR (default include/ next to the calling CMakeLists.txt). Part
+# of the normal build (ORVO_CHECK_HEADERS); the target check-headers builds only these.
+# orvo_verify_header_checks() at the end of the configuration makes sure that no public
+# header of the tree is left out.
+function(orvo_check_headers target)
+  cmake_parse_arguments(H "" "INCLUDE_DIR" "HEADERS" ${ARGN})
+  if(NOT ORVO_CHECK_HEADERS)
+    return()
+  endif()
+  if(NOT H_INCLUDE_DIR)
+    set(H_INCLUDE_DIR include)
+  endif()
+  get_filename_component(root ${H_INCLUDE_DIR} ABSOLUTE)
+  if(NOT H_HEADERS)
+    file(GLOB_RECURSE H_HEADERS CONFIGURE_DEPENDS ${root}/*.h)
+  endif()
+  set(sources "")
+  foreach(header IN LISTS H_HEADERS)
+    get_filename_component(header ${header} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY ORVO_CHECKED_HEADERS ${header})
+    file(RELATIVE_PATH name ${root} ${header})
+    string(MAKE_C_IDENTIFIER ${name} id)
+    set(tu ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${id}.cpp)
+    file(CONFIGURE OUTPUT ${tu} CONTENT "#include \"${name}\"\n#include \"${name}\"\n")
+    list(APPEND sources ${tu})
+  endforeach()
+  set(check ${target}_header_check)
+  add_library(${check} OBJECT ${sources})
+  set_target_properties(${check} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${check} PRIVATE ${target})
+  orvo_target_defaults(${check})
+  if(NOT TARGET check-headers)
+    add_custom_target(check-headers)
+  endif()
+  add_dependencies(check-headers ${check})
+endfunction()
+
+# orvo_verify_header_checks(<folders...>)
+# Stops the configuration when a header in an include/ folder below the given folders is
+# not compiled on its own by some orvo_check_headers (or orvo_add_shared_library) call.
+function(orvo_verify_header_checks)
+  if(NOT ORVO_CHECK_HEADERS)
+    return()
+  endif()
+  get_property(checked GLOBAL PROPERTY ORVO_CHECKED_HEADERS)
+  set(missing "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(header IN LISTS headers)
+      if(header MATCHES "/include/" AND NOT header IN_LIST checked)
+        list(APPEND missing ${header})
+      endif()
+    endforeach()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " text)
+    message(FATAL_ERROR "Public headers that no orvo_check_headers call compiles on their own "
+                        "(see cmake/OrvoHelpers.cmake):\n  ${text}")
+  endif()
+endfunction()
+
 # orvo_add_shared_library(NAME <target> HEADER_DIR <dir> SOURCES <files...>
-#                         [LIBS <PUBLIC|PRIVATE libs...>])
+#                         [LIBS <PUBLIC|PRIVATE libs...>] [HEADERS <public headers...>])
 # A shared library that plug-ins and programs link, built the one way:
 # - its code is compiled once, as the object set <target>_objects, with hidden symbols;
 #   the shared library is made of those objects and exports only what its public
@@ -34,9 +99,11 @@ endfunction()
 # - Orvo::<name> is the shared library, Orvo::<name>_objects the object set for a test
 #   that reaches internals (such a test must not also load the shared library, or the
 #   process would hold two copies of the library's state).
-# The public headers are in include/ next to the CMakeLists.txt.
+# - each public header is compiled on its own (orvo_check_headers).
+# The public headers are in include/ next to the CMakeLists.txt; HEADERS names them when
+# the folder holds the headers of more than one library.
 function(orvo_add_shared_library)
-  cmake_parse_arguments(L "" "NAME;HEADER_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;HEADER_DIR" "SOURCES;LIBS;HEADERS" ${ARGN})
   string(REGEX REPLACE "^orvo_" "" name ${L_NAME})
   string(TOUPPER ${name} base)
   set(objects ${L_NAME}_objects)
@@ -58,6 +125,7 @@ function(orvo_add_shared_library)
   endforeach()
   generate_export_header(${L_NAME} BASE_NAME ${base}
     EXPORT_FILE_NAME ${exportdir}/${L_HEADER_DIR}/${name}_export.h)
+  orvo_check_headers(${L_NAME} HEADERS ${L_HEADERS})
 endfunction()
 
 # orvo_check_subdirs(<folders...>)

@@ -15,7 +15,7 @@ if [ "${ORVO_FUZZ:-1}" = 1 ] && command -v clang++ >/dev/null; then
   if [ ! -f "$fuzzbuild/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$here" -B "$fuzzbuild" -G Ninja -DORVO_FUZZ=ON -DORVO_BENCHMARKS=OFF
   fi
-  if cmake --build "$fuzzbuild" --target help | grep -q '^fuzz-all'; then
+  if cmake --build "$fuzzbuild" --target help | grep '^fuzz-all' >/dev/null; then
     cmake --build "$fuzzbuild" --target fuzz-all -j "${ORVO_JOBS:-$(nproc)}"
     ctest --test-dir "$fuzzbuild" -L fuzz --output-on-failure -j "${ORVO_JOBS:-$(nproc)}"
   fi

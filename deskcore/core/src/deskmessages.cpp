@@ -1,6 +1,7 @@
 #include "deskcore/deskmessages.h"
 
 #include "deskcore/deskhost.h"
+#include "platform/messagebox.h"
 #include "platform/messages.h"
 
 namespace deskcore {
@@ -43,6 +44,12 @@ class MessageHost final : public DeskHost {
     platform::SendMessage(platform::mainWindowTarget(), WM_DESK_DIALOGCOUNT, opened ? 1 : 0,
                           static_cast<platform::LPARAM>(blocking));
   }
+  int checkPassword(const QString& userName, const QByteArray& storedPassword) override {
+    // Without a main window the answer is 0: refused.
+    const DeskPasswordRequest request{userName, storedPassword};
+    return static_cast<int>(platform::SendMessage(platform::mainWindowTarget(), WM_DESK_CHECKPASSWORD,
+                                                  reinterpret_cast<platform::WPARAM>(&request), 0));
+  }
 
  private:
   static void ask(uint32_t msg, platform::WPARAM wParam, const void* out) {
@@ -67,6 +74,8 @@ void put(platform::LPARAM lParam, T value) {
 DeskHost::~DeskHost() {
   if (g_host == this) g_host = nullptr;
 }
+
+int DeskHost::checkPassword(const QString&, const QByteArray&) { return platform::IDCANCEL; }
 
 DeskHost& deskHost() { return g_host ? *g_host : messageHost(); }
 
@@ -101,6 +110,12 @@ bool answerDeskMessage(DeskHost& host, uint32_t msg, platform::WPARAM wParam, pl
     case WM_DESK_DIALOGCOUNT:
       host.dialogCountChanged(wParam != 0, static_cast<int>(lParam));
       break;
+    case WM_DESK_CHECKPASSWORD: {
+      const auto* request = reinterpret_cast<const DeskPasswordRequest*>(wParam);
+      const int answer = request ? host.checkPassword(request->name, request->storedPassword) : 0;
+      if (result) *result = answer;
+      return true;
+    }
     default:
       return false;
   }
@@ -126,4 +141,8 @@ const PAGESETUPDLG* DeskGetPageSetup() { return deskcore::deskHost().pageSetup()
 
 void DeskReportDialog(int opened, int notifyValue) {
   deskcore::deskHost().dialogCountChanged(opened != 0, notifyValue);
+}
+
+int DeskCheckPassword(const QString& userName, const QByteArray& storedPassword) {
+  return deskcore::deskHost().checkPassword(userName, storedPassword);
 }

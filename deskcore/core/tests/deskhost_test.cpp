@@ -22,15 +22,21 @@ class FakeHost : public deskcore::DeskHost {
     if (!path.isNull()) archive = path;
   }
   void dialogCountChanged(bool opened, int blocking) override { dialogs.push_back({opened, blocking}); }
+  int checkPassword(const QString& user, const QByteArray& stored) override {
+    passwordAsked.push_back({user, stored});
+    return passwordAnswer;
+  }
 
   QString name = QStringLiteral("Ann Lee");
   int id = 4711;
   CDesktopOptions options;
-  PAGESETUPDLG setup{CRect(100, 200, 300, 400)};
+  PAGESETUPDLG setup{CRect(100, 200, 300, 400), QString(), -1, 0};
   bool setupUsed = true;
   QString archive;
   int archiveCalls = 0;
   std::vector<std::pair<bool, int>> dialogs;
+  int passwordAnswer = 1;
+  std::vector<std::pair<QString, QByteArray>> passwordAsked;
 };
 
 // Installs a host for one test.
@@ -80,6 +86,15 @@ void expectAnswersOf(FakeHost& host) {
   DeskReportDialog(1, 1);
   DeskReportDialog(0, 1);
   EXPECT_EQ(host.dialogs, (std::vector<std::pair<bool, int>>{{true, 1}, {false, 1}}));
+  // The stored password travels whole, zero bytes included.
+  const QByteArray stored("\x01\x00\x7f\x00", 4);
+  EXPECT_EQ(DeskCheckPassword("Ann Lee", stored), 1);
+  host.passwordAnswer = 2;
+  EXPECT_EQ(DeskCheckPassword("Bo", QByteArray()), 2);
+  ASSERT_EQ(host.passwordAsked.size(), 2u);
+  EXPECT_EQ(host.passwordAsked[0].first, "Ann Lee");
+  EXPECT_EQ(host.passwordAsked[0].second, stored);
+  EXPECT_EQ(host.passwordAsked[1].first, "Bo");
   host.setupUsed = false;
   EXPECT_EQ(DeskGetPageSetup(), nullptr);
   host.id = 0;
@@ -109,6 +124,20 @@ TEST(DeskHost, WithoutAHostTheNumberedMessagesCarryTheSameAnswers) {
   platform::LRESULT untouched = 7;
   EXPECT_FALSE(deskcore::answerDeskMessage(host, WM_DESK_SYNCNOTIFY, 0, 0, &untouched));
   EXPECT_EQ(untouched, 7);
+}
+
+TEST(DeskHost, WithoutAProgramToAskAPasswordIsRefused) {
+  platform::setMainWindowTarget(nullptr);
+  EXPECT_EQ(DeskCheckPassword("Ann Lee", QByteArray(32, '\x05')), 0);
+  // A host that does not ask refuses too.
+  class SilentHost : public FakeHost {
+   public:
+    int checkPassword(const QString& user, const QByteArray& stored) override {
+      return deskcore::DeskHost::checkPassword(user, stored);
+    }
+  } silent;
+  HostScope installed(&silent);
+  EXPECT_EQ(DeskCheckPassword("Ann Lee", QByteArray(32, '\x05')), 2);
 }
 
 TEST(DeskHost, TheMessageHostNeverAnswersItself) {

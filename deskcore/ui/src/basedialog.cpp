@@ -1,5 +1,7 @@
 #include "deskcore/ui/basedialog.h"
 
+#include <QKeyEvent>
+
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 #include "deskcore/ui/uistrings.h"
@@ -24,7 +26,17 @@ void CBaseDialog::OnInitDialog() {
   platform::Dialog::OnInitDialog();
 }
 
-void CBaseDialog::OnHelp() { ShowHelpContext(0x20000 + templateId()); }
+unsigned CBaseDialog::HelpContext() const { return 0x20000 + templateId(); }
+
+void CBaseDialog::OnHelp() { ShowHelpContext(HelpContext()); }
+
+void CBaseDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    OnHelp();
+    return;
+  }
+  platform::Dialog::keyPressEvent(event);
+}
 
 void CBaseDialog::OnButton(int id) {
   if (id == IDHELP) OnHelp();

@@ -1,8 +1,12 @@
 // The component view's printing: print preparation, the page loop and the filling of
 // columns with record items.
 #include <QDateTime>
+#include <QDir>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "deskcore/componentdoc.h"
 #include "deskcore/deskmessages.h"
@@ -30,6 +34,27 @@ QFont makePrintFont(QPainter* dc, int points, bool bold) {
   font.setPixelSize(std::max(1, mulDiv(points, dc->device()->logicalDpiY(), 72)));
   font.setWeight(bold ? QFont::Bold : QFont::Normal);
   return font;
+}
+
+// The printer, paper and orientation that the shell's Page Setup chose.
+void applyPageSetup(const PAGESETUPDLG& setup, QPrinter& printer) {
+  if (!setup.printerName.isEmpty() && !QPrinterInfo::printerInfo(setup.printerName).isNull())
+    printer.setPrinterName(setup.printerName);
+  if (setup.paperSize >= 0 && setup.paperSize < QPageSize::LastPageSize)
+    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(setup.paperSize)));
+  if (setup.orientation == 1) printer.setPageOrientation(QPageLayout::Portrait);
+  if (setup.orientation == 2) printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+// The document's title as a PDF in the user's documents folder.
+QString defaultPdfPath(CComponentView* view) {
+  QString title = view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
+  for (QChar& c : title)
+    if (c == u'/' || c == u'\\' || c.isNull()) c = u'_';
+  if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String(".."))
+    title = QStringLiteral("print");
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return (folder.isEmpty() ? QDir::homePath() : folder) + u'/' + title + QStringLiteral(".pdf");
 }
 
 }  // namespace
@@ -81,7 +106,16 @@ bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
 
   CustomizePrintDlg(info);
 
-  if (const PAGESETUPDLG* setup = DeskGetPageSetup()) m_rcMargins = setup->rtMargin;
+  if (const PAGESETUPDLG* setup = DeskGetPageSetup()) {
+    m_rcMargins = setup->rtMargin;
+    if (info.printer) applyPageSetup(*setup, *info.printer);
+  }
+  // Without an installed printer the job goes to a PDF file (the print dialog offers
+  // it, with this name to start from).
+  if (info.printer && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    info.printer->setOutputFormat(QPrinter::PdfFormat);
+    if (info.printer->outputFileName().isEmpty()) info.printer->setOutputFileName(defaultPdfPath(this));
+  }
 
   for (;;) {
     if (!DoPreparePrinting(info)) return false;

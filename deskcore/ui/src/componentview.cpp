@@ -50,6 +50,8 @@ void copyItem(const MainMenu& m, int position, const QAction* item) {
 CComponentView::CComponentView(uint32_t templateId, QWidget* parent)
     : platform::View(parent), m_nTemplateId(templateId) {
   SetGotoItem(-1, static_cast<const char*>(nullptr));
+  onCommand(platform::ID_FILE_PRINT, [this] { OnFilePrint(); });
+  onCommand(platform::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 CComponentView::~CComponentView() = default;

@@ -6,36 +6,17 @@
 
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
+#include "printdraw.h"
 
 namespace {
 
 constexpr int kPageString = 448;  // "Page "
-
-QFontMetrics metricsOf(QPainter* dc, const QFont& font) { return QFontMetrics(font, dc->device()); }
-
-// Line height of a band: the character height and a quarter of it.
-int bandHeight(const QFontMetrics& fm) { return fm.height() + fm.height() / 4; }
-
-// The space above the characters that the font's height holds (internal plus external
-// leading).
-int leadingOf(const QFontMetrics& fm, const QFont& font) {
-  const int em = font.pixelSize() > 0 ? font.pixelSize() : fm.ascent();
-  return std::max(0, fm.height() - em) + std::max(0, fm.leading());
-}
-
 constexpr int kSingleLine = Qt::TextSingleLine | Qt::TextExpandTabs;
 
-// Draws the grey band with its 2-unit black frame.
-void drawBand(QPainter* dc, const CRect& band) {
-  dc->save();
-  QPen pen(Qt::black);
-  pen.setWidth(2);
-  pen.setJoinStyle(Qt::MiterJoin);
-  dc->setPen(pen);
-  dc->setBrush(QColor(192, 192, 192));
-  dc->drawRect(QRect(band.left + 1, band.top + 1, band.Width() - 2, band.Height() - 2));
-  dc->restore();
-}
+using printdraw::bandHeight;
+using printdraw::drawBand;
+using printdraw::leadingOf;
+using printdraw::metricsOf;
 
 }  // namespace
 

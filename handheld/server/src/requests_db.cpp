@@ -14,8 +14,6 @@ constexpr uint8_t kCloseUpdateBackupDate = 0x80;
 constexpr quint32 kTooManyFiles = 0x10004403;
 constexpr quint32 kNoFilesOpen = 0x400D;
 
-Answer ok(const wire::PayloadWriter& w = {}) { return Answer{0, w.data(), false, false}; }
-
 }  // namespace
 
 OpenDb* SyncServer::Impl::openDb(uint8_t handle) {
@@ -124,9 +122,7 @@ Answer SyncServer::Impl::dbRequest(uint8_t type, wire::PayloadReader& r, bool* k
       if (!r.ok()) return Answer::error(code::kBadArgument);
       OpenDb* o = openDb(handle);
       if (!o) return Answer::error(kNoFilesOpen);
-      wire::DbInfoMsg m = dbInfoMessage(*o->db);
-      m.recordCount = static_cast<uint32_t>(o->db->entryCount());
-      wire::put(w, m);
+      putDbInfo(w, *o->db, static_cast<quint32>(o->db->entryCount()));
       return ok(w);
     }
     case wire::cmd::kReadAppBlock:

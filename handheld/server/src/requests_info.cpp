@@ -12,29 +12,7 @@ namespace {
 
 constexpr quint32 kFinsCreator = 0x66696E73;  // 'fins'
 
-wire::DbInfoMsg infoMsg(const Database& db) {
-  const DatabaseInfo& i = db.info();
-  wire::DbInfoMsg m;
-  m.card = static_cast<uint8_t>(i.card);
-  m.rom = i.inRom;
-  m.attributes = i.attributes;
-  m.type = i.type;
-  m.creator = i.creator;
-  m.version = i.version;
-  m.modificationNumber = i.modificationNumber;
-  m.created = i.created;
-  m.modified = i.modified;
-  m.lastBackup = i.lastBackup;
-  m.miscFlags = i.miscFlags;
-  m.name = i.name;
-  return m;
-}
-
-Answer ok(const wire::PayloadWriter& w = {}) { return Answer{0, w.data(), false, false}; }
-
 }  // namespace
-
-wire::DbInfoMsg dbInfoMessage(const Database& db) { return infoMsg(db); }
 
 Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool* known) {
   *known = true;
@@ -65,53 +43,26 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       r.u16();
       return ok();
     case wire::cmd::kReadUserBlock: {
-      const UserBlock u = device.user();
-      wire::UserBlockMsg m;
-      m.name = u.name;
+      UserBlock u = device.user();
       // Over the network the stored form stays here: the handshake proved it.
-      m.password = link->sealed() ? QByteArray(u.password.size(), '\0') : u.password;
-      m.lastSyncTime = u.lastSyncTime;
-      m.lastPcId = u.lastPcId;
-      m.userId = u.userId;
-      m.reserved = u.reserved;
-      wire::put(w, m);
+      if (link->sealed()) u.password.fill('\0');
+      wire::fields::write<wire::fields::UserBlock>(w, u);
       return ok(w);
     }
     case wire::cmd::kWriteUserBlock: {
-      wire::UserBlockMsg m;
-      if (!wire::get(r, &m)) return Answer::error(code::kBadArgument);
       UserBlock u;
-      u.name = m.name;
+      if (!wire::fields::read<wire::fields::UserBlock>(r, &u)) return Answer::error(code::kBadArgument);
       // What came over the network holds no stored form: the handheld keeps its own.
-      u.password = link->sealed() ? device.user().password : m.password;
-      u.lastSyncTime = m.lastSyncTime;
-      u.lastPcId = m.lastPcId;
-      u.userId = m.userId;
-      u.reserved = m.reserved;
+      if (link->sealed()) u.password = device.user().password;
       device.setUser(u);
       return ok();
     }
-    case wire::cmd::kReadProdCompInfo: {
-      const SystemInfo s = device.system();
-      wire::ProductInfoMsg m;
-      m.major = s.productMajor;
-      m.minor = s.productMinor;
-      m.name = s.productName;
-      wire::put(w, m);
+    case wire::cmd::kReadProdCompInfo:
+      wire::fields::write<wire::fields::ProductInfo>(w, device.system());
       return ok(w);
-    }
-    case wire::cmd::kReadSystemInfo: {
-      const SystemInfo s = device.system();
-      wire::SystemInfoMsg m;
-      m.romMajor = s.romMajor;
-      m.romMinor = s.romMinor;
-      m.osMajor = s.osMajor;
-      m.osMinor = s.osMinor;
-      m.locale = s.locale;
-      m.productName = s.productName;
-      wire::put(w, m);
+    case wire::cmd::kReadSystemInfo:
+      wire::fields::write<wire::fields::SystemInfo>(w, device.system());
       return ok(w);
-    }
     case wire::cmd::kGetOsVersion: {
       const SystemInfo s = device.system();
       w.u16(s.osMajor);
@@ -123,18 +74,7 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       if (!r.ok()) return Answer::error(code::kBadArgument);
       const CardInfo c = device.cardInfo(card);
       if (c.cardNumber < 0 || card >= device.cardCount()) return Answer::error(code::kNotFound);
-      wire::CardInfoMsg m;
-      m.card = card;
-      m.version = c.version;
-      m.created = c.created;
-      m.romSize = c.romSize;
-      m.ramSize = c.ramSize;
-      m.freeRam = c.freeRam;
-      m.name = c.name;
-      m.manufacturer = c.manufacturer;
-      m.romDbCount = c.romDbCount;
-      m.ramDbCount = c.ramDbCount;
-      wire::put(w, m);
+      wire::fields::write<wire::fields::CardInfo>(w, c);
       return ok(w);
     }
     case wire::cmd::kReadDbList: {
@@ -150,7 +90,7 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       const int n = qBound(0, total - start, int(max));
       w.u16(static_cast<uint16_t>(total));
       w.u16(static_cast<uint16_t>(n));
-      for (int i = 0; i < n; ++i) wire::put(w, infoMsg(*list[start + i]));
+      for (int i = 0; i < n; ++i) putDbInfo(w, *list[start + i]);
       return ok(w);
     }
     case wire::cmd::kFindDbByName: {
@@ -160,7 +100,7 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       Database* db = nullptr;
       for (int card = 0; card < device.cardCount() && !db; ++card) db = device.findDatabase(name, card);
       if (!db) return Answer::error(code::kNotFound);
-      wire::put(w, infoMsg(*db));
+      putDbInfo(w, *db);
       return ok(w);
     }
     case wire::cmd::kFindDbByTypeCreator: {
@@ -170,7 +110,7 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       if (!r.ok()) return Answer::error(code::kBadArgument);
       Database* db = device.findDatabase(dbType, creator);
       if (!db) return Answer::error(code::kNotFound);
-      wire::put(w, infoMsg(*db));
+      putDbInfo(w, *db);
       return ok(w);
     }
     case wire::cmd::kReadFeature: {
@@ -182,26 +122,12 @@ Answer SyncServer::Impl::infoRequest(uint8_t type, wire::PayloadReader& r, bool*
       w.u32(value);
       return ok(w);
     }
-    case wire::cmd::kReadNetSyncInfo: {
-      const NetworkSettings n = device.network();
-      wire::NetSyncMsg m;
-      m.changeMask = n.changeMask;
-      m.peerhop = n.peerhop ? 1 : 0;
-      m.primaryPcName = n.primaryPcName;
-      m.primaryPcAddress = n.primaryPcAddress;
-      m.subnetMask = n.subnetMask;
-      wire::put(w, m);
+    case wire::cmd::kReadNetSyncInfo:
+      wire::fields::write<wire::fields::NetSync>(w, device.network());
       return ok(w);
-    }
     case wire::cmd::kWriteNetSyncInfo: {
-      wire::NetSyncMsg m;
-      if (!wire::get(r, &m)) return Answer::error(code::kBadArgument);
       NetworkSettings n;
-      n.changeMask = m.changeMask;
-      n.peerhop = m.peerhop != 0;
-      n.primaryPcName = m.primaryPcName;
-      n.primaryPcAddress = m.primaryPcAddress;
-      n.subnetMask = m.subnetMask;
+      if (!wire::fields::read<wire::fields::NetSync>(r, &n)) return Answer::error(code::kBadArgument);
       device.setNetwork(n);
       return ok();
     }

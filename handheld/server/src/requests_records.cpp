@@ -11,8 +11,6 @@ constexpr quint32 kNoFilesOpen = 0x400D;
 constexpr quint32 kBufferTooSmall = 0x4012;
 constexpr quint32 kBadOperation = 0x400E;
 
-Answer ok(const wire::PayloadWriter& w = {}) { return Answer{0, w.data(), false, false}; }
-
 Answer oneRecord(const Record& rec, int index, uint32_t room) {
   if (static_cast<uint32_t>(rec.data.size()) > room) return Answer::error(kBufferTooSmall);
   wire::PayloadWriter w(rec.data.size() + 12);
@@ -48,7 +46,7 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
     if (res) data = &res->data;
     // Stop before a call that would not fit; that index is asked for again.
     if (count > 0 &&
-        (count >= maxCount || (data && static_cast<uint32_t>(entries.data().size() + data->size()) > budget)))
+        (count >= maxCount || (data && static_cast<uint32_t>(entries.size() + data->size()) > budget)))
       break;
     // This index is one call of the request, for the fault plan.
     const quint32 f = fault(name);
@@ -88,9 +86,9 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
   // A first index that answers a failure is answered as that failure.
   if (count == 0 && end != 0) return Answer::error(end);
   if (drop) dropAtNextRequest = true;
-  wire::PayloadWriter w(entries.data().size() + 8);
+  wire::PayloadWriter w(entries.size() + 8);
   w.u16(count);
-  w.raw(entries.data().constData(), entries.data().size());
+  w.raw(entries.constData(), entries.size());
   w.u32(end);
   return ok(w);
 }
@@ -135,13 +133,13 @@ Answer SyncServer::Impl::readNext(uint8_t type, wire::PayloadReader& r) {
     if (index < 0) break;
     rec = o->db->recordAt(index);
     const uint32_t size = static_cast<uint32_t>(rec->data.size());
-    if (size > room || static_cast<uint32_t>(entries.data().size()) + size > budget) break;
+    if (size > room || static_cast<uint32_t>(entries.size()) + size > budget) break;
     // One call of the request each; none fires, as counted above.
     fault(name);
   }
-  wire::PayloadWriter w(entries.data().size() + 2);
+  wire::PayloadWriter w(entries.size() + 2);
   w.u16(static_cast<uint16_t>(batch.indexes.size()));
-  w.raw(entries.data().constData(), entries.data().size());
+  w.raw(entries.constData(), entries.size());
   if (batch.indexes.size() > 1) {
     batch.active = true;
     nextBatch = std::move(batch);

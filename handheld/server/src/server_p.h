@@ -98,7 +98,18 @@ struct SyncServer::Impl {
   int endStatus = -1;
 };
 
-wire::DbInfoMsg dbInfoMessage(const Database& db);
+// A success; its payload is what the writer holds (the writer is emptied).
+inline Answer ok(wire::PayloadWriter& w) { return Answer{0, w.take(), false, false}; }
+inline Answer ok() { return Answer{}; }
+
+// A database's information as the link carries it: the device's own record, and the
+// count of its records where the desktop asks for it.
+struct DbInfoOnTheLink : DatabaseInfo {
+  quint32 recordCount = 0;
+};
+inline void putDbInfo(wire::PayloadWriter& w, const Database& db, quint32 recordCount = 0) {
+  wire::fields::write<wire::fields::DbInfo>(w, DbInfoOnTheLink{{db.info()}, recordCount});
+}
 
 // A planned drop, from fault().
 constexpr quint32 kDropLine = 0xFFFFFFFF;

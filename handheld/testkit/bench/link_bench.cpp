@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -288,6 +291,105 @@ void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   report(state, records, wireBytes() - start);
 }
 
+// The time of one pass: wall clock, and the processor time of the whole process (both
+// ends of the link), which the load of other programs does not stretch.
+struct PassTime {
+  double wall = -1;
+  double cpu = -1;
+};
+
+class PassTimer {
+ public:
+  PassTimer() {
+    wall_.start();
+    cpuStart_ = cpuSeconds();
+  }
+  PassTime done() const {
+    return {static_cast<double>(wall_.nsecsElapsed()) / 1e9, cpuSeconds() - cpuStart_};
+  }
+
+ private:
+  static double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+  QElapsedTimer wall_;
+  double cpuStart_;
+};
+
+// One pass over every record of "Bench" by index, or of kRecords new records written to
+// "Target"; a negative time when a call failed.
+PassTime readPass() {
+  PassTimer t;
+  uint8_t h = 0;
+  if (SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead) != 0) return {};
+  uint8_t buffer[256];
+  for (int i = 0; i < kRecords; ++i) {
+    SyncRecordBlock b{};
+    b.handle = h;
+    b.index = static_cast<uint16_t>(i);
+    b.buffer = buffer;
+    b.bufferSize = sizeof buffer;
+    if (SyncReadRecordAt(&b) != 0 || b.dataSize != kPayload) return {};
+  }
+  if (SyncCloseRemoteDb(h) != 0) return {};
+  return t.done();
+}
+
+PassTime writePass() {
+  PassTimer t;
+  uint8_t h = 0;
+  if (SyncOpenRemoteDb("Target", 0, &h, kSyncModeRead | kSyncModeWrite) != 0) return {};
+  uint8_t data[kPayload];
+  std::memset(data, 'w', sizeof data);
+  for (int i = 0; i < kRecords; ++i) {
+    SyncRecordBlock b{};
+    b.handle = h;
+    b.category = static_cast<uint16_t>(i % 16);
+    b.buffer = data;
+    b.dataSize = kPayload;
+    if (SyncWriteRemoteRecord(&b) != 0) return {};
+  }
+  if (SyncCloseRemoteDb(h) != 0) return {};
+  return t.done();
+}
+
+// Sealed against plain TCP, alternating in one run and keeping the best pass of each, so
+// that the load of a shared machine falls on both alike: read and write throughput of
+// the sealed link in percent of the plain one, by the wall clock and by the processor
+// time both ends spent.
+void BM_SealedAgainstPlainTcp(benchmark::State& state) {
+  PassTime best[2][2];  // [sealed][read, write]
+  for (auto& mode : best)
+    for (PassTime& p : mode) p = {1e9, 1e9};
+  for (auto _ : state) {
+    for (Line line : {Line::TcpPlain, Line::Tcp}) {
+      Bench bench(line, kRecords);
+      const PassTime read = bench.ok() ? readPass() : PassTime{};
+      const PassTime write = read.wall >= 0 ? writePass() : PassTime{};
+      if (read.wall < 0 || write.wall < 0) {
+        state.SkipWithError("a pass failed");
+        return;
+      }
+      PassTime* mode = best[line == Line::Tcp ? 1 : 0];
+      for (int k = 0; k < 2; ++k) {
+        const PassTime& p = k == 0 ? read : write;
+        mode[k].wall = std::min(mode[k].wall, p.wall);
+        mode[k].cpu = std::min(mode[k].cpu, p.cpu);
+      }
+    }
+  }
+  const char* what[2] = {"read", "write"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string w = what[k];
+    state.counters[w + "_sealed/plain_%"] = 100.0 * best[0][k].wall / best[1][k].wall;
+    state.counters[w + "_sealed/plain_cpu_%"] = 100.0 * best[0][k].cpu / best[1][k].cpu;
+    state.counters[w + "_plain_records/s"] = kRecords / best[0][k].wall;
+    state.counters[w + "_sealed_records/s"] = kRecords / best[1][k].wall;
+  }
+}
+
 // The plain TCP runs come first: the sealed ones report against them.
 void BM_ReadRecordsTcpPlain(benchmark::State& s) { readAll(s, Line::TcpPlain, kRecords, 0); }
 void BM_ReadChangedTcpPlain(benchmark::State& s) { readChanged(s, Line::TcpPlain, kRecords, 0); }
@@ -305,6 +407,7 @@ void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000
 
 }  // namespace
 
+BENCHMARK(BM_SealedAgainstPlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 BENCHMARK(BM_ReadRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadChangedTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -21,7 +21,7 @@ ScriptedHandheld::ScriptedHandheld(Script script) : script_(std::move(script)) {
         wire::PayloadWriter w;
         w.u8(wire::kProtocolVersion);
         w.u32(wire::kMaxPayload);
-        link.respond(w.data());
+        link.respond(w.take());
         continue;
       }
       const Reply r = script_(f);

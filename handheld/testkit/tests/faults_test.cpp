@@ -165,7 +165,7 @@ simtest::ScriptedHandheld::Script answering(const QByteArray& answer) {
 QByteArray payload(const std::function<void(wire::PayloadWriter&)>& fill) {
   wire::PayloadWriter w;
   fill(w);
-  return w.data();
+  return w.take();
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ TEST(SyncHostileHandheld, AHandheldThatBreaksItsPromiseEndsTheLink) {
       w.u16(10);
       w.u24(100);
     }
-    return simtest::ScriptedHandheld::Reply{w.data()};
+    return simtest::ScriptedHandheld::Reply{w.take()};
   });
   ASSERT_EQ(connectDesktop(hh.transport()), 0);
   EXPECT_EQ(writeNew(1), 0);

@@ -517,10 +517,10 @@ TEST(LinkSecurity, TheHandheldKeepsItsStoredFormOverTheNetwork) {
   block.lastPcId = 99;
   wire::PayloadWriter w;
   wire::put(w, block);
-  ASSERT_EQ(link.transact(wire::cmd::kWriteUserBlock, w.data(), &answer), 0);
+  ASSERT_EQ(link.transact(wire::cmd::kWriteUserBlock, w.take(), &answer), 0);
   wire::PayloadWriter end;
   end.u16(0);
-  ASSERT_EQ(link.transact(wire::cmd::kEndOfSync, end.data(), &answer), 0);
+  ASSERT_EQ(link.transact(wire::cmd::kEndOfSync, end.take(), &answer), 0);
   thread.join();
   EXPECT_EQ(device->user().lastPcId, 99u);
   EXPECT_EQ(device->user().password, stored);

@@ -265,7 +265,7 @@ TEST(SyncNextReads, TheHandheldTakesBackOnlyTheBatchJustSent) {
     w.u32(4096);
     w.u32(300);
     QByteArray answer;
-    EXPECT_EQ(link->transact(wire::cmd::kReadNextChanged, w.data(), &answer), 0);
+    EXPECT_EQ(link->transact(wire::cmd::kReadNextChanged, w.take(), &answer), 0);
     wire::PayloadReader rd(answer);
     std::vector<int> indexes;
     const uint16_t n = rd.u16();
@@ -282,7 +282,7 @@ TEST(SyncNextReads, TheHandheldTakesBackOnlyTheBatchJustSent) {
     w.u8(handle);
     w.u16(taken);
     QByteArray answer;
-    return link->transact(wire::cmd::kHandBackNext, w.data(), &answer);
+    return link->transact(wire::cmd::kHandBackNext, w.take(), &answer);
   };
   EXPECT_EQ(fetch(5), (std::vector<int>{0, 1, 2, 3, 4}));
   // Not all (nothing to give back), not none, not another handle.
@@ -307,7 +307,7 @@ TEST(SyncNextReads, TheHandheldTakesBackOnlyTheBatchJustSent) {
   none.u32(4096);
   none.u32(300);
   QByteArray answer;
-  EXPECT_EQ(link->transact(wire::cmd::kReadNextChanged, none.data(), &answer), kSyncErrBadArgument)
+  EXPECT_EQ(link->transact(wire::cmd::kReadNextChanged, none.take(), &answer), kSyncErrBadArgument)
       << "a batch of none";
   s.finish();
   // Calls: init, open, 30 reads and the 3 given back, the record count, the refused
@@ -339,7 +339,7 @@ QByteArray batch(const std::vector<std::pair<uint16_t, int>>& records) {
     wire::put(w, 100 + index, 0x40, 0, data.constData(), data.size());
     w.u16(index);
   }
-  return w.data();
+  return w.take();
 }
 
 }  // namespace

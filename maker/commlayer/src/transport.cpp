@@ -123,7 +123,7 @@ int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t
     wire::PayloadWriter w;
     w.u8(wire::frametype::kError);
     w.u32(static_cast<uint32_t>(result));
-    out = w.data();
+    out = w.take();
   }
   *reply = new uint8_t[out.size()];
   std::memcpy(*reply, out.constData(), static_cast<size_t>(out.size()));

@@ -14,7 +14,7 @@ int32_t readBlock(uint8_t command, uint8_t handle, SyncAppBlock* block) {
   wire::PayloadWriter w;
   w.u8(handle);
   QByteArray answer;
-  if (int32_t r = call(command, w.data(), &answer)) return r;
+  if (int32_t r = call(command, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   qsizetype size = 0;
   const char* data = rd.blobView(wire::kMaxBlockData, &size);
@@ -28,7 +28,7 @@ int32_t readBlock(uint8_t command, uint8_t handle, SyncAppBlock* block) {
 int32_t handleOnly(uint8_t command, uint8_t handle) {
   wire::PayloadWriter w;
   w.u8(handle);
-  return call(command, w.data());
+  return call(command, w.take());
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ int32_t SyncOpenRemoteDb(const char* name, uint8_t card, uint8_t* handle, uint8_
   w.u8(mode);
   w.text(n);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kOpenDb, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kOpenDb, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint8_t h = rd.u8();
   if (!rd.ok() || !rd.atEnd() || h == 0) return badAnswer();
@@ -63,7 +63,7 @@ int32_t SyncCreateRemoteDb(SyncCreateDbBlock* block) {
   w.u16(block->version);
   w.text(n);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kCreateDb, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kCreateDb, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint8_t h = rd.u8();
   if (!rd.ok() || !rd.atEnd() || h == 0) return badAnswer();
@@ -77,7 +77,7 @@ int32_t SyncCloseDBEx(uint8_t handle, uint8_t options) {
   wire::PayloadWriter w;
   w.u8(handle);
   w.u8(options);
-  return call(wire::cmd::kCloseDb, w.data());
+  return call(wire::cmd::kCloseDb, w.take());
 }
 
 int32_t SyncDeleteRemoteDb(const char* name, uint8_t card) {
@@ -87,7 +87,7 @@ int32_t SyncDeleteRemoteDb(const char* name, uint8_t card) {
   wire::PayloadWriter w;
   w.u8(card);
   w.text(n);
-  return call(wire::cmd::kDeleteDb, w.data());
+  return call(wire::cmd::kDeleteDb, w.take());
 }
 
 int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info) {
@@ -95,7 +95,7 @@ int32_t SyncReadOpenDbInfo(uint8_t handle, SyncDbInfo* info) {
   wire::PayloadWriter w;
   w.u8(handle);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kReadOpenDbInfo, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kReadOpenDbInfo, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   wire::DbInfoMsg m;
   if (!wire::get(rd, &m) || !rd.atEnd()) return badAnswer();
@@ -117,7 +117,7 @@ int32_t SyncWriteAppBlock(uint8_t handle, const SyncAppBlock* block) {
   wire::PayloadWriter w(block->dataSize + 8);
   w.u8(handle);
   w.blob(reinterpret_cast<const char*>(block->buffer), block->dataSize);
-  return call(wire::cmd::kWriteAppBlock, w.data());
+  return call(wire::cmd::kWriteAppBlock, w.take());
 }
 
 int32_t SyncChangeCategory(uint8_t handle, uint8_t fromCategory, uint8_t toCategory) {
@@ -126,7 +126,7 @@ int32_t SyncChangeCategory(uint8_t handle, uint8_t fromCategory, uint8_t toCateg
   w.u8(handle);
   w.u8(fromCategory);
   w.u8(toCategory);
-  return call(wire::cmd::kChangeCategory, w.data());
+  return call(wire::cmd::kChangeCategory, w.take());
 }
 
 int32_t SyncGetDBRecordCount(uint8_t handle, uint16_t* count) {
@@ -134,7 +134,7 @@ int32_t SyncGetDBRecordCount(uint8_t handle, uint16_t* count) {
   wire::PayloadWriter w;
   w.u8(handle);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kGetRecordCount, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kGetRecordCount, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint16_t n = rd.u16();
   if (!rd.ok() || !rd.atEnd()) return badAnswer();
@@ -151,7 +151,7 @@ int32_t SyncReadPositionXMap(uint8_t handle, uint16_t count, uint8_t* ids) {
     w.u16(got);
     w.u16(static_cast<uint16_t>(qMin<int>(count - got, 8192)));
     QByteArray answer;
-    if (int32_t r = call(wire::cmd::kReadPositionMap, w.data(), &answer)) return r;
+    if (int32_t r = call(wire::cmd::kReadPositionMap, w.take(), &answer)) return r;
     wire::PayloadReader rd(answer);
     const uint16_t n = rd.u16();
     if (!rd.ok() || n > count - got) return badAnswer();
@@ -178,7 +178,7 @@ int32_t SyncReadAppPreference(SyncAppPrefBlock* block) {
   w.u32(block->creator);
   w.u16(block->prefId);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kReadAppPreference, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kReadAppPreference, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint16_t version = rd.u16();
   const uint8_t backedUp = rd.u8();
@@ -203,5 +203,5 @@ int32_t SyncPurgeAllRecsInCategory(uint8_t handle, uint8_t category) {
   wire::PayloadWriter w;
   w.u8(handle);
   w.u8(category);
-  return call(wire::cmd::kPurgeCategory, w.data());
+  return call(wire::cmd::kPurgeCategory, w.take());
 }

@@ -35,7 +35,7 @@ int32_t findDb(uint8_t command, SyncFindDbBlock* block) {
     w.u32(block->creator);
   }
   QByteArray answer;
-  if (int32_t r = call(command, w.data(), &answer)) return r;
+  if (int32_t r = call(command, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   wire::DbInfoMsg m;
   if (!wire::get(rd, &m) || !rd.atEnd()) return badAnswer();
@@ -83,7 +83,7 @@ int32_t SyncInit(CTransportBase* transport) {
   w.u8(wire::kProtocolVersion);
   w.u32(wire::kMaxPayload);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kInit, w.data(), &answer)) {
+  if (int32_t r = call(wire::cmd::kInit, w.take(), &answer)) {
     s.link = nullptr;
     return r;
   }
@@ -117,7 +117,7 @@ int32_t SyncDeInit(int32_t) {
 int32_t SyncEndOfSync(int16_t status) {
   wire::PayloadWriter w;
   w.u16(static_cast<uint16_t>(status));
-  return call(wire::cmd::kEndOfSync, w.data());
+  return call(wire::cmd::kEndOfSync, w.take());
 }
 
 int32_t SyncReadUserBlock(SyncUserBlock* block) {
@@ -161,7 +161,7 @@ int32_t SyncWriteUserBlock(const SyncUserBlock* block) {
   m.reserved = QByteArray(reinterpret_cast<const char*>(block->reserved), 8);
   wire::PayloadWriter w;
   wire::put(w, m);
-  const int32_t r = call(wire::cmd::kWriteUserBlock, w.data());
+  const int32_t r = call(wire::cmd::kWriteUserBlock, w.take());
   if (r == 0 && network) {
     s.provenName = m.name;
     s.provenUserId = m.userId;
@@ -185,9 +185,9 @@ int32_t SyncReadProdCompInfo(SyncProdCompInfo* info) {
   wire::ProductInfoMsg m;
   if (!wire::get(rd, &m) || !rd.atEnd()) return badAnswer();
   std::memset(info, 0, sizeof *info);
-  info->majorVersion = m.major;
-  info->minorVersion = m.minor;
-  copyText(info->name, sizeof info->name, m.name);
+  info->majorVersion = m.productMajor;
+  info->minorVersion = m.productMinor;
+  copyText(info->name, sizeof info->name, m.productName);
   return 0;
 }
 
@@ -212,10 +212,10 @@ int32_t SyncReadSingleCardInfo(SyncCardInfo* card) {
   wire::PayloadWriter w;
   w.u8(card->cardNumber);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kReadCardInfo, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kReadCardInfo, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   wire::CardInfoMsg m;
-  if (!wire::get(rd, &m) || !rd.atEnd() || m.card != card->cardNumber) return badAnswer();
+  if (!wire::get(rd, &m) || !rd.atEnd() || m.cardNumber != card->cardNumber) return badAnswer();
   const uint8_t number = card->cardNumber;
   std::memset(card, 0, sizeof *card);
   card->cardNumber = number;
@@ -244,7 +244,7 @@ int32_t SyncReadDbList(uint8_t card, uint8_t flags, uint8_t ram, SyncDbInfo* rec
     w.u16(got);
     w.u16(static_cast<uint16_t>(qMin<int>(room - got, kDbListPiece)));
     QByteArray answer;
-    if (int32_t r = call(wire::cmd::kReadDbList, w.data(), &answer)) return r;
+    if (int32_t r = call(wire::cmd::kReadDbList, w.take(), &answer)) return r;
     wire::PayloadReader rd(answer);
     const uint16_t total = rd.u16();
     const uint16_t n = rd.u16();
@@ -286,7 +286,7 @@ int32_t SyncReadFeature(uint32_t creator, uint16_t number, uint32_t* value) {
   w.u32(creator);
   w.u16(number);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kReadFeature, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kReadFeature, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   *value = rd.u32();
   if (!rd.ok() || !rd.atEnd()) return badAnswer();
@@ -319,7 +319,7 @@ int32_t SyncWriteNetSyncInfo(const SyncNetSyncInfo* info) {
   m.subnetMask = fieldText(info->subnetMask, sizeof info->subnetMask);
   wire::PayloadWriter w;
   wire::put(w, m);
-  return call(wire::cmd::kWriteNetSyncInfo, w.data());
+  return call(wire::cmd::kWriteNetSyncInfo, w.take());
 }
 
 int32_t SyncReadSysDateTime(SyncDateTime* dateTime) {
@@ -345,7 +345,7 @@ int32_t SyncWriteHandheldLog(const char* text) {
   if (!text) return kSyncErrLocalParameter;
   wire::PayloadWriter w;
   w.blob(fieldText(text, wire::kLogPieceMax));
-  return call(wire::cmd::kWriteHandheldLog, w.data());
+  return call(wire::cmd::kWriteHandheldLog, w.take());
 }
 
 int32_t SyncCallRemoteModule(SyncCallRemoteModuleBlock* callBlock) {
@@ -356,7 +356,7 @@ int32_t SyncCallRemoteModule(SyncCallRemoteModuleBlock* callBlock) {
   w.u16(callBlock->action);
   w.raw(reinterpret_cast<const char*>(callBlock->reserved), sizeof callBlock->reserved);
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kCallRemoteModule, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kCallRemoteModule, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   callBlock->result = rd.u32();
   if (!rd.ok() || !rd.atEnd()) return badAnswer();
@@ -387,7 +387,7 @@ int32_t SyncConduitBegin(uint32_t* sessionValue) {
 int32_t SyncConduitEnd(uint32_t sessionValue) {
   wire::PayloadWriter w;
   w.u32(sessionValue);
-  return call(wire::cmd::kConduitEnd, w.data());
+  return call(wire::cmd::kConduitEnd, w.take());
 }
 
 int32_t SyncYieldCycles(uint16_t cycles) {
@@ -401,7 +401,7 @@ int32_t SyncYieldCycles(uint16_t cycles) {
   if (s.lastExchange.isValid() && !s.lastExchange.hasExpired(1000) && !s.link->failed()) return 0;
   wire::PayloadWriter w;
   w.u16(cycles);
-  return call(wire::cmd::kYield, w.data());
+  return call(wire::cmd::kYield, w.take());
 }
 
 void SyncSetWaitCallback(void (*callback)()) {

@@ -65,7 +65,7 @@ int32_t fetch(uint8_t command, uint8_t handle, uint16_t index, uint16_t room, Re
   w.u32(aheadBytes());
   w.u32(room);
   QByteArray answer;
-  if (int32_t r = call(command, w.data(), &answer)) return r;
+  if (int32_t r = call(command, w.take(), &answer)) return r;
   const bool resources = command == wire::cmd::kReadResourceAt;
   wire::PayloadReader rd(answer);
   const uint16_t count = rd.u16();
@@ -166,7 +166,7 @@ int32_t SyncReadRecordById(SyncRecordBlock* b) {
   w.u8(b->handle);
   w.u24(b->recordId);
   w.u32(b->bufferSize);
-  return readOne(wire::cmd::kReadRecordById, w.data(), b);
+  return readOne(wire::cmd::kReadRecordById, w.take(), b);
 }
 
 namespace {
@@ -204,7 +204,7 @@ int32_t readNext(uint8_t command, uint8_t category, SyncRecordBlock* b) {
   w.u32(b->bufferSize);
   QByteArray answer;
   // Gives back any other batch first.
-  if (int32_t r = call(command, w.data(), &answer)) return r;
+  if (int32_t r = call(command, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint16_t count = rd.u16();
   if (!rd.ok() || count == 0 || count > most) return badAnswer();
@@ -262,7 +262,7 @@ int32_t writeNow(SyncRecordBlock* b) {
   w.u8(static_cast<uint8_t>(b->category));
   w.raw(reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
   QByteArray answer;
-  if (int32_t r = call(wire::cmd::kWriteRecord, w.data(), &answer)) return r;
+  if (int32_t r = call(wire::cmd::kWriteRecord, w.take(), &answer)) return r;
   wire::PayloadReader rd(answer);
   const uint32_t id = rd.u24();
   if (!rd.ok() || !rd.atEnd() || id == 0 || (b->recordId != 0 && id != b->recordId)) return badAnswer();
@@ -278,7 +278,7 @@ bool askForGrant(uint8_t handle) {
   w.u8(handle);
   w.u16(kGrantWanted);
   QByteArray answer;
-  if (call(wire::cmd::kReserveWrites, w.data(), &answer) != 0) return false;
+  if (call(wire::cmd::kReserveWrites, w.take(), &answer) != 0) return false;
   wire::PayloadReader rd(answer);
   const uint16_t granted = rd.u16();
   const uint32_t firstId = rd.u24();
@@ -337,8 +337,7 @@ int32_t SyncWriteRemoteRecord(SyncRecordBlock* b) {
             reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
   ++wb.count;
   b->recordId = id;
-  if (static_cast<uint32_t>(wb.batch.data().size()) >= aheadBytes() || wb.grantLeft == 0)
-    return flushWrites();
+  if (static_cast<uint32_t>(wb.batch.size()) >= aheadBytes() || wb.grantLeft == 0) return flushWrites();
   return 0;
 }
 
@@ -350,7 +349,7 @@ int32_t SyncWriteRemoteResource(const SyncResourceBlock* b) {
   w.u32(b->type);
   w.u16(b->id);
   w.raw(reinterpret_cast<const char*>(b->buffer), static_cast<qsizetype>(b->dataSize));
-  return call(wire::cmd::kWriteResource, w.data());
+  return call(wire::cmd::kWriteResource, w.take());
 }
 
 int32_t SyncDeleteRemoteRecord(uint8_t handle, uint32_t recordId) {
@@ -358,7 +357,7 @@ int32_t SyncDeleteRemoteRecord(uint8_t handle, uint32_t recordId) {
   wire::PayloadWriter w;
   w.u8(handle);
   w.u24(recordId);
-  return call(wire::cmd::kDeleteRecord, w.data());
+  return call(wire::cmd::kDeleteRecord, w.take());
 }
 
 int32_t SyncDeleteRemoteRecord(const SyncRecordBlock* b) {

@@ -77,7 +77,7 @@ int32_t settleNextReads() {
   w.u16(taken);
   QByteArray answer;
   s.lastExchange.start();
-  const int32_t r = s.link->transact(wire::cmd::kHandBackNext, w.data(), &answer);
+  const int32_t r = s.link->transact(wire::cmd::kHandBackNext, w.take(), &answer);
   if (s.link->failed()) return s.link->failure();
   // A handheld that does not take them back would skip records at the next read.
   if (r != 0 || !answer.isEmpty()) return badAnswer();
@@ -89,16 +89,16 @@ int32_t flushWrites() {
   WriteBehind& wb = s.writes;
   if (!wb.active || wb.count == 0) return 0;
   if (!s.link) return kSyncErrNotInitialised;
-  wire::PayloadWriter w(wb.batch.data().size() + 4);
+  wire::PayloadWriter w(wb.batch.size() + 4);
   w.u8(wb.handle);
   w.u16(wb.count);
-  w.raw(wb.batch.data().constData(), wb.batch.data().size());
+  w.raw(wb.batch.constData(), wb.batch.size());
   const uint16_t sent = wb.count;
   wb.batch = wire::PayloadWriter();
   wb.count = 0;
   QByteArray answer;
   s.lastExchange.start();
-  const int32_t r = s.link->transact(wire::cmd::kWriteRecords, w.data(), &answer);
+  const int32_t r = s.link->transact(wire::cmd::kWriteRecords, w.take(), &answer);
   if (r != 0) {
     wb.active = false;
     // The handheld refused writes it had promised to take: they were answered 0 here.
@@ -155,7 +155,7 @@ void fillDbInfo(SyncDbInfo* out, const wire::DbInfoMsg& m) {
   out->modified = m.modified;
   out->lastBackup = m.lastBackup;
   out->miscFlags = m.miscFlags;
-  out->inRom = m.rom ? 1 : 0;
+  out->inRom = m.inRom ? 1 : 0;
   out->recordCount = m.recordCount;
 }
 

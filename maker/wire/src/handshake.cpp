@@ -139,8 +139,9 @@ QByteArray Handshake::transcript(const QByteArray& helloPayload, const QByteArra
   w.blob(helloPayload);
   w.blob(challengePayload);
   QByteArray hash(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-  crypto_hash_sha256(reinterpret_cast<unsigned char*>(hash.data()), bytesOf(w.data()),
-                     static_cast<unsigned long long>(w.data().size()));
+  crypto_hash_sha256(reinterpret_cast<unsigned char*>(hash.data()),
+                     reinterpret_cast<const unsigned char*>(w.constData()),
+                     static_cast<unsigned long long>(w.size()));
   return hash;
 }
 

@@ -414,7 +414,7 @@ bool ResponderLink::respondError(uint32_t code) {
   PayloadWriter w;
   w.u32(code);
   lastSeq_ = currentSeq_;
-  return sendFrame(static_cast<uint8_t>(currentSeq_), frametype::kError, w.data(), &lastResponse_);
+  return sendFrame(static_cast<uint8_t>(currentSeq_), frametype::kError, w.take(), &lastResponse_);
 }
 
 bool ResponderLink::sendControl(uint8_t type, const QByteArray& payload) {

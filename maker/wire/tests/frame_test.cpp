@@ -133,7 +133,7 @@ TEST(Payload, ReaderStopsAtTheEndAndTheFailureSticks) {
   w.varint(300);
   w.blob(QByteArray("abc"));
   w.text(QByteArray(300, 'x'));  // cut to 255
-  const QByteArray data = w.data();
+  const QByteArray data = w.take();
   wire::PayloadReader r(data);
   EXPECT_EQ(r.u8(), 1);
   EXPECT_EQ(r.u16(), 0x0203);
@@ -152,12 +152,14 @@ TEST(Payload, ReaderStopsAtTheEndAndTheFailureSticks) {
   wire::PayloadWriter big;
   big.varint(1000);
   big.raw("xy", 2);
-  wire::PayloadReader r2(big.data());
+  const QByteArray bigBytes = big.take();
+  wire::PayloadReader r2(bigBytes);
   EXPECT_TRUE(r2.blob(5000).isEmpty());
   EXPECT_FALSE(r2.ok());
   wire::PayloadWriter limited;
   limited.blob(QByteArray("abcdef"));
-  wire::PayloadReader r3(limited.data());
+  const QByteArray limitedBytes = limited.take();
+  wire::PayloadReader r3(limitedBytes);
   EXPECT_TRUE(r3.blob(5).isEmpty());
   EXPECT_FALSE(r3.ok());
   // A base-128 number of more than 32 bits.
@@ -173,7 +175,7 @@ TEST(Messages, HostileFieldsAreRefused) {
   wire::DbInfoMsg info;
   info.name = "Short";
   wire::put(w, info);
-  QByteArray data = w.data();
+  QByteArray data = w.take();
   data[data.size() - 6] = 40;  // the name's length byte
   wire::PayloadReader r(data);
   wire::DbInfoMsg out;
@@ -182,7 +184,8 @@ TEST(Messages, HostileFieldsAreRefused) {
   // A record with a category above 15.
   wire::PayloadWriter rw;
   wire::put(rw, 7, 0x40, 16, "x", 1);
-  wire::PayloadReader rr(rw.data());
+  const QByteArray rwBytes = rw.take();
+  wire::PayloadReader rr(rwBytes);
   wire::RecordMsg rec;
   EXPECT_FALSE(wire::get(rr, &rec));
 
@@ -194,7 +197,8 @@ TEST(Messages, HostileFieldsAreRefused) {
   user.reserved = "12345678";
   wire::PayloadWriter uw;
   wire::put(uw, user);
-  wire::PayloadReader ur(uw.data());
+  const QByteArray uwBytes = uw.take();
+  wire::PayloadReader ur(uwBytes);
   wire::UserBlockMsg back;
   ASSERT_TRUE(wire::get(ur, &back));
   EXPECT_EQ(back.name, user.name);

@@ -146,8 +146,8 @@ void PageBuilder::readScript(ScriptReader& reader, bool including) {
       }
     }
   } catch (const std::bad_alloc&) {
-    platform::MessageBox(nullptr, QStringLiteral("You are out of memory"), platform::applicationCaption(),
-                         platform::MB_OK | platform::MB_TOPMOST);
+    platform::MessageBox(nullptr, QString::fromLatin1(fixedText::kOutOfMemory),
+                         platform::applicationCaption(), platform::MB_OK | platform::MB_TOPMOST);
   }
   if (!including && wizard_) wizard_->showPage(0);
 }

@@ -128,8 +128,9 @@ QString lookupText(const StringTableMgr& tables, const WizardText& text) {
 QByteArray ResourceTexts::line(uint32_t id, int n, int maxLength) const {
   const auto found = texts_.find(id);
   if (found == texts_.end()) {
-    platform::MessageBox(nullptr, QStringLiteral("GetCStringInd is missing resources"),
-                         QStringLiteral("uh-oh"), platform::MB_OK | platform::MB_TOPMOST);
+    platform::MessageBox(nullptr, QString::fromLatin1(fixedText::kMissingResources),
+                         QString::fromLatin1(fixedText::kMissingResourcesCaption),
+                         platform::MB_OK | platform::MB_TOPMOST);
     return {};
   }
   const QList<QByteArray> lines = found->second.split('\n');

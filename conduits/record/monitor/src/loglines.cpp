@@ -40,8 +40,10 @@ QString LogLines::formatted(uint32_t id, std::initializer_list<QString> args) co
       return synclog::formatEntry(pattern.constData(), {});
     case 1:
       return synclog::formatEntry(pattern.constData(), {args.begin()[0]});
-    default:
+    case 2:
       return synclog::formatEntry(pattern.constData(), {args.begin()[0], args.begin()[1]});
+    default:
+      return synclog::formatEntry(pattern.constData(), {args.begin()[0], args.begin()[1], args.begin()[2]});
   }
 }
 
@@ -145,6 +147,16 @@ void LogLines::counts(uint32_t textId, long desktopCount, long handheldCount) {
   entry(text(textId), code::kCountsDiffer);
   plain(synclog::formatEntry("     %s = %ld, %s = %ld",
                              {text(text::kDesktop), desktopCount, kHandheldWord, handheldCount}));
+}
+
+void LogLines::movedTo1970(const QString& description) {
+  heading();
+  entry(formatted(text::kBefore1970, {description.left(127)}), code::kBefore1970);
+}
+
+void LogLines::customCurrencyOverwritten(const QString& handheldName, const QString& desktopName) {
+  entry(text(text::kCurrencyChanged), code::kCurrencyChanged);
+  plain(formatted(text::kCurrencyOverwritten, {handheldName, desktopName}));
 }
 
 void LogLines::runMarkFound(uint32_t textId) { plain(text(textId)); }

@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 
+#include "conduitrun.h"
 #include "handheld/categories.h"
 #include "handheld/device.h"
 #include "rectables/memo.h"
@@ -29,49 +29,22 @@ constexpr quint32 kNow = 1700000000;
 
 QByteArray memo(const char* text) { return QByteArray(text) + '\0'; }
 
-quint16 freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 struct RunResult {
   int exitCode = -1;
   QString output;
 };
 
-// One conduit-run against one orvo-handheld sync over TCP.
+// One conduit-run of the memo conduit against one orvo-handheld sync over TCP.
 RunResult syncOverTcp(const QString& device, const QString& root, int type) {
-  const quint16 port = freePort();
-  QProcess desktop;
-  desktop.setProcessChannelMode(QProcess::MergedChannels);
-  desktop.start(testsupport::builtProgram("conduit-run"),
-                {"--tcp", QString::number(port), "--root", root, "--user", "Pat", "--conduit",
-                 testsupport::builtLibrary("libtestmemoconduit.so"), QString::number(type), "Memo",
-                 "MEMO.DAT", "MemoDB", "memo"});
-  RunResult out;
-  QElapsedTimer t;
-  t.start();
-  while (!out.output.contains("waiting on") && !t.hasExpired(20000) &&
-         desktop.state() != QProcess::NotRunning) {
-    desktop.waitForReadyRead(50);
-    out.output += QString::fromLocal8Bit(desktop.readAll());
-  }
-  QProcess hh;
-  hh.setProcessChannelMode(QProcess::MergedChannels);
-  hh.start(testsupport::builtProgram("orvo-handheld"),
-           {"--device", device, "sync", "--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "20"});
-  hh.waitForFinished(60000);
-  desktop.waitForFinished(60000);
-  out.output += QString::fromLocal8Bit(desktop.readAll() + hh.readAll());
-  out.exitCode = desktop.exitStatus() == QProcess::NormalExit ? desktop.exitCode() : -1;
-  return out;
+  conduittest::Operation op;
+  op.device = device;
+  op.root = root;
+  op.conduits = {{"libtestmemoconduit.so", type, "Memo", "MEMO.DAT", "MemoDB", "memo"}};
+  const conduittest::RunResult run = conduittest::runOverTcp(op);
+  return {run.exitCode, run.output};
 }
 
-bool copyTree(const QString& from, const QString& to) {
-  QDir(to).removeRecursively();
-  return QProcess::execute("cp", {"-a", from, to}) == 0;
-}
+using conduittest::copyTree;
 
 // What one side holds, in a form that compares: records by data, categories, archives.
 struct SideState {

@@ -5,7 +5,9 @@
 // Gregorian after (September 1752 lost eleven days).
 #include <cstdint>
 
-class CCalendar {
+#include "deskcore/deskcore_core_export.h"
+
+class DESKCORE_CORE_EXPORT CCalendar {
  public:
   static constexpr int kCells = 42;
 

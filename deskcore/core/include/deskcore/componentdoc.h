@@ -4,13 +4,14 @@
 #include <QString>
 #include <memory>
 
+#include "deskcore/deskcore_core_export.h"
 #include "deskcore/undodelete.h"
 #include "platform/document.h"
 
 // The Revert command.
 inline constexpr uint32_t ID_FILE_REVERT = 32902;
 
-class CComponentDoc : public platform::Document {
+class DESKCORE_CORE_EXPORT CComponentDoc : public platform::Document {
  public:
   CComponentDoc();
   ~CComponentDoc() override;
@@ -37,4 +38,4 @@ class CComponentDoc : public platform::Document {
 };
 
 // True when the path's base name (no folder, no extension) names a device.
-bool IsDeviceFileName(const QString& path);
+DESKCORE_CORE_EXPORT bool IsDeviceFileName(const QString& path);

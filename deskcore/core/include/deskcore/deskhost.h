@@ -1,7 +1,7 @@
 #pragma once
 // The one typed way for the shared library and the modules to ask the desktop program:
-// the current user, the desktop options, the page setup, archive mode and the count of
-// open dialogs. The desktop program implements DeskHost and installs it; tests install
+// the current user, the desktop options, the page setup, archive mode, the count of
+// open dialogs and a user's password. The desktop program implements DeskHost and installs it; tests install
 // a fake. The Desk*() helpers of deskcore/deskmessages.h are its callers.
 //
 // Without an installed host, deskHost() asks the program's main window by the numbered
@@ -11,9 +11,11 @@
 // another one.
 //
 // Thread rule: the host belongs to the program's main (GUI) thread; ask it from there.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
 #include "platform/messages.h"
 
 class CDesktopOptions;
@@ -21,7 +23,7 @@ struct PAGESETUPDLG;
 
 namespace deskcore {
 
-class DeskHost {
+class DESKCORE_CORE_EXPORT DeskHost {
  public:
   DeskHost() = default;
   virtual ~DeskHost();
@@ -43,18 +45,22 @@ class DeskHost {
   // A dialog of the shared library came into being (opened) or went. blocking is the
   // dialog's notify value: 1 makes it hold off a Vexlink operation, 0 only counts it.
   virtual void dialogCountChanged(bool opened, int blocking) = 0;
+  // Asks the person for the password of the user about to be deleted or renamed, and
+  // checks it against the stored (scrambled) bytes: IDOK (1) when it was given
+  // correctly, IDCANCEL (2) otherwise. A host that cannot ask refuses (the base).
+  virtual int checkPassword(const QString& userName, const QByteArray& storedPassword);
 };
 
 // The installed host, or else the one that asks the main window by message; never null.
-DeskHost& deskHost();
+DESKCORE_CORE_EXPORT DeskHost& deskHost();
 // Installs a host (null: back to asking the main window by message); gives the one it
 // replaces, null when that was the message host. The caller keeps ownership.
-DeskHost* setDeskHost(DeskHost* host);
+DESKCORE_CORE_EXPORT DeskHost* setDeskHost(DeskHost* host);
 
 // For the main window of the desktop program: answers a WM_DESK_* message that a
 // plug-in sent, from the program's own host. False (result untouched) for a number it
 // does not know, and when `host` is the message host (which would only ask back).
-bool answerDeskMessage(DeskHost& host, uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam,
-                       platform::LRESULT* result);
+DESKCORE_CORE_EXPORT bool answerDeskMessage(DeskHost& host, uint32_t msg, platform::WPARAM wParam,
+                                            platform::LPARAM lParam, platform::LRESULT* result);
 
 }  // namespace deskcore

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class CFileSet {
+#include "deskcore/deskcore_core_export.h"
+
+class DESKCORE_CORE_EXPORT CFileSet {
  public:
   // Both folders must exist.
   bool Initialize(const QString& source, const QString& destination);

@@ -2,7 +2,9 @@
 // One hit of the shell's find across modules.
 #include <QString>
 
-struct CGlobalFindInfo {
+#include "deskcore/deskcore_core_export.h"
+
+struct DESKCORE_CORE_EXPORT CGlobalFindInfo {
   int m_nModule = 0;    // the module's index, set by the shell
   long m_lItemId = 0;   // what the module finds the record again by
   QString m_strText;    // what was found

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
 #include "platform/localtime.h"
 
 // Date formats of FormatDate.
@@ -17,7 +18,7 @@ enum FormatType {
   MONTH_NAME = 5,  // full month name ("MMMM")
 };
 
-class CIntlTime {
+class DESKCORE_CORE_EXPORT CIntlTime {
  public:
   enum DateTimeStatus { valid = 0, invalid = 1 };
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
+
 enum KeyWordId : uint32_t {
   IDS_KW_TREDMARK = 30000,
   IDS_KW_COMPONENT = 30001,
@@ -101,13 +103,13 @@ enum KeyWordId : uint32_t {
 inline constexpr uint32_t kFirstKeyWordId = 30000;
 inline constexpr int kKeyWordCount = 88;
 
-struct KeyWordEntry {
+struct DESKCORE_CORE_EXPORT KeyWordEntry {
   uint32_t id;
   const char* text;
 };
 
 // The whole block in id order, for a program's string table.
-const KeyWordEntry* KeyWordStrings();
+DESKCORE_CORE_EXPORT const KeyWordEntry* KeyWordStrings();
 
 // The text of one key word; a null string for an id outside the block.
-QString KeyWord(uint32_t id);
+DESKCORE_CORE_EXPORT QString KeyWord(uint32_t id);

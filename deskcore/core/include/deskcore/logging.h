@@ -4,6 +4,8 @@
 // QT_LOGGING_RULES="orvo.deskcore.debug=true" shows its debugging lines too.
 #include <QLoggingCategory>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace deskcore {
-Q_DECLARE_LOGGING_CATEGORY(lcDeskcore)
+DESKCORE_CORE_EXPORT const QLoggingCategory& lcDeskcore();  // Q_DECLARE_LOGGING_CATEGORY, exported
 }

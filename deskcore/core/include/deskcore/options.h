@@ -5,9 +5,10 @@
 // part of the contract and stays as it is.
 #include <QString>
 
+#include "deskcore/deskcore_core_export.h"
 #include "deskcore/user.h"
 
-class CDesktopOptions {
+class DESKCORE_CORE_EXPORT CDesktopOptions {
  public:
   CDesktopOptions();
   // SetUser(user), then LoadOptions().

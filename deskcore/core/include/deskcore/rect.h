@@ -3,7 +3,9 @@
 // printing protocol moves its edges one by one.
 #include <QRect>
 
-struct CRect {
+#include "deskcore/deskcore_core_export.h"
+
+struct DESKCORE_CORE_EXPORT CRect {
   int left = 0;
   int top = 0;
   int right = 0;

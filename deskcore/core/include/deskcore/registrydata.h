@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace platform {
 class SettingsStore;
 }
@@ -17,7 +19,7 @@ inline const QString HKEY_CURRENT_USER = QString();
 inline const QString HKEY_CLASSES_ROOT = QStringLiteral("HKEY_CLASSES_ROOT");
 inline const QString HKEY_LOCAL_MACHINE = QStringLiteral("HKEY_LOCAL_MACHINE");
 
-class CRegistryData {
+class DESKCORE_CORE_EXPORT CRegistryData {
  public:
   // The platform id of the running system: 2 here. -1 (no id) fails every operation.
   static constexpr int kPlatformWin32s = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace platform {
 class ResourceModule;
 struct StringEntry;
@@ -17,7 +19,7 @@ namespace deskcore {
 // One English string table of deskcore (the core's here, the user interface's in the ui
 // library), with deskcore's one language library looked up first: the language library
 // is attached on first use and let go by TermDeskcore5DLL, for every table at once.
-class StringTable {
+class DESKCORE_CORE_EXPORT StringTable {
  public:
   // `name` names the resource module; the table is copied.
   StringTable(const QString& name, const platform::StringEntry* table, std::size_t count);
@@ -52,20 +54,20 @@ enum DeskcoreStringId : uint32_t {
 
 // The shared library's resource module. The first call makes it (the library's entry):
 // its language library is loaded through orvocmn when one exists.
-platform::ResourceModule& DeskcoreResources();
+DESKCORE_CORE_EXPORT platform::ResourceModule& DeskcoreResources();
 
 // A text of deskcore's table (its language library first); a null string when unknown.
-QString DeskcoreString(uint32_t id);
+DESKCORE_CORE_EXPORT QString DeskcoreString(uint32_t id);
 
 // Makes deskcore's resources reachable from a library that links it but has no
 // resources of its own (a conduit); calling it more than once does no harm.
-void InitDeskcore5DLL();
+DESKCORE_CORE_EXPORT void InitDeskcore5DLL();
 // Releases the language library (the library's exit). Later calls load it again.
-void TermDeskcore5DLL();
+DESKCORE_CORE_EXPORT void TermDeskcore5DLL();
 
 // Makes a module's resources the current ones for the life of the object and puts the
 // previous ones back; every module export builds one on the stack first.
-class CDllResourceHandler {
+class DESKCORE_CORE_EXPORT CDllResourceHandler {
  public:
   explicit CDllResourceHandler(platform::ResourceModule* module);
   explicit CDllResourceHandler(platform::ResourceModule& module) : CDllResourceHandler(&module) {}
@@ -79,5 +81,5 @@ class CDllResourceHandler {
 
 // Kept for the modules that call them; they do nothing.
 class QWidget;
-void UsePlainTypeface(QWidget* window);
-void DeletePlainTypeface(QWidget* window);
+DESKCORE_CORE_EXPORT void UsePlainTypeface(QWidget* window);
+DESKCORE_CORE_EXPORT void DeletePlainTypeface(QWidget* window);

@@ -4,7 +4,9 @@
 // tick count). All timers of the program share one table from timer id to object.
 #include <cstdint>
 
-class CTimer {
+#include "deskcore/deskcore_core_export.h"
+
+class DESKCORE_CORE_EXPORT CTimer {
  public:
   CTimer() = default;
   // A copy carries the same timer id; only the object the timer was started for is in

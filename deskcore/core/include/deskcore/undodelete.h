@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace rectables {
 class CBaseRecord;
 }
 
-class CUndoDeleteInfo {
+class DESKCORE_CORE_EXPORT CUndoDeleteInfo {
  public:
   CUndoDeleteInfo();
   ~CUndoDeleteInfo();
@@ -30,8 +32,10 @@ class CUndoDeleteInfo {
   void SetCategoryID(int category) { m_nCategoryID = category; }
   int GetCategoryID() const { return m_nCategoryID; }
 
-  // A category is going: its kept records move to Unfiled (state kept) or are dropped.
-  void ReplaceCategoryID(int category);
+  // A category is going: its kept records move to Unfiled, or to the category it was
+  // merged into (state kept), or are dropped.
+  void ReplaceCategoryID(int category) { ReplaceCategoryID(category, 0); }
+  void ReplaceCategoryID(int category, int newCategory);
   void DeleteAllInCategory(int category);
 
  private:

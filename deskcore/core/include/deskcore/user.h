@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "deskcore/deskcore_core_export.h"
+
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
@@ -34,7 +36,7 @@ enum UserError : int {
   UserErrorMove = 6,         // the data set cannot be moved
 };
 
-class CUserSyncPreference {
+class DESKCORE_CORE_EXPORT CUserSyncPreference {
  public:
   CUserSyncPreference() = default;
   CUserSyncPreference(uint32_t creator, UserSyncAction action) : m_creator(creator), m_action(action) {}
@@ -49,7 +51,7 @@ class CUserSyncPreference {
   UserSyncAction m_action = UserSyncSynchronize;
 };
 
-class CUser {
+class DESKCORE_CORE_EXPORT CUser {
  public:
   static constexpr int kPasswordSize = 32;
 

@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "deskcore/deskcore_core_export.h"
 #include "deskcore/user.h"
 
-class CUserMgr {
+class DESKCORE_CORE_EXPORT CUserMgr {
  public:
   // What the last SetDirectory found of users.dat.
   enum class FileState { NotRead, Loaded, Missing, Damaged };

@@ -98,6 +98,8 @@ class LogLines {
   LogLines(const platform::ResourceModule* resources, std::function<QString()> displayName);
 
   QString text(uint32_t id) const;
+  // A loaded text filled with up to three arguments, in order.
+  QString formatted(uint32_t id, std::initializer_list<QString> args) const;
   // The memory hint by ROM version (3368 from 3.0 on, else 3312).
   uint32_t memoryHint(uint32_t romVersion) const;
 
@@ -123,6 +125,11 @@ class LogLines {
   void bothModifiedNotArchived(const QString& description);
   void modifiedAndDeleted(const QString& description);
   void counts(uint32_t textId, long desktopCount, long handheldCount);
+  // An expense dated before 1970 was moved into 1970 (the description cut to 127).
+  void movedTo1970(const QString& description);
+  // A custom currency changed on both sides: the desktop's overwrote the handheld's
+  // (no heading).
+  void customCurrencyOverwritten(const QString& handheldName, const QString& desktopName);
   void runMarkFound(uint32_t textId);
   // The start line (empty, 19) and the closing line (display name, 20 or 21).
   void started();
@@ -132,7 +139,6 @@ class LogLines {
   std::function<void(int, const QString&)> observer;
 
  private:
-  QString formatted(uint32_t id, std::initializer_list<QString> args) const;
   const platform::ResourceModule* resources_;
   std::function<QString()> displayName_;
 };

@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/messages.h"
 
-class CActivityPicker : public QWidget, public platform::MessageTarget {
+class DESKCORE_UI_EXPORT CActivityPicker : public QWidget, public platform::MessageTarget {
   Q_OBJECT
  public:
   explicit CActivityPicker(QWidget* parent = nullptr);

@@ -6,10 +6,11 @@
 // not its window: a dialog built and never shown is counted until it is destroyed.
 #include <cstdint>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/dialog.h"
 #include "platform/messagebox.h"
 
-class CBaseDialog : public platform::Dialog {
+class DESKCORE_UI_EXPORT CBaseDialog : public platform::Dialog {
  public:
   CBaseDialog(uint32_t templateId, QWidget* parent, int notifyFlag, int notifyValue);
   ~CBaseDialog() override;
@@ -19,9 +20,13 @@ class CBaseDialog : public platform::Dialog {
 
  protected:
   void OnInitDialog() override;
-  // The Help button of the library's dialogs: help for the dialog's template.
+  // The help topic of the dialog: 0x20000 + its template id, unless a dialog says
+  // otherwise.
+  virtual unsigned HelpContext() const;
+  // The Help button of the library's dialogs and F1: the dialog's help topic.
   void OnHelp();
   void OnButton(int id) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void report(int opened);
@@ -32,7 +37,7 @@ class CBaseDialog : public platform::Dialog {
 
 // The help of a dialog or command by its help context (0x20000 + template id, ...): the
 // suite has no help files, so this says so.
-void ShowHelpContext(unsigned context);
+DESKCORE_UI_EXPORT void ShowHelpContext(unsigned context);
 
 // The Help button's id.
 inline constexpr int IDHELP = 9;

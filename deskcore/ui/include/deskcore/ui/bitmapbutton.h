@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QString>
 
-class COrvoBitmapButton : public QAbstractButton {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT COrvoBitmapButton : public QAbstractButton {
   Q_OBJECT
  public:
   explicit COrvoBitmapButton(QWidget* parent = nullptr);
@@ -35,7 +37,7 @@ class COrvoBitmapButton : public QAbstractButton {
   unsigned m_ids[4] = {};
 };
 
-class COwnerDrawButton : public COrvoBitmapButton {
+class DESKCORE_UI_EXPORT COwnerDrawButton : public COrvoBitmapButton {
   Q_OBJECT
  public:
   explicit COwnerDrawButton(QWidget* parent = nullptr);

@@ -3,7 +3,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-class CBmpCtrl : public QWidget {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT CBmpCtrl : public QWidget {
   Q_OBJECT
  public:
   explicit CBmpCtrl(QWidget* parent = nullptr);

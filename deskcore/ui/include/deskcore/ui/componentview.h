@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/globalfind.h"
 #include "deskcore/rect.h"
 #include "deskcore/ui/printitems.h"
@@ -18,7 +19,7 @@
 
 class QMenu;
 
-class CComponentView : public platform::View {
+class DESKCORE_UI_EXPORT CComponentView : public platform::View {
  public:
   explicit CComponentView(uint32_t templateId, QWidget* parent = nullptr);
   ~CComponentView() override;

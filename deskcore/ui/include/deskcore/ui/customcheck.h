@@ -4,7 +4,9 @@
 // owner gave it.
 #include <QCheckBox>
 
-class CCustomCheck : public QCheckBox {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT CCustomCheck : public QCheckBox {
   Q_OBJECT
  public:
   explicit CCustomCheck(QWidget* parent = nullptr);

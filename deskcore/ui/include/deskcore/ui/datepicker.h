@@ -14,12 +14,13 @@
 #include <QWidget>
 
 #include "deskcore/calendar.h"
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/localtime.h"
 #include "platform/messages.h"
 
 class COwnerDrawButton;
 
-class CDatePicker : public QWidget, public platform::MessageTarget {
+class DESKCORE_UI_EXPORT CDatePicker : public QWidget, public platform::MessageTarget {
   Q_OBJECT
  public:
   // Style bits.

@@ -2,12 +2,13 @@
 // The "Select Date" dialog: a date picker (control 158), OK, Cancel and "&Today" (166).
 // After OK, m_nYear, m_nMonth (1-12) and m_nDay hold the chosen date. A double click in
 // the picker acts as OK.
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/basedialog.h"
 #include "platform/localtime.h"
 
 class CDatePicker;
 
-class CDayPickerDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CDayPickerDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 116;
   static constexpr int kPickerId = 158;

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QString>
 
-class CDirDlg : public QFileDialog {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT CDirDlg : public QFileDialog {
  public:
   static constexpr uint32_t kTemplateId = 379;
 

@@ -6,10 +6,11 @@
 // date, 0 for a text that is no date. Keys are offered to the parent first
 // (WM_EDITDATE_KEYDOWN / _KEYUP): a question the parent answers, not a report; code of
 // the suite that wants the keys first installs an event filter on the field.
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/orvoedit.h"
 #include "platform/localtime.h"
 
-class CEditDate : public COrvoEdit {
+class DESKCORE_UI_EXPORT CEditDate : public COrvoEdit {
   Q_OBJECT
  public:
   // What the field held when it was left.

@@ -7,6 +7,7 @@
 // owner. The dialog deletes itself when it closes.
 #include <QString>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/dialog.h"
 
 class QCheckBox;
@@ -14,7 +15,7 @@ class QLineEdit;
 class QRadioButton;
 class QGroupBox;
 
-class COrvoFindReplaceDlg : public platform::Dialog {
+class DESKCORE_UI_EXPORT COrvoFindReplaceDlg : public platform::Dialog {
   Q_OBJECT
  public:
   // The window system's find flags.

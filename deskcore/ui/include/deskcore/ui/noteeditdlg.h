@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/basedialog.h"
 
 class COrvoEdit;
@@ -18,7 +19,7 @@ class QPrinter;
 class QPushButton;
 class QToolBar;
 
-class CNoteEditDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CNoteEditDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 118;
   static constexpr int kEditId = 157;

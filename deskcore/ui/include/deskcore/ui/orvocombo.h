@@ -3,7 +3,9 @@
 // with the arrow keys, and sizes the list to its rows within the screen.
 #include <QComboBox>
 
-class COrvoComboBox : public QComboBox {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT COrvoComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit COrvoComboBox(QWidget* parent = nullptr);

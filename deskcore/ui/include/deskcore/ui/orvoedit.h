@@ -6,7 +6,9 @@
 // and out with CR LF line breaks, as the desktop's records hold them.
 #include <QPlainTextEdit>
 
-class COrvoEdit : public QPlainTextEdit {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT COrvoEdit : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit COrvoEdit(QWidget* parent = nullptr);

@@ -1,9 +1,10 @@
 #pragma once
 // The shared property sheet: the platform's sheet with the library's texts on its
 // buttons ("OK", and "&Help" when the sheet has a Help button).
+#include "deskcore/deskcore_ui_export.h"
 #include "platform/propertysheet.h"
 
-class COrvoPropertySheet : public platform::PropertySheet {
+class DESKCORE_UI_EXPORT COrvoPropertySheet : public platform::PropertySheet {
  public:
   COrvoPropertySheet();
   // Caption by string id (the library's texts first) or as text; the page shown first.

@@ -2,12 +2,13 @@
 // The delete confirmation with an archive choice (template 396): an icon, the message
 // (168), the check box (167), OK, Cancel and "&Help". m_bArchive goes in and comes back
 // after OK; m_bHideArchive hides the check box (when the data shown is an archive).
+#include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/basedialog.h"
 
 class QCheckBox;
 class QLabel;
 
-class CPurgeDlg : public CBaseDialog {
+class DESKCORE_UI_EXPORT CPurgeDlg : public CBaseDialog {
  public:
   static constexpr uint32_t kTemplateId = 396;
   static constexpr int kMessageId = 168;

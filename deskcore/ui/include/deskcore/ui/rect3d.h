@@ -6,9 +6,11 @@
 #include <QPalette>
 #include <QRect>
 
+#include "deskcore/deskcore_ui_export.h"
+
 class QPainter;
 
-class CRect3D {
+class DESKCORE_UI_EXPORT CRect3D {
  public:
   // Style bits.
   static constexpr unsigned kBlackOutline = 0x01;  // else an outline in the button face
@@ -41,20 +43,20 @@ class CRect3D {
 // Drawing in the window system's manner, shared by the custom-drawn controls.
 namespace gdi {
 // A horizontal or vertical line from (x1, y1) towards (x2, y2), without the end point.
-void Line(QPainter& p, int x1, int y1, int x2, int y2);
-void Pixel(QPainter& p, int x, int y);
+DESKCORE_UI_EXPORT void Line(QPainter& p, int x1, int y1, int x2, int y2);
+DESKCORE_UI_EXPORT void Pixel(QPainter& p, int x, int y);
 // Outline and fill of a rectangle given with an outside right and bottom edge; a null
 // pen or brush leaves that part out.
-void Rectangle(QPainter& p, int l, int t, int r, int b);
+DESKCORE_UI_EXPORT void Rectangle(QPainter& p, int l, int t, int r, int b);
 // The dotted focus frame inside a rectangle.
-void FocusRect(QPainter& p, const QRect& rect);
+DESKCORE_UI_EXPORT void FocusRect(QPainter& p, const QRect& rect);
 // System colours.
-QColor ButtonFace(const QPalette& pal);
-QColor ButtonShadow(const QPalette& pal);
-QColor ButtonHighlight(const QPalette& pal);
-QColor Window(const QPalette& pal);
-QColor WindowText(const QPalette& pal);
-QColor Highlight(const QPalette& pal);
-QColor HighlightText(const QPalette& pal);
-QColor GrayText(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor ButtonFace(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor ButtonShadow(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor ButtonHighlight(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor Window(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor WindowText(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor Highlight(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor HighlightText(const QPalette& pal);
+DESKCORE_UI_EXPORT QColor GrayText(const QPalette& pal);
 }  // namespace gdi

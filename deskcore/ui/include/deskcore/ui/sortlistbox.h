@@ -5,7 +5,9 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
-class CSortListBox : public QListWidget {
+#include "deskcore/deskcore_ui_export.h"
+
+class DESKCORE_UI_EXPORT CSortListBox : public QListWidget {
   Q_OBJECT
  public:
   explicit CSortListBox(QWidget* parent = nullptr);

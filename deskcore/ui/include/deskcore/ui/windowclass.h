@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "deskcore/deskcore_ui_export.h"
+
 class QWidget;
 
 namespace deskcore::ui {
@@ -13,9 +15,9 @@ using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 
 // Registers a class name; true when the name is registered afterwards (also when it was
 // registered already).
-bool RegisterWindowClass(const QString& className, WindowFactory factory);
-bool IsWindowClassRegistered(const QString& className);
+DESKCORE_UI_EXPORT bool RegisterWindowClass(const QString& className, WindowFactory factory);
+DESKCORE_UI_EXPORT bool IsWindowClassRegistered(const QString& className);
 // A new control of the class as a child of the parent; null for an unknown class.
-QWidget* CreateWindowOfClass(const QString& className, QWidget* parent);
+DESKCORE_UI_EXPORT QWidget* CreateWindowOfClass(const QString& className, QWidget* parent);
 
 }  // namespace deskcore::ui

@@ -107,6 +107,13 @@ REGWIZARD_ENGINE_EXPORT QString lookupText(const StringTableMgr& tables, const Q
                                            int number, QByteArrayView tableTag);
 REGWIZARD_ENGINE_EXPORT QString lookupText(const StringTableMgr& tables, const WizardText& text);
 
+// The few texts the wizard shows that no table numbers: they stand as they are.
+namespace fixedText {
+inline constexpr char kOutOfMemory[] = "You are out of memory";
+inline constexpr char kMissingResources[] = "GetCStringInd is missing resources";
+inline constexpr char kMissingResourcesCaption[] = "uh-oh";
+}  // namespace fixedText
+
 // Multi-line string resources, registered by their owners, read one line at a time.
 class REGWIZARD_ENGINE_EXPORT ResourceTexts {
  public:

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Checks that a plug-in exports exactly the named functions: check_exports.sh LIBRARY NAME...
+set -eu
+library=$1
+shift
+expected=$(printf '%s\n' "$@" | sort)
+actual=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TtWwDdBbVvi]$/ {print $3}' | sort)
+if [ "$actual" != "$expected" ]; then
+  echo "$library exports:"
+  echo "$actual"
+  echo "expected:"
+  echo "$expected"
+  exit 1
+fi

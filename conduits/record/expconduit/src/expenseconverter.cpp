@@ -1,0 +1,103 @@
+#include "expenseconverter.h"
+
+#include <cstring>
+
+#include "conduitmonitor/categoryblock.h"
+#include "currencies.h"
+#include "expenserecord.h"
+#include "rectables/expense.h"
+
+namespace expconduit {
+
+using rectables::CExpenseRecord;
+
+long ExpenseConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordBlock& block) {
+  const auto* expense = dynamic_cast<const CExpenseRecord*>(&record);
+  if (!expense) return conduitmonitor::kConversionFailed;
+  QByteArray data;
+  data.reserve(256);
+  const uint16_t date = packDate(expense->GetDate());
+  data += char(date >> 8);
+  data += char(date & 0xFF);
+  data += char(expense->GetExpenseType());
+  data += char(expense->GetPaymentType());
+  data += char(expense->GetViewerCurrency());
+  data += '\0';
+  for (const QString& text : {expense->GetAmount(), expense->GetVendor(), expense->GetCity(),
+                              expense->GetAttendees(), expense->GetNote()}) {
+    data += toHandheldText(text);
+    data += '\0';
+  }
+  if (!block.buffer || data.size() > block.bufferSize) return conduitmonitor::kConversionFailed;
+  std::memcpy(block.buffer, data.constData(), size_t(data.size()));
+  block.dataSize = uint32_t(data.size());
+  block.recordId = record.GetRecordId();
+  block.category = uint16_t(record.GetCategoryId() & 0x0F);
+  uint8_t attributes = record.IsPrivate() ? kSyncRecSecret : 0;
+  if (record.IsArchived()) attributes |= kSyncRecArchived;
+  if (record.IsDeleted()) attributes |= kSyncRecDeleted;
+  if (record.IsModified() || record.IsAdded()) attributes |= kSyncRecDirty;
+  block.attributes = attributes;
+  return 0;
+}
+
+long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) {
+  auto* expense = dynamic_cast<CExpenseRecord*>(&record);
+  if (!expense) return conduitmonitor::kConversionFailed;
+  expense->SetRecordId(block.recordId & 0xFFFFFF);
+  expense->SetCategoryId(block.category < rectables::kMaxCategories ? block.category : 0);
+  expense->SetPrivate((block.attributes & kSyncRecSecret) ? 1 : 0);
+  // Every field is set, so that nothing of the record converted before stays.
+  const qsizetype size =
+      block.buffer ? qsizetype(std::min<uint32_t>(block.dataSize, block.bufferSize)) : qsizetype(0);
+  const char* data = reinterpret_cast<const char*>(block.buffer);
+  qsizetype at = 0;
+  const auto byte = [&](qsizetype i, int missing) { return i < size ? int(quint8(data[i])) : missing; };
+  const auto text = [&] {
+    if (at >= size) return QString();
+    const qsizetype length = qsizetype(qstrnlen(data + at, uint(size - at)));
+    const QString t = fromHandheldText(data + at, length);
+    at += length + 1;
+    return t;
+  };
+  const bool deleted = (block.attributes & kSyncRecDeleted) && !(block.attributes & kSyncRecArchived);
+  long result = 0;
+  rectables::TimeValue date = rectables::maxDate();
+  // A deleted record carries no data.
+  const bool hasData = !deleted && size > 0;
+  if (hasData && size >= 2) result = unpackDate(uint16_t((byte(0, 0) << 8) | byte(1, 0)), &date);
+  expense->SetDate(date);
+  expense->SetExpenseType(hasData ? byte(2, rectables::kNoTypeChosen) : rectables::kNoTypeChosen);
+  expense->SetPaymentType(hasData ? byte(3, rectables::kDefaultPayment) : rectables::kDefaultPayment);
+  // An index the table does not know stores the table's default currency.
+  expense->SetCurrency(hasData ? byte(4, 0xFF) : 0xFF);
+  at = hasData ? kFixedPartSize : size;
+  expense->SetAmount(text());
+  expense->SetVendor(text());
+  expense->SetCity(text());
+  expense->SetAttendees(text());
+  expense->SetNote(text());
+  conduitmonitor::applyHandheldAttributes(block.attributes, *expense);
+  return result;
+}
+
+long ExpenseConverter::AppInfoToCategories(const QByteArray& block, rectables::CCategoryMgr& categories) {
+  return conduitmonitor::categoriesFromAppInfo(block, categories);
+}
+
+long ExpenseConverter::CategoriesToAppInfo(const rectables::CCategoryMgr& categories, QByteArray& block) {
+  return conduitmonitor::categoriesToAppInfo(categories, block);
+}
+
+long ExpenseConverter::AppInfoHook(QByteArray& block, rectables::CBaseTable& desktop, int syncType,
+                                   int firstOperation) {
+  auto* table = dynamic_cast<rectables::CExpenseTable*>(&desktop);
+  if (!table || block.isEmpty()) return 0;
+  syncCustomCurrencies(block, *table, syncType, firstOperation,
+                       [this](const QString& handheldName, const QString& desktopName) {
+                         if (log_) log_->customCurrencyOverwritten(handheldName, desktopName);
+                       });
+  return 0;
+}
+
+}  // namespace expconduit

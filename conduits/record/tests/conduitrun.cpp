@@ -1,0 +1,76 @@
+#include "conduitrun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+#include "testsupport/testenv.h"
+
+namespace conduittest {
+
+namespace {
+
+quint16 freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace
+
+int RunResult::resultOf(const QString& library) const {
+  const QRegularExpression line(
+      QStringLiteral("RESULT \\S*%1 (-?\\d+)").arg(QRegularExpression::escape(library)));
+  const QRegularExpressionMatch m = line.match(output);
+  return m.hasMatch() ? m.captured(1).toInt() : -2;
+}
+
+RunResult runOverTcp(const Operation& op) {
+  const quint16 port = freePort();
+  QStringList args = {"--tcp", QString::number(port), "--root", op.root, "--user", op.user};
+  if (op.firstOperation != 0) args << "--first-op" << QString::number(op.firstOperation);
+  for (const Conduit& c : op.conduits) {
+    args << "--conduit" << testsupport::builtLibrary(c.library) << QString::number(c.type) << c.folder
+         << c.file;
+    if (!c.remote.isEmpty()) args << c.remote << c.creator;
+  }
+  QProcess desktop;
+  desktop.setProcessChannelMode(QProcess::MergedChannels);
+  if (op.prepareDesktop) op.prepareDesktop(desktop);
+  desktop.start(testsupport::builtProgram("conduit-run"), args);
+  RunResult out;
+  QElapsedTimer t;
+  t.start();
+  while (!out.output.contains("waiting on") && !t.hasExpired(20000) &&
+         desktop.state() != QProcess::NotRunning) {
+    desktop.waitForReadyRead(50);
+    out.output += QString::fromLocal8Bit(desktop.readAll());
+  }
+  QProcess hh;
+  hh.setProcessChannelMode(QProcess::MergedChannels);
+  hh.start(
+      testsupport::builtProgram("orvo-handheld"),
+      {"--device", op.device, "sync", "--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "20"});
+  hh.waitForFinished(60000);
+  desktop.waitForFinished(60000);
+  out.output += QString::fromLocal8Bit(desktop.readAll() + hh.readAll());
+  out.exitCode = desktop.exitStatus() == QProcess::NormalExit ? desktop.exitCode() : -1;
+  return out;
+}
+
+QString handheldCommand(const QString& device, const QStringList& words, int* exitCode) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(testsupport::builtProgram("orvo-handheld"), QStringList{"--device", device} + words);
+  p.waitForFinished(30000);
+  if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return QString::fromLocal8Bit(p.readAll());
+}
+
+bool copyTree(const QString& from, const QString& to) {
+  QDir(to).removeRecursively();
+  return QProcess::execute("cp", {"-a", from, to}) == 0;
+}
+
+}  // namespace conduittest

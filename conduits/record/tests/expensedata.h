@@ -1,0 +1,20 @@
+#pragma once
+// Expense records as the tests write them on the handheld and compare them on both
+// sides: "vendor amount yyyy-mm-dd category" lines, sorted.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace conduittest {
+
+// The handheld bytes of an expense (type 3, payment 1, currency 0; empty city, attendees
+// and note).
+QByteArray expenseBytes(int year, int month, int day, const QByteArray& amount, const QByteArray& vendor);
+
+// The live records of an expense file (EXPENSE.DAT, its baseline or an archive); empty
+// with a failure when it does not load.
+QStringList expenseFileRecords(const QString& path);
+// The records of the handheld's "Expense DB" not marked deleted (archived ones are).
+QStringList handheldExpenses(const QString& device);
+
+}  // namespace conduittest
