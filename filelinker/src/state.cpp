@@ -1,5 +1,7 @@
 #include "state.h"
 
+#include "filelinker/filelinker.h"
+
 namespace filelinker {
 
 State& state() {

@@ -31,12 +31,12 @@ rectables::CBaseRecord* CUndoDeleteInfo::Restore() {
 
 void CUndoDeleteInfo::Clear() { m_records.clear(); }
 
-void CUndoDeleteInfo::ReplaceCategoryID(int category) {
+void CUndoDeleteInfo::ReplaceCategoryID(int category, int newCategory) {
   for (Kept& k : m_records) {
     if (k.record->GetCategoryId() != category) continue;
     // Moving the record must not count as an edit of it.
     const int status = k.record->GetStatus();
-    k.record->SetCategoryId(0);
+    k.record->SetCategoryId(newCategory);
     k.record->SetStatus(status);
   }
 }

@@ -80,6 +80,19 @@ TEST(UndoDelete, ADeletedCategoryMovesItsRecordsToUnfiledOrDropsThem) {
   EXPECT_EQ(undo.GetCategoryID(), 3) << "Clear keeps the category";
 }
 
+TEST(UndoDelete, AMergedCategorysRecordsFollowToTheTarget) {
+  CMemoTable table;
+  CUndoDeleteInfo undo;
+  undo.Add(memo(table, "in3", rectables::RS_MODIFIED, 3), 0);
+  undo.Add(memo(table, "in5", rectables::RS_NONE, 5), 0);
+  undo.ReplaceCategoryID(3, 7);
+  std::unique_ptr<rectables::CBaseRecord> first(undo.Restore());
+  EXPECT_EQ(first->GetCategoryId(), 7);
+  EXPECT_EQ(first->GetStatus(), rectables::RS_MODIFIED);
+  std::unique_ptr<rectables::CBaseRecord> second(undo.Restore());
+  EXPECT_EQ(second->GetCategoryId(), 5);
+}
+
 TEST(GlobalFindInfo, CopiesWhole) {
   CGlobalFindInfo a;
   a.m_nModule = 2;

@@ -61,6 +61,10 @@ std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status) {
   const UsersStatus s = desktopUsers(&users);
   if (status) *status = s;
   if (name.isEmpty()) return std::nullopt;
+  // Names may differ only in case: the user of exactly that name comes first, so that a
+  // caller never reaches another user's folder.
+  for (DesktopUser& u : users)
+    if (u.name == name) return std::move(u);
   for (DesktopUser& u : users)
     if (u.name.compare(name, Qt::CaseInsensitive) == 0) return std::move(u);
   return std::nullopt;

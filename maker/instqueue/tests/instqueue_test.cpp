@@ -89,6 +89,20 @@ TEST_F(InstallQueue, UsersFromUsersDat) {
   EXPECT_EQ(QString::fromUtf8(root), env.desktopRoot());
 }
 
+TEST_F(InstallQueue, AUserOfExactlyThatNameComesBeforeOneThatDiffersInCase) {
+  std::vector<usersfile::UserRecord> users = {user(300, "ann", "LowF"), user(301, "Ann", "UpF")};
+  ASSERT_TRUE(usersfile::writeUsersFile(env.desktopRoot() + "/users.dat", users));
+  QDir().mkpath(env.desktopRoot() + "/LowF");
+  QDir().mkpath(env.desktopRoot() + "/UpF");
+  char dir[257];
+  ASSERT_GT(InstQUserDirectory("Ann", dir, 257), 0);
+  EXPECT_EQ(QString::fromUtf8(dir), env.desktopRoot() + "/UpF");
+  ASSERT_GT(InstQUserDirectory("ann", dir, 257), 0);
+  EXPECT_EQ(QString::fromUtf8(dir), env.desktopRoot() + "/LowF");
+  ASSERT_GT(InstQUserDirectory("ANN", dir, 257), 0);
+  EXPECT_EQ(QString::fromUtf8(dir), env.desktopRoot() + "/LowF");
+}
+
 TEST_F(InstallQueue, NameBufferEdges) {
   char buf[16];
   std::memset(buf, '#', sizeof buf);

@@ -32,8 +32,10 @@ class DESKCORE_CORE_EXPORT CUndoDeleteInfo {
   void SetCategoryID(int category) { m_nCategoryID = category; }
   int GetCategoryID() const { return m_nCategoryID; }
 
-  // A category is going: its kept records move to Unfiled (state kept) or are dropped.
-  void ReplaceCategoryID(int category);
+  // A category is going: its kept records move to Unfiled, or to the category it was
+  // merged into (state kept), or are dropped.
+  void ReplaceCategoryID(int category) { ReplaceCategoryID(category, 0); }
+  void ReplaceCategoryID(int category, int newCategory);
   void DeleteAllInCategory(int category);
 
  private:

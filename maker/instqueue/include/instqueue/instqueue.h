@@ -45,7 +45,8 @@ extern "C" {
 INSTQUEUE_EXPORT int InstQUserCount(void);
 // The index-th user's name: its length in bytes (> 0), or a negative result.
 INSTQUEUE_EXPORT int InstQUserName(int index, char* buffer, uint32_t* size);
-// The full path of a user's folder (names compare without case): its length, or negative.
+// The full path of a user's folder (the user of exactly that name, else names compare
+// without case): its length, or negative.
 INSTQUEUE_EXPORT int InstQUserDirectory(const char* userName, char* buffer, uint32_t* size);
 // 1 for a profile (id up to 255), 0 for a user, kInstQInvalidUser when there is none.
 INSTQUEUE_EXPORT int InstQIsProfile(const char* userName);

@@ -25,7 +25,7 @@ enum class UsersStatus { Ok, Missing, Damaged };
 INSTQUEUE_EXPORT QString usersFilePath();
 // The users of users.dat in file order. Damaged gives a warning naming the file.
 INSTQUEUE_EXPORT UsersStatus desktopUsers(std::vector<DesktopUser>* users);
-// The user of that name (compared without case), or of that id.
+// The user of that name (exactly, else compared without case), or of that id.
 INSTQUEUE_EXPORT std::optional<DesktopUser> findUser(const QString& name, UsersStatus* status = nullptr);
 INSTQUEUE_EXPORT std::optional<DesktopUser> findUserById(uint32_t id, UsersStatus* status = nullptr);
 
