@@ -87,7 +87,8 @@ function(orvo_verify_header_checks)
 endfunction()
 
 # orvo_add_shared_library(NAME <target> HEADER_DIR <dir> SOURCES <files...>
-#                         [LIBS <PUBLIC|PRIVATE libs...>] [HEADERS <public headers...>])
+#                         [LIBS <PUBLIC|PRIVATE libs...>] [HEADERS <public headers...>]
+#                         [PCH core|widgets|none])
 # A shared library that plug-ins and programs link, built the one way:
 # - its code is compiled once, as the object set <target>_objects, with hidden symbols;
 #   the shared library is made of those objects and exports only what its public
@@ -99,11 +100,16 @@ endfunction()
 # - Orvo::<name> is the shared library, Orvo::<name>_objects the object set for a test
 #   that reaches internals (such a test must not also load the shared library, or the
 #   process would hold two copies of the library's state).
-# - each public header is compiled on its own (orvo_check_headers).
+# - each public header is compiled on its own (orvo_check_headers);
+# - its sources get the shared precompiled Qt headers (orvo_add_pch_hosts): core by
+#   default, widgets for a widget library, none for a library without Qt.
 # The public headers are in include/ next to the CMakeLists.txt; HEADERS names them when
 # the folder holds the headers of more than one library.
 function(orvo_add_shared_library)
-  cmake_parse_arguments(L "" "NAME;HEADER_DIR" "SOURCES;LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH" "SOURCES;LIBS;HEADERS" ${ARGN})
+  if(NOT L_PCH)
+    set(L_PCH core)
+  endif()
   string(REGEX REPLACE "^orvo_" "" name ${L_NAME})
   string(TOUPPER ${name} base)
   set(objects ${L_NAME}_objects)
@@ -117,6 +123,10 @@ function(orvo_add_shared_library)
   set_target_properties(${objects} PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
   target_compile_definitions(${objects} PRIVATE ${L_NAME}_EXPORTS)
+  if(NOT L_PCH STREQUAL "none" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${objects} REUSE_FROM orvo_lib_pch_${L_PCH})
+    target_compile_options(${objects} PRIVATE -Werror=invalid-pch)
+  endif()
   foreach(target ${objects} ${L_NAME})
     target_include_directories(${target} PUBLIC
       ${CMAKE_CURRENT_SOURCE_DIR}/include ${exportdir})
@@ -159,13 +169,17 @@ function(orvo_check_subdirs)
   endforeach()
 endfunction()
 
-# orvo_add_test_pch_hosts()
-# The tests' precompiled headers, compiled once for the whole tree: orvo_test_pch_core
-# (test framework, Qt Core, standard library) and orvo_test_pch_gui (that plus Qt Gui and
-# Widgets). Every test binary reuses one of them; the compiler takes a precompiled header
-# only when the flags and macros it was made with match, so these carry the same
-# defaults as a test. Called once from the top-level CMakeLists.txt.
-function(orvo_add_test_pch_hosts)
+# orvo_add_pch_hosts()
+# The precompiled headers, each compiled once for the whole tree and reused by every
+# target of its kind (the compiler takes a precompiled header only when the flags and
+# macros it was made with match, so each host carries the same defaults as its users):
+# - orvo_test_pch_core / orvo_test_pch_gui for the test binaries (orvo_add_test): test
+#   framework, Qt Core and standard library, plus Qt Gui and Widgets for widget tests;
+# - orvo_lib_pch_core / orvo_lib_pch_widgets for the shared libraries
+#   (orvo_add_shared_library, GCC builds): Qt Core and standard library, plus Qt Gui
+#   and Widgets.
+# Called once from the top-level CMakeLists.txt.
+function(orvo_add_pch_hosts)
   foreach(kind core gui)
     set(host orvo_test_pch_${kind})
     add_library(${host} OBJECT ${ORVO_CMAKE_DIR}/pch/host.cpp)
@@ -176,6 +190,18 @@ function(orvo_add_test_pch_hosts)
       target_link_libraries(${host} PRIVATE Qt6::Widgets)
     endif()
     target_precompile_headers(${host} PRIVATE ${ORVO_CMAKE_DIR}/pch/test_${kind}.h)
+  endforeach()
+  foreach(kind core widgets)
+    set(host orvo_lib_pch_${kind})
+    add_library(${host} OBJECT ${ORVO_CMAKE_DIR}/pch/host.cpp)
+    set_target_properties(${host} PROPERTIES
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
+    orvo_target_defaults(${host})
+    target_link_libraries(${host} PRIVATE Qt6::Core)
+    if(kind STREQUAL "widgets")
+      target_link_libraries(${host} PRIVATE Qt6::Widgets)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${ORVO_CMAKE_DIR}/pch/lib_${kind}.h)
   endforeach()
 endfunction()
 

@@ -171,6 +171,10 @@ bool SettingsStore::writeInt(const QString& key, const QString& name, int32_t va
   return edit([&](SettingsEditor& e) { e.writeInt(key, name, value); });
 }
 
+bool SettingsStore::writeBinary(const QString& key, const QString& name, const QByteArray& value) {
+  return edit([&](SettingsEditor& e) { e.writeBinary(key, name, value); });
+}
+
 bool SettingsStore::deleteValue(const QString& key, const QString& name) {
   bool found = false;
   return edit([&](SettingsEditor& e) { found = e.deleteValue(key, name); }) && found;
@@ -205,6 +209,12 @@ std::optional<int32_t> SettingsStore::readIntIfPresent(const QString& key, const
 
 int32_t SettingsStore::readInt(const QString& key, const QString& name, int32_t def) const {
   return readIntIfPresent(key, name).value_or(def);
+}
+
+QByteArray SettingsStore::readBinary(const QString& key, const QString& name, const QByteArray& def) const {
+  std::lock_guard guard(d->mutex);
+  d->refresh();
+  return d->tree.readBinary(key, name).value_or(def);
 }
 
 QStringList SettingsStore::valueNames(const QString& key) const {
@@ -247,6 +257,10 @@ std::optional<int32_t> SettingsEditor::readIntIfPresent(const QString& key, cons
   return tree_.readIntIfPresent(key, name);
 }
 
+QByteArray SettingsEditor::readBinary(const QString& key, const QString& name, const QByteArray& def) const {
+  return tree_.readBinary(key, name).value_or(def);
+}
+
 QStringList SettingsEditor::valueNames(const QString& key) const { return tree_.valueNames(key); }
 
 QStringList SettingsEditor::subKeys(const QString& key) const { return tree_.subKeys(key); }
@@ -259,6 +273,10 @@ void SettingsEditor::writeString(const QString& key, const QString& name, const 
 
 void SettingsEditor::writeInt(const QString& key, const QString& name, int32_t value) {
   if (tree_.writeInt(key, name, value)) changed_ = true;
+}
+
+void SettingsEditor::writeBinary(const QString& key, const QString& name, const QByteArray& value) {
+  if (tree_.writeBinary(key, name, value)) changed_ = true;
 }
 
 bool SettingsEditor::deleteValue(const QString& key, const QString& name) {

@@ -7,7 +7,9 @@
 //   [Software\Tredmark\Skiff Desktop\Core]
 //   Path=s:/home/ann/.local/share/orvo
 //   WakeUpPoll=n:100
-// "s:" marks a string and "n:" a 32-bit number, so the type survives a round trip.
+//   Schedules=b:dc000000524d4431
+// "s:" marks a string, "n:" a 32-bit number and "b:" bytes in hexadecimal, so the type
+// survives a round trip.
 // Backslash, newline, carriage return, '=' and '[' are escaped in names and values, and
 // a ';' that begins a name (it would read as a comment line).
 
@@ -98,6 +100,14 @@ bool unescape(QStringView s, QString* out) {
   return true;
 }
 
+// An even number of hexadecimal digits and nothing else.
+bool isHexText(const QString& text) {
+  if (text.size() % 2 != 0) return false;
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
 }  // namespace
 
 const SettingsKey* SettingsTree::findKey(const QString& key) const {
@@ -122,30 +132,35 @@ SettingsValue* SettingsTree::findOrAddValue(const QString& key, const QString& n
     keys.push_back(SettingsKey{normaliseKey(key), {}});
     k = &keys.back();
   }
-  k->values.push_back(SettingsValue{name, false, {}, 0});
+  k->values.push_back(SettingsValue{name, SettingsValueType::String, {}, 0, {}});
   return &k->values.back();
 }
 
 SettingsValueType SettingsTree::valueType(const QString& key, const QString& name) const {
   const SettingsValue* v = findValue(key, name);
-  if (!v) return SettingsValueType::Absent;
-  return v->isNumber ? SettingsValueType::Number : SettingsValueType::String;
+  return v ? v->type : SettingsValueType::Absent;
 }
 
 std::optional<QString> SettingsTree::readString(const QString& key, const QString& name) const {
   const SettingsValue* v = findValue(key, name);
-  if (!v) return std::nullopt;
-  return v->isNumber ? QString::number(v->number) : v->text;
+  if (!v || v->type == SettingsValueType::Binary) return std::nullopt;
+  return v->type == SettingsValueType::Number ? QString::number(v->number) : v->text;
 }
 
 std::optional<int32_t> SettingsTree::readIntIfPresent(const QString& key, const QString& name) const {
   const SettingsValue* v = findValue(key, name);
-  if (!v) return std::nullopt;
-  if (v->isNumber) return v->number;
+  if (!v || v->type == SettingsValueType::Binary) return std::nullopt;
+  if (v->type == SettingsValueType::Number) return v->number;
   bool ok = false;
   const int n = v->text.trimmed().toInt(&ok);
   if (!ok) return std::nullopt;
   return n;
+}
+
+std::optional<QByteArray> SettingsTree::readBinary(const QString& key, const QString& name) const {
+  const SettingsValue* v = findValue(key, name);
+  if (!v || v->type != SettingsValueType::Binary) return std::nullopt;
+  return v->bytes;
 }
 
 QStringList SettingsTree::valueNames(const QString& key) const {
@@ -176,20 +191,29 @@ bool SettingsTree::keyExists(const QString& key) const {
 }
 
 bool SettingsTree::writeString(const QString& key, const QString& name, const QString& value) {
-  if (const SettingsValue* v = findValue(key, name); v && !v->isNumber && v->text == value) return false;
+  if (const SettingsValue* v = findValue(key, name);
+      v && v->type == SettingsValueType::String && v->text == value)
+    return false;
   SettingsValue* v = findOrAddValue(key, name);
-  v->isNumber = false;
-  v->text = value;
-  v->number = 0;
+  *v = SettingsValue{v->name, SettingsValueType::String, value, 0, {}};
   return true;
 }
 
 bool SettingsTree::writeInt(const QString& key, const QString& name, int32_t value) {
-  if (const SettingsValue* v = findValue(key, name); v && v->isNumber && v->number == value) return false;
+  if (const SettingsValue* v = findValue(key, name);
+      v && v->type == SettingsValueType::Number && v->number == value)
+    return false;
   SettingsValue* v = findOrAddValue(key, name);
-  v->isNumber = true;
-  v->text.clear();
-  v->number = value;
+  *v = SettingsValue{v->name, SettingsValueType::Number, {}, value, {}};
+  return true;
+}
+
+bool SettingsTree::writeBinary(const QString& key, const QString& name, const QByteArray& value) {
+  if (const SettingsValue* v = findValue(key, name);
+      v && v->type == SettingsValueType::Binary && v->bytes == value)
+    return false;
+  SettingsValue* v = findOrAddValue(key, name);
+  *v = SettingsValue{v->name, SettingsValueType::Binary, {}, 0, value};
   return true;
 }
 
@@ -252,10 +276,17 @@ bool parseSettings(QByteArrayView bytes, SettingsTree* tree, QString* problem) {
         *problem = QStringLiteral("line %1 holds a bad number").arg(lineNo);
         return false;
       }
-      v.isNumber = true;
+      v.type = SettingsValueType::Number;
       v.number = static_cast<int32_t>(static_cast<uint32_t>(n));
     } else if (type == 's') {
       v.text = std::move(body);
+    } else if (type == 'b') {
+      if (!isHexText(body)) {
+        *problem = QStringLiteral("line %1 holds bad hexadecimal bytes").arg(lineNo);
+        return false;
+      }
+      v.type = SettingsValueType::Binary;
+      v.bytes = QByteArray::fromHex(body.toLatin1());
     } else {
       *problem = QStringLiteral("line %1 has an unknown value type").arg(lineNo);
       return false;
@@ -273,12 +304,19 @@ QByteArray serialiseSettings(const SettingsTree& tree) {
     out += u"]\n";
     for (const SettingsValue& v : k.values) {
       escapeNameInto(out, v.name);
-      if (v.isNumber) {
-        out += u"=n:";
-        out += QString::number(v.number);
-      } else {
-        out += u"=s:";
-        escapeInto(out, v.text);
+      switch (v.type) {
+        case SettingsValueType::Number:
+          out += u"=n:";
+          out += QString::number(v.number);
+          break;
+        case SettingsValueType::Binary:
+          out += u"=b:";
+          out += QString::fromLatin1(v.bytes.toHex());
+          break;
+        default:
+          out += u"=s:";
+          escapeInto(out, v.text);
+          break;
       }
       out += u'\n';
     }

@@ -2,6 +2,7 @@
 // The settings file in memory and on disk (settings.h is the public face). Keys keep the
 // order they were first written in, and values their order within a key, so a file
 // read and written again is the same file.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,10 @@ namespace platform::detail {
 
 struct SettingsValue {
   QString name;
-  bool isNumber = false;
-  QString text;
-  int32_t number = 0;
+  SettingsValueType type = SettingsValueType::String;
+  QString text;        // String
+  int32_t number = 0;  // Number
+  QByteArray bytes;    // Binary
   bool operator==(const SettingsValue&) const = default;
 };
 
@@ -33,6 +35,7 @@ struct SettingsTree {
   SettingsValueType valueType(const QString& key, const QString& name) const;
   std::optional<QString> readString(const QString& key, const QString& name) const;
   std::optional<int32_t> readIntIfPresent(const QString& key, const QString& name) const;
+  std::optional<QByteArray> readBinary(const QString& key, const QString& name) const;
   QStringList valueNames(const QString& key) const;
   QStringList subKeys(const QString& key) const;
   bool keyExists(const QString& key) const;
@@ -40,6 +43,7 @@ struct SettingsTree {
   // Each gives true when the tree changed (writing the value a key already holds does not).
   bool writeString(const QString& key, const QString& name, const QString& value);
   bool writeInt(const QString& key, const QString& name, int32_t value);
+  bool writeBinary(const QString& key, const QString& name, const QByteArray& value);
   bool deleteValue(const QString& key, const QString& name);
   bool deleteKey(const QString& key);
 

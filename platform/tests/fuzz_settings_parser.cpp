@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& name : tree.valueNames(k.path)) {
       if (tree.valueType(k.path, name) == platform::SettingsValueType::Absent) std::abort();
       tree.readIntIfPresent(k.path, name);
+      tree.readBinary(k.path, name);
     }
   }
   return 0;

@@ -69,6 +69,52 @@ TEST(SettingsStore, AbsentOrMistypedValuesGiveTheDefault) {
   EXPECT_EQ(s.valueType(kCore, "Nothing"), SettingsStore::ValueType::Absent);
 }
 
+TEST(SettingsStore, BinaryValuesKeepEveryByteAndTheirType) {
+  testsupport::TestEnvironment env;
+  const QByteArray bytes("\x00\xdc\n=[\\;ZZ\xff", 10);
+  {
+    SettingsStore& s = SettingsStore::instance();
+    ASSERT_TRUE(s.writeBinary(kCore, "Schedules", bytes));
+    ASSERT_TRUE(s.writeBinary(kCore, "Empty", {}));
+    ASSERT_TRUE(s.edit([&](SettingsEditor& e) {
+      e.writeBinary(kCore, "InBatch", "ab");
+      EXPECT_EQ(e.readBinary(kCore, "InBatch"), "ab");
+    }));
+  }
+  QByteArray file;
+  ASSERT_TRUE(platform::readWholeFile(platform::settingsFilePath(), &file));
+  EXPECT_TRUE(file.contains("Schedules=b:00dc0a3d5b5c3b5a5aff\n")) << file.toStdString();
+  SettingsStore fresh(platform::settingsFilePath());
+  EXPECT_EQ(fresh.readBinary(kCore, "Schedules"), bytes);
+  EXPECT_EQ(fresh.valueType(kCore, "Schedules"), SettingsStore::ValueType::Binary);
+  EXPECT_TRUE(fresh.contains(kCore, "Empty"));
+  EXPECT_EQ(fresh.readBinary(kCore, "Empty", "def"), "");
+  EXPECT_EQ(fresh.readBinary(kCore, "InBatch"), "ab");
+  // Bytes are neither a text nor a number, and a text or number is not bytes.
+  EXPECT_EQ(fresh.readString(kCore, "Schedules", "def"), "def");
+  EXPECT_EQ(fresh.readInt(kCore, "Schedules", 7), 7);
+  ASSERT_TRUE(fresh.writeString(kCore, "Text", "00dc"));
+  ASSERT_TRUE(fresh.writeInt(kCore, "Number", 5));
+  EXPECT_EQ(fresh.readBinary(kCore, "Text", "def"), "def");
+  EXPECT_EQ(fresh.readBinary(kCore, "Number", "def"), "def");
+  // A value written as another type takes that type.
+  ASSERT_TRUE(fresh.writeString(kCore, "Schedules", "now a text"));
+  EXPECT_EQ(fresh.valueType(kCore, "Schedules"), SettingsStore::ValueType::String);
+}
+
+TEST(SettingsStore, BadHexadecimalBytesMakeTheFileDamaged) {
+  testsupport::TestEnvironment env;
+  for (const QByteArray& line : {QByteArray("V=b:0g\n"), QByteArray("V=b:abc\n")}) {
+    ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), "[K]\n" + line));
+    SettingsStore s(platform::settingsFilePath());
+    EXPECT_TRUE(s.isDamaged()) << line.toStdString();
+    EXPECT_TRUE(s.errorString().contains("line 2")) << s.errorString().toStdString();
+  }
+  ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), "[K]\nV=b:0A0b\n"));
+  SettingsStore s(platform::settingsFilePath());
+  EXPECT_EQ(s.readBinary("K", "V"), QByteArray("\x0a\x0b"));
+}
+
 TEST(SettingsStore, DeletesValuesAndWholeKeysAndListsSubKeys) {
   testsupport::TestEnvironment env;
   SettingsStore& s = SettingsStore::instance();

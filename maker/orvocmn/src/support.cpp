@@ -70,6 +70,7 @@ int readStringValue(const platform::SettingsStore& s, const QString& key, const 
     case platform::SettingsStore::ValueType::Absent:
       return copyText(fallback, buffer, size);
     case platform::SettingsStore::ValueType::Number:
+    case platform::SettingsStore::ValueType::Binary:
       return kCmnWrongType;
     case platform::SettingsStore::ValueType::String:
       break;

@@ -1,7 +1,7 @@
 #pragma once
 // The settings store: the suite's stand-in for the registry. Keys are registry-style
 // paths ("Software\\Tredmark\\Skiff Desktop\\Core"), each holding named values that are a
-// string or a 32-bit number. Everything lives in one INI file (paths.h); two programs may
+// string, a 32-bit number or a block of bytes. Everything lives in one INI file (paths.h); two programs may
 // write at once (the file is locked while it is changed). Every read takes a default.
 //
 // Several values that belong together are changed in one batch with edit(): one lock,
@@ -14,6 +14,7 @@
 // errorString() is the last failure of the object, whichever thread it came from; a
 // caller that needs the reason of its own failure on a store shared between threads
 // reads it right away and accepts that another thread may have replaced it.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,7 +26,7 @@
 
 namespace platform {
 
-enum class SettingsValueType { Absent, String, Number };
+enum class SettingsValueType { Absent, String, Number, Binary };
 
 namespace detail {
 struct SettingsTree;
@@ -41,12 +42,14 @@ class PLATFORM_CORE_EXPORT SettingsEditor {
   QString readString(const QString& key, const QString& name, const QString& def = {}) const;
   int32_t readInt(const QString& key, const QString& name, int32_t def = 0) const;
   std::optional<int32_t> readIntIfPresent(const QString& key, const QString& name) const;
+  QByteArray readBinary(const QString& key, const QString& name, const QByteArray& def = {}) const;
   QStringList valueNames(const QString& key) const;
   QStringList subKeys(const QString& key) const;
   bool keyExists(const QString& key) const;
 
   void writeString(const QString& key, const QString& name, const QString& value);
   void writeInt(const QString& key, const QString& name, int32_t value);
+  void writeBinary(const QString& key, const QString& name, const QByteArray& value);
   // False when there was no such value or key.
   bool deleteValue(const QString& key, const QString& name);
   bool deleteKey(const QString& key);
@@ -89,9 +92,13 @@ class PLATFORM_CORE_EXPORT SettingsStore {
 
   bool contains(const QString& key, const QString& name) const;
   QString readString(const QString& key, const QString& name, const QString& def = {}) const;
-  // A value that is absent or not a number reads as the default.
+  // A value that is absent or not a number reads as the default. Bytes are not a text
+  // or a number: readString and readInt give the default for them.
   int32_t readInt(const QString& key, const QString& name, int32_t def = 0) const;
   std::optional<int32_t> readIntIfPresent(const QString& key, const QString& name) const;
+  // A block of bytes (kept in hexadecimal in the file); the default when the value is
+  // absent or of another type.
+  QByteArray readBinary(const QString& key, const QString& name, const QByteArray& def = {}) const;
 
   // Runs `change(SettingsEditor&)` as one batch: under the lock, on the file as it is
   // now, then writes the file once (not at all when nothing changed or the batch was
@@ -107,6 +114,7 @@ class PLATFORM_CORE_EXPORT SettingsStore {
   // One-value batches.
   bool writeString(const QString& key, const QString& name, const QString& value);
   bool writeInt(const QString& key, const QString& name, int32_t value);
+  bool writeBinary(const QString& key, const QString& name, const QByteArray& value);
   bool deleteValue(const QString& key, const QString& name);
   // Removes the key with all its values and sub-keys.
   bool deleteKey(const QString& key);

@@ -1,0 +1,25 @@
+#pragma once
+// ORVO_SNAPSHOT=<file.png>: a program renders its main window into that file at the
+// window's first paint and then ends as its user would end it, so demos and tests without
+// a display get a picture of what the program shows.
+#include <QString>
+#include <functional>
+
+#include "platform/platform_ui_export.h"
+
+class QWidget;
+
+namespace platform {
+
+// The file ORVO_SNAPSHOT names, or empty when no picture is asked for.
+PLATFORM_UI_EXPORT QString snapshotFile();
+
+// When ORVO_SNAPSHOT names a file: once `window` has painted for the first time, renders
+// it into that file and prints `savedLine` with %1 replaced by the file on standard
+// output (or, when the file cannot be written, a line naming it and the reason on
+// standard error), then calls `done` with whether the picture was saved. Returns false,
+// and does nothing, when no picture is asked for.
+PLATFORM_UI_EXPORT bool snapshotAtFirstPaint(QWidget* window, const QString& savedLine,
+                                             std::function<void(bool saved)> done);
+
+}  // namespace platform
