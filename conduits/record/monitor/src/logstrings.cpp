@@ -5,10 +5,11 @@
 
 namespace conduitmonitor {
 
-namespace {
-
-// clang-format off
-const std::vector<platform::StringEntry> kLogStrings = {
+// Made on first use, so that a conduit may build its table while its library is being
+// loaded (before this file's statics would be).
+const std::vector<platform::StringEntry>& logStrings() {
+  // clang-format off
+  static const std::vector<platform::StringEntry> kLogStrings = {
     {3311, "     Please check your connections and try again."},
     {3312, "     The memory in your handheld may be full.  To check the available memory, select Memory from the handheld's Application Launcher."},
     {3313, "     Your disk on your PC may be full.  Check the disk space and perform a Vexlink operation again."},
@@ -48,16 +49,14 @@ const std::vector<platform::StringEntry> kLogStrings = {
     {3391, "   - Some Desktop records were not copied to the Orvo organizer. Attempting to restore from the desktop."},
     {3400, "   - The last Vexlink operation did not finish: every record is compared again."},
     {3401, "   - The last Vexlink operation did not finish copying the records: the copy is made again."},
-};
-// clang-format on
-
-}  // namespace
-
-const std::vector<platform::StringEntry>& logStrings() { return kLogStrings; }
+  };
+  // clang-format on
+  return kLogStrings;
+}
 
 std::vector<platform::StringEntry> withLogStrings(std::initializer_list<platform::StringEntry> own) {
   std::vector<platform::StringEntry> table(own.begin(), own.end());
-  for (const auto& e : kLogStrings) {
+  for (const auto& e : logStrings()) {
     const bool taken = std::any_of(table.begin(), table.end(), [&](const auto& o) { return o.id == e.id; });
     if (!taken) table.push_back(e);
   }
