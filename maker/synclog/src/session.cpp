@@ -8,8 +8,8 @@
 
 #include "orvocmn/support.h"
 #include "platform/atomicfile.h"
-#include "platform/paths.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "synclog/synclog.h"
 
 namespace synclog {
@@ -17,6 +17,10 @@ namespace synclog {
 QString logFileName() { return QStringLiteral("Vexlink.Log"); }
 
 QString defaultLogFile() { return QDir(orvocmn::desktopRoot()).filePath(logFileName()); }
+
+QString spoolFile() {
+  return QDir(orvocmn::desktopRoot()).filePath(logFileName() + QStringLiteral(".spool"));
+}
 
 namespace {
 
@@ -29,6 +33,7 @@ struct Entry {
 
 struct Session {
   QMutex mutex;
+  QFile spool;  // every entry of the open session, as it comes
   bool open = false;
   QList<Entry> entries;   // the whole session, for the handheld's summary
   qsizetype written = 0;  // entries already in the file
@@ -66,6 +71,40 @@ QStringList render(const Entry& e) {
   return text.split(QLatin1Char('\n'));
 }
 
+// The spool keeps the session's entries on disk as they come, so that a program that
+// ends abnormally (a conduit crashing in its process) loses none: the next start hands
+// them to their log. Marker lines start with a control character, which no entry line
+// can hold (cleaned() replaces them).
+constexpr char kMark = '\x01';
+
+void spoolLine(Session& s, const QByteArray& line) {
+  if (!s.spool.isOpen()) return;
+  s.spool.write(line + '\n');
+  s.spool.flush();
+}
+
+void spoolEntry(Session& s, const Entry& e) {
+  for (const QString& line : render(e)) spoolLine(s, line.toUtf8());
+}
+
+void spoolMark(Session& s, const char* what, const QString& value) {
+  spoolLine(s, QByteArray(1, kMark) + what + ' ' + value.toUtf8());
+}
+
+void openSpool(Session& s) {
+  s.spool.close();
+  s.spool.setFileName(spoolFile());
+  if (!platform::makePrivateFolder(QFileInfo(s.spool.fileName()).absolutePath())) return;
+  if (s.spool.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    s.spool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void dropSpool(Session& s) {
+  if (!s.spool.isOpen()) return;
+  s.spool.close();
+  QFile::remove(s.spool.fileName());
+}
+
 // Appends the entries not yet written to the session's file. The file is replaced as a
 // whole so that a failure leaves it as it was; the entries then stay pending.
 uint32_t flush(Session& s) {
@@ -89,6 +128,7 @@ uint32_t add(int code, int flag, const QString& text) {
   QMutexLocker lock(&s.mutex);
   if (!s.open) return kLogFailed;
   s.entries.append({code, flag, cleaned(text), QDateTime::currentDateTime()});
+  spoolEntry(s, s.entries.last());
   if (countsAsError(code)) ++s.errors;
   // Once the file is known, entries go straight into it.
   return s.file.isEmpty() ? 0 : flush(s);
@@ -99,6 +139,7 @@ uint32_t useFile(const QString& path) {
   QMutexLocker lock(&s.mutex);
   if (!s.open || path.isEmpty()) return kLogFailed;
   s.file = QFileInfo(path).absoluteFilePath();
+  spoolMark(s, "file", s.file);
   return flush(s);
 }
 
@@ -112,11 +153,13 @@ uint32_t LogOpenSession() {
   Session& s = session();
   QMutexLocker lock(&s.mutex);
   if (s.open && !s.file.isEmpty()) flush(s);
+  dropSpool(s);
   s.open = true;
   s.entries.clear();
   s.written = 0;
   s.file.clear();
   s.errors = 0;
+  openSpool(s);
   return 0;
 }
 
@@ -139,7 +182,67 @@ uint32_t LogCloseSession() {
   s.written = 0;
   s.file.clear();
   s.errors = 0;
+  // The entries are in their file: the spool is no longer needed (when they could not
+  // be written anywhere it stays for the next start).
+  if (result == 0)
+    dropSpool(s);
+  else
+    s.spool.close();
   return result;
+}
+
+uint32_t LogSpoolTarget(const QString& path) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open || path.isEmpty()) return kLogFailed;
+  spoolMark(s, "file", QFileInfo(path).absoluteFilePath());
+  return 0;
+}
+
+uint32_t LogMarkConduit(const QString& name) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  if (!s.open) return kLogFailed;
+  spoolMark(s, "conduit", name);
+  return 0;
+}
+
+int LogRecoverSpool(QString* logFile) {
+  Session& s = session();
+  QMutexLocker lock(&s.mutex);
+  const QString path = spoolFile();
+  if (s.spool.isOpen() || !QFileInfo::exists(path)) return 0;
+  QByteArray bytes;
+  if (!platform::readWholeFile(path, &bytes)) return -1;
+  QByteArray lines;
+  QString target;
+  QString conduit;
+  for (const QByteArray& line : bytes.split('\n')) {
+    if (line.startsWith(kMark)) {
+      const QString text = QString::fromUtf8(line.mid(1));
+      if (text.startsWith(QLatin1String("file ")))
+        target = text.mid(5);
+      else if (text.startsWith(QLatin1String("conduit")))
+        conduit = text.mid(8);
+      continue;
+    }
+    if (!line.isEmpty()) lines += line + '\n';
+  }
+  if (target.isEmpty()) target = defaultLogFile();
+  lines += (conduit.isEmpty()
+                ? QStringLiteral("Vexlink Manager ended abnormally during a Vexlink operation.")
+                : QStringLiteral("Conduit '%1' ended Vexlink Manager abnormally.").arg(cleaned(conduit)))
+               .toUtf8() +
+           '\n';
+  QByteArray existing;
+  if (QFileInfo::exists(target) && !platform::readWholeFile(target, &existing)) return -1;
+  if (!existing.isEmpty() && !existing.endsWith('\n')) existing += '\n';
+  if (!platform::makePrivateFolder(QFileInfo(target).absolutePath()) ||
+      !platform::writeFileAtomically(target, existing + lines))
+    return -1;
+  QFile::remove(path);
+  if (logFile) *logFile = target;
+  return 1;
 }
 
 uint32_t LogSetFile(const QString& path) { return useFile(path); }

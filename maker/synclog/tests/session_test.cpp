@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/settings.h"
 #include "synclog/synclog.h"
@@ -166,4 +167,46 @@ TEST_F(SyncLog, TheLogIsPrivate) {
   EXPECT_EQ(testsupport::permissionsOf(env.root() + "/users"), 0700);
   EXPECT_EQ(testsupport::permissionsOf(env.root() + "/users/PatD"), 0700);
   EXPECT_TRUE(readFile(file).endsWith("appended\n"));
+}
+
+TEST_F(SyncLog, ASpoolLeftByAnEndedProgramGoesToItsLogWithTheRunningConduit) {
+  const QString file = env.path("desktop/PatD/Vexlink.Log");
+  ASSERT_EQ(LogOpenSession(), 0u);
+  const QString spool = synclog::spoolFile();
+  EXPECT_TRUE(QFile::exists(spool));
+  EXPECT_EQ(QFile(spool).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+  LogWriteEntry("Vexlink operation started", -1, 1);
+  LogSpoolTarget(file);
+  LogMarkConduit(QStringLiteral("Memo"));
+  LogWriteEntry("a line of the memo conduit", -1, 0);
+  // The program ends here: its spool is all that is left.
+  QFile::copy(spool, spool + ".kept");
+  EXPECT_EQ(LogRecoverSpool(), 0) << "a session still open is not recovered";
+  LogCloseSession();
+  EXPECT_FALSE(QFile::exists(spool));
+  QFile::remove(file);
+  QFile::rename(spool + ".kept", spool);
+
+  QString recovered;
+  EXPECT_EQ(LogRecoverSpool(&recovered), 1);
+  EXPECT_EQ(recovered, QFileInfo(file).absoluteFilePath());
+  const QString text = readFile(file);
+  EXPECT_TRUE(text.startsWith("Vexlink operation started")) << text.toStdString();
+  EXPECT_TRUE(text.contains("a line of the memo conduit\nConduit 'Memo' ended Vexlink Manager abnormally.\n"))
+      << text.toStdString();
+  EXPECT_FALSE(QFile::exists(spool));
+  EXPECT_EQ(LogRecoverSpool(), 0);
+}
+
+TEST_F(SyncLog, ASpoolWithoutAFileGoesToTheDefaultLog) {
+  ASSERT_EQ(LogOpenSession(), 0u);
+  const QString spool = synclog::spoolFile();
+  LogWriteEntry("started", -1, 0);
+  QFile::copy(spool, spool + ".kept");
+  LogCloseSession();
+  QFile::remove(synclog::defaultLogFile());
+  QFile::rename(spool + ".kept", spool);
+  EXPECT_EQ(LogRecoverSpool(), 1);
+  EXPECT_EQ(readFile(synclog::defaultLogFile()),
+            "started\nVexlink Manager ended abnormally during a Vexlink operation.\n");
 }

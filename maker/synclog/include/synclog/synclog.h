@@ -38,6 +38,8 @@ constexpr uint32_t kLogFailed = 0x10008002;
 SYNCLOG_EXPORT QString logFileName();
 // What LogUseDefaultFile chooses: the desktop root's "Vexlink.Log".
 SYNCLOG_EXPORT QString defaultLogFile();
+// The spool of the open session ("Vexlink.Log.spool" in the desktop root).
+SYNCLOG_EXPORT QString spoolFile();
 
 // One argument of a formatted entry.
 class SYNCLOG_EXPORT Arg {
@@ -91,6 +93,18 @@ template <typename... Args>
 uint32_t LogAddFormattedEntry(int code, int flag, synclog::Format format, const Args&... args) {
   return LogAddFormattedEntryArgs(code, flag, format, {synclog::Arg(args)...});
 }
+// The spool: from LogOpenSession every entry also goes to spoolFile() as it is written,
+// so that entries survive a program that ends abnormally mid-session (a crashing conduit
+// runs in the manager's process). A session closed normally removes it.
+// Names the file the session's entries are meant for, before LogSetFile does.
+SYNCLOG_EXPORT uint32_t LogSpoolTarget(const QString& path);
+// Notes the conduit that runs now (empty: none).
+SYNCLOG_EXPORT uint32_t LogMarkConduit(const QString& name);
+// At start-up: a spool left by a session that never closed is appended to the file it
+// was meant for (else the default file) with a line naming the conduit that was
+// running, and removed. 1 when one was recovered (*logFile names the file), 0 when none
+// was left, -1 when it could not be written (it stays for the next try).
+SYNCLOG_EXPORT int LogRecoverSpool(QString* logFile = nullptr);
 // Warning and failure entries written in this session, at most 65535.
 SYNCLOG_EXPORT uint16_t LogErrorCount();
 // The session's summary for the handheld's log, NUL-terminated in the buffer: the

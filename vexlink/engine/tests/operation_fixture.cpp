@@ -1,0 +1,145 @@
+#include "operation_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "conduitreg/conduitreg.h"
+#include "deskcore/usermgr.h"
+#include "password/scramble.h"
+#include "synclog/synclog.h"
+#include "testkit/handheldprocess.h"
+#include "testsupport/testenv.h"
+
+namespace vxtest {
+
+QString readText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+OperationTest::OperationTest() : engine_(std::make_unique<vexlink::CVexlinkEngine>()) {
+  engine_->SetView(&view);
+  engine_->SetPrompts(&prompts);
+}
+
+OperationTest::~OperationTest() {
+  engine_.reset();
+  EXPECT_TRUE(prompts.script.empty()) << "questions scripted but not asked: " << prompts.script.size();
+}
+
+void OperationTest::makeHandheld(const HandheldSetup& s) {
+  handheld::DeviceSetup setup;
+  setup.user.name = s.name;
+  setup.user.userId = s.userId;
+  setup.user.lastPcId = s.lastPcId;
+  if (!s.password.isEmpty()) setup.user.password = password::scramble(s.password);
+  setup.system.productMajor = quint16(s.productMajor);
+  setup.system.productMinor = quint16(s.productMinor);
+  setup.networkFeature = false;
+  auto device = handheld::Device::create(deviceFolder(), setup);
+  ASSERT_TRUE(device);
+  const struct {
+    const char* app;
+    const char* db;
+    uint32_t creator;
+  } apps[] = {{"Memo Pad", "MemoDB", kMemoCreator}, {"Test App", "TestDB", kTestCreator}};
+  for (const auto& a : apps) {
+    handheld::DatabaseInfo app;
+    app.name = a.app;
+    app.type = 0x6170706C;  // 'appl'
+    app.creator = a.creator;
+    app.attributes = handheld::dbattr::kResource;
+    ASSERT_TRUE(device->createDatabase(app));
+    handheld::DatabaseInfo data;
+    data.name = a.db;
+    data.type = 0x44415441;  // 'DATA'
+    data.creator = a.creator;
+    data.attributes = handheld::dbattr::kBackup;
+    handheld::Database* db = device->createDatabase(data);
+    ASSERT_TRUE(db);
+    for (int i = 0; i < s.records; ++i) db->userAdd("record " + QByteArray::number(i), 0);
+  }
+  ASSERT_TRUE(device->save());
+}
+
+std::unique_ptr<handheld::Device> OperationTest::device() const {
+  return handheld::Device::open(deviceFolder());
+}
+
+void OperationTest::registerConduits(const QString& testConduit, bool memo) {
+  world_.addConduit("tstc", conduitLibrary(testConduit), 2, QStringLiteral("test"), QStringLiteral("TestDB"));
+  if (memo)
+    world_.addConduit("memo", testsupport::builtLibrary(QStringLiteral("libtestmemoconduit.so")), 1,
+                      QStringLiteral("memo"), QStringLiteral("MemoDB"));
+}
+
+void OperationTest::addDesktopUser(const QString& name, uint32_t id, bool installed, const QString& pw) {
+  CUserMgr users;
+  users.SetDirectory(world_.root());
+  auto user = std::make_unique<CUser>();
+  user->SetName(name);
+  user->SetID(id);
+  user->SetInstall(installed ? 1 : 0);
+  if (!pw.isEmpty()) user->SetPassword(password::scramble(pw));
+  ASSERT_EQ(users.AddUser(user.get()), UserErrorNone);
+  user.release();
+  ASSERT_EQ(users.SaveUsers(), UserErrorNone);
+}
+
+int32_t OperationTest::run(const QStringList& extra) {
+  simtest::HandheldProcess hh(deviceFolder(),
+                              QStringList{"--pty", "--wait", "30", "--timeout", "30"} + extra);
+  const QString pty = hh.ptyPath();
+  if (pty.isEmpty()) {
+    ADD_FAILURE() << "no pseudo-terminal: " << hh.output().toStdString();
+    return -1;
+  }
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  engine_->ReadSettings();
+  engine_->LoadUsers();
+  engine_->BuildRunLists();
+  if (!engine_->OpenTransports(true)) {
+    ADD_FAILURE() << "no transport: " << prompts.messages.join('\n').toStdString();
+    return -1;
+  }
+  const int before = view.opened;
+  QElapsedTimer waited;
+  waited.start();
+  while (view.opened == before && !waited.hasExpired(30000)) {
+    engine_->OnPollTimer();
+    if (view.opened == before) QThread::msleep(5);
+  }
+  EXPECT_GT(view.opened, before) << "the handheld never knocked: " << hh.output().toStdString();
+  engine_->StopPolling();
+  engine_->CloseTransports();
+  hh.finish();
+  output_ = hh.output();
+  return engine_->LastResult();
+}
+
+QString OperationTest::userFolder(const QString& name) const {
+  CUserMgr users;
+  users.SetDirectory(world_.root());
+  CUser* user = nullptr;
+  users.FindName(name, user);
+  return user ? users.SafeUserFolderPath(user->GetDirectory()) : QString();
+}
+
+QString OperationTest::readLog(const QString& name) const {
+  const QString folder = userFolder(name);
+  return folder.isEmpty() ? QString() : readText(folder + "/Vexlink.Log");
+}
+
+QString OperationTest::rootLog() const { return readText(world_.root() + "/Vexlink.Log"); }
+
+QString OperationTest::testRecords(const QString& name) const {
+  const QString folder = userFolder(name);
+  return folder.isEmpty() ? QString() : readText(folder + "/test/records.txt");
+}
+
+}  // namespace vxtest
