@@ -70,7 +70,7 @@ class Reader {
  public:
   explicit Reader(QString file) : file_(std::move(file)) {}
   bool ok() const { return error_.isEmpty(); }
-  QString error() const { return error_; }
+  QString errorString() const { return error_; }
 
   void fail(const QString& key, const QString& why) {
     if (error_.isEmpty()) error_ = QStringLiteral("%1: %2 %3").arg(file_, key, why);
@@ -353,7 +353,7 @@ bool load(Device* device, QString* error) {
   d->session.lastRemoteAction = r.u16(session, "lastRemoteAction");
   d->faults = faultsFromJson(r, r.object(root, "faults"));
   if (!r.ok()) {
-    if (error) *error = r.error();
+    if (error) *error = r.errorString();
     return false;
   }
 
@@ -424,7 +424,7 @@ bool load(Device* device, QString* error) {
     in->dirty = false;
   }
   if (!r.ok()) {
-    if (error) *error = r.error();
+    if (error) *error = r.errorString();
     return false;
   }
 

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QThread>
 #include <atomic>
 #include <cstring>
@@ -13,14 +14,19 @@
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
+#include "commlayer/testing.h"
 #include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "handheld/device.h"
 #include "handheld/sync_server.h"
 #include "orvocmn/orvocmn.h"
+#include "password/scramble.h"
 #include "syncapi/syncapi.h"
 #include "testsupport/testenv.h"
 #include "wire/channel.h"
+#include "wire/commands.h"
+#include "wire/link.h"
+#include "wire/messages.h"
 
 using namespace commlayer::testkit;
 
@@ -169,4 +175,120 @@ TEST(Transports, RelayToThePrimaryPcWithACancel) {
   EXPECT_EQ(relayed, 4);
   EXPECT_EQ(relayResult, static_cast<int>(0x10006410)) << "the Primary PC hung up after the end of sync";
   EXPECT_EQ(device->session().lastEndStatus, 2);
+}
+
+// A relay proves the handheld's stored password form to the Primary PC before anything
+// is forwarded; the form itself stays off the network both ways. A Primary PC that holds
+// another form refuses the relay; a handheld without a password is relayed only to a
+// Primary PC on this PC.
+TEST(Transports, TheRelayProvesThePasswordAndKeepsItOffTheNetwork) {
+  const QByteArray stored = password::scramble("Secret");
+  const QByteArray other = password::scrambleWithSalt("other", stored.left(16));
+  struct Case {
+    const char* what;
+    QByteArray handheld;  // the handheld's stored form
+    QByteArray primary;   // what the Primary PC holds for the user
+    bool primaryIsHere;   // the Primary PC counts as this PC
+    bool relayed;
+  };
+  const Case cases[] = {
+      {"the same password on both PCs", stored, stored, false, true},
+      {"another password on the Primary PC", stored, other, false, false},
+      {"no password, Primary PC on another host", {}, {}, false, false},
+      {"no password, Primary PC on this PC", {}, {}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TestEnvironment env;
+    commlayer::testing::setThisPcCheck([&c](const QHostAddress&) { return c.primaryIsHere; });
+    handheld::DeviceSetup setup;
+    setup.user.name = "Relay User";
+    setup.user.userId = 1000;
+    setup.user.password = c.handheld;
+    auto device = handheld::Device::create(env.path("hh"), setup);
+    ASSERT_TRUE(device);
+    const quint16 port = freePort();
+    CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+    std::unique_ptr<CTransportBase> primary(TransMakeTCP());
+    ASSERT_EQ(primary->OpenFirst(), 0);
+    ASSERT_EQ(primary->OpenSecond(), 0);
+    primary->SetKeyLookup([&c](const char*, uint32_t) {
+      TransUserKey key;
+      key.found = 1;
+      std::memcpy(key.stored, c.primary.constData(), static_cast<size_t>(c.primary.size()));
+      return key;
+    });
+
+    // This PC: the handheld on its line, the relay to the Primary PC.
+    auto [desk, hand] = wire::makeMemoryPipe();
+    handheld::SyncServerOptions options;
+    options.knockIntervalMs = 20;
+    handheld::SyncServer server(*device, *hand, options);
+    std::thread hh([&] { server.run(); });
+    std::unique_ptr<CTransportBase> net(TransMakeTCP());
+    std::atomic<int> connected{-99};
+    std::thread relay([&] {
+      std::unique_ptr<CTransportBase> local(commlayer::makeChannelTransport(desk.get()));
+      if (waitAndAccept(local.get()) != 0) return;
+      TransHostInfo host{};
+      std::strcpy(host.address, "127.0.0.1");
+      const handheld::UserBlock user = device->user();
+      net->SetRelayUser(user.name.constData(), user.userId,
+                        reinterpret_cast<const uint8_t*>(user.password.constData()),
+                        static_cast<uint32_t>(user.password.size()));
+      connected = net->RelayConnect(&host, 1);
+      for (int r = connected; r == 0;) {
+        uint8_t* command = nullptr;
+        uint32_t length = 0;
+        if ((r = net->RelayReceive(&command, &length)) != 0) break;
+        uint8_t* reply = nullptr;
+        uint32_t replyLength = 0;
+        r = local->SendReceive(command, length, &reply, &replyLength);
+        TransReturnRcvBuf(command);
+        if (r == 0) r = net->RelaySend(reply, replyLength);
+        TransReturnRcvBuf(reply);
+      }
+      net->Close();
+      // This PC ends the sync with the handheld itself.
+      if (SyncInit(local.get()) == 0) SyncEndOfSync(0);
+      SyncDeInit(0);
+      local->Close();
+    });
+
+    if (c.relayed) {
+      ASSERT_EQ(waitAndAccept(primary.get(), 10000), 0) << primary->GetLastErrorString();
+      EXPECT_EQ(primary->GetAttributes() & kTransportAttrRelayed, kTransportAttrRelayed);
+      wire::RequesterLink* link = primary->Link();
+      QByteArray answer;
+      ASSERT_EQ(link->transact(wire::cmd::kInit, QByteArray("\x01\x00\x00\x02\x00", 5), &answer), 0);
+      // What crossed the network: the block without the stored form...
+      ASSERT_EQ(link->transact(wire::cmd::kReadUserBlock, {}, &answer), 0);
+      wire::PayloadReader r(answer);
+      wire::UserBlockMsg block;
+      ASSERT_TRUE(wire::get(r, &block));
+      EXPECT_EQ(block.name, QByteArray("Relay User"));
+      EXPECT_EQ(block.password, QByteArray(c.handheld.size(), '\0'));
+      // ...and written back with zeros there, the handheld keeps its own.
+      block.lastPcId = 42;
+      wire::PayloadWriter w;
+      wire::put(w, block);
+      ASSERT_EQ(link->transact(wire::cmd::kWriteUserBlock, w.take(), &answer), 0);
+      primary->Close();
+    } else {
+      QElapsedTimer t;
+      t.start();
+      while (connected == -99 && !t.hasExpired(10000)) {
+        if (primary->WakeUpTest() == 0) primary->Accept();
+        QThread::msleep(5);
+      }
+      EXPECT_NE(connected, 0);
+      EXPECT_NE(std::string(net->GetLastErrorString()), "");
+      EXPECT_FALSE(primary->Link()) << "the Primary PC took nothing";
+    }
+    relay.join();
+    hh.join();
+    EXPECT_EQ(device->user().password, c.handheld);
+    EXPECT_EQ(device->user().lastPcId, c.relayed ? 42u : 0u);
+    commlayer::testing::setThisPcCheck({});
+  }
 }

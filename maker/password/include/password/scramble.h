@@ -3,7 +3,9 @@
 // synchronisation manager and the handheld simulator: 32 bytes, a 16-byte random salt
 // followed by 16 bytes of PBKDF2-HMAC-SHA256 of the lower-cased text. All 32 bytes zero
 // means "no password". The text is lower-cased here, so every caller compares alike.
-// The stored bytes are a secret: never log or show them.
+// The stored bytes are a secret: never log or show them. The form stays as it is, the
+// lower-casing too: users.dat and the handhelds keep it. It never crosses a network
+// connection; the link's handshake proves it there (docs/wire-protocol.md).
 #include <QByteArray>
 #include <QString>
 
