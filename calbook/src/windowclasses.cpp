@@ -3,6 +3,7 @@
 #include "dateheader.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
+#include "deskcore/ui/windowclass.h"
 
 namespace calbook {
 
@@ -11,5 +12,7 @@ void RegisterWindowClasses() {
   CDatePicker::RegisterThisClass();
   CActivityPicker::RegisterThisClass();
 }
+
+void UnregisterWindowClasses() { deskcore::ui::UnregisterWindowClass(QStringLiteral("DateHeader")); }
 
 }  // namespace calbook

@@ -8,5 +8,7 @@ namespace calbook {
 // Registers the calendar's classes and, through the shared library, the date picker and
 // the activity picker. The results are not checked, as the module's start-up does not.
 void RegisterWindowClasses();
+// Forgets the classes whose windows this module makes (when it is unloaded).
+void UnregisterWindowClasses();
 
 }  // namespace calbook

@@ -20,6 +20,8 @@ bool RegisterWindowClass(const QString& className, WindowFactory factory) {
 
 bool IsWindowClassRegistered(const QString& className) { return registry().contains(className); }
 
+bool UnregisterWindowClass(const QString& className) { return registry().remove(className) > 0; }
+
 QWidget* CreateWindowOfClass(const QString& className, QWidget* parent) {
   const auto it = registry().constFind(className);
   return it == registry().constEnd() ? nullptr : (*it)(parent);

@@ -366,6 +366,12 @@ TEST(ActivityPicker, LayoutAndLook) {
   EXPECT_NE(qobject_cast<CActivityPicker*>(made), nullptr);
   EXPECT_EQ(made->parent(), &parent);
   EXPECT_EQ(CreateWindowOfClass("NoSuchClass", &parent), nullptr);
+  // A name given up makes nothing until it is registered again.
+  EXPECT_TRUE(UnregisterWindowClass("ActivityPicker"));
+  EXPECT_FALSE(UnregisterWindowClass("ActivityPicker"));
+  EXPECT_EQ(CreateWindowOfClass("ActivityPicker", &parent), nullptr);
+  EXPECT_EQ(CActivityPicker::RegisterThisClass(), 1);
+  EXPECT_NE(CreateWindowOfClass("ActivityPicker", &parent), nullptr);
 }
 
 // ---- bitmap strip ----------------------------------------------------------------------

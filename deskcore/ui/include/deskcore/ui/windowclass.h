@@ -17,6 +17,9 @@ using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 // registered already).
 DESKCORE_UI_EXPORT bool RegisterWindowClass(const QString& className, WindowFactory factory);
 DESKCORE_UI_EXPORT bool IsWindowClassRegistered(const QString& className);
+// Forgets a class name (a plug-in whose factory goes with it calls it when it is
+// unloaded); false when the name was not registered.
+DESKCORE_UI_EXPORT bool UnregisterWindowClass(const QString& className);
 // A new control of the class as a child of the parent; null for an unknown class.
 DESKCORE_UI_EXPORT QWidget* CreateWindowOfClass(const QString& className, QWidget* parent);
 

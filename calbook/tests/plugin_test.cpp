@@ -1,0 +1,109 @@
+// The plug-in loaded by path in the module test host, as the desktop program loads it:
+// every export, its document and view in the frame, the data operations, and a second
+// InitDLL.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPixmap>
+
+#include "deskcore/ui/windowclass.h"
+#include "modulehost.h"
+#include "platform/dialog.h"
+#include "platform/doctemplate.h"
+#include "platform/document.h"
+#include "platform/propertysheet.h"
+#include "platform/view.h"
+#include "testsupport/testenv.h"
+
+namespace {
+
+class PluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousLang_ = qgetenv("ORVO_LANG_PATH");
+    qputenv("ORVO_LANG_PATH", CALBOOK_TEST_LANG_DIR);
+  }
+  void TearDown() override {
+    if (previousLang_.isNull())
+      qunsetenv("ORVO_LANG_PATH");
+    else
+      qputenv("ORVO_LANG_PATH", previousLang_);
+  }
+  const QString library = testsupport::builtLibrary(QStringLiteral("libcalbook.so"));
+  testsupport::TestEnvironment env;
+  modulehost::TestDeskHost desk;
+  QByteArray previousLang_;
+};
+
+}  // namespace
+
+TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
+  modulehost::HostFrame frame;
+  modulehost::ModuleHost host(frame);
+  ASSERT_TRUE(host.Load(library, platform::AFX_IDW_PANE_FIRST + 2)) << host.errorString().toStdString();
+
+  QString text = QStringLiteral("unchanged");
+  EXPECT_TRUE(host.Text(0, &text));
+  EXPECT_EQ(text, QStringLiteral("Date"));
+  EXPECT_TRUE(host.Text(1, &text));
+  EXPECT_EQ(text, QStringLiteral("Zizu Vore (Test)")) << "the language library's text comes first";
+  text = QStringLiteral("unchanged");
+  EXPECT_FALSE(host.Text(2, &text));
+  EXPECT_EQ(text, QStringLiteral("unchanged"));
+
+  EXPECT_EQ(host.BitmapResource(0), 5133);
+  EXPECT_EQ(host.BitmapResource(1), -1);
+  QPixmap bitmap;
+  EXPECT_TRUE(host.Bitmap(0, &bitmap));
+  EXPECT_EQ(bitmap.size(), QSize(24, 24));
+  EXPECT_FALSE(host.Bitmap(1, &bitmap));
+  EXPECT_EQ(host.Priority(), 2u);
+  std::unique_ptr<platform::PropertyPage> page;
+  EXPECT_EQ(host.PropertyPage(0, &page), 0);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(host.PropertyPage(1, &page), 0);
+
+  // The document and the view: the view a child of the frame with the given id.
+  ASSERT_NE(host.Document(), nullptr);
+  EXPECT_EQ(host.Document()->GetTitle(), QStringLiteral("Zizu Vore (Test)"));
+  ASSERT_NE(host.View(), nullptr);
+  EXPECT_EQ(platform::controlId(host.View()), int(platform::AFX_IDW_PANE_FIRST + 2));
+  EXPECT_TRUE(frame.isAncestorOf(host.View()));
+  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
+  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DatePicker")));
+
+  // A second InitDLL finds the classes registered and still succeeds.
+  auto init = host.Export<InitDLLFn>(shell::kInitDLLExport);
+  ASSERT_NE(init, nullptr);
+  platform::DocTemplate* second = nullptr;
+  EXPECT_EQ(init(&second, &frame, platform::AFX_IDW_PANE_FIRST + 5), 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->documents().size(), 1u);
+  delete second;
+  EXPECT_EQ(init(nullptr, &frame, 0), 0) << "no place for the template";
+  auto term = host.Export<TermDLLFn>(shell::kTermDLLExport);
+  ASSERT_NE(term, nullptr);
+
+  // The data: opened, saved, saved and reloaded around a Vexlink operation.
+  const QString data = env.path(QStringLiteral("Tester/Calbook/DATE.DAT"));
+  EXPECT_TRUE(host.OpenData(data));
+  host.Activate();
+  EXPECT_EQ(frame.GetActiveView(), host.View());
+  EXPECT_NE(frame.commandPosition(frame.subMenu(1), 6697), -1) << "the module's Edit items are merged";
+  EXPECT_TRUE(host.VexlinkSave());
+  EXPECT_TRUE(QFile::exists(data));
+  EXPECT_TRUE(host.VexlinkReload());
+  host.Unload();
+  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
+}
+
+TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {
+  for (int round = 0; round < 2; ++round) {
+    modulehost::HostFrame frame;
+    modulehost::ModuleHost host(frame);
+    ASSERT_TRUE(host.Load(library)) << round;
+    EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
+    QWidget parent;
+    EXPECT_NE(deskcore::ui::CreateWindowOfClass(QStringLiteral("DateHeader"), &parent), nullptr);
+  }
+}
