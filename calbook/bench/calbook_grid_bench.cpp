@@ -75,12 +75,12 @@ void Fill(CCalBkTable& table, int total) {
   const struct {
     int kind;
     int y, m, d, hour;
-  } series[] = {{1, 2024, 3, 1, 6},  {1, 2023, 1, 2, 22}, {2, 2024, 1, 1, 12}, {2, 2023, 6, 5, 17},
+  } series[] = {{1, 2024, 3, 1, 6},  {1, 2023, 1, 2, 22}, {2, 2024, 1, 1, 12},  {2, 2023, 6, 5, 17},
                 {3, 2024, 1, 9, 14}, {4, 2024, 1, 13, 8}, {4, 2023, 5, 15, 19}, {5, 2000, 3, 14, 0},
                 {5, 1990, 3, 17, 0}, {1, 2024, 2, 28, 20}};
   for (const auto& s : series) {
-    auto& r = Event(table, keep, QStringLiteral("Series %1").arg(s.kind), makeLocal(s.y, s.m, s.d, s.hour), 45,
-                    s.kind == 5);
+    auto& r = Event(table, keep, QStringLiteral("Series %1").arg(s.kind), makeLocal(s.y, s.m, s.d, s.hour),
+                    45, s.kind == 5);
     switch (s.kind) {
       case 1:
         r.SetRepDaily(rectables::CDayName(0, 1, none, 1));
@@ -203,10 +203,12 @@ int main(int argc, char** argv) {
   const double passSmall = g_best["pass 10000"], passLarge = g_best["pass 100000"];
   const double repaintLarge = g_best["repaint 100000"], repaintEmpty = g_best["repaint 0"];
   std::printf("processor time, best of the runs:\n");
-  std::printf("collect, lay out and paint: %.2f ms at 10,000 events, %.2f ms at 100,000: ratio %.2f (goal <= 1.2)\n",
-              passSmall * 1e3, passLarge * 1e3, passLarge / passSmall);
-  std::printf("full repaint: %.2f ms at 100,000 events, %.2f ms over an empty table: ratio %.2f (goal <= 3)\n",
-              repaintLarge * 1e3, repaintEmpty * 1e3, repaintLarge / repaintEmpty);
+  std::printf(
+      "collect, lay out and paint: %.2f ms at 10,000 events, %.2f ms at 100,000: ratio %.2f (goal <= 1.2)\n",
+      passSmall * 1e3, passLarge * 1e3, passLarge / passSmall);
+  std::printf(
+      "full repaint: %.2f ms at 100,000 events, %.2f ms over an empty table: ratio %.2f (goal <= 3)\n",
+      repaintLarge * 1e3, repaintEmpty * 1e3, repaintLarge / repaintEmpty);
   g_worlds = nullptr;
   return 0;
 }

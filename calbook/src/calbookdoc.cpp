@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "calbookstrings.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
+#include "deskcore/ui/dirdlg.h"
 #include "orvocmn/support.h"
 #include "platform/application.h"
 #include "platform/bytes.h"
@@ -25,20 +25,6 @@ using rectables::CCalBkRecord;
 using rectables::CCalBkTable;
 
 namespace {
-
-// A filter of "description|patterns|" pairs as Qt's file dialogs take them.
-QStringList NameFilters(const QString& pairs) {
-  QStringList out;
-  const QStringList parts = pairs.split(QLatin1Char('|'));
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString description = parts[i].trimmed();
-    const QString patterns = parts[i + 1].trimmed();
-    if (description.isEmpty()) continue;
-    out << (description.contains(QLatin1Char('(')) ? description
-                                                   : QStringLiteral("%1 (%2)").arg(description, patterns));
-  }
-  return out;
-}
 
 // The types of a list joined as one filter, with the final "|".
 QString JoinedFilter(const CAllTemplates& types) {
@@ -159,14 +145,13 @@ void CCalbookDoc::ShowNotAnArchive(const QString& path) const {
 // ------------------------------------------------------------------ Open Archive
 
 void CCalbookDoc::OnOpenArchive() {
-  QFileDialog dialog(nullptr, calbook::Text(calbook::IDS_OPEN_ARCHIVE_TITLE),
-                     QFileInfo(m_strDataPath).absolutePath());
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(calbook::Text(calbook::IDS_ARCHIVE_EXTENSION));
-  dialog.setNameFilters(NameFilters(calbook::Text(calbook::IDS_ARCHIVE_FILTER)));
-  dialog.selectFile(QStringLiteral("*.") + calbook::Text(calbook::IDS_ARCHIVE_EXTENSION));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString path = dialog.selectedFiles().front();
+  const QString extension = calbook::Text(calbook::IDS_ARCHIVE_EXTENSION);
+  CDirDlg dialog(1, extension, QStringLiteral("*.") + extension, 0,
+                 calbook::Text(calbook::IDS_ARCHIVE_FILTER), nullptr);
+  dialog.setWindowTitle(calbook::Text(calbook::IDS_OPEN_ARCHIVE_TITLE));
+  dialog.setDirectory(QFileInfo(m_strDataPath).absolutePath());
+  if (dialog.DoModal() != platform::IDOK) return;
+  const QString path = dialog.GetPathName();
   if (!IsCalendarArchive(path)) {
     ShowNotAnArchive(path);
     return;
@@ -297,13 +282,12 @@ int CCalbookDoc::ImportArchive(const QString& path, int* added) {
 void CCalbookDoc::OnImport() {
   CAllTemplates types(MASK_CALENDAR);
   types.ReadTemplates(orvocmn::desktopRoot(), QStringLiteral("TPD"), 1);
-  const QStringList filters = NameFilters(JoinedFilter(types));
-  QFileDialog dialog(MainWindow(), calbook::Text(calbook::IDS_IMPORT_TITLE));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(filters);
+  CDirDlg dialog(1, QString(), QString(), 0, JoinedFilter(types), MainWindow());
+  dialog.setWindowTitle(calbook::Text(calbook::IDS_IMPORT_TITLE));
+  const QStringList filters = dialog.nameFilters();
   for (;;) {
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QString path = dialog.selectedFiles().value(0);
+    if (dialog.DoModal() != platform::IDOK) return;
+    const QString path = dialog.GetPathName();
     if (path.isEmpty()) continue;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CImportProgressDlg progress(MainWindow());

@@ -141,6 +141,11 @@ class CEventItem {
   void SetRepeatMonthlyByDay(int weekIndex, int weekday, int interval, TimeValue endDate, int weekStart);
   void SetRepeatMonthlyByDate(int dayOfMonth, int interval, TimeValue endDate, int weekStart);
   void SetRepeatYearlyByDate(int month, int dayOfMonth, int interval, TimeValue endDate, int weekStart);
+  // The rule of a repeat kind (0 stops the repeat), its weekday, day of month and month
+  // taken from the date `on`; a weekly rule takes the day mask, a monthly-by-weekday rule
+  // the week index.
+  void SetRepeatKind(int kind, TimeValue on, int interval, TimeValue endDate, uint8_t dayMask, int weekIndex,
+                     int weekStart);
   void MoveToDate(int year, int month, int day);
   int EditEvent();
   int EditNote(QWidget* parent);

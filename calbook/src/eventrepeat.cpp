@@ -141,28 +141,7 @@ int CEventItem::SplitForward(const ForwardSplit& s, CEventItem** made) {
     if (m_pGrid) m_pGrid->AddEventItem(item);
   }
   item->SetTimes(s.start, s.end);
-  const platform::LocalParts d = Parts(s.ruleDate);
-  const int ws = calbook::WeekStart();
-  switch (s.kind) {
-    case rectables::eRepDaily:
-      item->SetRepeatDaily(d.weekday, s.interval, s.repeatEnd, ws);
-      break;
-    case rectables::eRepWeekly:
-      item->SetRepeatWeekly(s.mask, s.interval, s.repeatEnd, ws);
-      break;
-    case rectables::eRepMonthlyByDay:
-      item->SetRepeatMonthlyByDay(s.weekIndex, d.weekday, s.interval, s.repeatEnd, ws);
-      break;
-    case rectables::eRepMonthlyByDate:
-      item->SetRepeatMonthlyByDate(d.day, s.interval, s.repeatEnd, ws);
-      break;
-    case rectables::eRepYearly:
-      item->SetRepeatYearlyByDate(d.month - 1, d.day, s.interval, s.repeatEnd, ws);
-      break;
-    default:
-      item->StopRepeating();
-      break;
-  }
+  item->SetRepeatKind(s.kind, s.ruleDate, s.interval, s.repeatEnd, s.mask, s.weekIndex, calbook::WeekStart());
   SetRepeatEndDate(s.oldSeriesEnd);
   if (s.markOldModified && m_pRecord) m_pRecord->SetStatus(rectables::RS_MODIFIED);
   if (EditorActive()) PlaceEditor();
@@ -242,6 +221,31 @@ void CEventItem::SetRepeatYearlyByDate(int month, int dayOfMonth, int interval, 
   rectables::CDateOfYear rule(month, dayOfMonth, interval, endDay, weekStart);
   rule.SetEndDate(ruleEnd);
   m_pRecord->SetRepYearlyByDate(rule);
+}
+
+void CEventItem::SetRepeatKind(int kind, TimeValue on, int interval, TimeValue endDate, uint8_t dayMask,
+                               int weekIndex, int weekStart) {
+  const platform::LocalParts d = Parts(on);
+  switch (kind) {
+    case rectables::eRepDaily:
+      SetRepeatDaily(d.weekday, interval, endDate, weekStart);
+      break;
+    case rectables::eRepWeekly:
+      SetRepeatWeekly(dayMask, interval, endDate, weekStart);
+      break;
+    case rectables::eRepMonthlyByDay:
+      SetRepeatMonthlyByDay(weekIndex, d.weekday, interval, endDate, weekStart);
+      break;
+    case rectables::eRepMonthlyByDate:
+      SetRepeatMonthlyByDate(d.day, interval, endDate, weekStart);
+      break;
+    case rectables::eRepYearly:
+      SetRepeatYearlyByDate(d.month - 1, d.day, interval, endDate, weekStart);
+      break;
+    default:
+      StopRepeating();
+      break;
+  }
 }
 
 namespace calbook {
@@ -536,40 +540,17 @@ int CEventItem::EditEventSteps(EditState& s) {
   const TimeValue oldEnd = GetRepeatEndDate();
   if (ruleStep) {
     const TimeValue E = s.lengthDays ? platform::addDays(DayOf(m_timeStart), s.lengthDays) : res.repeatEnd;
-    const platform::LocalParts o = Parts(m_timeStart);
-    const int ws = calbook::WeekStart();
-    switch (K) {
-      case rectables::eRepNone:
-        StopRepeating();
-        break;
-      case rectables::eRepDaily:
-        SetRepeatDaily(o.weekday, res.interval, E, ws);
-        break;
-      case rectables::eRepWeekly: {
-        uint8_t mask = res.dayMask;
-        if (res.dateChanged && s.r == kAskedAll) calbook::MoveWeekday(&mask, s.occStart0, m_timeStart);
-        SetRepeatWeekly(mask, res.interval, E, ws);
-        break;
+    uint8_t mask = res.dayMask;
+    int weekIndex = res.weekIndex;
+    if (res.dateChanged && s.r == kAskedAll) {
+      if (K == rectables::eRepWeekly) calbook::MoveWeekday(&mask, s.occStart0, m_timeStart);
+      if (K == rectables::eRepMonthlyByDay) {
+        int n = 0;
+        calbook::WeekOfMonth(n, s.ns);
+        weekIndex = n - 1;
       }
-      case rectables::eRepMonthlyByDay: {
-        int weekIndex = res.weekIndex;
-        if (res.dateChanged && s.r == kAskedAll) {
-          int n = 0;
-          calbook::WeekOfMonth(n, s.ns);
-          weekIndex = n - 1;
-        }
-        SetRepeatMonthlyByDay(weekIndex, o.weekday, res.interval, E, ws);
-        break;
-      }
-      case rectables::eRepMonthlyByDate:
-        SetRepeatMonthlyByDate(o.day, res.interval, E, ws);
-        break;
-      case rectables::eRepYearly:
-        SetRepeatYearlyByDate(o.month - 1, o.day, res.interval, E, ws);
-        break;
-      default:
-        break;
     }
+    SetRepeatKind(K, m_timeStart, res.interval, E, mask, weekIndex, calbook::WeekStart());
   }
   // 17. The series starts on an occurrence of its rule.
   if (IsRepeating() && !current()) {
@@ -892,30 +873,15 @@ int CEventItem::ApplyTrack(CRect box, TimeValue targetDate) {
       MoveToDate(t.year, t.month, t.day);
       RemoveAllExceptions();
       const TimeValue end = lengthDays ? platform::addDays(DayOf(targetDate), lengthDays) : old->GetEndDate();
-      const int ws = calbook::WeekStart();
-      switch (old->GetMyBrand()) {
-        case rectables::eRepDaily:
-          SetRepeatDaily(t.weekday, old->GetInterval(), end, ws);
-          break;
-        case rectables::eRepWeekly: {
-          uint8_t mask = static_cast<const rectables::CWeekly&>(*old).GetWeekDays();
-          calbook::MoveWeekday(&mask, before, m_timeStart);
-          SetRepeatWeekly(mask, old->GetInterval(), end, ws);
-          break;
-        }
-        case rectables::eRepMonthlyByDay:
-          SetRepeatMonthlyByDay(calbook::GetMonthlyWeekIndex(targetDate), t.weekday, old->GetInterval(), end,
-                                ws);
-          break;
-        case rectables::eRepMonthlyByDate:
-          SetRepeatMonthlyByDate(t.day, old->GetInterval(), end, ws);
-          break;
-        case rectables::eRepYearly:
-          SetRepeatYearlyByDate(t.month - 1, t.day, old->GetInterval(), end, ws);
-          break;
-        default:
-          break;
+      uint8_t mask = 0;
+      if (old->GetMyBrand() == rectables::eRepWeekly) {
+        mask = static_cast<const rectables::CWeekly&>(*old).GetWeekDays();
+        calbook::MoveWeekday(&mask, before, m_timeStart);
       }
+      const int weekIndex =
+          old->GetMyBrand() == rectables::eRepMonthlyByDay ? calbook::GetMonthlyWeekIndex(targetDate) : 0;
+      SetRepeatKind(old->GetMyBrand(), targetDate, old->GetInterval(), end, mask, weekIndex,
+                    calbook::WeekStart());
     } else if (IsRepeating() && r == kAskedCurrent) {
       // 7. This occurrence.
       if (!realTarget) return 1;

@@ -83,27 +83,9 @@ int CEventGrid::NewEventFlow(const QChar* ch, TimeValue date, TimeValue rangeSta
   item->WriteAlarm(res.alarm, res.alarmUnit, res.alarmAdvance);
   item->SetPrivate(res.isPrivate);
   SelectEvent(nullptr, kRepaint);
-  const platform::LocalParts d = platform::splitLocal(res.start);
-  const int ws = calbook::WeekStart();
-  switch (res.repeatKind) {
-    case rectables::eRepDaily:
-      item->SetRepeatDaily(d.weekday, res.interval, res.repeatEnd, ws);
-      break;
-    case rectables::eRepWeekly:
-      item->SetRepeatWeekly(res.dayMask, res.interval, res.repeatEnd, ws);
-      break;
-    case rectables::eRepMonthlyByDay:
-      item->SetRepeatMonthlyByDay(res.weekIndex, d.weekday, res.interval, res.repeatEnd, ws);
-      break;
-    case rectables::eRepMonthlyByDate:
-      item->SetRepeatMonthlyByDate(d.day, res.interval, res.repeatEnd, ws);
-      break;
-    case rectables::eRepYearly:
-      item->SetRepeatYearlyByDate(d.month - 1, d.day, res.interval, res.repeatEnd, ws);
-      break;
-    default:
-      break;
-  }
+  if (res.repeatKind != 0)
+    item->SetRepeatKind(res.repeatKind, res.start, res.interval, res.repeatEnd, res.dayMask, res.weekIndex,
+                        calbook::WeekStart());
   if (!res.note.isEmpty()) item->SetNote(res.note);
   CEventItem* made = item.release();
   AddEventItem(made);

@@ -15,6 +15,8 @@ QString qtFilter(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
+    // The pair list ends with "||": an empty pair is no filter.
+    if (parts[i].trimmed().isEmpty()) continue;
     const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
     out << (parts[i].contains(u'(') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
   }
