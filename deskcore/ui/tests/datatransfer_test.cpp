@@ -435,7 +435,7 @@ TEST_F(Transfers, WithoutAUserFolderNothingIsWrittenAndItIsSaid) {
   CDragReceptacle target("/usr/bin/localc");
   TestTransfer transfer(&target);
   testsupport::MessageBoxScript boxes;
-  boxes.expect("No user folder");
+  boxes.expect("The records could not be handed over.\nNo user folder");
   EXPECT_EQ(transfer.InitiateDataTransfer(), 0);
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_FALSE(QDir(transferFolder()).exists());
