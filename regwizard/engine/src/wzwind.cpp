@@ -181,8 +181,10 @@ void WzWind::applyFont(const WzFont& font) {
   if (window_) {
     window_->setFont(font.font());
     QPalette palette = window_->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-      palette.setColor(role, font.colour());
+    // The colour of an enabled window: a disabled one keeps the style's grey.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+      for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(group, role, font.colour());
     window_->setPalette(palette);
   }
   applyAlignment(font.alignment().first, font.alignment().second);

@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QPoint>
 #include <cstdint>
+#include <functional>
+
+#include "regwizard/data/clock.h"
 
 #include "regwizard/engine/fields.h"
 #include "regwizard/engine/fonts.h"
@@ -13,14 +16,17 @@
 namespace regwizard::engine {
 
 struct WizardContext {
-  StringTableMgr stringTables;     // STRINGTABLE; emptied when the builder resets
-  ConstraintRegistry constraints;  // CONSTRAINT; emptied with the wizard's pages
-  WzFontMgr fonts;                 // FONT; kept for the program's life
-  ResourceTexts resourceTexts;     // multi-line string resources, registered by their owners
-  RectState rects;                 // the last rectangle and the relative switch
-  uint32_t defaultFlags = 0;       // DEFAULTFLAG, for later EDIT and COMBO controls
-  QColor fontColour = Qt::black;   // SETFONTCOLOR, for later FONT definitions
-  QPoint clearButtonClick;         // where the last clear button was clicked
+  StringTableMgr stringTables;                // STRINGTABLE; emptied when the builder resets
+  ConstraintRegistry constraints;             // CONSTRAINT; emptied with the wizard's pages
+  WzFontMgr fonts;                            // FONT; kept for the program's life
+  ResourceTexts resourceTexts;                // multi-line string resources, registered by their owners
+  RectState rects;                            // the last rectangle and the relative switch
+  uint32_t defaultFlags = 0;                  // DEFAULTFLAG, for later EDIT and COMBO controls
+  QColor fontColour = Qt::black;              // SETFONTCOLOR, for later FONT definitions
+  QPoint clearButtonClick;                    // where the last clear button was clicked
+  data::Clock* clock = &data::systemClock();  // the one clock of the wizard (tests set their own)
+  int cancelFlag = 0;                         // set by the status dialog's Cancel, cleared by a submission
+  std::function<void()> idle;                 // called at every pump (the Backgrounder's callback)
 
   // lookupText against this context's string tables.
   QString text(const WizardText& text) const { return lookupText(stringTables, text); }

@@ -112,6 +112,12 @@ namespace fixedText {
 inline constexpr char kOutOfMemory[] = "You are out of memory";
 inline constexpr char kMissingResources[] = "GetCStringInd is missing resources";
 inline constexpr char kMissingResourcesCaption[] = "uh-oh";
+// The wizard window's and its program's.
+inline constexpr char kMustPutDefine[] = "Must put define in Meta Program";
+inline constexpr char kDeveloperWarning[] = "Developer Warning";
+inline constexpr char kBadManipulate[] = "Bad Manipulate Command";
+inline constexpr char kErrorOccurred[] = "An Error Occurred";
+inline constexpr char kNoScript[] = "There is no page script for the language \"%1\".";
 }  // namespace fixedText
 
 // Multi-line string resources, registered by their owners, read one line at a time.

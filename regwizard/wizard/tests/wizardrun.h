@@ -1,0 +1,85 @@
+#pragma once
+// A wizard built for a test: its own settings and data folders, a clock that moves only
+// when told, the wizard's factory, and the product lists next to the program.
+#include <QFileInfo>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <regwizard/data/clock.h>
+#include <regwizard/engine/context.h>
+#include <regwizard/engine/pagebuilder.h>
+#include <regwizard/engine/strings.h>
+#include <regwizard/wizard/factory.h>
+#include <regwizard/wizard/pages.h>
+#include <regwizard/wizard/regwind.h>
+
+#include "testsupport/testenv.h"
+
+namespace regwizard::wizard::test {
+
+// 2024-03-15 12:30:00 UTC.
+inline constexpr platform::TimeValue kStart = 1710505800;
+
+// The folder of the built programs, where the product lists are.
+inline QString programFolder() { return QFileInfo(testsupport::builtProgram("regwizard")).absolutePath(); }
+
+struct WizardRun {
+  // A script's text, or "PAGES" and a language code for the program's own script.
+  explicit WizardRun(const QByteArray& script, QByteArray flags = {}, QByteArray language = "EN",
+                     engine::FieldList commandLine = {}) {
+    build(script, std::move(flags), std::move(language), std::move(commandLine));
+  }
+  // Built later, once the test has prepared the folders.
+  WizardRun() = default;
+  void build(const QByteArray& script, QByteArray flags = {}, QByteArray language = "EN",
+             engine::FieldList commandLine = {}) {
+    context.clock = &clock;
+    builder = std::make_unique<engine::PageBuilder>(context, std::move(flags), language);
+    builder->setFactory(std::make_unique<WizardFactory>());
+    builder->setProgramFolder(programFolder());
+    builder->setCommandLineFields(std::move(commandLine));
+    builder->read(script.startsWith("PAGES") ? engine::textResource(script) : script);
+    if (RegWind* window = wizardOrNull()) window->language().set(language);
+  }
+  RegWind* wizardOrNull() const { return builder ? dynamic_cast<RegWind*>(builder->wizard()) : nullptr; }
+  RegWind& wizard() const {
+    RegWind* window = wizardOrNull();
+    if (!window) throw std::runtime_error("no wizard window");
+    return *window;
+  }
+  template <typename T = engine::WzWind>
+  T& find(const char* name) const {
+    T* found = dynamic_cast<T*>(wizard().findByName(name));
+    if (!found) throw std::runtime_error(std::string("no window ") + name);
+    return *found;
+  }
+  QByteArray pageName() const {
+    const WzRegPage* page = wizard().currentPage();
+    return page ? page->name() : QByteArray();
+  }
+
+  testsupport::TestEnvironment env;
+  data::ManualClock clock{kStart};
+  engine::WizardContext context;
+  std::unique_ptr<engine::PageBuilder> builder;
+};
+
+// Every notification a window sends to its listeners: command, argument, its text.
+class Recorder : public engine::WzWind {
+ public:
+  Recorder() : WzWind(nullptr) {}
+  void command(engine::WzWind& sender, int command, const engine::CommandArg& argument) override {
+    seen.push_back({sender.name(), command, argument.number, argument.text});
+  }
+  struct Seen {
+    QByteArray sender;
+    int command;
+    int number;
+    QByteArray text;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+};
+
+}  // namespace regwizard::wizard::test
