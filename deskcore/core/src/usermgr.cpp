@@ -77,6 +77,7 @@ UserError CUserMgr::SaveUsers() {
     return UserErrorFile;
   }
   const QString path = m_strDirectory + kUsersFile;
+  m_strDamagedKeptAs.clear();
   // Whatever this manager read, a users.dat on disk that is not a readable user list may
   // be all that is left of the users: keep it aside rather than write over it.
   std::vector<usersfile::UserRecord> onDisk;
@@ -91,6 +92,7 @@ UserError CUserMgr::SaveUsers() {
       qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
       return UserErrorFile;
     }
+    m_strDamagedKeptAs = aside;
     m_lastError = QStringLiteral("%1 was damaged; it has been kept as %2.").arg(path, aside);
     qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
   }

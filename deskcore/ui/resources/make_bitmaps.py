@@ -145,7 +145,17 @@ def warning_icon():
     c.save("137.png")
 
 
+def launcher_mark():
+    # The mark in the corner of a launcher button that starts another program: a small
+    # arrow out of a white box.
+    c = Canvas(11, 11)
+    c.rect(0, 0, 10, 10, BLACK, WHITE)
+    c.polygon([(3, 8), (3, 5), (5.5, 3), (5.5, 1.5), (9, 4), (5.5, 6.5), (5.5, 5), (4.5, 5.5)], BLACK)
+    c.save("117.png")
+
+
 if __name__ == "__main__":
+    launcher_mark()
     arrows()
     toolbar(True, "119.png")
     toolbar(False, "128.png")
