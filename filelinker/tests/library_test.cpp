@@ -12,7 +12,7 @@
 TEST(FilelinkerLibrary, ExportsEveryOperationByName) {
   platform::Library library;
   ASSERT_TRUE(library.load(testsupport::builtLibrary("libfilelinker.so")))
-      << library.errorText().toStdString();
+      << library.errorString().toStdString();
   const char* names[] = {
       "SubLoadInfo",          "SubSaveInfo",          "SubGetFirstSubscription", "SubGetNextSubscription",
       "SubAppendInfo",        "SubUpdateInfo",        "SubRemoveInfo",           "SubDeleteSubsc",

@@ -12,7 +12,7 @@ namespace {
 
 TEST(LangtextLibrary, ExportsWorkWithTheTableFileBesideTheLibrary) {
   platform::Library lib(testsupport::builtLibrary("liblangtext.so"));
-  ASSERT_TRUE(lib.isLoaded()) << lib.errorText().toStdString();
+  ASSERT_TRUE(lib.isLoaded()) << lib.errorString().toStdString();
   for (const char* name :
        {"lxIntlInit", "lxIntlTerminate", "lxIntlTranslateStr", "lxIntlStrCmp", "lxIntlSplitStr",
         "lxIntlHighestChar", "lxIntlNormalizeStr", "lxIntlCompressUnicode", "lxIntlDecompressUnicode",

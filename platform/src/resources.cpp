@@ -77,7 +77,7 @@ bool ResourceModule::loadLanguageLibrary(const QString& baseName) {
 bool ResourceModule::loadLanguageLibraryFile(const QString& path) {
   Library library;
   if (!library.load(path)) {
-    d->error = library.errorText();
+    d->error = library.errorString();
     return false;
   }
   auto text = library.function<OrvoLangStringFn>(kLangStringExport);
@@ -109,7 +109,7 @@ QString ResourceModule::languageLibraryPath() const {
 
 int ResourceModule::languageCode() const { return d->langCode; }
 
-QString ResourceModule::errorText() const { return d->error; }
+QString ResourceModule::errorString() const { return d->error; }
 
 QString ResourceModule::loadString(uint32_t id) const {
   if (d->langString) {

@@ -152,7 +152,7 @@ TEST(MessageBoxFallback, AFreedWidgetPlugInLeavesNoPresenterBehind) {
   ASSERT_FALSE(platform::setMessageBoxPresenter(nullptr));
   {
     platform::Library plugin(testsupport::builtLibrary("libplatformuiplugin.so"));
-    ASSERT_TRUE(plugin.isLoaded()) << plugin.errorText().toStdString();
+    ASSERT_TRUE(plugin.isLoaded()) << plugin.errorString().toStdString();
     platform::MessageBoxHook installed = platform::setMessageBoxPresenter(nullptr);
     EXPECT_TRUE(installed);
     platform::setMessageBoxPresenter(std::move(installed));

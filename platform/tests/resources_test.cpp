@@ -28,7 +28,7 @@ TEST(Resources, OwnTableAloneAndThenLanguageLibraryFirst) {
   EXPECT_FALSE(shell.hasLanguageLibrary());
   EXPECT_EQ(shell.languageCode(), 0);
 
-  ASSERT_TRUE(shell.loadLanguageLibrary("platformtestlang")) << shell.errorText().toStdString();
+  ASSERT_TRUE(shell.loadLanguageLibrary("platformtestlang")) << shell.errorString().toStdString();
   EXPECT_TRUE(shell.hasLanguageLibrary());
   EXPECT_TRUE(shell.languageLibraryPath().endsWith("/libplatformtestlang.so"));
   EXPECT_EQ(shell.languageCode(), 16);
@@ -47,16 +47,16 @@ TEST(Resources, OwnTableAloneAndThenLanguageLibraryFirst) {
 TEST(Resources, MissingOrWrongLanguageLibraryKeepsTheOwnTable) {
   ResourceModule shell("shell", kShellTable);
   EXPECT_FALSE(shell.loadLanguageLibrary("nosuchlang"));
-  EXPECT_TRUE(shell.errorText().contains("libnosuchlang.so")) << shell.errorText().toStdString();
+  EXPECT_TRUE(shell.errorString().contains("libnosuchlang.so")) << shell.errorString().toStdString();
 
   // A library without the export is not taken, and a good one loaded before stays.
   ASSERT_TRUE(shell.loadLanguageLibrary("platformtestlang"));
   EXPECT_FALSE(shell.loadLanguageLibrary("orvo_platform_core"));
-  EXPECT_TRUE(shell.errorText().contains("OrvoLangString")) << shell.errorText().toStdString();
+  EXPECT_TRUE(shell.errorString().contains("OrvoLangString")) << shell.errorString().toStdString();
   EXPECT_EQ(shell.loadString(20129), "Bureau Orvo");
 
   EXPECT_FALSE(shell.loadLanguageLibraryFile("/nonexistent/libx.so"));
-  EXPECT_TRUE(shell.errorText().contains("/nonexistent/libx.so"));
+  EXPECT_TRUE(shell.errorString().contains("/nonexistent/libx.so"));
 }
 
 TEST(Resources, LanguageFoldersFromTheEnvironmentComeFirst) {

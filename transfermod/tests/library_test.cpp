@@ -12,7 +12,7 @@ TEST(LibraryEntry, LoadsTheLanguageLibraryOnceAndFreesItAtTheLastExit) {
   EXPECT_FALSE(module.hasLanguageLibrary());
 
   EXPECT_EQ(InitImpExp5DLL(), &module);
-  ASSERT_TRUE(module.hasLanguageLibrary()) << module.errorText().toStdString();
+  ASSERT_TRUE(module.hasLanguageLibrary()) << module.errorString().toStdString();
   const QString path = module.languageLibraryPath();
   EXPECT_EQ(InitImpExp5DLL(), &module);  // a second caller
   EXPECT_EQ(module.languageLibraryPath(), path);

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   auto initialize = hook.function<UninstInitializeFn>("UninstInitialize");
   auto uninitialize = hook.function<UninstUnInitializeFn>("UninstUnInitialize");
   if (!initialize || !uninitialize) {
-    err << "webuninst_driver: " << hook.errorText() << "\n";
+    err << "webuninst_driver: " << hook.errorString() << "\n";
     return 2;
   }
 

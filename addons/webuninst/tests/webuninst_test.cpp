@@ -29,7 +29,7 @@ class HookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SettingsStore::resetInstance();
-    ASSERT_TRUE(hook.load(testsupport::builtLibrary("libwebuninst.so"))) << hook.errorText().toStdString();
+    ASSERT_TRUE(hook.load(testsupport::builtLibrary("libwebuninst.so"))) << hook.errorString().toStdString();
     initialize = hook.function<UninstInitializeFn>("UninstInitialize");
     uninitialize = hook.function<UninstUnInitializeFn>("UninstUnInitialize");
     ASSERT_TRUE(initialize && uninitialize);

@@ -63,7 +63,7 @@ class Canvas:
         png += chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(raw, 9))
         png += chunk(b"IEND", b"")
-        with open(os.path.join(HERE, "bitmaps", name), "wb") as f:
+        with open(os.path.normpath(os.path.join(HERE, "bitmaps", name)), "wb") as f:
             f.write(png)
 
 
@@ -154,8 +154,97 @@ def launcher_mark():
     c.save("117.png")
 
 
+GREEN = (0, 128, 0)
+
+
+def desktop_and_handheld(c):
+    # A monitor on the left, a handheld on the right.
+    c.rect(1, 6, 12, 15, BLACK, BLUE)
+    c.rect(5, 16, 8, 17, BLACK, DARK)
+    c.rect(2, 18, 11, 19, BLACK, DARK)
+    c.rect(22, 5, 29, 20, BLACK, DARK)
+    c.rect(23, 7, 28, 14, BLACK, (160, 192, 160))
+    for x in (24, 26):
+        c.rect(x, 16, x + 1, 18, BLACK, BLACK)
+
+
+def arrow_right(c, y, colour):
+    c.line(13, y, 20, y, colour)
+    c.line(13, y + 1, 20, y + 1, colour)
+    c.polygon([(17.5, y - 2.5), (21.5, y + 1), (17.5, y + 4.5)], colour)
+
+
+def arrow_left(c, y, colour):
+    c.line(14, y, 21, y, colour)
+    c.line(14, y + 1, 21, y + 1, colour)
+    c.polygon([(17.5, y - 2.5), (13.5, y + 1), (17.5, y + 4.5)], colour)
+
+
+def action_picture(kind):
+    c = Canvas(32, 24)
+    desktop_and_handheld(c)
+    if kind == "both":
+        arrow_right(c, 7, GREEN)
+        arrow_left(c, 14, GREEN)
+    elif kind == "to_handheld":
+        arrow_right(c, 10, GREEN)
+    elif kind == "to_desktop":
+        arrow_left(c, 10, GREEN)
+    else:
+        for x, y in [(14, 8), (15, 9), (16, 10), (17, 11), (18, 12), (19, 13)]:
+            c.set(x, y, RED)
+            c.set(x + 1, y, RED)
+        for x, y in [(19, 8), (18, 9), (17, 10), (16, 11), (15, 12), (14, 13)]:
+            c.set(x, y, RED)
+            c.set(x + 1, y, RED)
+    return c
+
+
+def four_states(picture, name):
+    # Normal, pressed (moved in by one pixel), focused (a dotted frame), disabled (grey).
+    w, h = picture.w, picture.h
+    strip = Canvas(4 * w, h)
+    strip.blit(picture, 0, 0)
+    pressed = Canvas(w, h)
+    pressed.blit(picture, 1, 1)
+    pressed.rect(0, 0, w - 1, h - 1, DARK)
+    strip.blit(pressed, w, 0)
+    focused = Canvas(w, h)
+    focused.blit(picture, 0, 0)
+    for x in range(0, w, 2):
+        focused.set(x, 0, BLACK)
+        focused.set(x, h - 1, BLACK)
+    for y in range(0, h, 2):
+        focused.set(0, y, BLACK)
+        focused.set(w - 1, y, BLACK)
+    strip.blit(focused, 2 * w, 0)
+    disabled = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            p = picture.px[y][x]
+            disabled.set(x, y, GREY if p == GREY else (DARK if sum(p) < 3 * 160 else WHITE))
+    strip.blit(disabled, 3 * w, 0)
+    strip.save(name)
+
+
+def clipboard_icon():
+    small = clipboard(True)
+    big = Canvas(32, 32)
+    for y in range(16):
+        for x in range(16):
+            for dy in (0, 1):
+                for dx in (0, 1):
+                    big.set(2 * x + dx, 2 * y + dy, small.px[y][x])
+    big.save("../icons/135.png")
+
+
 if __name__ == "__main__":
     launcher_mark()
+    four_states(action_picture("nothing"), "132.png")
+    four_states(action_picture("to_handheld"), "133.png")
+    four_states(action_picture("to_desktop"), "134.png")
+    four_states(action_picture("both"), "135.png")
+    clipboard_icon()
     arrows()
     toolbar(True, "119.png")
     toolbar(False, "128.png")

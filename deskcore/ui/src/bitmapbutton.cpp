@@ -13,8 +13,25 @@ COrvoBitmapButton::COrvoBitmapButton(QWidget* parent) : QAbstractButton(parent) 
 
 COrvoBitmapButton::~COrvoBitmapButton() = default;
 
+int COrvoBitmapButton::LoadBitmapStates(const QString& module, unsigned id) {
+  m_module = module;
+  m_ids[0] = id;
+  m_ids[1] = m_ids[2] = m_ids[3] = 0;
+  m_bStates = true;
+  const QPixmap all = LoadMappedBitmap(module, id, palette().color(QPalette::Active, QPalette::Button));
+  m_bitmap = m_bitmapSel = m_bitmapFocus = m_bitmapDisabled = QPixmap();
+  if (all.isNull()) return 0;
+  const int width = all.width() / 4;
+  QPixmap* states[4] = {&m_bitmap, &m_bitmapSel, &m_bitmapFocus, &m_bitmapDisabled};
+  for (int i = 0; i < 4; ++i) *states[i] = all.copy(i * width, 0, width, all.height());
+  updateGeometry();
+  update();
+  return 1;
+}
+
 int COrvoBitmapButton::LoadBitmaps(const QString& module, unsigned normal, unsigned selected,
                                    unsigned focused, unsigned disabled) {
+  m_bStates = false;
   m_module = module;
   m_ids[0] = normal;
   m_ids[1] = selected;
@@ -58,8 +75,12 @@ void COrvoBitmapButton::paintEvent(QPaintEvent*) {
 void COrvoBitmapButton::changeEvent(QEvent* event) {
   // The pictures follow the button-face colour when the colours change.
   if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) &&
-      m_ids[0])
-    LoadBitmaps(m_module, m_ids[0], m_ids[1], m_ids[2], m_ids[3]);
+      m_ids[0]) {
+    if (m_bStates)
+      LoadBitmapStates(m_module, m_ids[0]);
+    else
+      LoadBitmaps(m_module, m_ids[0], m_ids[1], m_ids[2], m_ids[3]);
+  }
   QAbstractButton::changeEvent(event);
 }
 

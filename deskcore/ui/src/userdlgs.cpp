@@ -160,9 +160,9 @@ QString CCondsettingsDlg::selectedNameOrSay() {
 
 bool CCondsettingsDlg::saveUsers() {
   if (m_pUserMgr->SaveUsers() == UserErrorNone) return true;
-  platform::MessageBox(
-      this, platform::FormatString(LoadUiString(IDS_USERS_NOT_SAVED), {m_pUserMgr->errorString()}),
-      windowTitle(), platform::MB_OK | platform::MB_ICONSTOP);
+  platform::MessageBox(this,
+                       platform::FormatString(LoadUiString(IDS_USERS_NOT_SAVED), {m_pUserMgr->errorString()}),
+                       windowTitle(), platform::MB_OK | platform::MB_ICONSTOP);
   return false;
 }
 

@@ -29,7 +29,7 @@ TEST_F(LanguageLibrary, LoadedLibraryIsLookedUpFirstUntilFreed) {
   int code = 0;
   void* handle = CmnLoadLanguageDll("orvocmntestlang.DLL", &own, &code);
   ASSERT_EQ(handle, &own);
-  ASSERT_TRUE(own.hasLanguageLibrary()) << own.errorText().toStdString();
+  ASSERT_TRUE(own.hasLanguageLibrary()) << own.errorString().toStdString();
   EXPECT_EQ(code, 16);  // the library's language: shorter captions
   EXPECT_EQ(own.loadString(101), "Bienvenuto");
   EXPECT_EQ(own.loadString(103), "Own only");

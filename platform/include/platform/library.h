@@ -23,7 +23,7 @@ class PLATFORM_CORE_EXPORT Library {
   bool isLoaded() const { return handle_ != nullptr; }
   QString path() const { return path_; }
   // The loader's message for the last failed load or lookup, naming the library.
-  QString errorText() const { return error_; }
+  QString errorString() const { return error_; }
 
   // Address of an export, or null (with errorText set) when the library has none.
   void* symbol(const char* name);

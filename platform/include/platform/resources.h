@@ -49,7 +49,7 @@ class PLATFORM_CORE_EXPORT ResourceModule {
   QString name() const;
 
   // Loads the language library "lib<baseName>.so" from the first language folder that
-  // has it (languageFolders()). False, with errorText(), when none has it or it is not
+  // has it (languageFolders()). False, with errorString(), when none has it or it is not
   // a language library; the module then keeps using its own table.
   bool loadLanguageLibrary(const QString& baseName);
   bool loadLanguageLibraryFile(const QString& path);
@@ -58,7 +58,7 @@ class PLATFORM_CORE_EXPORT ResourceModule {
   QString languageLibraryPath() const;
   // The language library's code, 0 without a library or without the export.
   int languageCode() const;
-  QString errorText() const;
+  QString errorString() const;
 
   // The text of `id`: the language library's when it has one, else the own table's;
   // a null string when neither has it.

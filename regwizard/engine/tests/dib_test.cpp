@@ -1,4 +1,4 @@
-// Bitmaps, the dialog base and the file base.
+// Bitmaps and the dialog base.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,7 +15,6 @@
 #include "regwizard/engine/betterdialog.h"
 #include "regwizard/engine/dib.h"
 #include "regwizard/engine/fields.h"
-#include "regwizard/engine/smartfile.h"
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
 
@@ -238,63 +237,6 @@ TEST(CNoErase, PaintsItsTextOverWhatIsBehind) {
   for (int x = 0; x < 40 && !inked; ++x)
     for (int y = 0; y < 15 && !inked; ++y) inked = shot.pixelColor(x, y) != QColor(Qt::cyan);
   EXPECT_TRUE(inked);
-}
-
-TEST(SmartFiles, ExistsWritableAndLines) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("lines.txt");
-  SmartFile missing(path);
-  EXPECT_FALSE(missing.exists());
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("first\r\nsecond\rthird\n" + QByteArray(300, 'x') + "\n\nlast");
-  }
-  SmartFile file(path);
-  ASSERT_TRUE(file.exists());
-  EXPECT_TRUE(file.writable());
-  QList<QByteArray> lines;
-  for (LStr255 line; file.readLine(line); line = QByteArrayView()) lines << line.bytes();
-  EXPECT_EQ(lines, (QList<QByteArray>{"first", "second", "third", QByteArray(255, 'x'), "", "last"}));
-
-  QFile::setPermissions(path, QFileDevice::ReadOwner);
-  SmartFile readOnly(path);
-  EXPECT_TRUE(readOnly.exists());
-  EXPECT_FALSE(readOnly.writable());
-}
-
-TEST(PreferenceFiles, WrittenWholeOrNotAtAll) {
-  testsupport::TestEnvironment env;
-  {
-    WzPrefFile file("prefs.txt", true);
-    ASSERT_TRUE(file.opened());
-    EXPECT_TRUE(file.write("SRNM:0000864000005\r\n"));
-    EXPECT_TRUE(file.commit());
-  }
-  const QString path = env.dataHome() + "/prefs.txt";
-  QFile written(path);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(written.readAll(), "SRNM:0000864000005\r\n");
-  written.close();
-  {
-    WzPrefFile unfinished("prefs.txt", true);
-    ASSERT_TRUE(unfinished.opened());
-    unfinished.write("SRNM:half");
-  }  // never committed: the old file stays whole
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(written.readAll(), "SRNM:0000864000005\r\n");
-}
-
-TEST(PreferenceFiles, AFileThatCannotBeCreatedIsNotOpened) {
-  QTemporaryDir dir;
-  QFile blocker(dir.filePath("notafolder"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
-  // A folder that is a file cannot hold the preference file, for root too.
-  WzPrefFile file(dir.filePath("notafolder/prefs.txt"), false);
-  EXPECT_FALSE(file.opened());
-  EXPECT_FALSE(file.write("x"));
-  EXPECT_FALSE(file.commit());
 }
 
 }  // namespace

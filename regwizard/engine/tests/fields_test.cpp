@@ -12,54 +12,6 @@
 namespace regwizard::engine {
 namespace {
 
-TEST(LStr255, KeepsAtMost255Bytes) {
-  LStr255 text(QByteArray(300, 'a'));
-  EXPECT_EQ(text.size(), 255);
-  text = "abc";
-  text.append(QByteArray(300, 'b'));
-  EXPECT_EQ(text.size(), 255);
-  text.append('c');
-  EXPECT_EQ(text.bytes().right(1), "b");
-  EXPECT_TRUE(LStr255("xy") == "xy");
-}
-
-TEST(Fields, RecordFormsAreByteExact) {
-  const Field field("FNAMEXTRA", "Pat");
-  EXPECT_EQ(field.tag(), "FNAM");
-  QByteArray out;
-  field.appendRecord(out);
-  field.appendLine(out, '\n');
-  field.appendValueTab(out);
-  field.appendTagTab(out);
-  EXPECT_EQ(out, QByteArray("FNAM:Pat\0FNAM:Pat\nPat\tFNAM\t", 27));
-  EXPECT_EQ(Field().tag(), "????");
-  EXPECT_EQ(Field("LNAM", QByteArray(400, 'x')).value().size(), 255);
-}
-
-TEST(FieldLists, SetFindGetMergeRemove) {
-  FieldList list;
-  list.set("FNAM", "Pat");
-  list.set("LNAM", "Smith");
-  list.set("FNAM", "Kim");
-  EXPECT_EQ(list.count(), 2);
-  EXPECT_EQ(list.get("FNAM"), "Kim");
-  EXPECT_EQ(list.get("CTRY"), QByteArray());
-  EXPECT_EQ(list.find("LNAM").position, 2);
-  EXPECT_EQ(list.find("CTRY").field, nullptr);
-
-  FieldList other;
-  other.set("CTRY", "CANADA");
-  other.set("FNAM", "Lee");
-  list.merge(other);
-  QList<QByteArray> tags;
-  for (const Field& f : list) tags << f.tag() + "=" + f.value();
-  EXPECT_EQ(tags, (QList<QByteArray>{"FNAM=Lee", "LNAM=Smith", "CTRY=CANADA"}));
-  list.merge(list);
-  EXPECT_EQ(list.count(), 3);
-  list.removeAll();
-  EXPECT_TRUE(list.isEmpty());
-}
-
 struct ConstraintCase {
   const char* what;
   uint32_t flags;

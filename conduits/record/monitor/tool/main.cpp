@@ -164,7 +164,7 @@ int32_t runConduit(const conduitrun::Options& o, const conduitrun::ConduitSpec& 
 
   platform::Library library;
   if (!library.load(c.library)) {
-    complain(library.errorText());
+    complain(library.errorString());
     return -1;
   }
   auto version = library.function<vexlink::GetConduitVersionFn>(vexlink::kGetConduitVersionExport);
@@ -175,7 +175,7 @@ int32_t runConduit(const conduitrun::Options& o, const conduitrun::ConduitSpec& 
   }
   auto open = library.function<vexlink::OpenConduitFn>(vexlink::kOpenConduitExport);
   if (!open) {
-    complain(library.errorText());
+    complain(library.errorString());
     return -1;
   }
   const int32_t result = open(progress, &props);

@@ -70,7 +70,7 @@ class VEXLINK_ENGINE_EXPORT CConduitDLL {
   bool Load();
   void Free();
   bool IsLoaded() const { return library_.isLoaded(); }
-  QString LoadError() const { return library_.errorText(); }
+  QString LoadError() const { return library_.errorString(); }
   int32_t Open(ProgressCallback callback, SyncProperties* properties);
   uint32_t GetVersion();
   uint32_t GetMfcVersion();

@@ -19,6 +19,9 @@ class DESKCORE_UI_EXPORT COrvoBitmapButton : public QAbstractButton {
   // 1 when every requested bitmap loaded, else 0.
   int LoadBitmaps(const QString& module, unsigned normal, unsigned selected = 0, unsigned focused = 0,
                   unsigned disabled = 0);
+  // Loads one bitmap of the module that holds the four pictures side by side (normal,
+  // pressed, focused, disabled). 1 when it loaded, else 0.
+  int LoadBitmapStates(const QString& module, unsigned id);
   // Makes the button as large as its normal picture.
   void SizeToContent();
 
@@ -35,6 +38,7 @@ class DESKCORE_UI_EXPORT COrvoBitmapButton : public QAbstractButton {
  private:
   QString m_module;
   unsigned m_ids[4] = {};
+  bool m_bStates = false;  // the four pictures come from one bitmap (m_ids[0])
 };
 
 class DESKCORE_UI_EXPORT COwnerDrawButton : public COrvoBitmapButton {

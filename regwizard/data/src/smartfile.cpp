@@ -1,13 +1,19 @@
-#include "regwizard/engine/smartfile.h"
+#include "regwizard/data/smartfile.h"
 
 #include <platform/paths.h>
 #include <QFileInfo>
 
-#include "regwizard/engine/fields.h"
+#include "regwizard/data/fieldlist.h"
 
-namespace regwizard::engine {
+namespace regwizard::data {
 
 SmartFile::SmartFile(QString path) : path_(std::move(path)), file_(path_) {}
+
+void SmartFile::setPath(QString path) {
+  file_.close();
+  path_ = std::move(path);
+  file_.setFileName(path_);
+}
 
 bool SmartFile::exists() {
   const QFileInfo info(path_);
@@ -41,11 +47,11 @@ bool SmartFile::readLine(LStr255& line) {
 
 WzPrefFile::WzPrefFile(const QString& name, bool inDataFolder)
     : SmartFile(inDataFolder ? platform::dataHome() + QLatin1Char('/') + name : name), save_(path()) {
-  opened_ = save_.open(QIODevice::WriteOnly);
+  opened_ = save_.open();
 }
 
-bool WzPrefFile::write(const QByteArray& bytes) { return opened_ && save_.write(bytes) == bytes.size(); }
+bool WzPrefFile::write(const QByteArray& bytes) { return opened_ && save_.write(bytes); }
 
 bool WzPrefFile::commit() { return opened_ && save_.commit(); }
 
-}  // namespace regwizard::engine
+}  // namespace regwizard::data

@@ -3,19 +3,22 @@
 // into length-limited texts; and the preference file, written whole or not at all.
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
-#include "regwizard/engine/regwizard_engine_export.h"
+#include <platform/atomicfile.h>
 
-namespace regwizard::engine {
+#include "regwizard/data/regwizard_data_export.h"
+
+namespace regwizard::data {
 
 class LStr255;
 
-class REGWIZARD_ENGINE_EXPORT SmartFile {
+class REGWIZARD_DATA_EXPORT SmartFile {
  public:
   explicit SmartFile(QString path);
   virtual ~SmartFile() = default;
+  SmartFile(const SmartFile&) = delete;
+  SmartFile& operator=(const SmartFile&) = delete;
 
   const QString& path() const { return path_; }
   // Whether the file exists; writable() then tells whether its owner may write it.
@@ -28,6 +31,10 @@ class REGWIZARD_ENGINE_EXPORT SmartFile {
   // true when any character was read.
   bool readLine(LStr255& line);
 
+ protected:
+  // Points the object at another file (closing the one open for reading).
+  void setPath(QString path);
+
  private:
   QString path_;
   bool writable_ = false;
@@ -35,9 +42,10 @@ class REGWIZARD_ENGINE_EXPORT SmartFile {
 };
 
 // The preference file: the path is the data folder (when asked) and the name. It is
-// written through a save file, so the old file stays whole until commit() has put the
-// complete new one in its place; one that is never committed changes nothing.
-class REGWIZARD_ENGINE_EXPORT WzPrefFile : public SmartFile {
+// written atomically and privately (platform::AtomicFile, mode 0600), so the old file
+// stays whole until commit() has put the complete new one in its place; one that is
+// never committed changes nothing.
+class REGWIZARD_DATA_EXPORT WzPrefFile : public SmartFile {
  public:
   WzPrefFile(const QString& name, bool inDataFolder);
 
@@ -48,8 +56,8 @@ class REGWIZARD_ENGINE_EXPORT WzPrefFile : public SmartFile {
   QString errorString() const { return save_.errorString(); }
 
  private:
-  QSaveFile save_;
+  platform::AtomicFile save_;
   bool opened_ = false;
 };
 
-}  // namespace regwizard::engine
+}  // namespace regwizard::data
