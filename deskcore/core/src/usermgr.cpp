@@ -77,7 +77,6 @@ UserError CUserMgr::SaveUsers() {
     return UserErrorFile;
   }
   const QString path = m_strDirectory + kUsersFile;
-  m_strDamagedKeptAs.clear();
   // Whatever this manager read, a users.dat on disk that is not a readable user list may
   // be all that is left of the users: keep it aside rather than write over it.
   std::vector<usersfile::UserRecord> onDisk;
