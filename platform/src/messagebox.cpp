@@ -35,7 +35,8 @@ struct ScriptedAnswers {
 };
 
 ScriptedAnswers& scriptedAnswers() {
-  static ScriptedAnswers script{qEnvironmentVariable("ORVO_MESSAGEBOX_ANSWERS").split(u',', Qt::SkipEmptyParts)};
+  static ScriptedAnswers script{
+      qEnvironmentVariable("ORVO_MESSAGEBOX_ANSWERS").split(u',', Qt::SkipEmptyParts)};
   return script;
 }
 
@@ -62,8 +63,8 @@ int show(const MessageBoxRequest& request) {
     const QString name = script.answers[script.next++].trimmed();
     const int answer = answerOfName(name);
     if (!isMessageBoxAnswer(request.type, answer)) stopOnUnexpected(request);
-    std::fprintf(stderr, "Message box \"%s\": %s -> %s\n", qPrintable(request.caption), qPrintable(request.text),
-                 qPrintable(name));
+    std::fprintf(stderr, "Message box \"%s\": %s -> %s\n", qPrintable(request.caption),
+                 qPrintable(request.text), qPrintable(name));
     std::fflush(stderr);
     return answer;
   }

@@ -16,10 +16,10 @@ TEST(CommandLineSwitch, OnlyAWholeArgumentCounts) {
       {{"file.txt", "-R", "more"}, true},
       {{}, false},
       {{"-d"}, false},
-      {{"/home/reports"}, false},      // a path with "/r" inside
-      {{"c:\\reports"}, false},        // and one with "\r" inside
-      {{"-rx"}, false},                // another switch that begins with r
-      {{"r"}, false},                  // the letter without its lead
+      {{"/home/reports"}, false},  // a path with "/r" inside
+      {{"c:\\reports"}, false},    // and one with "\r" inside
+      {{"-rx"}, false},            // another switch that begins with r
+      {{"r"}, false},              // the letter without its lead
       {{"--r"}, false},
   };
   for (const Case& c : cases) {

@@ -42,7 +42,8 @@ void ClockWatcher::restart() {
 void ClockWatcher::check() {
   const platform::TimeValue wall = desktopNow();
   const platform::TimeValue expected = m_wallAtStart + m_monotonic.elapsed() / 1000;
-  const bool changed = wall == -1 || wall > expected + kToleranceSeconds || wall < expected - kToleranceSeconds;
+  const bool changed =
+      wall == -1 || wall > expected + kToleranceSeconds || wall < expected - kToleranceSeconds;
   restart();
   if (changed) emit clockChanged();
 }

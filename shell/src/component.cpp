@@ -46,8 +46,8 @@ QString readText(RegistryText read, const char* key) {
 // A name the registry gives for a folder or file below a user's folder: it must name
 // exactly one entry there.
 bool isPlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
-         !name.contains(QChar(0));
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(u'/') && !name.contains(QChar(0));
 }
 
 // A folder of the data path: made when missing, then it must be a folder we may write.
@@ -72,7 +72,9 @@ CComponent::CComponent(CComponentList* list, int index) : m_pList(list), m_nInde
 
 CComponent::~CComponent() = default;
 
-bool CComponent::IsValid() const { return m_pList && !m_strPath.isEmpty() && !m_bInitFailed && !m_bLoadFailed; }
+bool CComponent::IsValid() const {
+  return m_pList && !m_strPath.isEmpty() && !m_bInitFailed && !m_bLoadFailed;
+}
 
 QString CComponent::MenuName() {
   QString text;
@@ -82,7 +84,8 @@ QString CComponent::MenuName() {
 
 // --- CComponentDLL ----------------------------------------------------------------------
 
-CComponentDLL::CComponentDLL(CComponentList* list, int index, const QString& path, platform::FrameWindow* frame)
+CComponentDLL::CComponentDLL(CComponentList* list, int index, const QString& path,
+                             platform::FrameWindow* frame)
     : CComponent(list, index), m_pFrame(frame) {
   m_strPath = path;
   Load();
@@ -252,7 +255,8 @@ bool CComponentDLL::InitialUpdate() {
 
 // --- CComponentApp ----------------------------------------------------------------------
 
-CComponentApp::CComponentApp(CComponentList* list, int index, const QString& program, const QString& displayName)
+CComponentApp::CComponentApp(CComponentList* list, int index, const QString& program,
+                             const QString& displayName)
     : CComponent(list, index), m_strDisplayName(displayName) {
   m_strPath = program;
   Load();
@@ -261,7 +265,8 @@ CComponentApp::CComponentApp(CComponentList* list, int index, const QString& pro
 void CComponentApp::Load() {
   if (QFileInfo::exists(m_strPath)) return;
   const platform::ResourceScope shellTexts(&ShellResources());
-  platform::AfxMessageBox(ShellFormat(IDS_MODULE_NOT_FOUND, {m_strPath}), platform::MB_OK | platform::MB_ICONSTOP);
+  platform::AfxMessageBox(ShellFormat(IDS_MODULE_NOT_FOUND, {m_strPath}),
+                          platform::MB_OK | platform::MB_ICONSTOP);
 }
 
 bool CComponentApp::LoadBitmap(QPixmap* bitmap) {
@@ -405,7 +410,8 @@ int CComponentList::FindByView(const platform::View* view) const {
 platform::View* CComponentList::GetFirstModuleView() const {
   for (int i = 0; i < GetCount(); ++i) {
     CComponentDLL* module = GetModuleAt(i);
-    if (module && module->m_pView && platform::controlId(module->m_pView) == int(platform::AFX_IDW_PANE_FIRST))
+    if (module && module->m_pView &&
+        platform::controlId(module->m_pView) == int(platform::AFX_IDW_PANE_FIRST))
       return module->m_pView;
   }
   return nullptr;

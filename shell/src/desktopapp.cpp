@@ -119,9 +119,10 @@ bool CDesktopApp::InitInstance() {
   setMainWindow(m_pFrame.get());
   m_pFrame->BuildHelpMenu();
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    QObject::connect(gui, &QGuiApplication::commitDataRequest, m_pFrame.get(), [this](QSessionManager& session) {
-      if (m_pFrame && !m_pFrame->OnQueryEndSession()) session.cancel();
-    });
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, m_pFrame.get(),
+                     [this](QSessionManager& session) {
+                       if (m_pFrame && !m_pFrame->OnQueryEndSession()) session.cancel();
+                     });
   }
 
   CUser* chosen = nullptr;
@@ -288,8 +289,7 @@ bool CDesktopApp::LoginAndActivate(CUser* chosen) {
   if (m_options.IsPasswordRequired() && m_pCurrentUser->IsPassword()) {
     destroySplash();
     if (m_userMgr->GetCount() == 1) {
-      while (m_pCurrentUser && m_pCurrentUser->IsPassword() &&
-             !AskPassword(*m_pCurrentUser, true, nullptr)) {
+      while (m_pCurrentUser && m_pCurrentUser->IsPassword() && !AskPassword(*m_pCurrentUser, true, nullptr)) {
         const QString asked = m_pCurrentUser->GetName();
         if (!EditUsers(asked, true)) return false;
         // Another user was chosen (and asked for): that one is accepted.
@@ -331,7 +331,8 @@ CUser* CDesktopApp::RunUsersDialog(bool startup, bool selectOnly, int* quit, con
   uint32_t chosenId = 0;
   int answer = platform::IDCANCEL;
   {
-    CCondsettingsDlg dialog(m_userMgr.get(), name, selectOnly ? 0 : 1, startup ? 1 : 0, nullptr, selectOnly ? 1 : 0);
+    CCondsettingsDlg dialog(m_userMgr.get(), name, selectOnly ? 0 : 1, startup ? 1 : 0, nullptr,
+                            selectOnly ? 1 : 0);
     answer = dialog.DoModal();
     if (dialog.m_pSelectedUser) chosenId = dialog.m_pSelectedUser->GetID();
   }
@@ -511,7 +512,8 @@ void CDesktopApp::InitialUpdateByPriority() {
 }
 
 bool CDesktopApp::ReloadActiveModule() {
-  if (!m_pFrame || !m_pFrame->GetActiveDocument() || !m_pFrame->GetActiveView() || !m_pCurrentUser) return false;
+  if (!m_pFrame || !m_pFrame->GetActiveDocument() || !m_pFrame->GetActiveView() || !m_pCurrentUser)
+    return false;
   CComponentDLL* module = m_components.GetModuleAt(m_components.FindByView(m_pFrame->GetActiveView()));
   if (!module) return false;
   const bool wasEnabled = m_pFrame->isEnabled();

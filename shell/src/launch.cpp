@@ -54,7 +54,8 @@ QStringList splitCommandLine(const QString& commandLine) {
   return arguments;
 }
 
-QStringList expandArguments(const QString& argumentTemplate, const QString& userName, const QString& userPath) {
+QStringList expandArguments(const QString& argumentTemplate, const QString& userName,
+                            const QString& userPath) {
   QStringList arguments = splitCommandLine(argumentTemplate);
   for (QString& argument : arguments) argument = replaceTokens(argument, userName, userPath);
   return arguments;

@@ -42,7 +42,8 @@ constexpr int kHelpMenu = 5;
 
 // The fields of a Core\WebAddress<n> value: menu text; web address; (not used).
 QStringList webLinkFields(int n) {
-  const QString value = profile::readString(KeyWord(IDS_KW_CORE), KeyWord(IDS_KW_WEBADDRESS) + QString::number(n));
+  const QString value =
+      profile::readString(KeyWord(IDS_KW_CORE), KeyWord(IDS_KW_WEBADDRESS) + QString::number(n));
   QStringList fields = value.split(u';');
   while (fields.size() > 3) fields.removeLast();
   return value.isEmpty() ? QStringList() : fields;
@@ -74,7 +75,8 @@ bool CMainFrame::Create(QString* error) {
   setIndicators({platform::ID_SEPARATOR, IDS_PAGE_PANE});
 
   m_pLauncher = new CLauncherBar(this, [this](uint32_t id) { OnCommand(id, 1); });
-  const bool right = profile::readInt(KeyWord(IDS_KW_PREFERENCES), QStringLiteral("ComponentBarRight"), 0) != 0;
+  const bool right =
+      profile::readInt(KeyWord(IDS_KW_PREFERENCES), QStringLiteral("ComponentBarRight"), 0) != 0;
   addToolBar(right ? Qt::RightToolBarArea : Qt::LeftToolBarArea, m_pLauncher);
 
   buildMenus();
@@ -86,7 +88,8 @@ bool CMainFrame::Create(QString* error) {
 
   // Other programs find the window by its class; they may only ask the lock's questions
   // and wake it.
-  m_endpoint = std::make_unique<platform::WindowEndpoint>(this, QSet<uint32_t>{WM_DESK_SYNCNOTIFY, WM_SYSCOMMAND});
+  m_endpoint =
+      std::make_unique<platform::WindowEndpoint>(this, QSet<uint32_t>{WM_DESK_SYNCNOTIFY, WM_SYSCOMMAND});
   if (!m_endpoint->listen(QString::fromLatin1(kFrameWindowClass))) {
     if (error) *error = m_endpoint->errorString();
     return false;
@@ -171,7 +174,8 @@ void CMainFrame::buildAccelerators() {
       {QKeySequence(Qt::ALT | Qt::Key_Q), platform::ID_APP_EXIT},
   };
   for (const Accelerator& a : table) addAccelerator(a.keys, a.id);
-  for (int i = 0; i < 7; ++i) addAccelerator(QKeySequence(Qt::Key(Qt::Key_F2 + i)), kFirstComponent + uint32_t(i));
+  for (int i = 0; i < 7; ++i)
+    addAccelerator(QKeySequence(Qt::Key(Qt::Key_F2 + i)), kFirstComponent + uint32_t(i));
 
   // The two hot keys type the date or the time into the edit field that has the focus.
   auto* date = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
@@ -185,14 +189,17 @@ void CMainFrame::buildAccelerators() {
 void CMainFrame::registerHandlers() {
   // A component command from a menu, an accelerator or a posted message: lParam 0.
   onCommandRange(kFirstComponent, kLastComponent, [this](uint32_t id) {
-    if (m_app.m_components.GetAt(int(id - kFirstComponent))) SwitchToComponent(int(id - kFirstComponent), false);
+    if (m_app.m_components.GetAt(int(id - kFirstComponent)))
+      SwitchToComponent(int(id - kFirstComponent), false);
   });
   onCommandRange(ID_FIRST_WEB_LINK, ID_LAST_WEB_LINK,
                  [this](uint32_t id) { OpenWebLink(int(id - ID_FIRST_WEB_LINK)); });
   onCommand(ID_SHOW_PRIVATE, [this] { OnShowPrivate(); });
   onCommand(ID_HIDE_PRIVATE, [this] { OnHidePrivate(); });
-  onUpdate(ID_HIDE_PRIVATE, [this](platform::CommandUI& ui) { ui.SetCheck(m_pToolBar->IsPrivateShown() ? 0 : 1); });
-  onUpdate(ID_SHOW_PRIVATE, [this](platform::CommandUI& ui) { ui.SetCheck(m_pToolBar->IsPrivateShown() ? 1 : 0); });
+  onUpdate(ID_HIDE_PRIVATE,
+           [this](platform::CommandUI& ui) { ui.SetCheck(m_pToolBar->IsPrivateShown() ? 0 : 1); });
+  onUpdate(ID_SHOW_PRIVATE,
+           [this](platform::CommandUI& ui) { ui.SetCheck(m_pToolBar->IsPrivateShown() ? 1 : 0); });
   onUpdate(ID_USERS, [this](platform::CommandUI& ui) { ui.Enable(!m_bArchiveMode); });
   onUpdate(ID_OPTIONS, [this](platform::CommandUI& ui) { ui.Enable(!m_bArchiveMode); });
   onCommand(ID_QUICK_TOUR, [this] { OnQuickTour(); });
@@ -231,7 +238,8 @@ bool CMainFrame::OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) {
   const uint32_t id = platform::LOWORD(wParam);
   if (lParam != 0 && id >= kFirstComponent && id <= kLastComponent) {
     // From a launcher button: the bar has already changed its own check marks.
-    if (m_app.m_components.GetAt(int(id - kFirstComponent))) SwitchToComponent(int(id - kFirstComponent), true);
+    if (m_app.m_components.GetAt(int(id - kFirstComponent)))
+      SwitchToComponent(int(id - kFirstComponent), true);
     return true;
   }
   return FrameWindow::OnCommand(wParam, lParam);
@@ -349,8 +357,9 @@ bool CMainFrame::startApplication(CComponent& component) {
   const StartResult result = startProgram(component.m_strPath, arguments);
   if (result.started) return true;
   const platform::ResourceScope shellTexts(&ShellResources());
-  platform::AfxMessageBox(ShellFormat(IDS_APP_START_FAILED, {component.m_strPath, QString::number(result.error)}),
-                          platform::MB_OK, kShellBoxHelp);
+  platform::AfxMessageBox(
+      ShellFormat(IDS_APP_START_FAILED, {component.m_strPath, QString::number(result.error)}),
+      platform::MB_OK, kShellBoxHelp);
   return false;
 }
 
@@ -396,7 +405,8 @@ void CMainFrame::OnQuickTour() {
 
 void CMainFrame::AddUserToCombo(const CUser* user) {
   if (!user || user->GetName().isEmpty()) return;
-  m_pToolBar->AddUser(user->IsProfile() ? user->GetName() + ShellString(IDS_PROFILE_SUFFIX) : user->GetName());
+  m_pToolBar->AddUser(user->IsProfile() ? user->GetName() + ShellString(IDS_PROFILE_SUFFIX)
+                                        : user->GetName());
 }
 
 void CMainFrame::RemoveUserFromCombo(const CUser* user) {
@@ -464,7 +474,8 @@ void CMainFrame::OnShowPrivate() {
 void CMainFrame::OnHidePrivate() {
   if (profile::readInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1) == 0) return;
   const platform::ResourceScope shellTexts(&ShellResources());
-  if (platform::AfxMessageBox(ShellString(IDS_HIDE_PRIVATE), platform::MB_OKCANCEL, kShellBoxHelp) != platform::IDOK)
+  if (platform::AfxMessageBox(ShellString(IDS_HIDE_PRIVATE), platform::MB_OKCANCEL, kShellBoxHelp) !=
+      platform::IDOK)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   profile::writeInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 0);
@@ -485,7 +496,8 @@ void CMainFrame::SetArchiveMode(bool on, const QString& path) {
   const platform::ResourceScope shellTexts(&ShellResources());
   if (on) {
     if (!m_bArchiveMode) {
-      insertCommand(menu(0), commandPosition(menu(0), ID_OPEN_ARCHIVE), ShellString(IDS_OPEN_CURRENT), ID_OPEN_CURRENT);
+      insertCommand(menu(0), commandPosition(menu(0), ID_OPEN_ARCHIVE), ShellString(IDS_OPEN_CURRENT),
+                    ID_OPEN_CURRENT);
       m_strSavedTitle = windowTitle();
       setIndicators({platform::ID_SEPARATOR, IDS_ARCHIVE_PANE, IDS_PAGE_PANE});
       SetMessageText(ShellString(IDS_READY));
@@ -589,8 +601,9 @@ void CMainFrame::insertDateOrTime(bool date) {
   t.second = now.second;
   t.weekday = now.weekday;
   const QLocale locale = deskcore::localeformat::userLocale();
-  const QString picture = date ? deskcore::localeformat::shortDatePicture(locale)
-                               : deskcore::localeformat::withoutSeconds(deskcore::localeformat::timePicture(locale));
+  const QString picture =
+      date ? deskcore::localeformat::shortDatePicture(locale)
+           : deskcore::localeformat::withoutSeconds(deskcore::localeformat::timePicture(locale));
   edit->insert(deskcore::localeformat::formatPicture(locale, picture, t));
 }
 

@@ -30,8 +30,17 @@ std::optional<WindowPlacement> WindowPlacement::parse(const QString& text) {
 }
 
 QString WindowPlacement::format() const {
-  const int values[11] = {length, flags, showCmd,         minX,        minY,           maxX,
-                          maxY,   normal.left(), normal.right() + 1, normal.top(), normal.bottom() + 1};
+  const int values[11] = {length,
+                          flags,
+                          showCmd,
+                          minX,
+                          minY,
+                          maxX,
+                          maxY,
+                          normal.left(),
+                          normal.right() + 1,
+                          normal.top(),
+                          normal.bottom() + 1};
   QStringList fields;
   for (int v : values) fields << QString::number(v);
   return fields.join(u',');

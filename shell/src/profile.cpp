@@ -22,15 +22,21 @@ bool writeString(const QString& section, const QString& name, const QString& val
   return orvocmn::store().writeString(orvocmn::sectionKey(section), name, value);
 }
 
-bool deleteSection(const QString& section) { return orvocmn::store().deleteKey(orvocmn::sectionKey(section)); }
+bool deleteSection(const QString& section) {
+  return orvocmn::store().deleteKey(orvocmn::sectionKey(section));
+}
 
-int readInt(uint32_t section, uint32_t name, int def) { return readInt(KeyWord(section), KeyWord(name), def); }
+int readInt(uint32_t section, uint32_t name, int def) {
+  return readInt(KeyWord(section), KeyWord(name), def);
+}
 
 QString readString(uint32_t section, uint32_t name, const QString& def) {
   return readString(KeyWord(section), KeyWord(name), def);
 }
 
-bool writeInt(uint32_t section, uint32_t name, int value) { return writeInt(KeyWord(section), KeyWord(name), value); }
+bool writeInt(uint32_t section, uint32_t name, int value) {
+  return writeInt(KeyWord(section), KeyWord(name), value);
+}
 
 bool writeString(uint32_t section, uint32_t name, const QString& value) {
   return writeString(KeyWord(section), KeyWord(name), value);

@@ -31,7 +31,9 @@ platform::ResourceModule& ShellResources() {
 
 QString ShellString(uint32_t id) { return ShellResources().loadString(id); }
 
-QString ShellFormat(uint32_t id, const QStringList& args) { return platform::FormatString(ShellString(id), args); }
+QString ShellFormat(uint32_t id, const QStringList& args) {
+  return platform::FormatString(ShellString(id), args);
+}
 
 void LoadShellLanguage() { CmnLoadLanguageDll("shelllang.DLL", &ShellResources(), &g_languageCode); }
 

@@ -108,7 +108,8 @@ platform::LRESULT CSyncLock::OnDialogCount(platform::WPARAM wParam, platform::LP
   if (wParam != 0 || counter == 0) return -1;
   --counter;
   // A dialog goes while its object is destroyed: read nothing again in the middle of that.
-  if (!anyDialogOpen() && (m_bUsersReloadPending || m_bDataReloadPending)) m_host.later([this] { runWhenNoDialog(); });
+  if (!anyDialogOpen() && (m_bUsersReloadPending || m_bDataReloadPending))
+    m_host.later([this] { runWhenNoDialog(); });
   return 0;
 }
 

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "conduitreg/registry.h"
+#include "deskcore/keywords.h"
 #include "deskcore/usermgr.h"
 #include "password/scramble.h"
 #include "rectables/memo.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"
-#include "deskcore/keywords.h"
 
 namespace shelltest {
 
@@ -85,7 +85,8 @@ QStringList ShellWorld::readMemos(const QString& path) const {
   if (table.OpenFrom(path) != 0) return {"(no table)"};
   rectables::CMemoRecord record(&table);
   rectables::CMemoIterator walk(&table);
-  for (long found = walk.FindFirst(record); found == 0; found = walk.FindNext(record)) memos << record.GetMemo();
+  for (long found = walk.FindFirst(record); found == 0; found = walk.FindNext(record))
+    memos << record.GetMemo();
   return memos;
 }
 

@@ -29,7 +29,8 @@ class ShellWorld {
   uint32_t addUser(const QString& name, const QString& password = {}, uint32_t id = 0);
   QString usersFile() const { return env.desktopRoot() + "/users.dat"; }
   // The data file of a module for a user, as the desktop builds it.
-  QString dataFile(const QString& userName, const QString& folder = "memo", const QString& file = "MEMO.DAT") const;
+  QString dataFile(const QString& userName, const QString& folder = "memo",
+                   const QString& file = "MEMO.DAT") const;
   // Writes a memo table with these memos (a memo "!" + text is private).
   void writeMemos(const QString& path, const QStringList& memos) const;
   QStringList readMemos(const QString& path) const;

@@ -43,7 +43,8 @@ inline constexpr unsigned kDefaultModulePriority = 2;
 }  // namespace shell
 
 extern "C" {
-typedef int (*InitDLLFn)(platform::DocTemplate** docTemplate, platform::FrameWindow* mainFrame, uint32_t viewId);
+typedef int (*InitDLLFn)(platform::DocTemplate** docTemplate, platform::FrameWindow* mainFrame,
+                         uint32_t viewId);
 typedef void (*TermDLLFn)(void);
 typedef int (*LoadDllTextFn)(int which, QString* text);
 typedef int (*LoadDllBitmapFn)(int which, QPixmap* bitmap);

@@ -135,9 +135,11 @@ class MemoView : public CComponentView {
     trace(QStringLiteral("initial update"));
     CComponentView::OnInitialUpdate();
   }
-  void OnUpdate(platform::DocumentView* sender, platform::LPARAM hint, platform::HintObject* object) override {
+  void OnUpdate(platform::DocumentView* sender, platform::LPARAM hint,
+                platform::HintObject* object) override {
     if (hint == kHintLeaving) {
-      if (auto* veto = dynamic_cast<CVetoHint*>(object); veto && property("vetoLeaving").toBool()) veto->m_nVeto = 1;
+      if (auto* veto = dynamic_cast<CVetoHint*>(object); veto && property("vetoLeaving").toBool())
+        veto->m_nVeto = 1;
       return;
     }
     if (doc()) m_model.reload(doc()->table(), m_showPrivate);
@@ -215,9 +217,12 @@ ORVO_MODULE_EXPORT void TermDLL() { trace(QStringLiteral("term")); }
 
 ORVO_MODULE_EXPORT int LoadDllText(int which, QString* text) {
   if (!text) return 0;
-  if (which == 0) *text = QStringLiteral(TESTMODULE_NAME);
-  else if (which == 1) *text = QStringLiteral(TESTMODULE_MENU);
-  else return 0;
+  if (which == 0)
+    *text = QStringLiteral(TESTMODULE_NAME);
+  else if (which == 1)
+    *text = QStringLiteral(TESTMODULE_MENU);
+  else
+    return 0;
   return 1;
 }
 
