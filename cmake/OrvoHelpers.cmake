@@ -88,7 +88,7 @@ endfunction()
 
 # orvo_add_shared_library(NAME <target> HEADER_DIR <dir> SOURCES <files...>
 #                         [LIBS <PUBLIC|PRIVATE libs...>] [HEADERS <public headers...>]
-#                         [PCH core|widgets|none])
+#                         [PCH core|widgets|none] [INCLUDE_DIR <dir>])
 # A shared library that plug-ins and programs link, built the one way:
 # - its code is compiled once, as the object set <target>_objects, with hidden symbols;
 #   the shared library is made of those objects and exports only what its public
@@ -103,13 +103,17 @@ endfunction()
 # - each public header is compiled on its own (orvo_check_headers);
 # - its sources get the shared precompiled Qt headers (orvo_add_pch_hosts): core by
 #   default, widgets for a widget library, none for a library without Qt.
-# The public headers are in include/ next to the CMakeLists.txt; HEADERS names them when
-# the folder holds the headers of more than one library.
+# The public headers are in include/ next to the CMakeLists.txt (or INCLUDE_DIR); HEADERS
+# names them when the folder holds the headers of more than one library.
 function(orvo_add_shared_library)
-  cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH" "SOURCES;LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH;INCLUDE_DIR" "SOURCES;LIBS;HEADERS" ${ARGN})
   if(NOT L_PCH)
     set(L_PCH core)
   endif()
+  if(NOT L_INCLUDE_DIR)
+    set(L_INCLUDE_DIR include)
+  endif()
+  get_filename_component(includedir ${L_INCLUDE_DIR} ABSOLUTE)
   string(REGEX REPLACE "^orvo_" "" name ${L_NAME})
   string(TOUPPER ${name} base)
   set(objects ${L_NAME}_objects)
@@ -128,14 +132,13 @@ function(orvo_add_shared_library)
     target_compile_options(${objects} PRIVATE -Werror=invalid-pch)
   endif()
   foreach(target ${objects} ${L_NAME})
-    target_include_directories(${target} PUBLIC
-      ${CMAKE_CURRENT_SOURCE_DIR}/include ${exportdir})
+    target_include_directories(${target} PUBLIC ${includedir} ${exportdir})
     target_link_libraries(${target} ${L_LIBS})
     orvo_target_defaults(${target})
   endforeach()
   generate_export_header(${L_NAME} BASE_NAME ${base}
     EXPORT_FILE_NAME ${exportdir}/${L_HEADER_DIR}/${name}_export.h)
-  orvo_check_headers(${L_NAME} HEADERS ${L_HEADERS})
+  orvo_check_headers(${L_NAME} INCLUDE_DIR ${includedir} HEADERS ${L_HEADERS})
 endfunction()
 
 # orvo_check_subdirs(<folders...>)

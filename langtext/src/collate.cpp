@@ -327,24 +327,24 @@ uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t len
 
 using namespace langtext;
 
-extern "C" LXINTL_API uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1,
-                                            uint32_t length1, const void* text2, uint32_t length2,
-                                            uint16_t flags, int16_t* result) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1,
+                                                 uint32_t length1, const void* text2, uint32_t length2,
+                                                 uint16_t flags, int16_t* result) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   int16_t ignored = 0;
   return strCmp(*handle, set, static_cast<const uint8_t*>(text1), length1, static_cast<const uint8_t*>(text2),
                 length2, flags, result ? result : &ignored);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text,
-                                              uint16_t cut, uint16_t* length) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text,
+                                                   uint16_t cut, uint16_t* length) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   if (!length) return LXINTL_ERR_BUFFER;
   return splitStr(*handle, set, static_cast<const uint8_t*>(text), cut, length);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags,
-                                                 uint8_t* byte) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags,
+                                                      uint8_t* byte) {
   uint8_t ignored = 0;
   if (!byte) byte = &ignored;
   *byte = 255;
@@ -356,8 +356,8 @@ extern "C" LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t 
   return r;
 }
 
-extern "C" LXINTL_API uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text,
-                                                  uint32_t length) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text,
+                                                       uint32_t length) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   return normalizeStr(*handle, set, static_cast<uint8_t*>(text), length);
 }

@@ -198,20 +198,20 @@ uint32_t decompressUnicode(const uint8_t* data, size_t size, uint16_t* output, u
 
 }  // namespace langtext
 
-extern "C" LXINTL_API uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes,
-                                                     uint8_t* output, uint32_t* outputSize) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes,
+                                                          uint8_t* output, uint32_t* outputSize) {
   if (!outputSize) return LXINTL_ERR_BUFFER;
   return langtext::compressUnicode(text, lengthInBytes, output, outputSize);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlDecompressUnicode(const uint8_t* compressed, uint16_t* output,
-                                                       uint32_t capacity) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlDecompressUnicode(const uint8_t* compressed, uint16_t* output,
+                                                            uint32_t capacity) {
   // The form carries no total length: the reader is bounded by the segments alone.
   uint32_t produced = 0;
   return langtext::decompressUnicode(compressed, SIZE_MAX, output, capacity, &produced);
 }
 
-extern "C" LXINTL_API uint32_t lxIntlGetCompUnicodeNoOfBytes(const uint8_t* compressed) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlGetCompUnicodeNoOfBytes(const uint8_t* compressed) {
   uint32_t n = 0;
   if (!langtext::readCharacterCount(compressed, SIZE_MAX, &n)) return 0;
   return 2 * n;

@@ -292,8 +292,8 @@ uint16_t lastCollationIndex(const LxIntlHandle& h) { return h.lastCollation; }
 
 using namespace langtext;
 
-extern "C" LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
-                                          LXINTL_HANDLE* handle) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
+                                               LXINTL_HANDLE* handle) {
   if (!handle) return LXINTL_ERR_HANDLE;
   *handle = nullptr;
   LxIntlHandle* h = new (std::nothrow) LxIntlHandle;
@@ -314,12 +314,12 @@ extern "C" LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, con
   return LXINTL_OK;
 }
 
-extern "C" LXINTL_API uint32_t lxIntlUnloadTables(LXINTL_HANDLE handle) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlUnloadTables(LXINTL_HANDLE handle) {
   if (validHandle(handle)) unloadAll(*handle);
   return LXINTL_OK;
 }
 
-extern "C" LXINTL_API uint32_t lxIntlTerminate(LXINTL_HANDLE handle) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlTerminate(LXINTL_HANDLE handle) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   unloadAll(*handle);
   handle->translations.clear();

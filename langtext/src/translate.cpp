@@ -281,10 +281,10 @@ uint32_t translate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_
 }  // namespace
 }  // namespace langtext
 
-extern "C" LXINTL_API uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet,
-                                                  const void* source, uint32_t sourceLength,
-                                                  uint16_t targetSet, void* target, uint32_t* targetSize,
-                                                  uint32_t /*reserved*/) {
+extern "C" LANGTEXT_EXPORT uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet,
+                                                       const void* source, uint32_t sourceLength,
+                                                       uint16_t targetSet, void* target, uint32_t* targetSize,
+                                                       uint32_t /*reserved*/) {
   if (!langtext::validHandle(handle)) return LXINTL_ERR_HANDLE;
   if (!targetSize) return LXINTL_ERR_BUFFER;
   return langtext::translate(*handle, sourceSet, static_cast<const uint8_t*>(source), sourceLength, targetSet,

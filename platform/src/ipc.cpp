@@ -1,7 +1,11 @@
 #include "platform/ipc.h"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cstddef>
+#include <cstring>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -241,6 +245,51 @@ bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM
   }
   socket->disconnectFromServer();
   return true;
+}
+
+PreparedPost::PreparedPost() {
+  static_assert(sizeof(address_) >= sizeof(sockaddr_un));
+  std::memset(address_, 0, sizeof address_);
+  std::memset(message_, 0, sizeof message_);
+}
+
+bool PreparedPost::prepare(const QString& className, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+  ready_ = false;
+  if (className.isEmpty() || !runtimeDirIsPrivate()) return false;
+  const QByteArray path = QFile::encodeName(socketPath(true, className));
+  sockaddr_un address{};
+  if (path.size() >= qsizetype(sizeof address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+  std::memcpy(address_, &address, sizeof address);
+  addressLength_ = unsigned(offsetof(sockaddr_un, sun_path) + size_t(path.size()) + 1);
+  Request r;
+  r.kind = kPost;
+  r.msg = msg;
+  r.wParam = wParam;
+  r.lParam = lParam;
+  const QByteArray bytes = encodeRequest(r);
+  if (bytes.size() > qsizetype(sizeof message_)) return false;
+  std::memcpy(message_, bytes.constData(), size_t(bytes.size()));
+  messageLength_ = unsigned(bytes.size());
+  ready_ = true;
+  return true;
+}
+
+bool PreparedPost::post() const noexcept {
+  if (!ready_) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(address_), socklen_t(addressLength_)) == 0;
+  for (unsigned done = 0; sent && done < messageLength_;) {
+    const ssize_t n = ::write(fd, message_ + done, messageLength_ - done);
+    if (n <= 0)
+      sent = false;
+    else
+      done += unsigned(n);
+  }
+  ::close(fd);
+  return sent;
 }
 
 // ---------------------------------------------------------------------------------------

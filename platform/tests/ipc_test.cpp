@@ -251,3 +251,24 @@ TEST(Ipc, AMessageThatCarriesAPointerCannotBeAcceptedFromOutside) {
 }
 
 }  // namespace
+
+TEST(Ipc, APreparedPostReachesAWindowThatCameLater) {
+  testsupport::TestEnvironment env;
+  platform::PreparedPost crash;
+  ASSERT_TRUE(crash.prepare("Gull RX-7", 0xBEC4, 3, 0));
+  EXPECT_FALSE(crash.post()) << "nobody listens yet";
+  Recorder recorder;
+  platform::WindowEndpoint endpoint(&recorder, {0xBEC4});
+  ASSERT_TRUE(endpoint.listen("Gull RX-7"));
+  ASSERT_TRUE(crash.post());
+  QDeadlineTimer deadline(10000);
+  while (recorder.received.empty() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(recorder.received.size(), 1u);
+  EXPECT_EQ(recorder.received[0].msg, 0xBEC4u);
+  EXPECT_EQ(recorder.received[0].w, 3u);
+  EXPECT_EQ(recorder.received[0].l, 0);
+  platform::PreparedPost unnamed;
+  EXPECT_FALSE(unnamed.prepare("", 0xBEC4, 3, 0));
+  EXPECT_FALSE(unnamed.post());
+}

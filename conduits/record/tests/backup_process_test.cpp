@@ -117,7 +117,8 @@ TEST_F(BackupProcess, RomRules) {
       ASSERT_TRUE(hdbimage::readHeader(backup() + "/" + file, &h));
       const handheld::Database* db = d->findDatabase(h.name);
       ASSERT_TRUE(db) << file.toStdString();
-      expectImageOf(backup() + "/" + file, *db, c.flagsCleared ? handheld::recattr::kDirty : 0);
+      expectImageOf(backup() + "/" + file, *db,
+                    {quint8(c.flagsCleared ? handheld::recattr::kDirty : 0), true});
       EXPECT_EQ(db->info().lastBackup, c.stamped ? kNow : 0u) << file.toStdString();
     }
     hdbimage::Header memo;

@@ -7,7 +7,8 @@
 
 namespace conduittest {
 
-void expectImageOf(const QString& path, const handheld::Database& db, quint8 ignored) {
+void expectImageOf(const QString& path, const handheld::Database& db, ImageCheck check) {
+  const quint8 ignored = check.ignoredRecordAttributes;
   SCOPED_TRACE(path.toStdString());
   hdbimage::Image img;
   QString error;
@@ -16,8 +17,10 @@ void expectImageOf(const QString& path, const handheld::Database& db, quint8 ign
   EXPECT_EQ(img.name, info.name);
   EXPECT_EQ(img.attributes & ~0x0008, info.attributes & ~0x0008);
   EXPECT_EQ(img.version, info.version);
-  EXPECT_EQ(img.created, info.created);
-  EXPECT_EQ(img.modified, info.modified);
+  if (check.dates) {
+    EXPECT_EQ(img.created, info.created);
+    EXPECT_EQ(img.modified, info.modified);
+  }
   EXPECT_EQ(img.type, info.type);
   EXPECT_EQ(img.creator, info.creator);
   EXPECT_EQ(img.appInfo, db.appInfo());

@@ -10,9 +10,14 @@ class Database;
 
 namespace conduittest {
 
+struct ImageCheck {
+  quint8 ignoredRecordAttributes = 0;  // the change flags a backup cleared after reading
+  bool dates = true;                   // an installed database has the handheld's dates
+};
+
 // Adds a test failure for each difference (none when the file cannot be decoded: that
-// fails too). Archived records are in the image marked deleted. Record attribute bits
-// in `ignored` are not compared (the change flags a backup cleared after reading).
-void expectImageOf(const QString& path, const handheld::Database& db, quint8 ignored = 0);
+// fails too). Archived records are in the image marked deleted; the backup attribute
+// 0x0008 is not compared (the conduits may add it).
+void expectImageOf(const QString& path, const handheld::Database& db, ImageCheck check = {});
 
 }  // namespace conduittest

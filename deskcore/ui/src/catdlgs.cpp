@@ -146,19 +146,13 @@ void CCatMgmtDlg::LinkChangeFailed(const QString& path, const QString& before) {
 }
 
 QString CCatMgmtDlg::SelectedNameOrSay(uint32_t messageId) {
-  const QListWidgetItem* item = m_list->currentItem();
-  if (item && item->isSelected()) return item->text();
-  platform::MessageBox(this, LoadUiString(messageId), windowTitle(), platform::MB_OK);
-  return {};
+  const QString name = m_list->SelectedText();
+  if (name.isEmpty()) platform::MessageBox(this, LoadUiString(messageId), windowTitle(), platform::MB_OK);
+  return name;
 }
 
 void CCatMgmtDlg::removeCurrentRow() {
   const std::unique_ptr<QListWidgetItem> gone(m_list->takeItem(m_list->currentRow()));
-}
-
-void CCatMgmtDlg::SelectRow(const QString& name) {
-  const auto found = m_list->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) m_list->setCurrentItem(found.first());
 }
 
 void CCatMgmtDlg::OnBtnNew() {
@@ -279,7 +273,7 @@ void CCatMgmtDlg::OnBtnRename() {
   ReplaceCategoryID(oldIndex, targetIndex, 1);
   m_pCatMgr->Delete(oldIndex);
   removeCurrentRow();
-  SelectRow(targetName);
+  m_list->SelectText(targetName);
   m_bRenamed = 1;
 }
 
@@ -304,9 +298,9 @@ void CCatMgmtDlg::DeleteAllInCategory(int id) {
 
 void CCatMgmtDlg::OnOK() {
   m_nSelectedCatID = kNoCategory;
-  const QListWidgetItem* item = m_list->currentItem();
+  const QString name = m_list->SelectedText();
   rectables::CCategory* cat = nullptr;
-  if (item && item->isSelected() && m_pCatMgr && m_pCatMgr->FindName(item->text(), cat) == rectables::CatOK)
+  if (!name.isEmpty() && m_pCatMgr && m_pCatMgr->FindName(name, cat) == rectables::CatOK)
     m_nSelectedCatID = static_cast<uint16_t>(cat->GetIndex());
   EndDialog(platform::IDOK);
 }

@@ -129,7 +129,8 @@ int CDataTransfer::publish(const QByteArray& bytes, unsigned nameFormatId, const
       return 1;
     }
   }
-  platform::AfxMessageBox(error, platform::MB_OK | platform::MB_ICONSTOP);
+  platform::AfxMessageBox(platform::FormatString(LoadUiString(IDS_TRANSFER_FAILED), {error}),
+                          platform::MB_OK | platform::MB_ICONSTOP);
   return 0;
 }
 

@@ -27,6 +27,16 @@ void drawBand(QPainter* dc, const CRect& band) {
   dc->restore();
 }
 
+bool takeBand(CRect& avail, CRect& used, int height) {
+  if (height >= avail.Height()) {
+    avail.top = avail.bottom;
+    return false;
+  }
+  used = CRect(avail.left, avail.top, avail.right, avail.top + height);
+  avail.top = used.bottom + 1;
+  return true;
+}
+
 WrappedText::WrappedText(QPainter* dc, const QFont& font, const QString& text, int width) {
   const QFontMetrics fm = metricsOf(dc, font);
   lineHeight_ = fm.height();

@@ -22,6 +22,10 @@ int bandHeight(const QFontMetrics& fm);
 int leadingOf(const QFontMetrics& fm, const QFont& font);
 // The grey band with its 2-unit black frame.
 void drawBand(QPainter* dc, const CRect& band);
+// Takes a band of that height from the top of A into U, A.top moving below it. A band
+// fits when it is lower than A; when it does not, A.top becomes A.bottom and the answer
+// is false.
+bool takeBand(CRect& avail, CRect& used, int height);
 
 // A text broken into lines at word boundaries (a word wider than the width is broken
 // where it must), with tabs expanded and every CR LF, CR or LF ending a line.

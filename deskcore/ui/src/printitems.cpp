@@ -68,13 +68,7 @@ long CPageHeader::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly
   if (avail.IsRectEmpty()) return 2;
   const QFontMetrics left = metricsOf(dc, *m_pLeftFont);
   m_nMargin = left.averageCharWidth() / 2;
-  const int line = bandHeight(left);
-  if (line >= avail.Height()) {
-    avail.top = avail.bottom;
-    return 2;
-  }
-  used = CRect(avail.left, avail.top, avail.right, avail.top + line);
-  avail.top = used.bottom + 1;
+  if (!printdraw::takeBand(avail, used, bandHeight(left))) return 2;
   if (measureOnly) return 0;
 
   dc->save();

@@ -32,13 +32,7 @@ long CGroupHeader::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnl
   m_rect = avail;
   if (avail.IsRectEmpty()) return 2;
   const QFontMetrics fm = metricsOf(dc, *m_pFont);
-  const int line = printdraw::bandHeight(fm);
-  if (line >= avail.Height()) {
-    avail.top = avail.bottom;
-    return 2;
-  }
-  used = CRect(avail.left, avail.top, avail.right, avail.top + line);
-  avail.top = used.bottom + 1;
+  if (!printdraw::takeBand(avail, used, printdraw::bandHeight(fm))) return 2;
   if (measureOnly) return 0;
 
   dc->save();

@@ -20,6 +20,18 @@ int CSortListBox::AddString(const QString& text) {
   return row;
 }
 
+bool CSortListBox::SelectText(const QString& text) {
+  const QList<QListWidgetItem*> found = findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (found.isEmpty()) return false;
+  setCurrentItem(found.first());
+  return true;
+}
+
+QString CSortListBox::SelectedText() const {
+  const QListWidgetItem* item = currentItem();
+  return item && item->isSelected() ? item->text() : QString();
+}
+
 void CSortListBox::Delegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
   const QPalette& pal = option.palette;

@@ -139,6 +139,7 @@ const platform::StringEntry kStrings[] = {
     {IDS_SET_AS_DEFAULT, "Se&t as default"},
     {IDS_ACTION_FOR_SYSTEM, "Vexlink Action for System"},
     {IDS_ACTION_FOR_INSTALL, "Vexlink Action for Install"},
+    {IDS_TRANSFER_FAILED, "The records could not be handed over.\n%1"},
 };
 
 StringTable& uiTable() {

@@ -99,13 +99,8 @@ void CCondsettingsDlg::LoadListBox() {
     const bool profile = isProfileId(user->GetID());
     if (m_bProfiles ? profile : user->GetID() > kMaxProfileId) m_list->AddString(user->GetName());
   }
-  if (!m_strSelectName.isEmpty()) selectName(m_strSelectName);
+  if (!m_strSelectName.isEmpty()) m_list->SelectText(m_strSelectName);
   if (m_list->count() == 1) m_list->setCurrentRow(0);
-}
-
-void CCondsettingsDlg::selectName(const QString& name) {
-  const QList<QListWidgetItem*> found = m_list->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (!found.isEmpty()) m_list->setCurrentItem(found.first());
 }
 
 int CCondsettingsDlg::GetUserCount() const {
@@ -152,10 +147,10 @@ void CCondsettingsDlg::OnButton(int id) {
 void CCondsettingsDlg::focusOK() { m_btnOK->setFocus(); }
 
 QString CCondsettingsDlg::selectedNameOrSay() {
-  const QListWidgetItem* item = m_list->currentItem();
-  if (item && item->isSelected()) return item->text();
-  platform::AfxMessageBox(LoadUiString(m_bProfiles ? IDS_SELECT_PROFILE : IDS_SELECT_USER));
-  return {};
+  const QString name = m_list->SelectedText();
+  if (name.isEmpty())
+    platform::AfxMessageBox(LoadUiString(m_bProfiles ? IDS_SELECT_PROFILE : IDS_SELECT_USER));
+  return name;
 }
 
 bool CCondsettingsDlg::saveUsers() {
@@ -256,7 +251,7 @@ void CCondsettingsDlg::OnBtnRename() {
     if (!holder) {
       m_pUserMgr->RenameUser(user->GetID(), newName);
       LoadListBox();
-      selectName(newName);
+      m_list->SelectText(newName);
       break;
     }
     if (holder == user) break;  // its own name: nothing changes
@@ -276,9 +271,8 @@ void CCondsettingsDlg::OnOK() {
     platform::AfxMessageBox(LoadUiString(IDS_NEED_ONE_USER));
     return;
   }
-  const QListWidgetItem* item = m_list->currentItem();
-  if (item && item->isSelected()) {
-    m_pUserMgr->FindName(item->text(), m_pSelectedUser);
+  if (const QString name = m_list->SelectedText(); !name.isEmpty()) {
+    m_pUserMgr->FindName(name, m_pSelectedUser);
   } else if (m_bForceSelection) {
     platform::AfxMessageBox(LoadUiString(m_bProfiles ? IDS_SELECT_PROFILE : IDS_SELECT_USER));
     return;

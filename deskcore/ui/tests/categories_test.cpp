@@ -273,8 +273,7 @@ class Categories : public ::testing::Test {
     return out;
   }
   static QString selected(const CCatMgmtDlg& dlg) {
-    auto* list = dlg.item<CSortListBox>(CCatMgmtDlg::kListId);
-    return list->currentItem() && list->currentItem()->isSelected() ? list->currentItem()->text() : QString();
+    return dlg.item<CSortListBox>(CCatMgmtDlg::kListId)->SelectedText();
   }
   static void select(const CCatMgmtDlg& dlg, const QString& name) {
     auto* list = dlg.item<CSortListBox>(CCatMgmtDlg::kListId);

@@ -17,6 +17,7 @@
 #include "deskcore/ui/datatransfer.h"
 #include "deskcore/ui/dragtargets.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/settings.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"
@@ -70,6 +71,20 @@ TEST(DragTargets, FromTheSettingsUpToTheFirstEmptyValueThenTheClipboard) {
   EXPECT_EQ(appNames(none), QStringList{"CLIPBOARD"});
   targets.RemoveAll();
   EXPECT_EQ(targets.GetCount(), 0);
+}
+
+TEST(DragTargets, SettingsThatCannotBeReadGiveTheClipboardAlone) {
+  testsupport::TestEnvironment env;
+  setClassCommand("Word.Document.6", "C:\\OFFICE\\WINWORD.EXE /n");
+  setProfile("Address Book", "Drag0", "Word.Document.6");
+  // The settings file damaged after the values were written.
+  QFile settings(platform::SettingsStore::instance().filePath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write(QByteArray("\x00\xff[[[ not settings", 22));
+  settings.close();
+  CDragManager targets;
+  targets.LoadAllReceptacles("Address Book", "Drag");
+  EXPECT_EQ(appNames(targets), QStringList{"CLIPBOARD"});
 }
 
 TEST(DragTargets, NameTitleArgumentsAndKindOfEachCommand) {
@@ -420,7 +435,7 @@ TEST_F(Transfers, WithoutAUserFolderNothingIsWrittenAndItIsSaid) {
   CDragReceptacle target("/usr/bin/localc");
   TestTransfer transfer(&target);
   testsupport::MessageBoxScript boxes;
-  boxes.expect("No user folder");
+  boxes.expect("The records could not be handed over.\nNo user folder");
   EXPECT_EQ(transfer.InitiateDataTransfer(), 0);
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_FALSE(QDir(transferFolder()).exists());

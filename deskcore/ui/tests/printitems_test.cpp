@@ -7,32 +7,14 @@
 
 #include "deskcore/strings.h"
 #include "deskcore/ui/printitems.h"
+#include "printtest.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
-// A page of 100 dots per inch, white.
-QImage page(int w = 800, int h = 1000) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.setDotsPerMeterX(3937);
-  img.setDotsPerMeterY(3937);
-  img.fill(Qt::white);
-  return img;
-}
-
-QFont font(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("Sans Serif"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
-bool hasInk(const QImage& img, const QRect& area) {
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (img.pixelColor(x, y) != Qt::white) return true;
-  return false;
-}
+using printtest::font;
+using printtest::hasInk;
+using printtest::page;
 
 class Header : public CPageHeader {
  public:

@@ -10,36 +10,17 @@
 #include <functional>
 
 #include "deskcore/ui/printitems.h"
+#include "printtest.h"
 #include "testsupport/testenv.h"
 
 namespace {
 
 constexpr int kInch = 100;
 
-QImage page(int w = 600, int h = 800) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.setDotsPerMeterX(3937);
-  img.setDotsPerMeterY(3937);
-  img.fill(Qt::white);
-  return img;
-}
+using printtest::font;
+using printtest::hasInk;
 
-QFont font(int pixels, bool bold = false) {
-  QFont f(QStringLiteral("Sans Serif"));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
-bool hasInk(const QImage& img, const QRect& area) {
-  const QRect r = area.intersected(img.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = r.left(); x <= r.right(); ++x)
-      if ((line[x] & 0xFFFFFF) != 0xFFFFFF) return true;
-  }
-  return false;
-}
+QImage page() { return printtest::page(600, 800); }
 
 // Runs one item's Print into `avail` on a fresh page, and its Measure on a copy first on
 // another page: the two must move the rectangle alike, and measuring draws nothing.
@@ -72,7 +53,7 @@ class RecordItems : public ::testing::Test {
  protected:
   QFont text = font(16), bold = font(16, true), small = font(10), big = font(30);
   int lineOf(const QFont& f) {
-    QImage img = page(1, 1);
+    QImage img = printtest::page(1, 1);
     return QFontMetrics(f, &img).height();
   }
 };

@@ -79,10 +79,7 @@ class UsersDialog : public ::testing::Test {
     for (int i = 0; i < dlg.m_list->count(); ++i) out << dlg.m_list->item(i)->text();
     return out;
   }
-  static QString selected(const CCondsettingsDlg& dlg) {
-    const QListWidgetItem* item = dlg.m_list->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
-  }
+  static QString selected(const CCondsettingsDlg& dlg) { return dlg.m_list->SelectedText(); }
   static void click(const CCondsettingsDlg& dlg, int id) {
     QTest::mouseClick(dlg.item<QPushButton>(id), Qt::LeftButton);
   }

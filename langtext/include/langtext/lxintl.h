@@ -8,11 +8,7 @@
    (filewrap/filewrap.h) passed on unchanged when the table file cannot be read. */
 #include <stdint.h>
 
-#if defined(LANGTEXT_BUILDING)
-#define LXINTL_API __attribute__((visibility("default")))
-#else
-#define LXINTL_API
-#endif
+#include "langtext/langtext_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,33 +47,34 @@ enum {
 };
 
 /* Handles and tables. keep: translation tables kept loaded (0 = no limit). */
-LXINTL_API uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
-                               LXINTL_HANDLE* handle);
-LXINTL_API uint32_t lxIntlTerminate(LXINTL_HANDLE handle);
-LXINTL_API uint32_t lxIntlUnloadTables(LXINTL_HANDLE handle);
+LANGTEXT_EXPORT uint32_t lxIntlInit(const char* folder, uint16_t keep, const char* language,
+                                    LXINTL_HANDLE* handle);
+LANGTEXT_EXPORT uint32_t lxIntlTerminate(LXINTL_HANDLE handle);
+LANGTEXT_EXPORT uint32_t lxIntlUnloadTables(LXINTL_HANDLE handle);
 
 /* Translation. *targetSize holds the capacity in bytes and receives the bytes written.
    The target may be the source buffer. */
-LXINTL_API uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet, const void* source,
-                                       uint32_t sourceLength, uint16_t targetSet, void* target,
-                                       uint32_t* targetSize, uint32_t reserved);
+LANGTEXT_EXPORT uint32_t lxIntlTranslateStr(LXINTL_HANDLE handle, uint16_t sourceSet, const void* source,
+                                            uint32_t sourceLength, uint16_t targetSet, void* target,
+                                            uint32_t* targetSize, uint32_t reserved);
 
 /* Collation. Lengths are in bytes. *result: +1 text 1 after text 2, -1 before, 0 equal. */
-LXINTL_API uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1, uint32_t length1,
-                                 const void* text2, uint32_t length2, uint16_t flags, int16_t* result);
+LANGTEXT_EXPORT uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t set, const void* text1, uint32_t length1,
+                                      const void* text2, uint32_t length2, uint16_t flags, int16_t* result);
 /* *length holds the text's length in bytes and receives the cut position. */
-LXINTL_API uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text, uint16_t cut,
-                                   uint16_t* length);
-LXINTL_API uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags, uint8_t* byte);
+LANGTEXT_EXPORT uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text, uint16_t cut,
+                                        uint16_t* length);
+LANGTEXT_EXPORT uint32_t lxIntlHighestChar(LXINTL_HANDLE handle, uint16_t set, uint16_t flags, uint8_t* byte);
 /* length: characters (bytes for single-byte sets, code units for Unicode). */
-LXINTL_API uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text, uint32_t length);
+LANGTEXT_EXPORT uint32_t lxIntlNormalizeStr(LXINTL_HANDLE handle, uint16_t set, void* text, uint32_t length);
 
 /* Compressed Unicode. *outputSize holds the capacity in bytes and receives the bytes
    written. The decompressor's capacity is in characters. */
-LXINTL_API uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* output,
-                                          uint32_t* outputSize);
-LXINTL_API uint32_t lxIntlDecompressUnicode(const uint8_t* compressed, uint16_t* output, uint32_t capacity);
-LXINTL_API uint32_t lxIntlGetCompUnicodeNoOfBytes(const uint8_t* compressed);
+LANGTEXT_EXPORT uint32_t lxIntlCompressUnicode(const uint16_t* text, uint32_t lengthInBytes, uint8_t* output,
+                                               uint32_t* outputSize);
+LANGTEXT_EXPORT uint32_t lxIntlDecompressUnicode(const uint8_t* compressed, uint16_t* output,
+                                                 uint32_t capacity);
+LANGTEXT_EXPORT uint32_t lxIntlGetCompUnicodeNoOfBytes(const uint8_t* compressed);
 
 #ifdef __cplusplus
 }

@@ -65,6 +65,7 @@ CBaseTable::~CBaseTable() { DetachAll(); }
 
 void CBaseTable::DetachAll() {
   InvalidateIdIndex();
+  NoteChange();
   // One pass: each row is let go while it is still in the cache from being detached.
   for (auto& row : m_rows) {
     row->owner = nullptr;
@@ -76,6 +77,7 @@ void CBaseTable::DetachAll() {
 
 void CBaseTable::Renumber() {
   InvalidateIdIndex();
+  NoteChange();
   long pos = 0;
   for (auto& row : m_rows) row->position = pos++;
 }
@@ -121,6 +123,7 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
   row->position = static_cast<long>(m_rows.size());
   m_rows.push_back(row);
   if (m_idIndexValid) m_idIndex.emplace(row->recordId, row->position);
+  NoteChange();
   record.m_row = row;
   return RT_OK;
 }
@@ -160,6 +163,7 @@ long CBaseTable::DiscardRecordsFrom(long position) {
   }
   m_rows.erase(m_rows.begin() + position, m_rows.end());
   InvalidateIdIndex();
+  NoteChange();
   return RT_OK;
 }
 
@@ -275,6 +279,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   }
   m_rows = std::move(rows);
   InvalidateIdIndex();
+  NoteChange();
   m_categories = cats;
   m_strTable = tableString;
   return RT_OK;
@@ -392,7 +397,9 @@ bool CBaseRecord::IsBound() const { return m_row->owner != nullptr; }
 CBaseTable* CBaseRecord::GetTable() const { return const_cast<CBaseTable*>(m_row->owner); }
 
 void CBaseRecord::Touch() {
-  if (m_row->owner && m_row->status == RS_NONE) m_row->status = RS_MODIFIED;
+  if (!m_row->owner) return;
+  m_row->owner->NoteChange();
+  if (m_row->status == RS_NONE) m_row->status = RS_MODIFIED;
 }
 
 uint32_t CBaseRecord::GetRecordId() const { return m_row->recordId; }
@@ -436,7 +443,10 @@ void CBaseRecord::Assign(const CBaseRecord& other) {
   if (&other == this || other.m_row == m_row) return;
   const uint32_t old = m_row->recordId;
   m_row->assignFrom(*other.m_row);
-  if (m_row->owner) const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
+  if (m_row->owner) {
+    m_row->owner->NoteChange();
+    const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
+  }
 }
 
 bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sameData(*other.m_row); }
@@ -460,6 +470,7 @@ long CBaseIterator::SetOrder(Less less) {
 bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) {
   CBaseTable* table = Table();
   m_walk.clear();
+  m_shared.reset();
   m_next = 0;
   m_current.reset();
   if (!table) return false;
@@ -478,6 +489,13 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   return true;
 }
 
+void CBaseIterator::WalkShared(std::shared_ptr<const RowList> order, size_t first) {
+  m_walk.clear();
+  m_shared = std::move(order);
+  m_next = first;
+  m_current.reset();
+}
+
 long CBaseIterator::BindRow(CBaseRecord& record, const std::shared_ptr<RowBase>& row) {
   CBaseTable* table = Table();
   if (!table) return RT_ERR_BAD_RECORD;
@@ -488,8 +506,9 @@ long CBaseIterator::BindRow(CBaseRecord& record, const std::shared_ptr<RowBase>&
 
 long CBaseIterator::Deliver(CBaseRecord& record, int skipDeleted) {
   if (!Table()) return RT_ERR_BAD_RECORD;
-  while (m_next < m_walk.size()) {
-    const auto& row = m_walk[m_next++];
+  const RowList& walk = Walk();
+  while (m_next < walk.size()) {
+    const auto& row = walk[m_next++];
     // Rows purged since the walk began are gone from the table.
     if (!row->owner) continue;
     if (skipDeleted && row->status == RS_DELETED) continue;

@@ -1,6 +1,7 @@
 #include "rectables/calbook.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "binio.h"
 #include "daymath.h"
@@ -132,8 +133,66 @@ bool CalRow::readData(BinReader& in) {
 
 // ---------------------------------------------------------------- table
 
+// The rows by start time, and the repeating rows by the days their series cover, sorted
+// by first day in blocks that know the latest end day among them.
+struct CCalBkTable::TimeIndex {
+  struct Span {
+    int32_t firstDay;
+    int32_t endDay;
+    std::shared_ptr<detail::RowBase> row;
+  };
+  static constexpr size_t kBlock = 64;
+
+  uint64_t generation = 0;
+  std::shared_ptr<const std::vector<std::shared_ptr<detail::RowBase>>> startOrder;
+  std::vector<Span> spans;
+  std::vector<int32_t> blockLastEnd;
+
+  // The rows whose span meets [fromDay, toDay], in table order.
+  std::vector<std::shared_ptr<detail::RowBase>> SeriesMeeting(int32_t fromDay, int32_t toDay) const {
+    std::vector<std::shared_ptr<detail::RowBase>> out;
+    for (size_t block = 0; block * kBlock < spans.size(); ++block) {
+      const size_t begin = block * kBlock;
+      if (spans[begin].firstDay > toDay) break;
+      if (blockLastEnd[block] < fromDay) continue;
+      const size_t end = std::min(spans.size(), begin + kBlock);
+      for (size_t i = begin; i < end && spans[i].firstDay <= toDay; ++i)
+        if (spans[i].endDay >= fromDay) out.push_back(spans[i].row);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->position < b->position; });
+    return out;
+  }
+};
+
 CCalBkTable::CCalBkTable() = default;
 CCalBkTable::~CCalBkTable() = default;
+
+std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
+  if (m_index && m_index->generation == Generation()) return m_index;
+  auto index = std::make_shared<TimeIndex>();
+  index->generation = Generation();
+  auto order = std::make_shared<std::vector<std::shared_ptr<detail::RowBase>>>(Rows());
+  std::stable_sort(order->begin(), order->end(), [](const auto& a, const auto& b) {
+    return static_cast<const CalRow&>(*a).start < static_cast<const CalRow&>(*b).start;
+  });
+  index->startOrder = std::move(order);
+  const int32_t lastDay = detail::lastDesktopDay();
+  for (const auto& row : Rows()) {
+    const auto& r = static_cast<const CalRow&>(*row);
+    if (!r.rule) continue;
+    index->spans.push_back({detail::dayOf(r.start), std::min(r.rule->EndDay(), lastDay), row});
+  }
+  std::stable_sort(index->spans.begin(), index->spans.end(),
+                   [](const auto& a, const auto& b) { return a.firstDay < b.firstDay; });
+  for (size_t begin = 0; begin < index->spans.size(); begin += TimeIndex::kBlock) {
+    int32_t last = INT32_MIN;
+    for (size_t i = begin; i < std::min(index->spans.size(), begin + TimeIndex::kBlock); ++i)
+      last = std::max(last, index->spans[i].endDay);
+    index->blockLastEnd.push_back(last);
+  }
+  m_index = index;
+  return m_index;
+}
 
 detail::Kind CCalBkTable::TableKind() const { return detail::Kind::Calendar; }
 
@@ -267,12 +326,28 @@ long CCalBkIterator::SortByStartDate() {
   return table->GetRecordCount() == 0 ? RT_SORT_EMPTY : RT_OK;
 }
 
+long CCalBkIterator::FindFirstFrom(CCalBkRecord& record, TimeValue from, int skipDeleted) {
+  const auto* table = static_cast<const CCalBkTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  const auto index = table->Index();
+  const auto& order = *index->startOrder;
+  const auto first = std::lower_bound(order.begin(), order.end(), from, [](const auto& row, TimeValue t) {
+    return static_cast<const CalRow&>(*row).start < t;
+  });
+  WalkShared(index->startOrder, static_cast<size_t>(first - order.begin()));
+  return Deliver(record, skipDeleted);
+}
+
 long CRepeateEventIterator::FindFirstRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to,
                                               TimeValue& occurrence, int skipDeleted) {
-  if (!Snapshot([](const detail::RowBase& r) {
-        return r.kind() == detail::Kind::Calendar && static_cast<const CalRow&>(r).rule != nullptr;
-      }))
-    return RT_ERR_BAD_RECORD;
+  const auto* table = static_cast<const CCalBkTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  const int32_t last = detail::dayOf(std::min(to, maxDate()));
+  RowList walk = table->Index()->SeriesMeeting(detail::dayOf(from), last);
+  if (m_less)
+    std::stable_sort(walk.begin(), walk.end(),
+                     [this](const auto& a, const auto& b) { return m_less(*a, *b); });
+  WalkShared(std::make_shared<const RowList>(std::move(walk)), 0);
   return FindNextRepEvent(record, from, to, occurrence, skipDeleted);
 }
 
@@ -281,8 +356,9 @@ long CRepeateEventIterator::FindNextRepEvent(CCalBkRecord& record, TimeValue fro
   if (!Table()) return RT_ERR_BAD_RECORD;
   const int32_t first = detail::dayOf(from);
   const int32_t last = detail::dayOf(std::min(to, maxDate()));
-  while (m_next < m_walk.size()) {
-    const auto& row = m_walk[m_next++];
+  const RowList& walk = Walk();
+  while (m_next < walk.size()) {
+    const auto& row = walk[m_next++];
     const auto& r = static_cast<const CalRow&>(*row);
     if (!row->owner || !r.rule) continue;
     if (skipDeleted && row->status == RS_DELETED) continue;

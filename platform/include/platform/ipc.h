@@ -65,6 +65,30 @@ PLATFORM_IPC_EXPORT std::optional<LRESULT> SendCopyData(const RemoteWindow& wind
 PLATFORM_IPC_EXPORT bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam,
                                      QString* error = nullptr);
 
+// A message posted from a fatal-signal handler, where nothing may allocate or lock: the
+// window's socket address and the message's bytes are made beforehand (prepare, on the
+// main thread), and post() uses only async-signal-safe calls (socket, connect, write,
+// close). The window need not exist when it is prepared: its address follows from its
+// class name.
+class PLATFORM_IPC_EXPORT PreparedPost {
+ public:
+  PreparedPost();
+  // False (and nothing to post) when the runtime folder is not private or the address
+  // does not fit a socket address.
+  bool prepare(const QString& className, uint32_t msg, WPARAM wParam, LPARAM lParam);
+  bool isReady() const { return ready_; }
+  // Async-signal-safe. True when the message reached the window's socket; the
+  // receiver checks, as for every message, that the sender runs as the same user.
+  bool post() const noexcept;
+
+ private:
+  bool ready_ = false;
+  unsigned char address_[112];  // a sockaddr_un
+  unsigned addressLength_ = 0;
+  unsigned char message_[64];
+  unsigned messageLength_ = 0;
+};
+
 // The receiving end: delivers messages from other programs to a MessageTarget, on the
 // event loop of this program (so also while a modal dialog runs). Sent messages are
 // answered with the target's result; posted ones are delivered and not answered.

@@ -218,10 +218,59 @@ bool CVexlinkEngine::StartPolling() { return Start(wakeUpPoll_) != 0; }
 
 void CVexlinkEngine::StopPolling() { Stop(); }
 
-bool CVexlinkEngine::OperationShowsProgress() const { return view_ && view_->ProgressIsOpen(); }
+// Without a progress window (no user interface) a running operation counts as shown.
+bool CVexlinkEngine::OperationShowsProgress() const {
+  return view_ ? view_->ProgressIsOpen() : operationRunning_;
+}
 
 void CVexlinkEngine::TransportLogCallback(const char* text, int level) {
   LogWriteEntry(text, synclog::kPlain, level);
+}
+
+// ---------------------------------------------------------------- hot-plug port
+
+void CVexlinkEngine::HotPlugScan(const QStringList& usbPorts) {
+  bool found = false;
+  for (const QString& port : usbPorts) {
+    if (knownPorts_.contains(port)) continue;
+    knownPorts_.append(port);
+    presentPort_ = port;
+    found = true;
+  }
+  if (found) ++portArrived_;
+}
+
+void CVexlinkEngine::HotPlugRemovalCheck(const QStringList& usbPorts) {
+  knownPorts_ = usbPorts;
+  if (presentPort_.isEmpty() || usbPorts.contains(presentPort_)) return;
+  char stored[256] = {};
+  uint32_t size = sizeof stored;
+  if (CondRegReadCoreString(0, stored, &size) >= 0 &&
+      QString::fromUtf8(stored).compare(presentPort_, Qt::CaseInsensitive) == 0)
+    ++portRemoved_;
+  presentPort_.clear();
+}
+
+void CVexlinkEngine::applyHotPlug() {
+  if (portArrived_ == 0 && portRemoved_ == 0) return;
+  busy_ = true;
+  if (slots_[kSlotLocal]) {
+    if (active_ == slots_[kSlotLocal].get()) active_ = nullptr;
+    slots_[kSlotLocal]->Close();
+    slots_[kSlotLocal].reset();
+  }
+  if (portArrived_ > 0) {
+    if (!presentPort_.isEmpty()) CondRegWriteCoreString(0, presentPort_.toUtf8().constData());
+    OpenMissingTransports(false);
+    portArrived_ = 0;
+  }
+  if (portRemoved_ > 0) {
+    if (!localPortName_.isEmpty()) CondRegWriteCoreString(0, localPortName_.toUtf8().constData());
+    OpenMissingTransports(false);
+    portRemoved_ = 0;
+  }
+  if ((debugLevel_ & 0x4) && beep_) beep_();
+  busy_ = false;
 }
 
 // ---------------------------------------------------------------- services

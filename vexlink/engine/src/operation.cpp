@@ -101,9 +101,11 @@ void CVexlinkEngine::OnPollTimer() {
     }
   }
   if (busy_ || dialogCount_ > 0 || commandRunning_) return;
+  applyHotPlug();
   if (!PollTransports()) return;
 
   busy_ = true;
+  operationRunning_ = true;
   pendingHandheldText_.clear();
   logOpen_ = LogOpenSession() == 0;
   if (!logOpen_) pendingHandheldText_ = QString::fromLatin1(kNoLogText);
@@ -153,6 +155,7 @@ void CVexlinkEngine::OnPollTimer() {
   logOpen_ = false;
   StartPolling();
   active_ = nullptr;
+  operationRunning_ = false;
   busy_ = false;
 }
 

@@ -26,15 +26,6 @@ QByteArray nameOf(const SyncDbInfo& info) {
 
 QString shown(const QByteArray& handheldName) { return QString::fromLatin1(handheldName); }
 
-// Four lower-case letters: a creator of the handheld's own applications.
-bool lowerCaseCreator(uint32_t creator) {
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    const char c = char((creator >> shift) & 0xFF);
-    if (c < 'a' || c > 'z') return false;
-  }
-  return true;
-}
-
 QString hex(uint32_t value) { return QString::number(value, 16); }
 
 // The folder holding a folder ("/a/b/Backup/" gives "/a/b").
@@ -95,7 +86,8 @@ long BackupMonitor::BackUpDatabase(SyncDbInfo info) {
   log().plain(log().formatted(text::kBackingUp, {shown(name), path}));
   if (rom >= 3) {
     const bool standard = isStandardDatabase(name);
-    if (lowerCaseCreator(info.creator) && !(info.attributes & kSyncDbBackup) && !standard) return 0;
+    if (hdbimage::isLowerCaseCreator(info.creator) && !(info.attributes & kSyncDbBackup) && !standard)
+      return 0;
     if (standard) info.attributes |= kSyncDbBackup;
   }
   // A record database never backed up has its change flags cleared on a ROM 2 handheld

@@ -11,8 +11,8 @@
 #include "backupstrings.h"
 #include "handheld/device.h"
 #include "hdbimage/image.h"
+#include "monitorrun.h"
 #include "synclog/synclog.h"
-#include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -44,11 +44,7 @@ hdbimage::Image emptyImage(const char* name, const char (&creator)[5], quint32 c
   return img;
 }
 
-struct Outcome {
-  int32_t result = 0;
-  QStringList lines;  // "code text"
-  QString text() const { return lines.join('\n'); }
-};
+using Outcome = conduittest::MonitorRun;
 
 class Backup : public ::testing::Test {
  protected:
@@ -102,16 +98,8 @@ class Backup : public ::testing::Test {
     std::copy(f.begin(), f.end(), props.localFolder);
     props.databaseList = list.data();
     props.remoteCount = int32_t(list.size());
-    Outcome out;
     backconduit::BackupMonitor monitor([](const char*) { return 0; }, props, &backconduit::backupResources());
-    monitor.log().observer = [&](int code, const QString& text) {
-      out.lines << QString::number(code) + " " + text;
-    };
-    simtest::SimSession session(*device);
-    EXPECT_EQ(session.initResult(), 0);
-    out.result = monitor.RunSync();
-    session.finish(0);
-    return out;
+    return conduittest::runMonitor(*device, monitor);
   }
 
   void plan(const char* request, int nth, quint32 code) {

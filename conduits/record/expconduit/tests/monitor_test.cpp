@@ -11,10 +11,10 @@
 #include "handheld/categories.h"
 #include "handheld/device.h"
 #include "library.h"
+#include "monitorrun.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/localtime.h"
 #include "synclog/synclog.h"
-#include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 #include "testsupport/zoneguard.h"
 
@@ -39,18 +39,7 @@ QByteArray expense(uint16_t date, const QByteArray& amount, const QByteArray& ve
   return b + amount + '\0' + vendor + '\0' + raw("\0\0\0");
 }
 
-struct Outcome {
-  int32_t result = 0;
-  std::vector<std::pair<int, QString>> lines;
-  bool has(int code) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.first == code; });
-  }
-  QString text() const {
-    QString t;
-    for (const auto& l : lines) t += QString::number(l.first) + " " + l.second + "\n";
-    return t;
-  }
-};
+using Outcome = conduittest::MonitorRun;
 
 class ExpenseRun : public ::testing::Test {
  protected:
@@ -92,14 +81,8 @@ class ExpenseRun : public ::testing::Test {
     props.remoteCount = 1;
     props.creator = fourCC("exps");
     props.databaseType = fourCC("DATA");
-    Outcome out;
     expconduit::ExpenseMonitor monitor([](const char*) { return 0; }, props, &expconduit::expenseResources());
-    monitor.log().observer = [&](int code, const QString& text) { out.lines.emplace_back(code, text); };
-    simtest::SimSession session(*device);
-    EXPECT_EQ(session.initResult(), 0);
-    out.result = monitor.RunSync();
-    session.finish(0);
-    return out;
+    return conduittest::runMonitor(*device, monitor);
   }
 
   // Live desktop records as "vendor/amount/yyyy-mm-dd".
@@ -140,7 +123,7 @@ TEST_F(ExpenseRun, DateBefore1970IsMovedAndLogged) {
                           "The following Expense item was moved to 1970:\n       Business Meals, "
                           "Fireworks, 4.20\n"))
       << out.text().toStdString();
-  EXPECT_EQ(out.lines.back(), std::make_pair(20, QString("Expense")));
+  EXPECT_EQ(out.lines.last(), "20 Expense");
 }
 
 // Damaged records never stop the sync: each becomes a record as far as its bytes go.

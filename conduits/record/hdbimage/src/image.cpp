@@ -283,6 +283,14 @@ QString imageFileName(const QByteArray& dbName, quint16 attributes) {
   return name + ((attributes & kResourceAttribute) ? QStringLiteral(".HRC") : QStringLiteral(".HDB"));
 }
 
+bool isLowerCaseCreator(quint32 creator) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = char((creator >> shift) & 0xFF);
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
 bool isImageFileName(const QString& fileName) {
   return fileName.endsWith(QStringLiteral(".HDB"), Qt::CaseInsensitive) ||
          fileName.endsWith(QStringLiteral(".HRC"), Qt::CaseInsensitive);

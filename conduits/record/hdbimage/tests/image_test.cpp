@@ -380,6 +380,10 @@ TEST(HdbImage, FileNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(imageFileName(QByteArray(c.name), c.attributes), QString::fromUtf8(c.file)) << c.name;
   }
+  EXPECT_TRUE(isLowerCaseCreator(cc("memo")));
+  EXPECT_FALSE(isLowerCaseCreator(cc("Memo")));
+  EXPECT_FALSE(isLowerCaseCreator(cc("mem0")));
+  EXPECT_FALSE(isLowerCaseCreator(0));
   EXPECT_TRUE(isImageFileName("x.hdb"));
   EXPECT_TRUE(isImageFileName("x.HrC"));
   EXPECT_FALSE(isImageFileName("x.hdb.txt"));

@@ -4,6 +4,8 @@
    codes below, which callers pass on unchanged. */
 #include <stdint.h>
 
+#include "filewrap/filewrap_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,19 +39,20 @@ enum {
 /* Size of the buffer that cFileBuildNftBuffer fills: one log line with its zero. */
 #define FW_NFT_BUFFER_SIZE 200
 
-uint32_t cFileOpen(const char* path, uint32_t mode, FWHANDLE* handle);
+FILEWRAP_EXPORT uint32_t cFileOpen(const char* path, uint32_t mode, FWHANDLE* handle);
 /* Reads up to length bytes; *countRead receives the number read. Fewer bytes than asked
    give FW_ERR_END_OF_FILE (with the count of those that were read). */
-uint32_t cFileRead(FWHANDLE handle, void* buffer, uint32_t length, uint32_t* countRead);
+FILEWRAP_EXPORT uint32_t cFileRead(FWHANDLE handle, void* buffer, uint32_t length, uint32_t* countRead);
 /* Moves to offset from the origin; *newPosition (may be null) receives the position. */
-uint32_t cFileSeek(FWHANDLE handle, int64_t offset, uint32_t origin, uint32_t* newPosition);
-uint32_t cFileClose(FWHANDLE handle);
+FILEWRAP_EXPORT uint32_t cFileSeek(FWHANDLE handle, int64_t offset, uint32_t origin, uint32_t* newPosition);
+FILEWRAP_EXPORT uint32_t cFileClose(FWHANDLE handle);
 
 /* Builds one log line of the given kind from a message and the writer's short tag into
    buffer (FW_NFT_BUFFER_SIZE bytes, always zero-terminated, cut when longer). */
-uint32_t cFileBuildNftBuffer(uint32_t kind, const char* message, const char* tag, char* buffer);
+FILEWRAP_EXPORT uint32_t cFileBuildNftBuffer(uint32_t kind, const char* message, const char* tag,
+                                             char* buffer);
 /* Appends a line built by cFileBuildNftBuffer to the log file at path. */
-uint32_t cFileWriteToFile(const char* path, const char* buffer);
+FILEWRAP_EXPORT uint32_t cFileWriteToFile(const char* path, const char* buffer);
 
 #ifdef __cplusplus
 }

@@ -75,8 +75,15 @@ class RECTABLES_EXPORT CBaseTable {
   // Text of the last load or save failure, naming the file.
   QString errorString() const { return m_strError; }
 
+  // Changes with every change of the table's rows (a row added, removed or reloaded, a
+  // field of a row set), so that an index made from the rows knows when to be made
+  // again.
+  uint64_t Generation() const { return m_generation; }
+
  protected:
   CBaseTable();
+  const std::vector<std::shared_ptr<detail::RowBase>>& Rows() const { return m_rows; }
+  void NoteChange() const { ++m_generation; }
   virtual detail::Kind TableKind() const = 0;
   virtual std::shared_ptr<detail::RowBase> NewRow() const = 0;
   virtual uint32_t FileMagic() const = 0;
@@ -113,6 +120,8 @@ class RECTABLES_EXPORT CBaseTable {
   // logarithmic while a pass appends; made again after rows are removed or reloaded.
   mutable std::set<std::pair<uint32_t, long>> m_idIndex;
   mutable bool m_idIndexValid = false;
+  // Bumped by NoteChange(); record objects reach it through their row's owner.
+  mutable uint64_t m_generation = 0;
 };
 
 class RECTABLES_EXPORT CBaseRecord {
@@ -194,17 +203,22 @@ class RECTABLES_EXPORT CBaseIterator {
 
  protected:
   using Less = std::function<bool(const detail::RowBase&, const detail::RowBase&)>;
+  using RowList = std::vector<std::shared_ptr<detail::RowBase>>;
   long SetOrder(Less less);
   CBaseTable* Table() const;
   // Builds the walk: the table's rows that pass filter, in the chosen order.
   bool Snapshot(const std::function<bool(const detail::RowBase&)>& filter);
+  // Walks an order the table keeps (shared, not copied) from the row at `first` on.
+  void WalkShared(std::shared_ptr<const RowList> order, size_t first);
+  const RowList& Walk() const { return m_shared ? *m_shared : m_walk; }
   long Deliver(CBaseRecord& record, int skipDeleted);
   long BindRow(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row);
 
   CBaseTable* m_table;
   std::weak_ptr<int> m_alive;
   Less m_less;
-  std::vector<std::shared_ptr<detail::RowBase>> m_walk;
+  RowList m_walk;
+  std::shared_ptr<const RowList> m_shared;
   size_t m_next = 0;
   std::shared_ptr<detail::RowBase> m_current;
 };

@@ -18,6 +18,16 @@ class RECTABLES_EXPORT CCalBkTable : public CBaseTable {
   std::shared_ptr<detail::RowBase> NewRow() const override;
   uint32_t FileMagic() const override { return kCalendarFileMagic; }
   QByteArray FileKindName() const override { return "Calendar"; }
+
+ private:
+  friend class CCalBkIterator;
+  friend class CRepeateEventIterator;
+  // The start-time order of the rows and the days each series spans, made when first
+  // asked for and again once the table's generation has moved on, so that a walk from a
+  // time or over a range costs what it finds, not the size of the table.
+  struct TimeIndex;
+  std::shared_ptr<const TimeIndex> Index() const;
+  mutable std::shared_ptr<const TimeIndex> m_index;
 };
 
 // Alarm advance units.
@@ -101,6 +111,10 @@ class RECTABLES_EXPORT CCalBkIterator : public CBaseIterator {
   explicit CCalBkIterator(CCalBkTable& table) : CBaseIterator(&table) {}
   // Start time, then table order. 0, or RT_SORT_EMPTY for an empty table.
   long SortByStartDate();
+  // Loads the first record (of any kind, in start-time order, ties in table order) that
+  // starts at or after from; FindNext goes on in that order. 0, or RT_NOT_FOUND when
+  // none starts that late. skipDeleted as for FindFirst.
+  long FindFirstFrom(CCalBkRecord& record, TimeValue from, int skipDeleted = 1);
 };
 
 // Walks the repeating records that have an occurrence in a range.
@@ -112,7 +126,8 @@ class RECTABLES_EXPORT CRepeateEventIterator : public CCalBkIterator {
   // Loads the next repeating record that has an occurrence, not an exception, on a day
   // from the day of from to the day of to, and gives that first occurrence (00:00 of
   // its day). 0 while one was found, RT_NOT_FOUND at the end. skipDeleted as for
-  // FindFirst.
+  // FindFirst. Only series whose days (first day to end day) meet the range are looked
+  // at; they come in table order, or in the order a Sort call chose.
   long FindFirstRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to, TimeValue& occurrence,
                          int skipDeleted = 1);
   long FindNextRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to, TimeValue& occurrence,

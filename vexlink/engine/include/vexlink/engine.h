@@ -111,6 +111,16 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   bool StartPolling();
   void StopPolling();
 
+  // The local serial port configured (the conduit registry's port 0 at start-up); a
+  // hot-plug port replaces it while present, and it is stored again at exit.
+  void SetLocalPortName(const QString& port) { localPortName_ = port; }
+  QString LocalPortName() const { return localPortName_; }
+  // Hot-plug serial ports (USB ports present now): a port not known before becomes the
+  // local transport's port at the next poll; when it goes, the configured port comes back.
+  void HotPlugScan(const QStringList& usbPorts);
+  void HotPlugRemovalCheck(const QStringList& usbPorts);
+  QString HotPlugPort() const { return presentPort_; }
+
   // ------------------------------------------------------------ the operation
   int32_t RunOperation();
   // Command 101.
@@ -237,11 +247,18 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   bool networkUsable_ = true;
   int pollCounter_ = 0;
   bool warningShown_ = false;
+  QString localPortName_;
+  QStringList knownPorts_;
+  QString presentPort_;
+  int portArrived_ = 0;
+  int portRemoved_ = 0;
+  void applyHotPlug();
 
   bool busy_ = false;
   int modalCount_ = 0;
   int dialogCount_ = 0;
   bool commandRunning_ = false;
+  bool operationRunning_ = false;
   bool cancelled_ = false;
   bool timedOut_ = false;
   bool profileQuestion_ = true;

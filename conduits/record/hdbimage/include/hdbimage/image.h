@@ -127,6 +127,10 @@ HDBIMAGE_EXPORT bool writeImageFile(const QString& path, const Image& image, QSt
 // The image file name of a database: the name (Windows-1252) with blank and each of
 // *+,./:;<=>?[]|\^" replaced by "_", then ".HRC" for a resource database, else ".HDB".
 HDBIMAGE_EXPORT QString imageFileName(const QByteArray& dbName, quint16 attributes);
+// Whether a creator is four lower-case letters, as those of the handheld's own
+// applications are (the backup and install rules treat such databases apart).
+HDBIMAGE_EXPORT bool isLowerCaseCreator(quint32 creator);
+
 // Whether a file name has the extension .HDB or .HRC, in any case.
 HDBIMAGE_EXPORT bool isImageFileName(const QString& fileName);
 

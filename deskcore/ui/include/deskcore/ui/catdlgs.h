@@ -88,7 +88,6 @@ class DESKCORE_UI_EXPORT CCatMgmtDlg : public CBaseDialog {
   void LinkChangeFailed(const QString& path, const QString& before = QString());
   // The selected row's name; empty (after saying so) when none is selected.
   QString SelectedNameOrSay(uint32_t messageId);
-  void SelectRow(const QString& name);
   void removeCurrentRow();
 
   uint16_t m_nSelectedCatID = kNoCategory;

@@ -15,6 +15,10 @@ class DESKCORE_UI_EXPORT CSortListBox : public QListWidget {
 
   // Inserts the text at its sorted place; returns the row.
   int AddString(const QString& text);
+  // Selects the row of exactly that text; false when there is none.
+  bool SelectText(const QString& text);
+  // The selected row's text; empty when no row is selected.
+  QString SelectedText() const;
   // -1, 0 or 1 by the locale's comparison of the two texts, case counting.
   static int CompareItem(const QString& a, const QString& b);
 

@@ -131,6 +131,8 @@ enum StringId : uint32_t {
   IDS_SET_AS_DEFAULT = 29076,
   IDS_ACTION_FOR_SYSTEM = 29077,
   IDS_ACTION_FOR_INSTALL = 29078,
+  // Data transfer.
+  IDS_TRANSFER_FAILED = 29080,
 };
 
 // The text of an id: deskcore's language library first, then this table, then the

@@ -67,7 +67,6 @@ class DESKCORE_UI_EXPORT CCondsettingsDlg : public CBaseDialog {
   void OnBtnProfiles();
 
  private:
-  void selectName(const QString& name);
   // The selected entry's name; empty (after saying so) when none is selected.
   QString selectedNameOrSay();
   // Saves users.dat; on failure says why (the store's message names the file).

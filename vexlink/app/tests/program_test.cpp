@@ -1,0 +1,169 @@
+// The vexlink program as a process: a whole operation with an orvo-handheld process on
+// a pseudo-terminal, the second start, and a conduit that crashes the manager.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "conduitreg/conduitreg.h"
+#include "deskcore/usermgr.h"
+#include "operation_fixture.h"
+#include "orvocmn/orvocmn.h"
+#include "platform/ipc.h"
+#include "platform/singleinstance.h"
+#include "synclog/synclog.h"
+#include "testkit/handheldprocess.h"
+#include "testsupport/testenv.h"
+
+using namespace vxtest;
+
+namespace {
+
+// Records the messages other programs send to a window of this test.
+class Recorder : public platform::MessageTarget {
+ public:
+  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM w, platform::LPARAM l) override {
+    received.push_back({msg, w, l});
+    return 0;
+  }
+  struct Item {
+    uint32_t msg;
+    platform::WPARAM w;
+    platform::LPARAM l;
+  };
+  std::vector<Item> received;
+};
+
+// Runs the event loop until `done` holds or the time is up.
+bool serveUntil(const std::function<bool()>& done, int ms = 30000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+class Vexlink {
+ public:
+  explicit Vexlink(const QStringList& args = {}) {
+    process.setProgram(testsupport::builtProgram("vexlink"));
+    process.setArguments(args);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+  }
+  ~Vexlink() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+  // Waits until the manager's window answers.
+  bool waitForWindow() {
+    return serveUntil([this] {
+             return process.state() == QProcess::NotRunning || bool(platform::FindWindow("Albatross"));
+           }) &&
+           process.state() != QProcess::NotRunning;
+  }
+  // Asks it to close (code 1) and waits for the end; its exit code.
+  int close() {
+    platform::SendMessage(platform::FindWindow("Albatross"), 0xBEC5, 1, 0, 10000);
+    if (!process.waitForFinished(20000)) return -1;
+    return process.exitCode();
+  }
+  QString output() { return QString::fromLocal8Bit(process.readAll()); }
+  QProcess process;
+};
+
+void prepare(OperationTest& t) { CmnWriteSettingInt("Vexlink Manager", "DefaultDismissTime", 5); }
+
+}  // namespace
+
+TEST(VexlinkProgram, RunsAWholeOperationWithTheSimulator) {
+  OperationTest t;
+  prepare(t);
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits();
+  simtest::HandheldProcess hh(t.deviceFolder(), {"--pty", "--wait", "30", "--timeout", "30"});
+  const QString pty = hh.ptyPath();
+  ASSERT_FALSE(pty.isEmpty());
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  Vexlink vexlink({"-v"});
+  ASSERT_TRUE(vexlink.waitForWindow()) << vexlink.output().toStdString();
+  EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
+  const QString logFile = t.userFolder("Pat Doe") + "/Vexlink.Log";
+  ASSERT_TRUE(serveUntil([&] { return readText(logFile).contains("Vexlink operation complete"); }))
+      << readText(logFile).toStdString() << vexlink.output().toStdString();
+  EXPECT_EQ(vexlink.close(), 0) << vexlink.output().toStdString();
+  const QString log = readText(logFile);
+  EXPECT_TRUE(log.contains("Vexlink operation started"));
+  EXPECT_TRUE(log.contains("---Identifying handheld user---")) << "verbose lines with -v";
+  EXPECT_EQ(t.device()->user().lastPcId, uint32_t(CondRegReadPcId()));
+  EXPECT_EQ(t.testRecords("Pat Doe"), "record 0\nrecord 1\nrecord 2\nrecord 3\nrecord 4\n");
+  // The configured port is stored again at exit.
+  char port[256] = {};
+  uint32_t size = sizeof port;
+  CondRegReadCoreString(0, port, &size);
+  EXPECT_EQ(QString::fromUtf8(port), pty);
+}
+
+TEST(VexlinkProgram, ASecondStartTellsTheFirstAndEnds) {
+  testsupport::TestEnvironment env;
+  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
+  // This test plays the first copy: it holds the name and the window.
+  platform::SingleInstanceGuard first("VexlinkMutex");
+  ASSERT_EQ(first.tryAcquire(), platform::SingleInstanceGuard::Result::Acquired);
+  Recorder window;
+  platform::WindowEndpoint endpoint(&window, {0xBEC5});
+  ASSERT_TRUE(endpoint.listen("Albatross"));
+  Vexlink second;
+  ASSERT_TRUE(serveUntil([&] { return second.process.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(second.process.exitCode(), 0) << second.output().toStdString();
+  ASSERT_EQ(window.received.size(), 1u);
+  EXPECT_EQ(window.received[0].msg, 0xBEC5u);
+  EXPECT_EQ(window.received[0].w, 0u);
+}
+
+TEST(VexlinkProgram, ACrashingConduitTellsTheDesktopOnceAndLosesNoLogLine) {
+  OperationTest t;
+  prepare(t);
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits("vxtest_crash");  // the memo conduit (priority 1) runs first
+  conduitreg::ConduitEntry entry = *conduitreg::findConduit("tstc");
+  entry.displayName = "Crasher";
+  ASSERT_TRUE(conduitreg::putConduit(entry));
+  Recorder desktop;
+  platform::WindowEndpoint endpoint(&desktop, {0xBEC4});
+  ASSERT_TRUE(endpoint.listen("Gull RX-7"));
+  {
+    simtest::HandheldProcess hh(t.deviceFolder(), {"--pty", "--wait", "30", "--timeout", "3"});
+    const QString pty = hh.ptyPath();
+    ASSERT_FALSE(pty.isEmpty());
+    CondRegWriteCoreString(0, pty.toUtf8().constData());
+    Vexlink vexlink;
+    ASSERT_TRUE(serveUntil([&] { return vexlink.process.state() == QProcess::NotRunning; }))
+        << vexlink.output().toStdString();
+    EXPECT_EQ(vexlink.process.exitStatus(), QProcess::CrashExit) << vexlink.output().toStdString();
+    serveUntil([&] { return !desktop.received.empty(); }, 5000);
+    hh.finish();
+  }
+  ASSERT_EQ(desktop.received.size(), 1u);
+  EXPECT_EQ(desktop.received[0].msg, 0xBEC4u);
+  EXPECT_EQ(desktop.received[0].w, 3u);
+  EXPECT_EQ(desktop.received[0].l, 0);
+  // The conduit that ran before keeps its data; the log waits in the spool.
+  EXPECT_TRUE(QFile::exists(t.userFolder("Pat Doe") + "/memo/memo.dat"));
+  EXPECT_TRUE(QFile::exists(t.world().root() + "/Vexlink.Log.spool"));
+  // The next start hands the spool to the user's log.
+  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
+  Vexlink next;
+  ASSERT_TRUE(next.waitForWindow()) << next.output().toStdString();
+  EXPECT_EQ(next.close(), 0);
+  const QString log = t.readLog("Pat Doe");
+  EXPECT_TRUE(log.contains("Vexlink operation started")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Conduit 'Crasher' ended Vexlink Manager abnormally.")) << log.toStdString();
+  EXPECT_FALSE(QFile::exists(t.world().root() + "/Vexlink.Log.spool"));
+  EXPECT_EQ(desktop.received.size(), 1u);
+}
