@@ -371,6 +371,7 @@ int CEventItem::EditEvent() {
   if (!m_pRecord) {
     if (s.res.description.isEmpty() && s.res.note.isEmpty()) return kEditDeleteEmpty;
     if (SetDescription(s.res.description) == -1) return -1;
+    if (EditorActive()) Editor()->SetWindowText(s.res.description);
   }
   return EditEventSteps(s);
 }
@@ -748,10 +749,13 @@ int CEventItem::ApplyTrack(CRect box, TimeValue targetDate) {
   if (box.Height() != m_rectSaved.Height()) {
     int hour = 0, minute = 0;
     m_pColumn->TimeFromY(box.bottom, hour, minute);
+    // The bottom at or past the end of the day (where TimeFromY holds the hour at 23).
+    int dayEnd = 0;
+    m_pColumn->YFromTime(24, 0, dayEnd);
     if (hour < occStart.hour) {
       hour = occStart.hour;
       minute = 60;
-    } else if (hour * 100 + minute > 2355) {
+    } else if (box.bottom >= dayEnd || hour * 100 + minute > 2355) {
       hour = 23;
       minute = 55;
     }

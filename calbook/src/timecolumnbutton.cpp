@@ -38,10 +38,11 @@ bool CTimeColumnButton::HitTest(int x, int y) const {
 QString CTimeColumnButton::GetLabel() const {
   CIntlTime time;
   const QString separator = time.GetTimeSeperator();
-  if (time.Is24HrFormat()) return QStringLiteral("%1%200").arg(m_nHour).arg(separator);
-  if (m_nHour == 0) return QStringLiteral("12%100").arg(separator);
-  if (m_nHour == 12) return QStringLiteral("12%100p").arg(separator);
-  return QStringLiteral("%1%200 ").arg(m_nHour > 12 ? m_nHour - 12 : m_nHour).arg(separator);
+  const QString zero = separator + QStringLiteral("00");
+  if (time.Is24HrFormat()) return QString::number(m_nHour) + zero;
+  if (m_nHour == 0) return QStringLiteral("12") + zero;
+  if (m_nHour == 12) return QStringLiteral("12") + zero + QLatin1Char('p');
+  return QString::number(m_nHour > 12 ? m_nHour - 12 : m_nHour) + zero + QLatin1Char(' ');
 }
 
 void CTimeColumnButton::SetDown() { m_bPressed = true; }

@@ -21,6 +21,10 @@
 #include "platform/messagebox.h"
 #include "rectables/calbook.h"
 
+// The module's bitmaps: a test program links the module's code from a library, where the
+// resources are not pulled in by themselves.
+static void InitCalbookResources() { Q_INIT_RESOURCE(calbook); }
+
 namespace calbook::testkit {
 
 using platform::TimeValue;
@@ -467,6 +471,7 @@ EventDialogResult ResultFrom(const EventDialogRequest& request) {
 // ------------------------------------------------------------------ fixture
 
 void PinModuleFonts() {
+  InitCalbookResources();
   for (const char* family : {"Arial", "MS Sans Serif", "MS San Serif", "Small Fonts"})
     QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans"));
   ReleaseViewFonts();

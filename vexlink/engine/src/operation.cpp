@@ -135,11 +135,15 @@ void CVexlinkEngine::OnPollTimer() {
           QStringLiteral("The network connection was refused: the handheld's password was not given."),
           synclog::kPlain, 0);
       active_->Close();
+      lastResult_ = kErrPassword;
     }
   } else if (accepted != 0) {
+    // Over the network the handshake refused the peer (it did not prove the user's
+    // password, or has none and is not on this PC): nothing was exchanged.
     LogWriteEntry(QStringLiteral("The connection with the handheld could not be made: %1")
                       .arg(QString::fromUtf8(active_->GetLastErrorString())),
                   synclog::kPlain, 0);
+    lastResult_ = overNetwork() ? kErrPassword : kErrWakeUp;
   }
   if (accepted == 0) {
     HoldLibraries(true);

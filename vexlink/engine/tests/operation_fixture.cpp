@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QThread>
 
+#include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "deskcore/usermgr.h"
+#include "orvocmn/orvocmn.h"
 #include "password/scramble.h"
 #include "synclog/synclog.h"
 #include "testkit/handheldprocess.h"
@@ -100,13 +102,51 @@ int32_t OperationTest::run(const QStringList& extra) {
     return -1;
   }
   CondRegWriteCoreString(0, pty.toUtf8().constData());
+  if (!openEngine()) return -1;
+  return poll(hh);
+}
+
+int32_t OperationTest::runOverNetwork(const QString& from) {
+  const quint16 port = commlayer::testkit::freePort();
+  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
+  CmnWriteSettingInt("Vexlink Manager", "Network", 1);
+  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+  QStringList args{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "30", "--timeout", "30"};
+  if (!from.isEmpty()) args << "--from" << from;
+  // The transport listens before the handheld knocks.
+  if (!openEngine()) return -1;
+  simtest::HandheldProcess hh(deviceFolder(), args);
+  return poll(hh);
+}
+
+int32_t OperationTest::runOverModem() {
+  simtest::HandheldProcess hh(deviceFolder(),
+                              {"--pty", "--modem", "answer", "--wait", "30", "--timeout", "30"});
+  const QString pty = hh.ptyPath();
+  if (pty.isEmpty()) {
+    ADD_FAILURE() << "no pseudo-terminal: " << hh.output().toStdString();
+    return -1;
+  }
+  CondRegWriteCoreString(1, pty.toUtf8().constData());
+  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
+  CmnWriteSettingInt("Vexlink Manager", "Modem", 1);
+  CmnWriteSettingInt("Vexlink Manager", "ModemType", 2);
+  if (!openEngine()) return -1;
+  return poll(hh);
+}
+
+bool OperationTest::openEngine() {
   engine_->ReadSettings();
   engine_->LoadUsers();
   engine_->BuildRunLists();
   if (!engine_->OpenTransports(true)) {
     ADD_FAILURE() << "no transport: " << prompts.messages.join('\n').toStdString();
-    return -1;
+    return false;
   }
+  return true;
+}
+
+int32_t OperationTest::poll(simtest::HandheldProcess& hh) {
   const int before = view.opened;
   QElapsedTimer waited;
   waited.start();

@@ -10,6 +10,10 @@
 #include "handheld/device.h"
 #include "vexlink/engine.h"
 
+namespace simtest {
+class HandheldProcess;
+}
+
 namespace vxtest {
 
 constexpr uint32_t kMemoCreator = 0x6D656D6F;  // 'memo'
@@ -46,6 +50,11 @@ class OperationTest {
   void addDesktopUser(const QString& name, uint32_t id, bool installed = true, const QString& password = {});
   // Runs the handheld process and polls until one operation ran; the engine's result.
   int32_t run(const QStringList& extraSyncArgs = {});
+  // The same over the network: the handheld connects to this PC's network transport
+  // (from `from` when given).
+  int32_t runOverNetwork(const QString& from = {});
+  // The same through the desktop's modem (the handheld process answers as the modem).
+  int32_t runOverModem();
   QString handheldOutput() const { return output_; }
 
   // The user's files.
@@ -57,6 +66,8 @@ class OperationTest {
  private:
   World world_;
   std::unique_ptr<vexlink::CVexlinkEngine> engine_;
+  bool openEngine();
+  int32_t poll(simtest::HandheldProcess& hh);
   QString output_;
 };
 

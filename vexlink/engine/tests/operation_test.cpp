@@ -66,6 +66,17 @@ TEST(Operation, AMatchedUserSynchronisesItsConduitsAndGetsThisPcsId) {
   EXPECT_TRUE(calls.contains("connection=1")) << calls.toStdString();
 }
 
+TEST(Operation, AModemLineRunsTheSameOperation) {
+  OperationTest t;
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits();
+  EXPECT_EQ(t.runOverModem(), 0) << t.handheldOutput().toStdString();
+  EXPECT_EQ(t.testRecords("Pat Doe"), "record 0\nrecord 1\nrecord 2\nrecord 3\nrecord 4\n");
+  EXPECT_TRUE(t.readLog("Pat Doe").contains("Vexlink operation complete"));
+  EXPECT_EQ(t.device()->session().lastEndStatus, 0);
+}
+
 TEST(Operation, AnAccountIsCreatedWithTheHandheldsPassword) {
   OperationTest t;
   t.makeHandheld({"New Person", 9000, "secret"});

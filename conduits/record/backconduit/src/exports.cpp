@@ -36,3 +36,13 @@ CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* in, void* out, int
   platform::ResourceScope scope(&backconduit::backupResources());
   return conduitui::conduitInfo(infoType, in, out, size, displayName, int32_t(vexlink::SyncType::Backup));
 }
+
+CONDUIT_EXPORT int32_t ConfigureConduit(vexlink::SyncPreferenceRecord* record) {
+  platform::ResourceScope scope(&backconduit::backupResources());
+  return conduitui::configureConduit(conduitui::ActionDialog::Backup, record, displayName());
+}
+
+CONDUIT_EXPORT int32_t CfgConduit(int32_t request, vexlink::ConduitConfigRecord* record, int32_t* size) {
+  platform::ResourceScope scope(&backconduit::backupResources());
+  return conduitui::cfgConduit(conduitui::ActionDialog::Backup, request, record, size, {});
+}

@@ -8,6 +8,8 @@
 #include "platform/resources.h"
 #include "rectables/rtypes.h"
 
+#include <cstring>
+
 #define CONDUIT_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -53,4 +55,28 @@ CONDUIT_EXPORT uint32_t GetConduitVersion() { return vexlink::kConduitVersion; }
 CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* in, void* out, int32_t* size) {
   CallScope scope;
   return conduitui::conduitInfo(infoType, in, out, size, displayName, int32_t(vexlink::SyncType::FastSync));
+}
+
+CONDUIT_EXPORT int32_t ConfigureConduit(vexlink::SyncPreferenceRecord* record) {
+  CallScope scope;
+  return conduitui::configureConduit(conduitui::ActionDialog::Record, record, displayName());
+}
+
+// The dialog names the conduit as GetConduitInfo does for the record's user.
+CONDUIT_EXPORT int32_t CfgConduit(int32_t request, vexlink::ConduitConfigRecord* record, int32_t* size) {
+  CallScope scope;
+  return conduitui::cfgConduit(
+      conduitui::ActionDialog::Record, request, record, size, [](const vexlink::ConduitConfigRecord& r) {
+        vexlink::ConduitInfoRequest info{};
+        info.version = vexlink::kConduitInfoRequestVersion;
+        info.size = sizeof info;
+        info.creator = r.creator;
+        info.userId = r.userId;
+        if (strnlen(r.userName, sizeof r.userName) < sizeof info.userName)
+          std::memcpy(info.userName, r.userName, sizeof info.userName);
+        char name[vexlink::kDisplayNameBufferSize] = {};
+        int32_t room = sizeof name;
+        return GetConduitInfo(vexlink::kInfoDisplayName, &info, name, &room) == 0 ? QString::fromUtf8(name)
+                                                                                  : QString();
+      });
 }

@@ -37,3 +37,13 @@ CONDUIT_EXPORT int32_t GetConduitInfo(int32_t infoType, void* in, void* out, int
   return conduitui::conduitInfo(infoType, in, out, size, displayName,
                                 int32_t(vexlink::SyncType::InstallRestore));
 }
+
+CONDUIT_EXPORT int32_t ConfigureConduit(vexlink::SyncPreferenceRecord* record) {
+  platform::ResourceScope scope(&instconduit::installResources());
+  return conduitui::configureConduit(conduitui::ActionDialog::Install, record, displayName());
+}
+
+CONDUIT_EXPORT int32_t CfgConduit(int32_t request, vexlink::ConduitConfigRecord* record, int32_t* size) {
+  platform::ResourceScope scope(&instconduit::installResources());
+  return conduitui::cfgConduit(conduitui::ActionDialog::Install, request, record, size, {});
+}

@@ -62,4 +62,15 @@ int32_t configure(ActionDialog dialog, vexlink::SyncPreferenceRecord* record, co
 int32_t configure(ActionDialog dialog, vexlink::ConduitConfigRecord* record, const QString& conduitName,
                   const ActionDialogRunner& run);
 
+// The dialogs themselves (deskcore's CVexlinkActionDlg, CVexlinkBackupDlg and
+// CVexlinkInstallDlg), run modally: the record conduits' dialog names the conduit.
+bool runActionDialog(ActionDialog dialog, const QString& conduitName, ActionChoice& choice);
+
+// ConfigureConduit and CfgConduit of a conduit, on its dialog. CfgConduit checks its
+// arguments first (checkConfigRecord); `name` gives the conduit's name for the record.
+int32_t configureConduit(ActionDialog dialog, vexlink::SyncPreferenceRecord* record,
+                         const QString& conduitName);
+int32_t cfgConduit(ActionDialog dialog, int32_t request, vexlink::ConduitConfigRecord* record, int32_t* size,
+                   const std::function<QString(const vexlink::ConduitConfigRecord&)>& name);
+
 }  // namespace conduitui
