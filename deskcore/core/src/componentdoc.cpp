@@ -32,6 +32,8 @@ CUndoDeleteInfo* CComponentDoc::GetUndoObject() {
 
 int CComponentDoc::GetModifyCount() { return 0; }
 
+QString CComponentDoc::errorString() const { return {}; }
+
 int CComponentDoc::CheckExportFile(const QString& path) {
   if (IsDeviceFileName(path)) {
     platform::AfxMessageBox(platform::FormatString(DeskcoreString(IDS_EXPORT_INVALID_NAME), {path}),

@@ -45,14 +45,28 @@ const platform::StringEntry kStrings[] = {
     {215, "Phone 4"},
     {217, "Memo"},
     {279, "Unfiled"},
+    // Messages the modules show.
+    {282, "No more occurrences of '%1' were encountered."},
+    {283, "Invalid date entered."},
+    {300, "All changes since the last save will be lost. Revert to the previously saved %1 file?"},
     {302, "Phone 5"},
     {303, "Mobile"},
     {314, "Record "},
+    {344, "Unable to import '%1' in the selected format."},
+    {354, "Import"},
     {355, "Province"},
     {356, "Postal Code"},
     {357, "Town"},
     {358, "County"},
     {359, "Post Code"},
+    {360, "Reading file..."},
+    {366, "%1 is not a %2 archive file, or the file is corrupt."},
+    {369,
+     "Additional records could not be pasted from the clipboard because the maximum number of records has "
+     "been reached. In order to paste additional records, you must first delete or archive some records and "
+     "perform a Vexlink operation."},
+    {370, "Could not access clipboard data."},
+    {438, "%1 expense record(s) imported."},
 };
 
 // Every table of deskcore, so that the library's exit lets go of the language library

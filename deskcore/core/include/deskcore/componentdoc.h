@@ -32,6 +32,10 @@ class DESKCORE_CORE_EXPORT CComponentDoc : public platform::Document {
   // it is not 0. The base has none.
   virtual int GetModifyCount();
 
+  // Why the last open or save failed, naming the file and the problem, for the desktop
+  // program's message; empty when nothing failed or the document does not say.
+  virtual QString errorString() const;
+
  protected:
   std::unique_ptr<CUndoDeleteInfo> m_pUndoInfo;
   QString m_strArchiveFile;

@@ -50,6 +50,18 @@ enum DeskcoreStringId : uint32_t {
   IDS_CLIPBOARD_VIEWER = 351,     // command line of the clipboard viewer
   IDS_NO_CLIPBOARD_VIEWER = 352,  // "No clipboard viewer available."
   IDS_PAGE = 448,                 // "Page "
+  // Messages of the modules.
+  IDS_NOTE = 206,                  // "Note"
+  IDS_NO_MORE_OCCURRENCES = 282,   // "No more occurrences of '%1' were encountered."
+  IDS_INVALID_DATE = 283,          // "Invalid date entered."
+  IDS_REVERT_QUESTION = 300,       // "All changes since the last save will be lost. Revert ... %1 file?"
+  IDS_IMPORT_WRONG_FORMAT = 344,   // "Unable to import '%1' in the selected format."
+  IDS_IMPORT = 354,                // "Import"
+  IDS_READING_FILE = 360,          // "Reading file..."
+  IDS_NOT_AN_ARCHIVE = 366,        // "%1 is not a %2 archive file, or the file is corrupt."
+  IDS_PASTE_TABLE_FULL = 369,      // "Additional records could not be pasted ... Vexlink operation."
+  IDS_CLIPBOARD_UNREADABLE = 370,  // "Could not access clipboard data."
+  IDS_RECORDS_IMPORTED = 438,      // "%1 expense record(s) imported."
 };
 
 // The shared library's resource module. The first call makes it (the library's entry):
