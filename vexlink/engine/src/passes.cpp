@@ -12,7 +12,9 @@
 #include "engine_p.h"
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
+#include "orvocmn/support.h"
 #include "platform/resources.h"
+#include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "vexlink/errors.h"
 #include "vexlink/handheldtext.h"
@@ -507,24 +509,24 @@ void CVexlinkEngine::cleanUp(int32_t result) {
   notifiers_.NotifyEnded(!stopsOperation(result), currentUser_ ? currentUser_->GetID() : 0,
                          currentUser_ != nullptr);
   tasks_.reset();
-  storeLastSync();
-  if (currentUser_)
-    CmnWriteSettingString("Preferences", "LastUserName", currentUser_->GetName().toUtf8().constData());
-  if (view_) {
-    char last[261] = {};
-    uint32_t size = sizeof last;
-    CmnReadSettingString(kSection, "LastSync", last, &size, VexlinkString(kStrNoneYet).toUtf8().constData());
-    view_->SetTrayTip(VexlinkString(kStrLastVexlink) + QString::fromUtf8(last));
-  }
+  const QString lastSync = storeLastSync();
+  if (view_) view_->SetTrayTip(VexlinkString(kStrLastVexlink) + lastSync);
 }
 
-void CVexlinkEngine::storeLastSync() {
+QString CVexlinkEngine::storeLastSync() {
   // The month name and the day with a comma, directly followed by the time.
   const QDateTime now = QDateTime::currentDateTime();
   const QLocale locale;
   const QString text =
       locale.toString(now, QStringLiteral("MMMM dd,")) + locale.toString(now, QStringLiteral("h:mm AP"));
-  CmnWriteSettingString(kSection, "LastSync", text.toUtf8().constData());
+  // The time and the user's name in one write of the settings.
+  const QString user = currentUser_ ? currentUser_->GetName() : QString();
+  orvocmn::store().edit([&](platform::SettingsEditor& e) {
+    e.writeString(orvocmn::sectionKey(QString::fromLatin1(kSection)), QStringLiteral("LastSync"), text);
+    if (!user.isEmpty())
+      e.writeString(orvocmn::sectionKey(QStringLiteral("Preferences")), QStringLiteral("LastUserName"), user);
+  });
+  return text;
 }
 
 }  // namespace vexlink

@@ -210,7 +210,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   int32_t runConduit(CConduitDLL& conduit, CSyncTask* task, const QString& statusText);
   bool fillProperties(CConduitDLL& conduit, CSyncTask* task, SyncProperties& properties);
   void cleanUp(int32_t result);
-  void storeLastSync();
+  QString storeLastSync();
 
   // Transports.
   void setKeyLookup(CTransportBase* transport);
