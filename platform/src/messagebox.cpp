@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,16 +27,48 @@ Hooks& hooks() {
   return h;
 }
 
+// ORVO_MESSAGEBOX_ANSWERS: the answers a test gives, in turn, to the boxes of a program it
+// started ("yes,ok"); each box so answered is written to stderr with its answer.
+struct ScriptedAnswers {
+  QStringList answers;
+  qsizetype next = 0;
+};
+
+ScriptedAnswers& scriptedAnswers() {
+  static ScriptedAnswers script{
+      qEnvironmentVariable("ORVO_MESSAGEBOX_ANSWERS").split(u',', Qt::SkipEmptyParts)};
+  return script;
+}
+
+int answerOfName(const QString& name) {
+  static const char* const names[] = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+  for (int i = 0; i < 7; ++i)
+    if (name.trimmed().compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return IDOK + i;
+  return 0;
+}
+
+[[noreturn]] void stopOnUnexpected(const MessageBoxRequest& request) {
+  // A program started by a test: stop with the box's text rather than wait for a click.
+  std::fprintf(stderr, "Unexpected message box \"%s\": %s\n", qPrintable(request.caption),
+               qPrintable(request.text));
+  std::fflush(stderr);
+  std::_Exit(kUnexpectedMessageBoxExit);
+}
+
 int show(const MessageBoxRequest& request) {
   Hooks& h = hooks();
   if (h.answerer) return h.answerer(request);
-  if (qEnvironmentVariableIsSet("ORVO_UNEXPECTED_MESSAGEBOX_FATAL")) {
-    // A program started by a test: stop with the box's text rather than wait for a click.
-    std::fprintf(stderr, "Unexpected message box \"%s\": %s\n", qPrintable(request.caption),
-                 qPrintable(request.text));
+  ScriptedAnswers& script = scriptedAnswers();
+  if (script.next < script.answers.size()) {
+    const QString name = script.answers[script.next++].trimmed();
+    const int answer = answerOfName(name);
+    if (!isMessageBoxAnswer(request.type, answer)) stopOnUnexpected(request);
+    std::fprintf(stderr, "Message box \"%s\": %s -> %s\n", qPrintable(request.caption),
+                 qPrintable(request.text), qPrintable(name));
     std::fflush(stderr);
-    std::_Exit(kUnexpectedMessageBoxExit);
+    return answer;
   }
+  if (qEnvironmentVariableIsSet("ORVO_UNEXPECTED_MESSAGEBOX_FATAL")) stopOnUnexpected(request);
   if (h.presenter) return h.presenter(request);
   // No window system here: say it on the console and take the default button.
   std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));

@@ -376,6 +376,21 @@ TEST(Framework, ApplicationRunsItsStartAndEnd) {
   } quick;
   EXPECT_EQ(quick.Run(), 5);
   EXPECT_EQ(mainWindowTarget(), nullptr);
+
+  // A program whose templates come from plug-ins deletes them before it lets the
+  // plug-ins go: the documents and views go with them, and the application owns none.
+  Log log;
+  QPointer<FrameWindow> host = new FrameWindow;
+  DocTemplate* plugged = quick.AddDocTemplate(std::make_unique<DocTemplate>(
+      5200, [&] { return std::make_unique<TestDocument>("plugged", &log); },
+      [&] { return std::make_unique<TestView>("plugged view", &log); }));
+  QPointer<View> pluggedView = plugged->CreateView(plugged->CreateNewDocument(), host, 0xE900);
+  quick.DeleteDocTemplates();
+  EXPECT_TRUE(quick.docTemplates().empty());
+  EXPECT_TRUE(pluggedView.isNull());
+  EXPECT_EQ(log, (Log{"plugged:delete contents"}));
+  delete host;
+
   FrameWindow frame;
   quick.setMainWindow(&frame);
   EXPECT_EQ(quick.mainWindow(), &frame);

@@ -118,6 +118,30 @@ TEST(MessageBoxFallback, ConsoleProgramGetsTheDefaultAndTheTextOnStderr) {
   ASSERT_TRUE(guarded.waitForFinished(10000));
   EXPECT_EQ(guarded.exitCode(), kUnexpectedMessageBoxExit);
   EXPECT_TRUE(guarded.readAllStandardError().contains("Unexpected message box \"Caption\": Delete it?"));
+
+  // A test that expects the box answers it by the list; an answer the box does not offer
+  // stops the program as an unexpected box does.
+  struct Case {
+    const char* answers;
+    int exitCode;
+    const char* stderrPart;
+  };
+  const Case cases[] = {
+      {"Yes", IDYES, "Message box \"Caption\": Delete it? -> Yes"},
+      {"no,ok", IDNO, "Message box \"Caption\": Delete it? -> no"},
+      {"ok", kUnexpectedMessageBoxExit, "Unexpected message box \"Caption\": Delete it?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    QProcess scripted;
+    QProcessEnvironment scriptedEnv = QProcessEnvironment::systemEnvironment();
+    scriptedEnv.insert("ORVO_MESSAGEBOX_ANSWERS", c.answers);
+    scripted.setProcessEnvironment(scriptedEnv);
+    scripted.start(QCoreApplication::applicationDirPath() + "/messagebox_helper", {"yesno-default2"});
+    ASSERT_TRUE(scripted.waitForFinished(10000));
+    EXPECT_EQ(scripted.exitCode(), c.exitCode);
+    EXPECT_TRUE(scripted.readAllStandardError().contains(c.stderrPart));
+  }
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ UserError CUserMgr::SaveUsers() {
       qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
       return UserErrorFile;
     }
+    m_strDamagedKeptAs = aside;
     m_lastError = QStringLiteral("%1 was damaged; it has been kept as %2.").arg(path, aside);
     qCWarning(deskcore::lcDeskcore, "%s", qPrintable(m_lastError));
   }

@@ -253,6 +253,10 @@ TEST(UserMgr, SavingOverADamagedUsersFileKeepsItAside) {
 
   const QStringList aside = QDir(root).entryList({"users.dat.damaged-*"}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(mgr.GetDamagedFileKeptAs(), root + aside[0]);
+  // Later saves that find nothing damaged still name it, for the program to tell.
+  ASSERT_EQ(mgr.SaveUsers(), UserErrorNone);
+  EXPECT_EQ(mgr.GetDamagedFileKeptAs(), root + aside[0]);
   QByteArray kept;
   ASSERT_TRUE(platform::readWholeFile(root + aside[0], &kept));
   EXPECT_EQ(kept, damaged);
@@ -264,6 +268,10 @@ TEST(UserMgr, SavingOverADamagedUsersFileKeepsItAside) {
   touch(root + "users.dat", damaged);
   ASSERT_EQ(mgr.SaveUsers(), UserErrorNone);
   EXPECT_EQ(QDir(root).entryList({"users.dat.damaged-*"}, QDir::Files).size(), 2);
+  EXPECT_NE(mgr.GetDamagedFileKeptAs(), root + aside[0]);
+  CUserMgr clean;
+  clean.SetDirectory(root);
+  EXPECT_TRUE(clean.GetDamagedFileKeptAs().isEmpty());
 }
 
 TEST(UserMgr, SaveWithoutAFolderOrIntoAMissingOneFails) {

@@ -145,6 +145,15 @@ def warning_icon():
     c.save("137.png")
 
 
+def launcher_mark():
+    # The mark in the corner of a launcher button that starts another program: a small
+    # arrow out of a white box.
+    c = Canvas(11, 11)
+    c.rect(0, 0, 10, 10, BLACK, WHITE)
+    c.polygon([(3, 8), (3, 5), (5.5, 3), (5.5, 1.5), (9, 4), (5.5, 6.5), (5.5, 5), (4.5, 5.5)], BLACK)
+    c.save("117.png")
+
+
 GREEN = (0, 128, 0)
 
 
@@ -230,6 +239,7 @@ def clipboard_icon():
 
 
 if __name__ == "__main__":
+    launcher_mark()
     four_states(action_picture("nothing"), "132.png")
     four_states(action_picture("to_handheld"), "133.png")
     four_states(action_picture("to_desktop"), "134.png")

@@ -25,6 +25,9 @@ class PLATFORM_UI_EXPORT Application : public CommandTarget {
   // The application owns the template from now on; gives it back for the caller's use.
   DocTemplate* AddDocTemplate(std::unique_ptr<DocTemplate> docTemplate);
   std::vector<DocTemplate*> docTemplates() const;
+  // Deletes every template (and so their documents and views), the last added first:
+  // a program whose templates come from plug-ins does this before it lets them go.
+  void DeleteDocTemplates();
 
   QWidget* mainWindow() const { return mainWindow_; }
   // Also makes it the main window target of messages.h when it answers messages.

@@ -8,7 +8,11 @@
 // MessageBoxScript). The shared test main installs one that fails the test with the
 // box's text when a box comes that the test did not expect, and sets
 // ORVO_UNEXPECTED_MESSAGEBOX_FATAL so that a program started by a test stops with the
-// box's text (exit code kUnexpectedMessageBoxExit) instead of waiting for a click.
+// box's text (exit code kUnexpectedMessageBoxExit) instead of waiting for a click. A test
+// that expects boxes from a program it starts lists their answers, in turn, in
+// ORVO_MESSAGEBOX_ANSWERS ("yes,ok": ok cancel abort retry ignore yes no); each box so
+// answered is written to stderr as: Message box "<caption>": <text> -> <answer>. A box
+// beyond the list, or one without the listed button, counts as unexpected.
 #include <QString>
 #include <cstdint>
 #include <functional>

@@ -15,9 +15,13 @@ Application::Application() {
 }
 
 Application::~Application() {
+  DeleteDocTemplates();
+  if (theApplication == this) theApplication = nullptr;
+}
+
+void Application::DeleteDocTemplates() {
   // The last added goes first, as its documents may use what earlier ones made.
   while (!templates_.empty()) templates_.pop_back();
-  if (theApplication == this) theApplication = nullptr;
 }
 
 Application* Application::instance() { return theApplication; }

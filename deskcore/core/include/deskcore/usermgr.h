@@ -32,6 +32,9 @@ class DESKCORE_CORE_EXPORT CUserMgr {
   // Writes root/users.dat (atomically). A users.dat on disk that cannot be read as a
   // user list is first moved aside as users.dat.damaged-<date-time>, never written over.
   UserError SaveUsers();
+  // Where a SaveUsers of this store last kept a damaged users.dat it found (the full
+  // path), so that the program can tell the user; empty while none was found.
+  const QString& GetDamagedFileKeptAs() const { return m_strDamagedKeptAs; }
 
   // Gives a new id and a folder (created when missing) as needed, then takes ownership.
   // 5 when the folder cannot be created; the caller keeps the user then.
@@ -79,4 +82,5 @@ class DESKCORE_CORE_EXPORT CUserMgr {
   std::vector<std::unique_ptr<CUser>> m_users;
   FileState m_fileState = FileState::NotRead;
   QString m_lastError;
+  QString m_strDamagedKeptAs;
 };
