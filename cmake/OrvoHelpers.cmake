@@ -101,13 +101,15 @@ endfunction()
 #   that reaches internals (such a test must not also load the shared library, or the
 #   process would hold two copies of the library's state).
 # - each public header is compiled on its own (orvo_check_headers);
-# - its sources get the shared precompiled Qt headers (orvo_add_pch_hosts): core by
-#   default, widgets for a widget library, none for a library without Qt.
+# - its sources get the shared precompiled Qt headers (orvo_add_pch_hosts): widgets when
+#   Qt6::Widgets is among its LIBS, else core; PCH none for a library without Qt.
 # The public headers are in include/ next to the CMakeLists.txt (or INCLUDE_DIR); HEADERS
 # names them when the folder holds the headers of more than one library.
 function(orvo_add_shared_library)
   cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH;INCLUDE_DIR" "SOURCES;LIBS;HEADERS" ${ARGN})
-  if(NOT L_PCH)
+  if(NOT L_PCH AND "Qt6::Widgets" IN_LIST L_LIBS)
+    set(L_PCH widgets)
+  elseif(NOT L_PCH)
     set(L_PCH core)
   endif()
   if(NOT L_INCLUDE_DIR)
