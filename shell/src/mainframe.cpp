@@ -202,6 +202,15 @@ void CMainFrame::registerHandlers() {
            [this](platform::CommandUI& ui) { ui.SetCheck(m_pToolBar->IsPrivateShown() ? 1 : 0); });
   onUpdate(ID_USERS, [this](platform::CommandUI& ui) { ui.Enable(!m_bArchiveMode); });
   onUpdate(ID_OPTIONS, [this](platform::CommandUI& ui) { ui.Enable(!m_bArchiveMode); });
+  // The application's commands.
+  onCommand(platform::ID_APP_ABOUT, [this] { m_app.OnAppAbout(); });
+  onCommand(ID_SAVE_ALL, [this] { m_app.OnSaveAll(); });
+  onUpdate(ID_SAVE_ALL, [this](platform::CommandUI& ui) { ui.Enable(m_app.GetModifyCount() != 0); });
+  onCommand(ID_USERS, [this] { m_app.OnUsers(); });
+  onCommand(platform::ID_FILE_PAGE_SETUP, [this] { m_app.OnFilePageSetup(); });
+  // Without a printer output goes to a PDF file: printing and its set-up are always there.
+  onUpdate(platform::ID_FILE_PAGE_SETUP, [](platform::CommandUI& ui) { ui.Enable(true); });
+  onUpdate(platform::ID_FILE_PRINT, [](platform::CommandUI& ui) { ui.Enable(true); });
   onCommand(ID_QUICK_TOUR, [this] { OnQuickTour(); });
   onCommand(ID_OFFICE_HELP, [this] { m_app.WinHelp(0x10000 + ID_OFFICE_HELP); });
   onCommand(ID_OPEN_CURRENT, [this] { CloseArchive(); });

@@ -97,6 +97,8 @@ const platform::StringEntry kStringTable[] = {
     {21015, "Standard"},
     {21016, "The data of the current user could not be saved, so the user was not changed."},
     {21017, "The user list could not be saved: %1"},
+    {21018, "About Orvo Desktop"},
+    {21019, "Orvo Desktop 3.1"},
 
     {21100, "&File"},
     {21101, "&Edit"},

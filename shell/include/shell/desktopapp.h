@@ -17,6 +17,7 @@
 
 class CUser;
 class CUserMgr;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -79,6 +80,21 @@ class SHELL_EXPORT CDesktopApp : public platform::Application, public deskcore::
   // The user with that id, or null.
   CUser* FindUser(uint32_t id) const;
 
+  // --- application commands ----------------------------------------------------------
+  // About (57664): the About box, modal.
+  void OnAppAbout();
+  // Save All (32912), enabled while a module's document holds changes.
+  void OnSaveAll();
+  int GetModifyCount() const;
+  // Users... (32900): refused (20127) while a Vexlink operation runs; else the Users
+  // dialog in management mode, and the combo shows the current user again.
+  void OnUsers();
+  // Page Setup (57606): the page-setup dialog on the program's one printer; on OK the
+  // record 0xBEC3 lends takes the margins, printer, paper and orientation chosen.
+  void OnFilePageSetup();
+  // The program's printer, made at first use.
+  QPrinter& printer();
+
   CMainFrame* frame() const { return m_pFrame.get(); }
   CUserMgr& users() const { return *m_userMgr; }
   // Replaces the user list with one read again (ReloadUsers).
@@ -103,6 +119,7 @@ class SHELL_EXPORT CDesktopApp : public platform::Application, public deskcore::
   std::unique_ptr<platform::SingleInstanceGuard> m_instance;
   std::unique_ptr<CMainFrame> m_pFrame;
   std::unique_ptr<CSplashDlg> m_pSplash;
+  std::unique_ptr<QPrinter> m_printer;
   // Whose data the modules hold (the current user, or the one before a switch).
   uint32_t m_nOpenUserId = 0;
   QString m_previousCaption;

@@ -1,0 +1,129 @@
+// The application's commands: Save All and its enabled state, Users... during a Vexlink
+// operation, Page Setup filling the record 0xBEC3 lends, and the About box.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "deskcore/deskmessages.h"
+#include "deskcore/keywords.h"
+#include "deskcore/ui/userdlgs.h"
+#include "platform/commands.h"
+#include "platform/dialog.h"
+#include "platform/library.h"
+#include "shell/aboutdlg.h"
+#include "shell/bars.h"
+#include "shell/mainframe.h"
+#include "shell/profile.h"
+#include "shellworld.h"
+#include "testsupport/messageboxscript.h"
+#include "testsupport/modal.h"
+#include "testsupport/render.h"
+
+namespace {
+
+using shelltest::ShellWorld;
+using shelltest::testModule;
+using testsupport::MessageBoxScript;
+using testsupport::onNextModal;
+
+bool isEnabled(shell::CMainFrame& frame, uint32_t id) {
+  platform::CommandUI ui(id);
+  frame.OnCmdMsg(id, platform::CmdMsg::Update, &ui);
+  return ui.enabled().value_or(true);
+}
+
+class Commands : public testing::Test {
+ protected:
+  void SetUp() override {
+    world.registerModule("memo", testModule("shelltestmemo"));
+    world.addUser("Pat");
+    bo = world.addUser("Bo");
+    shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME, "Pat");
+    ASSERT_TRUE(world.start());
+    world.takeTrace();
+  }
+  shell::CMainFrame& frame() { return world.frame(); }
+
+  ShellWorld world;
+  uint32_t bo = 0;
+};
+
+TEST_F(Commands, SaveAllIsEnabledWhileAModuleHoldsChanges) {
+  EXPECT_FALSE(isEnabled(frame(), shell::ID_SAVE_ALL));
+  platform::Library module;
+  ASSERT_TRUE(module.load(testModule("shelltestmemo")));
+  auto addMemo = module.function<void (*)(QWidget*, const QString*)>("TestModuleAddMemo");
+  ASSERT_NE(addMemo, nullptr);
+  const QString text = "New memo";
+  addMemo(frame().GetActiveView(), &text);
+  EXPECT_TRUE(isEnabled(frame(), shell::ID_SAVE_ALL));
+  EXPECT_TRUE(platform::ExecuteCommand(&frame(), shell::ID_SAVE_ALL));
+  EXPECT_TRUE(world.takeTrace().filter(":save ").size() == 1);
+  EXPECT_FALSE(isEnabled(frame(), shell::ID_SAVE_ALL));
+  EXPECT_EQ(world.readMemos(world.dataFile("Pat")), QStringList{"New memo"});
+  // Printing and its set-up are always there (a PDF file stands in for a printer).
+  EXPECT_TRUE(isEnabled(frame(), platform::ID_FILE_PAGE_SETUP));
+  EXPECT_TRUE(isEnabled(frame(), platform::ID_FILE_PRINT));
+}
+
+TEST_F(Commands, UsersIsRefusedDuringAVexlinkOperation) {
+  EXPECT_EQ(frame().OnMessage(WM_DESK_SYNCNOTIFY, 1, bo), 0);
+  {
+    MessageBoxScript boxes;
+    boxes.expect("You cannot edit the users database during a Vexlink operation.");
+    frame().OnCommand(shell::ID_USERS, 0);
+  }
+  frame().OnMessage(WM_DESK_SYNCNOTIFY, 2, bo);
+  QCoreApplication::processEvents();
+  bool shown = false;
+  onNextModal([&shown](QWidget* modal) {
+    shown = dynamic_cast<CCondsettingsDlg*>(modal) != nullptr;
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  frame().OnCommand(shell::ID_USERS, 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(frame().toolBar()->GetSelectedUserName(), "Pat");
+}
+
+TEST_F(Commands, PageSetupFillsTheRecordEveryPrintJobStartsFrom) {
+  EXPECT_EQ(DeskGetPageSetup(), nullptr);
+  onNextModal([](QWidget* modal) {
+    auto* landscape = modal->findChild<QRadioButton*>("landscape");
+    ASSERT_NE(landscape, nullptr);
+    QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(4, landscape->height() / 2));
+    static_cast<QDialog*>(modal)->accept();
+  });
+  frame().OnCommand(platform::ID_FILE_PAGE_SETUP, 0);
+  const PAGESETUPDLG* setup = DeskGetPageSetup();
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->orientation, 2);
+  EXPECT_GE(setup->paperSize, 0);
+  EXPECT_GT(setup->rtMargin.left, 0);
+
+  // Cancelled: the record stays as it was.
+  onNextModal([](QWidget* modal) {
+    if (auto* portrait = modal->findChild<QRadioButton*>("portrait")) portrait->setChecked(true);
+    static_cast<QDialog*>(modal)->reject();
+  });
+  frame().OnCommand(platform::ID_FILE_PAGE_SETUP, 0);
+  EXPECT_EQ(DeskGetPageSetup()->orientation, 2);
+}
+
+TEST_F(Commands, AboutShowsTheVersionLineInBold) {
+  onNextModal([](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), "About Orvo Desktop");
+    auto* line = platform::findControl<QLabel>(modal, shell::CAboutDlg::kVersionLineId);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Orvo Desktop 3.1");
+    EXPECT_TRUE(line->font().bold());
+    testsupport::renderWidget(modal, "shell_about");
+    QTest::mouseClick(platform::findControl<QPushButton>(modal, platform::IDOK), Qt::LeftButton);
+  });
+  frame().OnCommand(platform::ID_APP_ABOUT, 0);
+}
+
+}  // namespace
