@@ -95,7 +95,7 @@ is_module() { [ -e "$1" ] && nm -D --defined-only "$1" 2>/dev/null | grep -qw In
 if is_module "$lib/libcalbook.so"; then
   condreg add module date --library "$lib/libcalbook.so" --directory Calbook --data-file DATE.DAT
   say "registered the calendar module (libcalbook.so); no calendar conduit is built, so the"
-  say "handheld's calendar is not synchronised and the calendar shows what DATE.DAT holds"
+  say "handheld's calendar is not synchronised: the calendar gets sample events instead"
 else
   say "the calendar module (libcalbook.so) is not built"
 fi
@@ -169,6 +169,12 @@ fi
 expenses=$(ls "$root"/*/Expense/EXPENSE.DAT 2>/dev/null | head -n 1 || true)
 if [ $synced = 1 ] && [ -n "$expenses" ]; then
   say "the handheld's expenses are in $expenses"
+fi
+
+# No calendar conduit brings events: the calendar gets sample events once (a file that
+# exists is kept, the expenses above included).
+if [ -e "$bin/orvo-demo-data" ]; then
+  "$bin/orvo-demo-data" --root "$root" --user "$user" --events 40 --expenses 0 | grep -v "is kept" || true
 fi
 
 # --- the desktop program ------------------------------------------------------------------

@@ -107,6 +107,9 @@ TEST_F(Road, TheHandheldsExpensesReachTheDesktopThroughTheManager) {
   ASSERT_TRUE(hh);
   EXPECT_EQ(hh->user().lastPcId, uint32_t(CondRegReadPcId()));
 
+  // The calendar, which no conduit fills, got its sample events.
+  EXPECT_TRUE(QFile::exists(folder + "/Calbook/DATE.DAT")) << first.output.toStdString();
+
   // The desktop started on the user's files and showed its window.
   const QString picture = demoDir() + "/orvo.png";
   EXPECT_TRUE(first.output.contains("orvo: main window picture saved to " + picture))
