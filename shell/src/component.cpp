@@ -79,7 +79,14 @@ bool CComponent::IsValid() const {
 QString CComponent::MenuName() {
   QString text;
   if (!GetMenuText(text)) return {};
-  return text.left(text.indexOf(u'\t'));
+  text.truncate(text.indexOf(u'\t') < 0 ? text.size() : text.indexOf(u'\t'));
+  // Messages show the name as words: the menu's mnemonic marks go ("&&" is one "&").
+  QString name;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    name += text[i];
+  }
+  return name;
 }
 
 // --- CComponentDLL ----------------------------------------------------------------------

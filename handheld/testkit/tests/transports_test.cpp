@@ -190,12 +190,13 @@ TEST(Transports, TheRelayProvesThePasswordAndKeepsItOffTheNetwork) {
     QByteArray primary;   // what the Primary PC holds for the user
     bool primaryIsHere;   // the Primary PC counts as this PC
     bool relayed;
+    int32_t refusal;  // what RelayConnect answers when not relayed
   };
   const Case cases[] = {
-      {"the same password on both PCs", stored, stored, false, true},
-      {"another password on the Primary PC", stored, other, false, false},
-      {"no password, Primary PC on another host", {}, {}, false, false},
-      {"no password, Primary PC on this PC", {}, {}, true, true},
+      {"the same password on both PCs", stored, stored, false, true, 0},
+      {"another password on the Primary PC", stored, other, false, false, wire::linkerr::kNotProven},
+      {"no password, Primary PC on another host", {}, {}, false, false, wire::linkerr::kNotLocal},
+      {"no password, Primary PC on this PC", {}, {}, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,7 +282,7 @@ TEST(Transports, TheRelayProvesThePasswordAndKeepsItOffTheNetwork) {
         if (primary->WakeUpTest() == 0) primary->Accept();
         QThread::msleep(5);
       }
-      EXPECT_NE(connected, 0);
+      EXPECT_EQ(connected, c.refusal);
       EXPECT_NE(std::string(net->GetLastErrorString()), "");
       EXPECT_FALSE(primary->Link()) << "the Primary PC took nothing";
     }

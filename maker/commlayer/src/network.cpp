@@ -164,7 +164,7 @@ class NetworkTransport : public commlayer::HandshakingTransport {
       setErrorText(
           QStringLiteral("The handheld has no password: its data goes to no Primary PC but one on this PC."));
       dropRelay();
-      return -1;
+      return wire::linkerr::kNotLocal;
     }
     relayChannel_ = std::make_unique<wire::IODeviceChannel>(relaySocket_.get());
     wire::LinkOptions options;
@@ -181,7 +181,12 @@ class NetworkTransport : public commlayer::HandshakingTransport {
                              .arg(refusal.code, 8, 16, QLatin1Char('0'))
                        : QStringLiteral("%1 did not answer.").arg(target));
       dropRelay();
-      return -1;
+      // A Primary PC that answered but did not prove the password is told apart from one
+      // that cannot be reached.
+      const auto code = static_cast<int32_t>(refusal.code);
+      const bool unproven = status == wire::ResponderLink::Status::Refused &&
+                            (code == wire::linkerr::kNotProven || code == wire::linkerr::kNotLocal);
+      return unproven ? code : -1;
     }
     trace(QStringLiteral("Relaying to %1.").arg(target));
     cancelSent_ = false;
@@ -292,7 +297,12 @@ int TransIsSameHost(const char* text) {
   if (t.isEmpty()) return 0;
   QHostAddress address;
   if (address.setAddress(t)) {
-    if (address.isLoopback()) return 1;
+    if (address.isLoopback()) {
+      // A PC whose network transport listens on one loopback address of its own (a test
+      // host played on 127.0.0.x) is that address only; otherwise loopback is this PC.
+      const QHostAddress own(commlayer::readSettings().listenAddress);
+      return own.isLoopback() && own != address ? 0 : 1;
+    }
     return QNetworkInterface::allAddresses().contains(address) ? 1 : 0;
   }
   if (t.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return 1;

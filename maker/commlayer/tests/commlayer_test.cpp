@@ -190,6 +190,13 @@ TEST(Transports, HostChecks) {
     EXPECT_NE(TransIsSameHost(info.address) & 0xFF, 0);
   }
   EXPECT_NE(TransGetHostInfo(nullptr), 0);
+  // A PC listening on a loopback address of its own: the other loopback addresses are
+  // other hosts (how two PCs are played on one machine).
+  CmnWriteSettingString("Vexlink Manager", "IPAddress", "127.0.0.2");
+  EXPECT_NE(TransIsSameHost("127.0.0.2") & 0xFF, 0);
+  EXPECT_EQ(TransIsSameHost("127.0.0.1") & 0xFF, 0);
+  CmnWriteSettingString("Vexlink Manager", "IPAddress", "");
+  EXPECT_NE(TransIsSameHost("127.0.0.2") & 0xFF, 0);
 }
 
 // A network connection accepted elsewhere opens with the same handshake: the hello

@@ -30,28 +30,10 @@
 namespace regwizard::wizard {
 namespace {
 
+using test::click;
+using test::fillDetails;
 using test::Recorder;
 using test::WizardRun;
-
-// The button of that name on the page that shows.
-void click(WizardRun& run, const char* name) {
-  WzRegPage* page = run.wizard().currentPage();
-  ASSERT_NE(page, nullptr);
-  auto* button =
-      qobject_cast<QPushButton*>(page->findByName(name) ? page->findByName(name)->platformWindow() : nullptr);
-  ASSERT_NE(button, nullptr) << name << " on " << page->name().toStdString();
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void fillDetails(WizardRun& run, const char* country) {
-  for (const auto& [tag, value] : {std::pair{"FNAM", "Pat"},
-                                   {"LNAM", "Smith"},
-                                   {"ADR1", "1 Main Street"},
-                                   {"CITY", "Springfield"},
-                                   {"EMAL", "pat@example.com"}})
-    run.find(tag).setValue(value);
-  run.find("CTRY").setValue(country);
-}
 
 QString registrationState(const char* product = "KXRW") {
   return platform::SettingsStore::instance().readString(QString::fromLatin1(data::places::kRegStatusKey),

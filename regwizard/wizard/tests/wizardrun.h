@@ -1,7 +1,11 @@
 #pragma once
 // A wizard built for a test: its own settings and data folders, a clock that moves only
 // when told, the wizard's factory, and the product lists next to the program.
+#include <gtest/gtest.h>
+
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -64,6 +68,26 @@ struct WizardRun {
   engine::WizardContext context;
   std::unique_ptr<engine::PageBuilder> builder;
 };
+
+// The button of that name on the page that shows.
+inline void click(WizardRun& run, const char* name) {
+  WzRegPage* page = run.wizard().currentPage();
+  ASSERT_NE(page, nullptr);
+  auto* button =
+      qobject_cast<QPushButton*>(page->findByName(name) ? page->findByName(name)->platformWindow() : nullptr);
+  ASSERT_NE(button, nullptr) << name << " on " << page->name().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline void fillDetails(WizardRun& run, const char* country) {
+  for (const auto& [tag, value] : {std::pair{"FNAM", "Pat"},
+                                   {"LNAM", "Smith"},
+                                   {"ADR1", "1 Main Street"},
+                                   {"CITY", "Springfield"},
+                                   {"EMAL", "pat@example.com"}})
+    run.find(tag).setValue(value);
+  run.find("CTRY").setValue(country);
+}
 
 // Every notification a window sends to its listeners: command, argument, its text.
 class Recorder : public engine::WzWind {

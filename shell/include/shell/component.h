@@ -57,7 +57,8 @@ class SHELL_EXPORT CComponent {
   virtual void Unload() = 0;
   virtual bool IsModule() const = 0;
 
-  // The menu text up to its tab (how messages name the component); empty without one.
+  // The menu text up to its tab without its mnemonic marks (how messages name the
+  // component); empty without one.
   QString MenuName();
 
   CComponentList* m_pList;

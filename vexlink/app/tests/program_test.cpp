@@ -75,7 +75,7 @@ class Vexlink {
   QProcess process;
 };
 
-void prepare(OperationTest& t) { CmnWriteSettingInt("Vexlink Manager", "DefaultDismissTime", 5); }
+void prepare(OperationTest&) { CmnWriteSettingInt("Vexlink Manager", "DefaultDismissTime", 5); }
 
 }  // namespace
 

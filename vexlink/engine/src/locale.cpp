@@ -178,6 +178,8 @@ int32_t CVexlinkEngine::relayToPrimary() {
     return kErrPassword;
   }
   if (connected != 0) {
+    LogAddFormattedEntry(synclog::kPlain, 0, "The Primary PC %s cannot be reached: %s", shownText(target),
+                         shownText(QString::fromUtf8(relay->GetLastErrorString())));
     SyncDateTime now{};
     const int32_t alive = SyncReadSysDateTime(&now);
     if (alive == kSyncErrConnectionLost) return alive;
@@ -249,13 +251,13 @@ int32_t CVexlinkEngine::relayToPrimary() {
   LogAddFormattedEntry(synclog::kPlain, 0, "The relay to the Primary PC %s ended before the operation did.",
                        shownText(target));
   LogErrorResult(result);
+  // When the handheld still answers, the operation's end gives it the log and the end of
+  // sync with the failure; else the line is closed here.
   SyncDateTime now{};
-  if (SyncReadSysDateTime(&now) != kSyncErrConnectionLost) {
-    SyncEndOfSync(result == kErrCancelled ? kEndCancelled : kEndFailed);
-    lastEndStatus_ = result == kErrCancelled ? kEndCancelled : kEndFailed;
+  if (SyncReadSysDateTime(&now) == kSyncErrConnectionLost) {
+    active_->Close();
+    op_->connectionOpen = false;
   }
-  active_->Close();
-  op_->connectionOpen = false;
   return result;
 }
 

@@ -292,6 +292,8 @@ int32_t CVexlinkEngine::RunOperation() {
 }
 
 void CVexlinkEngine::handOverLog() {
+  // After a relay the Primary PC has ended the sync: the handheld is gone.
+  if (!op_->connectionOpen) return;
   char text[2048] = {};
   if (LogReadHandheldText(text, sizeof text) != 0) return;
   const size_t length = strnlen(text, sizeof text);

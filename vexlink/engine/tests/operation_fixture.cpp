@@ -34,7 +34,7 @@ OperationTest::~OperationTest() {
   EXPECT_TRUE(prompts.script.empty()) << "questions scripted but not asked: " << prompts.script.size();
 }
 
-void OperationTest::makeHandheld(const HandheldSetup& s) {
+void makeHandheldIn(const QString& folder, const HandheldSetup& s) {
   handheld::DeviceSetup setup;
   setup.user.name = s.name;
   setup.user.userId = s.userId;
@@ -42,8 +42,8 @@ void OperationTest::makeHandheld(const HandheldSetup& s) {
   if (!s.password.isEmpty()) setup.user.password = password::scramble(s.password);
   setup.system.productMajor = quint16(s.productMajor);
   setup.system.productMinor = quint16(s.productMinor);
-  setup.networkFeature = false;
-  auto device = handheld::Device::create(deviceFolder(), setup);
+  setup.networkFeature = s.network;
+  auto device = handheld::Device::create(folder, setup);
   ASSERT_TRUE(device);
   const struct {
     const char* app;
@@ -66,8 +66,28 @@ void OperationTest::makeHandheld(const HandheldSetup& s) {
     ASSERT_TRUE(db);
     for (int i = 0; i < s.records; ++i) db->userAdd("record " + QByteArray::number(i), 0);
   }
+  if (s.network) {
+    handheld::DatabaseInfo app;
+    app.name = "Network Vexlink";
+    app.type = 0x6874616C;     // 'htal'
+    app.creator = 0x68746370;  // 'htcp'
+    app.attributes = handheld::dbattr::kResource;
+    ASSERT_TRUE(device->createDatabase(app));
+    handheld::NetworkSettings net;
+    net.peerhop = s.peerhop;
+    net.primaryPcName = s.primaryName;
+    net.primaryPcAddress = s.primaryAddress;
+    device->setNetwork(net);
+  }
+  if (s.lineSpeed > 0) {
+    handheld::FaultConfig faults;
+    faults.baudLimit = s.lineSpeed;
+    device->setFaults(faults);
+  }
   ASSERT_TRUE(device->save());
 }
+
+void OperationTest::makeHandheld(const HandheldSetup& s) { makeHandheldIn(deviceFolder(), s); }
 
 std::unique_ptr<handheld::Device> OperationTest::device() const {
   return handheld::Device::open(deviceFolder());

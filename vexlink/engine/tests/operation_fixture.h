@@ -22,12 +22,21 @@ constexpr uint32_t kTestCreator = 0x74737463;  // 'tstc'
 struct HandheldSetup {
   QByteArray name = "Pat Doe";
   quint32 userId = 4711;
-  QString password;  // empty: none
+  QString password = {};  // empty: none
   quint32 lastPcId = 0;
   int productMajor = 2;
   int productMinor = 0;
   int records = 5;
+  // Network Vexlink on the handheld: the feature, its application and the Primary PC.
+  bool network = false;
+  bool peerhop = false;
+  QByteArray primaryName = {};
+  QByteArray primaryAddress = {};
+  int lineSpeed = 0;
 };
+
+// Makes a handheld in `folder` (see OperationTest::makeHandheld).
+void makeHandheldIn(const QString& folder, const HandheldSetup& setup);
 
 class OperationTest {
  public:

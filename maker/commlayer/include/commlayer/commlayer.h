@@ -135,7 +135,9 @@ class COMMLAYER_EXPORT CTransportBase {
                            uint32_t storedLength);
   // Connects to the Primary PC (its address when set, else its name) and knocks there as
   // the handheld would, with the handshake: 0 = the Primary PC proved the same password
-  // form (with none on either side, only a Primary PC on this PC is taken). Every frame
+  // form (with none on either side, only a Primary PC on this PC is taken); 0x10002006
+  // when it did not prove it, 0x10002008 when neither side has one and it is elsewhere;
+  // -1 when it cannot be reached or refused for another reason. Every frame
   // after it is sealed; the stored form never goes to the Primary PC (a relayed user
   // block goes with its password field zeroed, and one written back keeps the
   // handheld's own).
