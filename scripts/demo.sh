@@ -90,7 +90,7 @@ condreg set "Vexlink Manager" Activity --number 1
 condreg set Core VexlinkPath "$bin/vexlink"
 
 # A library is a module of the desktop when it has the module exports.
-is_module() { [ -e "$1" ] && nm -D --defined-only "$1" 2>/dev/null | grep -qw InitDLL; }
+is_module() { [ -e "$1" ] && nm -D --defined-only "$1" 2>/dev/null | grep -w InitDLL >/dev/null; }
 
 if is_module "$lib/libcalbook.so"; then
   condreg add module date --library "$lib/libcalbook.so" --directory Calbook --data-file DATE.DAT
@@ -101,6 +101,8 @@ else
 fi
 if is_module "$lib/libexpbook.so"; then
   condreg add module exps --library "$lib/libexpbook.so" --directory Expense --data-file EXPENSE.DAT
+  # The desktop opens on the expenses the handheld brings.
+  condreg set Preferences Startup Expense
   say "registered the expense module (libexpbook.so)"
 else
   condreg remove module exps 2>/dev/null || true

@@ -17,6 +17,7 @@
 #include "deskcore/usermgr.h"
 #include "expensedata.h"
 #include "handheld/device.h"
+#include "rectables/expense.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -64,6 +65,22 @@ class Road : public ::testing::Test {
     return user ? users.SafeUserFolderPath(user->GetDirectory()) : QString();
   }
 
+  // "vendor type payment city|attendees|note" of each record, in the file's order.
+  static QStringList expenseDetails(const QString& path) {
+    rectables::CExpenseTable table;
+    QStringList out;
+    EXPECT_EQ(table.OpenFrom(path), 0) << path.toStdString();
+    rectables::CExpenseRecord r(table);
+    rectables::CBaseIterator it(table);
+    for (long rc = it.FindFirst(r, 1); rc == 0; rc = it.FindNext(r, 1))
+      out << QStringLiteral("%1 %2 %3 %4|%5|%6")
+                 .arg(r.GetVendor())
+                 .arg(r.GetExpenseType())
+                 .arg(r.GetPaymentType())
+                 .arg(r.GetCity(), r.GetAttendees(), r.GetNote());
+    return out;
+  }
+
   static QString readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -97,6 +114,10 @@ TEST_F(Road, TheHandheldsExpensesReachTheDesktopThroughTheManager) {
                              "Hotel am Park 210.00 2026-12-3 1"};
   EXPECT_EQ(conduittest::handheldExpenses(device()), expected);
   EXPECT_EQ(conduittest::expenseFileRecords(folder + "/Expense/EXPENSE.DAT"), expected);
+  // The fields beyond the list's columns came over whole.
+  EXPECT_EQ(expenseDetails(folder + "/Expense/EXPENSE.DAT"),
+            (QStringList{"City Cabs 23 1 Berlin||To the airport", "Cafe am Markt 15 3 Berlin|A. Client|",
+                         "Hotel am Park 10 6 Berlin||Two nights"}));
   const QString log = readText(folder + "/Vexlink.Log");
   EXPECT_TRUE(log.contains("Vexlink operation started")) << log.toStdString();
   EXPECT_TRUE(log.contains("OK Expense")) << log.toStdString();
