@@ -70,6 +70,7 @@ AtomicFile::AtomicFile(QString path) : path_(std::move(path)) {}
 AtomicFile::~AtomicFile() { cancel(); }
 
 bool AtomicFile::fail(const QString& why) {
+  reason_ = why;
   error_ = QStringLiteral("Cannot write %1: %2").arg(path_, why);
   cancel();
   return false;
@@ -78,6 +79,7 @@ bool AtomicFile::fail(const QString& why) {
 bool AtomicFile::open() {
   cancel();
   error_.clear();
+  reason_.clear();
   const QByteArray target = QFile::encodeName(path_);
   if (target.isEmpty() || target.endsWith('/')) return fail(QStringLiteral("it is not a file name"));
   // A stale-temporary sweep of another writer may take a temporary in the instant

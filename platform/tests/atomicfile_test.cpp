@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/atomicfile.h"
 #include "testsupport/filesizelimit.h"
@@ -41,6 +43,12 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntactAndNamesTheFile) {
   ASSERT_TRUE(platform::readWholeFile(file, &read));
   EXPECT_EQ(read, "old contents");
   EXPECT_EQ(QDir(env.root()).entryList(QDir::Files), QStringList{"DATE.DAT"});
+
+  // In steps: the reason alone is there for callers that name the file themselves.
+  platform::AtomicFile missing(env.root() + "/no/such/folder/x.dat");
+  EXPECT_FALSE(missing.open());
+  EXPECT_EQ(missing.failureReason(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+  EXPECT_EQ(missing.errorString(), "Cannot write " + missing.path() + ": " + missing.failureReason());
 }
 
 TEST(AtomicFile, ReadingAMissingFileFailsWithItsName) {

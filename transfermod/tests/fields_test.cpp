@@ -215,6 +215,25 @@ TEST(TextWriter, ReplacesTheTargetOnlyWhenEverythingWasWritten) {
   TextWriter w;
   EXPECT_FALSE(w.open(env.path("") + "/no/such/folder/x.csv"));
   EXPECT_TRUE(w.hasError());
+  EXPECT_TRUE(w.errorText().contains("/no/such/folder/x.csv")) << w.errorText().toStdString();
+}
+
+TEST(TextWriter, TheFileIsPrivateAndWhatAKilledWriterLeftGoes) {
+  testsupport::TestEnvironment env;
+  const QString path = env.path("out.csv");
+  {
+    // A temporary of a writer that died part-way.
+    QFile left(path + ".aB3xYz.tmp");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("half");
+  }
+  TextWriter w;
+  ASSERT_TRUE(w.open(path));
+  w.write("a\n");
+  ASSERT_TRUE(w.commit()) << w.errorText().toStdString();
+  EXPECT_EQ(readFile(path), QByteArray("a\r\n"));
+  EXPECT_EQ(testsupport::permissionsOf(path), 0600);
+  EXPECT_EQ(QDir(env.path("")).entryList(QDir::Files), QStringList{"out.csv"});
 }
 
 TEST(Charsets, ConvertsMacintoshDosAndDetectsUtf8) {

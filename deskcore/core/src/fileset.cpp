@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/paths.h"
+
 bool CFileSet::Initialize(const QString& source, const QString& destination) {
   if (!QFileInfo(source).isDir() || !QFileInfo(destination).isDir()) return false;
   m_strSource = source;
@@ -47,7 +49,7 @@ bool CFileSet::Copy() {
     if (!from.exists()) return false;
     if (from.isDir()) {
       if (QFileInfo(to).isDir()) continue;
-      if (!QDir().mkdir(to)) return false;
+      if (!platform::makePrivateFolder(to)) return false;
       m_created.append(entry);
       continue;
     }

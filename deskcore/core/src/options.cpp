@@ -96,9 +96,12 @@ void CDesktopOptions::LoadOptions() {
 }
 
 bool CDesktopOptions::SaveOptions() {
-  const bool saved = SavePerUserOptions();
-  SaveAppWideOptions();
-  return saved;
+  const bool userSaved = SavePerUserOptions();
+  const QString userError = m_lastError;
+  // The settings are written even when the per-user file failed; both faults are told.
+  const bool settingsSaved = SaveAppWideOptions();
+  if (!userSaved && !settingsSaved && !userError.isEmpty()) m_lastError = userError + u'\n' + m_lastError;
+  return userSaved && settingsSaved;
 }
 
 void CDesktopOptions::LoadPerUserOptions() {
@@ -152,12 +155,12 @@ void CDesktopOptions::LoadAppWideOptions() {
   m_nAlarmAdvUnit = readCalbookInt(IDS_KW_ALARMUNIT, 0);
 }
 
-void CDesktopOptions::SaveAppWideOptions() {
+bool CDesktopOptions::SaveAppWideOptions() {
   const QString preferences = sectionOf(IDS_KW_PREFERENCES);
   const QString calbook = orvocmn::sectionKey(QLatin1String(kCalbook));
-  // One batch: other programs see the old options or the new ones, never a mix. A
-  // failure is logged by the store; the caller's return value is the per-user file's.
-  orvocmn::store().edit([&](platform::SettingsEditor& e) {
+  // One batch: other programs see the old options or the new ones, never a mix.
+  platform::SettingsStore& store = orvocmn::store();
+  const bool saved = store.edit([&](platform::SettingsEditor& e) {
     e.writeInt(preferences, KeyWord(IDS_KW_ARCHIVE), m_bAutoArchive);
     e.writeInt(preferences, KeyWord(IDS_KW_CONFIRMDELETE), m_bConfirmDelete);
     e.writeString(preferences, KeyWord(IDS_KW_STARTUP), m_strStartupApp);
@@ -169,6 +172,8 @@ void CDesktopOptions::SaveAppWideOptions() {
     e.writeInt(calbook, KeyWord(IDS_KW_ALARMTIME), m_nAlarmAdvance);
     e.writeInt(calbook, KeyWord(IDS_KW_ALARMUNIT), m_nAlarmAdvUnit);
   });
+  if (!saved) m_lastError = store.errorString();
+  return saved;
 }
 
 void CDesktopOptions::Serialize(platform::ArchiveWriter& ar) const {

@@ -11,6 +11,7 @@
 #include "deskcore/logging.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "usersfile/usersfile.h"
 
 namespace {
@@ -183,7 +184,11 @@ UserError CUserMgr::AddUser(CUser* user) {
     GenDirectory(folder, user->GetName());
     const QString path = SafeUserFolderPath(folder);
     if (path.isEmpty()) return UserErrorCreateDir;
-    if (!QFileInfo(path).isDir() && !QDir().mkdir(path)) return UserErrorCreateDir;
+    // The folder goes into an existing root only; like every folder of the suite it is
+    // private to the user.
+    if (!QFileInfo(path).isDir() &&
+        (!QFileInfo(m_strDirectory).isDir() || !platform::makePrivateFolder(path)))
+      return UserErrorCreateDir;
     user->SetDirectory(folder);
   }
   m_users.emplace_back(user);

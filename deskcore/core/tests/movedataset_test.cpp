@@ -172,6 +172,8 @@ TEST(FileSet, AddsFoldersBeforeTheirContentsAndCopiesOverFiles) {
   EXPECT_TRUE(set.AddSubDirectory("A"));
   EXPECT_EQ(set.Entries(), QStringList({"top.txt", "A", "A/one.txt", "A/B", "A/B/two.txt"}));
   ASSERT_TRUE(set.Copy());
+  for (const char* folder : {"/A", "/A/B"})
+    EXPECT_EQ(testsupport::permissionsOf(to + folder), 0700) << folder;
   QByteArray top;
   ASSERT_TRUE(platform::readWholeFile(to + "/top.txt", &top));
   EXPECT_EQ(top, "new");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "deskcore/keywords.h"
@@ -231,5 +232,37 @@ TEST(DesktopOptions, SavingIntoAMissingFolderFailsQuietlyForTheSettings) {
   o.SetAlarmAdvance(30);
   EXPECT_FALSE(o.SaveOptions());
   EXPECT_FALSE(QFileInfo::exists(env.desktopRoot() + "/Ghost"));
+  EXPECT_EQ(settings().readInt(kDesk + "\\Calbook", "AlarmTime", -1), 30);
+}
+
+TEST(DesktopOptions, ASettingsBatchThatFailsMakesTheSaveFailWithItsReason) {
+  testsupport::TestEnvironment env;
+  // With no Core\Path the users' folders are in the data folder. A damaged settings file
+  // refuses every change.
+  ASSERT_TRUE(QDir().mkpath(env.dataHome() + "/Al"));
+  const QByteArray damaged = "[K]\nV=b:0g\n";
+  ASSERT_TRUE(platform::writeFileAtomically(platform::settingsFilePath(), damaged));
+  std::unique_ptr<CUser> al(userIn("Al"));
+  std::unique_ptr<CUser> ghost(userIn("Ghost"));
+
+  CDesktopOptions o;
+  o.SetUser(al.get());
+  o.SetAlarmAdvance(30);
+  EXPECT_FALSE(o.SaveOptions());
+  EXPECT_TRUE(QFileInfo::exists(o.GetUserFile())) << "the per-user file is written all the same";
+  EXPECT_TRUE(o.errorString().contains(platform::settingsFilePath())) << o.errorString().toStdString();
+
+  // Both failing: each fault is told.
+  CDesktopOptions both;
+  both.SetUser(ghost.get());
+  EXPECT_FALSE(both.SaveOptions());
+  EXPECT_TRUE(both.errorString().contains("/Ghost/xtrauser.dat")) << both.errorString().toStdString();
+  EXPECT_TRUE(both.errorString().contains(platform::settingsFilePath())) << both.errorString().toStdString();
+
+  QByteArray bytes;
+  ASSERT_TRUE(platform::readWholeFile(platform::settingsFilePath(), &bytes));
+  EXPECT_EQ(bytes, damaged);
+  ASSERT_TRUE(QFile::remove(platform::settingsFilePath()));
+  EXPECT_TRUE(o.SaveOptions()) << o.errorString().toStdString();
   EXPECT_EQ(settings().readInt(kDesk + "\\Calbook", "AlarmTime", -1), 30);
 }

@@ -72,6 +72,8 @@ TEST(UserMgr, FolderNamesFromUserNames) {
       EXPECT_EQ(folder, expected);
       ASSERT_EQ(mgr.AddUser(newUser(c.name)), UserErrorNone);
       EXPECT_TRUE(QFileInfo(env.desktopRoot() + "/" + expected).isDir());
+      EXPECT_EQ(testsupport::permissionsOf(env.desktopRoot() + "/" + expected), 0700)
+          << "private to the user";
     }
   }
 }

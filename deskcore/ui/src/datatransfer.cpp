@@ -11,6 +11,7 @@
 #include "instqueue/instqueue.h"
 #include "platform/atomicfile.h"
 #include "platform/messagebox.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 
 using namespace deskcore::ui;
@@ -114,9 +115,7 @@ int CDataTransfer::publish(const QByteArray& bytes, unsigned nameFormatId, const
   QString error;
   if (userFolder.isEmpty()) {
     error = QStringLiteral("No user folder was found for the user '%1'.").arg(DeskGetCurrentUserName());
-  } else if (!QDir().mkpath(folder)) {
-    error = QStringLiteral("The folder %1 could not be made.").arg(folder);
-  } else {
+  } else if (platform::makePrivateFolder(folder, &error)) {
     // The next name of the series (Document1, Document2 ...) after those already there.
     QStringList names;
     for (const QString& file : QDir(folder).entryList(QDir::Files))

@@ -391,6 +391,8 @@ TEST_F(Transfers, ASpreadsheetIsWrittenToTheTransferFolderAndOpened) {
   EXPECT_EQ(transfer.fitted, 1);
   const QString file = transferFolder() + "/[Book1]Sheet1.fods";
   EXPECT_EQ(transfer.GetTransferFile(), file);
+  EXPECT_EQ(testsupport::permissionsOf(transferFolder()), 0700);
+  EXPECT_EQ(testsupport::permissionsOf(file), 0600);
   EXPECT_EQ(opener.opened, QStringList{file});
 
   const ReadSheet sheet = readSheet(file);

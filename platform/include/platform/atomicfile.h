@@ -42,6 +42,8 @@ class PLATFORM_CORE_EXPORT AtomicFile {
   QString path() const { return path_; }
   // After a failure: a message naming the target file and the reason.
   QString errorString() const { return error_; }
+  // The reason alone, for callers that name the file in their own words.
+  QString failureReason() const { return reason_; }
 
  private:
   bool fail(const QString& why);
@@ -49,6 +51,7 @@ class PLATFORM_CORE_EXPORT AtomicFile {
   QString tempPath_;
   int fd_ = -1;
   QString error_;
+  QString reason_;
 };
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 #include "logging.h"
+#include "platform/atomicfile.h"
 #include "platform/resources.h"
 #include "transfermod/transferstrings.h"
 
@@ -116,12 +116,9 @@ bool TextWriter::open(const QString& path) {
   m_error.clear();
   m_last = 0;
   m_used = 0;
-  m_file = std::make_unique<QSaveFile>(path);
-  // Writing straight into the target would lose the old file on a failure.
-  m_file->setDirectWriteFallback(false);
-  // Unbuffered: the buffer is ours, and a failed write then reports the system's reason.
-  if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    fail(m_file->errorString());
+  m_file = std::make_unique<platform::AtomicFile>(path);
+  if (!m_file->open()) {
+    fail(m_file->failureReason());
     m_file.reset();
     return false;
   }
@@ -163,15 +160,7 @@ void TextWriter::write(const char* data, qsizetype size) {
 
 void TextWriter::flush() {
   if (!m_file || m_used == 0) return;
-  // A short write is followed by another, which then gives the system's reason.
-  qsizetype done = 0;
-  while (done < m_used && !hasError()) {
-    const qint64 n = m_file->write(m_buffer.get() + done, m_used - done);
-    if (n <= 0)
-      fail(m_file->errorString());
-    else
-      done += n;
-  }
+  if (!hasError() && !m_file->write(m_buffer.get(), m_used)) fail(m_file->failureReason());
   m_used = 0;
 }
 
@@ -184,7 +173,7 @@ bool TextWriter::commit() {
   }
   m_capacity = 0;
   if (!m_file->commit()) {
-    fail(m_file->errorString());
+    fail(m_file->failureReason());
     m_file.reset();
     return false;
   }
@@ -196,8 +185,7 @@ void TextWriter::cancel() {
   m_capacity = 0;
   m_used = 0;
   if (!m_file) return;
-  m_file->cancelWriting();
-  m_file->commit();  // after cancelWriting this only removes the temporary file
+  m_file->cancel();
   m_file.reset();
 }
 

@@ -8,7 +8,9 @@
 #include <memory>
 #include "transfermod/transfermod_core_export.h"
 
-class QSaveFile;
+namespace platform {
+class AtomicFile;
+}
 
 namespace transfermod {
 
@@ -91,7 +93,8 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
 };
 
 // Writes a file whole or not at all: bytes collect in a buffer and go to a temporary file
-// beside the target, which replaces the target only when commit() succeeds. A line feed
+// beside the target, which replaces the target only when commit() succeeds (the new file
+// is private to the user, as every file the suite writes). A line feed
 // is written as CR LF (a CR LF pair stays one CR LF). The first error is kept; later
 // writes do nothing.
 class TRANSFERMOD_CORE_EXPORT TextWriter {
@@ -147,7 +150,7 @@ class TRANSFERMOD_CORE_EXPORT TextWriter {
   void flush();
   void fail(const QString& reason);
 
-  std::unique_ptr<QSaveFile> m_file;
+  std::unique_ptr<platform::AtomicFile> m_file;
   std::unique_ptr<char[]> m_buffer;
   qsizetype m_capacity = 0;  // 0 while nothing can be written
   qsizetype m_used = 0;

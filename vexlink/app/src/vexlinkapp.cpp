@@ -17,6 +17,7 @@
 #include "vexlink/strings.h"
 #include "vexlink/ui/dialogprompts.h"
 #include "vexlink/ui/mainframe.h"
+#include "vexlink/ui/operationwindows.h"
 #include "watchers.h"
 
 namespace vexlink {
@@ -124,6 +125,9 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   frame_ = std::make_unique<ui::CMainFrame>(this);
   if (!frame_->Listen()) return 0;
   platform::setMainWindowTarget(frame_.get());
+  // Every operation shows its progress and its end notices.
+  windows_ = std::make_unique<ui::OperationWindows>(frame_.get(), frame_.get());
+  SetView(windows_.get());
   frame_->SetPortSource(usbSerialPorts);
   HotPlugScan(usbSerialPorts());
   hotPlug_ = std::make_unique<HotPlugWatcher>(usbSerialPorts,
@@ -151,6 +155,8 @@ int CVexlinkApp::ExitInstance(int code) {
   SyncSetWaitCallback(nullptr);
   power_.reset();
   hotPlug_.reset();
+  SetView(nullptr);
+  windows_.reset();
   if (frame_) platform::setMainWindowTarget(nullptr);
   frame_.reset();
   guard_.reset();

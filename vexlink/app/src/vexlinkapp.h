@@ -18,6 +18,7 @@ namespace vexlink {
 namespace ui {
 class CMainFrame;
 class DialogPrompts;
+class OperationWindows;
 }  // namespace ui
 
 class HotPlugWatcher;
@@ -48,6 +49,7 @@ class CVexlinkApp : public CVexlinkEngine {
   std::unique_ptr<platform::SingleInstanceGuard> guard_;
   std::unique_ptr<ui::DialogPrompts> prompts_;
   std::unique_ptr<ui::CMainFrame> frame_;
+  std::unique_ptr<ui::OperationWindows> windows_;
   std::unique_ptr<HotPlugWatcher> hotPlug_;
   std::unique_ptr<PowerWatcher> power_;
   bool transInit_ = false;

@@ -48,7 +48,12 @@ void CMainFrame::PowerChanged(bool suspending) {
 }
 
 platform::LRESULT CMainFrame::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (msg == WM_VEXLINK_CONTROL) return control(uint32_t(wParam));
+  if (msg == WM_VEXLINK_CONTROL) return control(uint32_t(wParam), lParam);
+  if (msg == platform::WM_COMMAND && platform::LOWORD(wParam) == kCommandCancel) {
+    // The progress window's Cancel.
+    engine_->Cancel();
+    return 0;
+  }
   if (msg == WM_DESK_CHECKPASSWORD) {
     // The user dialog asks before it deletes or renames a user with a password.
     const auto* request = reinterpret_cast<const DeskPasswordRequest*>(wParam);
@@ -62,7 +67,7 @@ platform::LRESULT CMainFrame::OnMessage(uint32_t msg, platform::WPARAM wParam, p
   return platform::MessageTarget::OnMessage(msg, wParam, lParam);
 }
 
-platform::LRESULT CMainFrame::control(uint32_t code) {
+platform::LRESULT CMainFrame::control(uint32_t code, platform::LPARAM lParam) {
   switch (code) {
     case kCodePresence:
       return WM_VEXLINK_CONTROL;
@@ -103,6 +108,13 @@ platform::LRESULT CMainFrame::control(uint32_t code) {
       result = engine_->OpenTransports(false) ? 0 : -1;
       engine_->SetCommandRunning(false);
       break;
+    case kCodeCustom:
+    case kCodeSetup:
+    case kCodeViewLog:
+    case kCodeFileLink:
+      raiseWindow();
+      result = OnUserRequest(code, lParam);
+      break;
     default:
       break;
   }
@@ -110,13 +122,22 @@ platform::LRESULT CMainFrame::control(uint32_t code) {
   return result;
 }
 
+platform::LRESULT CMainFrame::OnUserRequest(uint32_t, platform::LPARAM) { return 0; }
+
+bool CMainFrame::ConfirmClose(bool) { return true; }
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (engine_->Busy()) {
     QApplication::beep();
     event->ignore();
     return;
   }
+  const bool withoutAsking = closeWithoutAsking_;
   closeWithoutAsking_ = false;
+  if (!ConfirmClose(withoutAsking)) {
+    event->ignore();
+    return;
+  }
   endpoint_->close();
   event->accept();
   QApplication::quit();

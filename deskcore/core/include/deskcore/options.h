@@ -50,7 +50,8 @@ class DESKCORE_CORE_EXPORT CDesktopOptions {
   void SetUser(const CUser* user);
 
   void LoadOptions();
-  // False when the per-user file could not be written (the settings are written anyway).
+  // False when the per-user file or the settings could not be written (the settings are
+  // tried even when the file failed); errorString() then names each fault.
   bool SaveOptions();
   // A missing file clears "password required". A file that exists but cannot be read
   // as the two items sets it (a lost file must not open the login) and is reported in
@@ -58,13 +59,14 @@ class DESKCORE_CORE_EXPORT CDesktopOptions {
   void LoadPerUserOptions();
   bool SavePerUserOptions();
   void LoadAppWideOptions();
-  void SaveAppWideOptions();
+  // False, with errorString(), when the settings batch failed (nothing of it was written).
+  bool SaveAppWideOptions();
 
   // The two items of xtrauser.dat: the text "1" (ignored when read) and the flag.
   void Serialize(platform::ArchiveWriter& ar) const;
   bool Serialize(platform::ArchiveReader& ar);
 
-  // The last problem with the per-user file, empty when there was none.
+  // The last problem with the per-user file or the settings, empty when there was none.
   const QString& errorString() const { return m_lastError; }
 
  private:
