@@ -34,9 +34,12 @@ const char kUsage[] =
     "          [--creator CRTR|NUMBER]\n"
     "  condreg remove conduit|module|installer CRTR|NAME\n"
     "  condreg backup FILE | --none\n"
+    "  condreg set SECTION NAME TEXT | condreg set SECTION NAME --number N\n"
     "CRTR is the creator's four characters. Kind 0 is a conduit, kind 1 an application entry\n"
     "(started from the desktop's launcher with --program and --arguments, where %USERNAME% and\n"
-    "%USERPATH% stand for the user). An entry registered again is replaced in its place.\n";
+    "%USERPATH% stand for the user). An entry registered again is replaced in its place.\n"
+    "set writes one value of the desktop's settings as a set-up script does (Core Path: the\n"
+    "desktop root; Setup NewUser: the first user, made by the first program that starts).\n";
 
 int usage(const QString& why = {}) {
   if (!why.isEmpty()) err() << "condreg: " << why << "\n";
@@ -292,6 +295,31 @@ int backup(const QStringList& args) {
   return 0;
 }
 
+// One value of a section of the desktop settings, a text or with --number a number.
+int set(const QStringList& args) {
+  const bool number = args.size() >= 4 && args.at(3) == "--number";
+  if (args.size() != (number ? 5 : 4))
+    return usage(QStringLiteral("set takes a section, a name and a value"));
+  const QString& section = args.at(1);
+  const QString& name = args.at(2);
+  if (section.trimmed().isEmpty() || name.trimmed().isEmpty())
+    return refuse(QStringLiteral("the section and the name must not be empty"));
+  platform::SettingsStore& store = orvocmn::store();
+  const QString key = orvocmn::sectionKey(section);
+  bool written = false;
+  if (number) {
+    int32_t value = 0;
+    const QString why = parseInt(args.at(4), QStringLiteral("value"), &value);
+    if (!why.isEmpty()) return refuse(why);
+    written = store.writeInt(key, name, value);
+  } else {
+    written = store.writeString(key, name, args.at(3));
+  }
+  if (!written) return refuse(store.errorString());
+  out() << "set " << printable(section) << " " << printable(name) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +350,8 @@ int main(int argc, char** argv) {
     result = remove(args);
   } else if (command == "backup") {
     result = backup(args);
+  } else if (command == "set") {
+    result = set(args);
   } else {
     result = usage(QStringLiteral("unknown command %1").arg(printable(command)));
   }

@@ -217,18 +217,35 @@ int runSyncCommand(const QStringList& args, Device& device) {
     return serve(device, line, o, {});
   }
 
+  // A desktop that does not listen yet (its manager still starting) is knocked at again
+  // until the wait is over, as on a cable; any other failure ends at once.
   QTcpSocket socket;
-  if (!o.from.isEmpty() && !socket.bind(QHostAddress(o.from))) {
-    say(QStringLiteral("sync: cannot connect from %1: %2").arg(o.from, socket.errorString()));
-    return 1;
-  }
-  socket.connectToHost(o.tcpHost, o.tcpPort);
-  if (!socket.waitForConnected(o.waitSeconds * 1000)) {
-    say(QStringLiteral("sync: cannot reach %1:%2: %3")
-            .arg(o.tcpHost)
-            .arg(o.tcpPort)
-            .arg(socket.errorString()));
-    return 1;
+  QElapsedTimer knocking;
+  knocking.start();
+  const qint64 waitMs = qint64(o.waitSeconds) * 1000;
+  bool refused = false;
+  for (;;) {
+    if (!o.from.isEmpty() && !socket.bind(QHostAddress(o.from))) {
+      say(QStringLiteral("sync: cannot connect from %1: %2").arg(o.from, socket.errorString()));
+      return 1;
+    }
+    socket.connectToHost(o.tcpHost, o.tcpPort);
+    if (socket.waitForConnected(int(qMax<qint64>(1, waitMs - knocking.elapsed())))) break;
+    if (socket.error() != QAbstractSocket::ConnectionRefusedError || knocking.elapsed() + 100 >= waitMs) {
+      say(QStringLiteral("sync: cannot reach %1:%2: %3")
+              .arg(o.tcpHost)
+              .arg(o.tcpPort)
+              .arg(socket.errorString()));
+      return 1;
+    }
+    if (!refused) {
+      say(QStringLiteral("sync: %1:%2 does not answer yet: knocking until the wait is over")
+              .arg(o.tcpHost)
+              .arg(o.tcpPort));
+      refused = true;
+    }
+    socket.abort();
+    QThread::msleep(100);
   }
   socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   wire::IODeviceChannel line(&socket);

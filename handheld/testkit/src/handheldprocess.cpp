@@ -19,15 +19,18 @@ HandheldProcess::~HandheldProcess() {
   }
 }
 
-QString HandheldProcess::ptyPath() {
+QString HandheldProcess::ptyPath() { return waitForLine(QStringLiteral("pty: ")); }
+
+QString HandheldProcess::waitForLine(const QString& prefix) {
   QElapsedTimer t;
   t.start();
   while (!t.hasExpired(10000)) {
     while (process_.canReadLine()) {
       const QString line = QString::fromLocal8Bit(process_.readLine()).trimmed();
       output_ += line + "\n";
-      if (line.startsWith("pty: ")) return line.mid(5);
+      if (line.startsWith(prefix)) return line.mid(prefix.size());
     }
+    if (process_.state() == QProcess::NotRunning) break;
     process_.waitForReadyRead(100);
   }
   return {};

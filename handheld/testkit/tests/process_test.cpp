@@ -344,6 +344,25 @@ TEST(HandheldProcess, WholeConversationOverTcp) {
   checkAfterwards(folder, backups);
 }
 
+// A handheld that knocks before the desktop listens keeps knocking until it is let in.
+TEST(HandheldProcess, KnocksOverTcpUntilTheDesktopListens) {
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env);
+  const QString image = makeInstallImage(env);
+  const QString backups = env.path("backup");
+  QDir().mkpath(backups);
+  const quint16 port = freePort();
+  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+  Handheld hh(folder, {"--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "20"});
+  ASSERT_FALSE(hh.waitForLine("sync: 127.0.0.1:").isNull()) << hh.output().toStdString();
+  std::unique_ptr<CTransportBase> t(TransMakeTCP());
+  ASSERT_EQ(t->OpenFirst(), 0);
+  ASSERT_EQ(t->OpenSecond(), 0) << t->GetLastErrorString();
+  conversation(t.get(), backups, image);
+  EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
+  checkAfterwards(folder, backups);
+}
+
 TEST(HandheldProcess, WholeConversationOverAModemLine) {
   testsupport::TestEnvironment env;
   const QString folder = makeDevice(env);

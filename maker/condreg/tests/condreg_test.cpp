@@ -2,6 +2,7 @@
 #include "condregrun.h"
 #include "conduitreg/conduitreg.h"
 #include "instqueue/instqueue.h"
+#include "orvocmn/orvocmn.h"
 #include "platform/paths.h"
 #include "testsupport/lockholder.h"
 #include "testsupport/testenv.h"
@@ -213,6 +214,51 @@ TEST(CondregTool, ASettingsFileHeldByAnotherProgramIsNamedInTheRefusal) {
   EXPECT_TRUE(r.err.contains("held by another program")) << r.err.toStdString();
   ASSERT_TRUE(holder.kill());
   EXPECT_EQ(condreg({"add", "conduit", "abcd", "--library", lib}).exitCode, 0);
+}
+
+// A set-up script's values: texts and numbers land where the programs read them; a bad
+// value or an unclear command line writes nothing.
+TEST(CondregTool, SetWritesOneSettingsValue) {
+  testsupport::TestEnvironment env;
+  EXPECT_EQ(condreg({"set", "Core", "Path", env.desktopRoot()}).exitCode, 0);
+  EXPECT_EQ(condreg({"set", "Setup", "NewUser", "Demo User"}).exitCode, 0);
+  const ToolRun number = condreg({"set", "Vexlink Manager", "NetworkPort", "--number", "14238"});
+  EXPECT_EQ(number.exitCode, 0) << number.err.toStdString();
+  EXPECT_EQ(number.out, "set Vexlink Manager NetworkPort\n");
+  EXPECT_EQ(condreg({"set", "Vexlink Manager", "Label", "--text-like"}).exitCode, 0);
+
+  char text[512];
+  uint32_t size = sizeof text;
+  ASSERT_EQ(CondRegDesktopRoot(text, &size), kCmnOk);
+  EXPECT_EQ(QString::fromUtf8(text), env.desktopRoot());
+  size = sizeof text;
+  ASSERT_EQ(CmnReadSettingString("Setup", "NewUser", text, &size, ""), kCmnOk);
+  EXPECT_STREQ(text, "Demo User");
+  size = sizeof text;
+  ASSERT_EQ(CmnReadSettingString("Vexlink Manager", "Label", text, &size, ""), kCmnOk);
+  EXPECT_STREQ(text, "--text-like");
+  int32_t port = 0;
+  ASSERT_EQ(CmnReadSettingInt("Vexlink Manager", "NetworkPort", &port, 0), kCmnOk);
+  EXPECT_EQ(port, 14238);
+
+  const struct {
+    QStringList args;
+    const char* says;
+  } refused[] = {
+      {{"set", "Vexlink Manager", "NetworkPort", "--number", "many"}, "the value must be a number"},
+      {{"set", "Vexlink Manager", "NetworkPort", "--number", "99999999999"}, "out of range"},
+      {{"set", "Vexlink Manager", "NetworkPort", "--number"}, "set takes a section, a name and a value"},
+      {{"set", "Vexlink Manager", "NetworkPort"}, "set takes a section, a name and a value"},
+      {{"set", " ", "NetworkPort", "1"}, "must not be empty"},
+      {{"set", "Vexlink Manager", "", "1"}, "must not be empty"},
+  };
+  for (const auto& c : refused) {
+    const ToolRun r = condreg(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+  }
+  ASSERT_EQ(CmnReadSettingInt("Vexlink Manager", "NetworkPort", &port, 0), kCmnOk);
+  EXPECT_EQ(port, 14238);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ class HandheldProcess {
 
   // The pseudo-terminal it made ("pty: PATH" on its output); empty when none came.
   QString ptyPath();
+  // The first line of its output starting with `prefix` (the rest of the line); null when
+  // none came within 10 s.
+  QString waitForLine(const QString& prefix);
   // Waits for the end; the exit code, -1 when it did not end within 30 s.
   int finish();
   // What it wrote so far (both outputs once it has finished).
