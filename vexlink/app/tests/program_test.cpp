@@ -10,6 +10,9 @@
 
 #include "conduitreg/conduitreg.h"
 #include "deskcore/usermgr.h"
+#include "expensedata.h"
+#include "instqueue/installers.h"
+#include "instqueue/instqueue.h"
 #include "operation_fixture.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/ipc.h"
@@ -76,6 +79,27 @@ class Vexlink {
 };
 
 void prepare(OperationTest&) { CmnWriteSettingInt("Vexlink Manager", "DefaultDismissTime", 5); }
+
+// One operation of a vexlink process with the handheld on a pseudo-terminal; the
+// manager's output when the operation did not complete.
+QString syncOnce(OperationTest& t) {
+  simtest::HandheldProcess hh(t.deviceFolder(), {"--pty", "--wait", "30", "--timeout", "30"});
+  const QString pty = hh.ptyPath();
+  if (pty.isEmpty()) return "no pseudo-terminal: " + hh.output();
+  CondRegWriteCoreString(0, pty.toUtf8().constData());
+  const QString logFile = t.userFolder("Pat Doe") + "/Vexlink.Log";
+  const qsizetype before = readText(logFile).count("Vexlink operation complete");
+  Vexlink vexlink({"-v"});
+  if (!vexlink.waitForWindow()) return "vexlink did not start: " + vexlink.output();
+  const int handheldEnd = hh.finish();
+  const bool complete =
+      serveUntil([&] { return readText(logFile).count("Vexlink operation complete") > before; });
+  const int closed = vexlink.close();
+  if (handheldEnd != 0 || !complete || closed != 0)
+    return QStringLiteral("handheld %1, vexlink %2: ").arg(handheldEnd).arg(closed) + hh.output() +
+           vexlink.output() + readText(logFile);
+  return {};
+}
 
 }  // namespace
 
@@ -166,4 +190,78 @@ TEST(VexlinkProgram, ACrashingConduitTellsTheDesktopOnceAndLosesNoLogLine) {
   EXPECT_TRUE(log.contains("Conduit 'Crasher' ended Vexlink Manager abnormally.")) << log.toStdString();
   EXPECT_FALSE(QFile::exists(t.world().root() + "/Vexlink.Log.spool"));
   EXPECT_EQ(desktop.received.size(), 1u);
+}
+
+// The suite's record conduits as the manager runs them: the expense conduit writes the
+// user's expense file, the backup conduit an image of every database no conduit served,
+// and an image queued in the user's Install folder goes onto the handheld at the next
+// operation.
+TEST(VexlinkProgram, TheRecordConduitsWriteTheUsersFilesAndInstallWhatIsQueued) {
+  OperationTest t;
+  prepare(t);
+  t.makeHandheld();
+  {
+    auto device = t.device();
+    handheld::DatabaseInfo app;
+    app.name = "Expense";
+    app.type = 0x6170706C;     // 'appl'
+    app.creator = 0x65787073;  // 'exps'
+    app.attributes = handheld::dbattr::kResource;
+    ASSERT_TRUE(device->createDatabase(app));
+    handheld::DatabaseInfo data;
+    data.name = "Expense DB";
+    data.type = 0x44415441;  // 'DATA'
+    data.creator = app.creator;
+    data.attributes = handheld::dbattr::kBackup;
+    handheld::Database* expenses = device->createDatabase(data);
+    ASSERT_TRUE(expenses);
+    expenses->userAdd(conduittest::expenseBytes(2023, 5, 2, "24.50", "Taxi"), 0);
+    expenses->userAdd(conduittest::expenseBytes(2023, 5, 3, "11.20", "Lunch"), 0);
+    ASSERT_TRUE(device->save());
+  }
+  t.addDesktopUser("Pat Doe", 4711);
+  conduitreg::ConduitEntry expense;
+  expense.creator = "exps";
+  expense.library = testsupport::builtLibrary("libexpconduit.so");
+  expense.displayName = "Expense";
+  expense.directory = "Expense";
+  expense.localFile = "EXPENSE.DAT";
+  expense.handheldDbs = "Expense DB";
+  ASSERT_TRUE(conduitreg::putConduit(expense));
+  instqueue::Installer install = instqueue::defaultInstaller();
+  install.name = "Install";
+  install.library = testsupport::builtLibrary("libinstconduit.so");
+  ASSERT_TRUE(instqueue::putInstaller(install));
+  ASSERT_TRUE(conduitreg::setBackupLibrary(testsupport::builtLibrary("libbackconduit.so")));
+
+  const QString error = syncOnce(t);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  const QString user = t.userFolder("Pat Doe");
+  const QStringList both = conduittest::handheldExpenses(t.deviceFolder());
+  ASSERT_EQ(both.size(), 2);
+  EXPECT_EQ(conduittest::expenseFileRecords(user + "/Expense/EXPENSE.DAT"), both);
+  // The memo and test applications have no conduit here: their databases are backed up
+  // (the expense conduit served its own).
+  for (const char* image : {"MemoDB.HDB", "TestDB.HDB"})
+    EXPECT_TRUE(QFile::exists(user + "/Backup/" + image)) << image;
+  const QString log = t.readLog("Pat Doe");
+  EXPECT_TRUE(log.contains("OK Expense")) << log.toStdString();
+  EXPECT_EQ(t.device()->user().lastPcId, uint32_t(CondRegReadPcId()));
+
+  // The memo database is lost on the handheld; its image is queued for install.
+  ASSERT_EQ(InstQQueueFile("Pat Doe", QFile::encodeName(user + "/Backup/MemoDB.HDB").constData()), 0);
+  {
+    auto device = t.device();
+    ASSERT_EQ(device->deleteDatabase("MemoDB"), 0u);
+    ASSERT_TRUE(device->save());
+  }
+  const QString again = syncOnce(t);
+  ASSERT_TRUE(again.isEmpty()) << again.toStdString();
+  auto device = t.device();
+  handheld::Database* memo = device->findDatabase("MemoDB");
+  ASSERT_TRUE(memo) << t.readLog("Pat Doe").toStdString();
+  ASSERT_EQ(memo->liveRecordCount(), 5);
+  EXPECT_EQ(memo->recordAt(0)->data, QByteArray("record 0"));
+  EXPECT_FALSE(QFile::exists(user + "/Install/MemoDB.HDB"));
+  EXPECT_TRUE(t.readLog("Pat Doe").contains("Installed file")) << t.readLog("Pat Doe").toStdString();
 }
