@@ -21,6 +21,8 @@ CExpenseDoc::CExpenseDoc() {
   SetTitle(expbook::String(IDS_EXP_LAUNCHER_NAME));
   onCommand(ID_EXP_OPEN_ARCHIVE, [this] { OnOpenArchive(); });
   onCommand(ID_FILE_REVERT, [this] { OnRevert(); });
+  onCommand(ID_EXP_EXPORT, [this] { OnExport(); });
+  onCommand(ID_EXP_IMPORT, [this] { OnImport(); });
 }
 
 CExpenseDoc::~CExpenseDoc() = default;
@@ -104,17 +106,25 @@ void CExpenseDoc::DeleteContents() {
   platform::Document::DeleteContents();
 }
 
-bool CExpenseDoc::IsExpenseArchive(const QString& path) {
+namespace {
+
+bool archiveHeader(const QString& path, QIODevice::OpenMode mode) {
   QFile file(path);
-  // Opened for writing too: an archive that cannot be written cannot be shown in place
-  // of the data file.
-  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
+  if (!file.open(mode | QIODevice::ExistingOnly)) return false;
   platform::ArchiveReader in(file.read(4096));
   const uint32_t magic = in.readU32();
   in.readString();
   in.readString();
-  return in.ok() && magic == ARCHIVE_MAGIC;
+  return in.ok() && magic == CExpenseDoc::ARCHIVE_MAGIC;
 }
+
+}  // namespace
+
+// Opened for writing too: an archive that cannot be written cannot be shown in place of
+// the data file.
+bool CExpenseDoc::IsExpenseArchive(const QString& path) { return archiveHeader(path, QIODevice::ReadWrite); }
+
+bool CExpenseDoc::HasArchiveHeader(const QString& path) { return archiveHeader(path, QIODevice::ReadOnly); }
 
 QString CExpenseDoc::ChooseArchiveFile() const {
   QString extension, filter, title;

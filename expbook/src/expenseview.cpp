@@ -610,6 +610,12 @@ void CExpenseView::OnUpdate(platform::DocumentView* sender, platform::LPARAM hin
     case HINT_QUERY_CATEGORY:
       if (auto* answer = dynamic_cast<CExpenseHint*>(object)) answer->m_nValue = GetCategory();
       return;
+    case HINT_MERGE_IMPORTED:
+      if (auto* imported = dynamic_cast<CExpenseTableHint*>(object)) MergeImported(imported->m_pTable);
+      return;
+    case HINT_COLLECT_SELECTED:
+      if (auto* target = dynamic_cast<CExpenseTableHint*>(object)) CollectSelected(target->m_pTable);
+      return;
     default:
       CComponentView::OnUpdate(sender, hint, object);
   }

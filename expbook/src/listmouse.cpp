@@ -88,6 +88,12 @@ void CExpenseListBox::leftButtonDown(QMouseEvent* event) {
   } else if (!(record && column == kNoteColumn)) {
     m_nDownColumn = kNoColumn;
   }
+  if ((event->modifiers() & Qt::ShiftModifier) && row >= 0 && GetSelCount() > 0) {
+    // A Shift click selects from the anchor to the row and, without Ctrl, nothing else,
+    // whatever Ctrl clicks came before.
+    SelectRowOnClick(row, event->modifiers(), false);
+    return;
+  }
   QListView::mousePressEvent(event);
   if (!(event->modifiers() & Qt::ShiftModifier) && row >= 0) m_nAnchor = row;
 }

@@ -10,6 +10,7 @@
 #include "deskcore/ui/categorycombo.h"
 #include "deskcore/ui/orvocombo.h"
 #include "deskcore/ui/orvoedit.h"
+#include "expbook/currencydlgs.h"
 #include "expbook/expensedoc.h"
 #include "expbook/expenseview.h"
 #include "expbook/showoptionsdlg.h"
@@ -196,6 +197,55 @@ void CExpenseView::FillCurrencyCombo(bool withCountries) {
   } else {
     m_currency->setCurrentIndex(-1);
   }
+}
+
+void CExpenseView::OnEditCurrencies() {
+  const bool detailsMode = m_bDetailsMode;
+  if (m_bDetailsMode) ApplyDetails();
+  rectables::CExpenseTable* table = hasTable() ? GetDocument()->GetExpenseTable() : nullptr;
+  if (table) {
+    const int standard = table->GetStandardCurrencyCount();
+    CCustomCurrenciesDlg dialog(GetDocument(), this);
+    for (int i = 0; i < rectables::kCustomCurrencyCount; ++i) {
+      rectables::CCurInfo info;
+      table->GetCurrencyInfo(standard + i, info);
+      dialog.SetCustomTexts(i, info.GetCountryString(), info.GetSymbolString());
+    }
+    if (dialog.DoModal() == platform::IDOK) {
+      m_currency->clear();
+      for (int i = 0; i < rectables::kCustomCurrencyCount; ++i) {
+        rectables::CCurInfo info;
+        table->GetCurrencyInfo(standard + i, info);
+        const rectables::CCurInfo edited(dialog.GetCustomCountry(i), dialog.GetCustomSymbol(i), 1033);
+        if (info == edited) continue;
+        table->SetCustomCurrency(i, edited);
+        table->SetCustomDirtyFlag(i, 1);
+      }
+      FillCurrencyCombo(false);
+      if (rectables::CExpenseRecord* record = m_list->GetRecord(m_nCurrentRow);
+          record && m_currency->currentIndex() < 0) {
+        // The expense's currency lost its symbol: it falls back to the default currency.
+        m_nCurrency = table->GetDefaultCurrency();
+        record->SetCurrency(m_nCurrency);
+        for (int row = 0; row < m_currency->count(); ++row)
+          if (m_currency->itemData(row).toInt() == m_nCurrency) m_currency->setCurrentIndex(row);
+      }
+      m_list->RefillList(GetDocument(), true);
+      m_list->DeselectAll();
+      m_nCurrentRow = -1;
+      if (m_list->GetCount() > 0) {
+        m_list->SetSel(0, true);
+        m_list->SetCaretIndex(0);
+        SyncCurrentRow();
+      } else {
+        ClearDetails();
+      }
+    }
+  }
+  if (detailsMode)
+    EnterDetailsMode();
+  else
+    LeaveDetailsMode();
 }
 
 // ------------------------------------------------------------------ show settings

@@ -27,6 +27,8 @@ void CExpenseView::registerCommands() {
   onCommand(ID_EXP_NEW, [this] { NewExpense(); });
   onCommand(ID_EXP_NEW_ITEM, [this] { NewExpense(); });
   onCommand(ID_EXP_SHOW, [this] { OnShowOptions(); });
+  onCommand(ID_EXP_EDIT_CURRENCIES, [this] { OnEditCurrencies(); });
+  onUpdate(ID_EXP_EXPORT, [this](platform::CommandUI& ui) { ui.Enable(CanExport()); });
   onCommand(ID_EXP_CATEGORIES, [this] { OnEditCategories(); });
   onUpdate(ID_EXP_CATEGORIES, [](platform::CommandUI& ui) { ui.Enable(true); });
   onCommand(ID_EXP_FIND, [this] { OnFind(); });

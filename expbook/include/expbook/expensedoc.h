@@ -75,6 +75,25 @@ class EXPBOOK_EXPORT CExpenseDoc : public CComponentDoc {
   // True when the file can be opened for reading and writing and starts with the
   // archive signature and the two header strings.
   static bool IsExpenseArchive(const QString& path);
+  // True when the file can be read and starts with the archive signature and the two
+  // header strings.
+  static bool HasArchiveHeader(const QString& path);
+
+  // File > Export (18154) and File > Import (18153).
+  void OnExport();
+  void OnImport();
+  // Copies the records of `source` that are neither deleted nor archived (private ones
+  // only with includePrivate) into `target`; false when the target refused one.
+  static bool CopyRecordsForArchive(rectables::CExpenseTable* target, rectables::CExpenseTable* source,
+                                    bool includePrivate);
+  // Reads an expense archive into `target` and files its records into the document's
+  // categories; false (the person told why) when it is no archive or does not read.
+  bool ReadArchiveHeader(const QString& path, rectables::CExpenseTable* target);
+  // The categories of imported records: all into the category shown, or, while All is
+  // shown, into the document's category of the same name (Unfiled when there is none).
+  void RemapImportedCategories(rectables::CExpenseTable* table, rectables::CExpenseTable* imported);
+  // The path an archive export writes: the file name's extension replaced by ".exa".
+  static QString ArchiveExportPath(const QString& path);
 
  signals:
   // The table is about to go (it is reloaded or dropped): views let go of what they show.
@@ -87,6 +106,13 @@ class EXPBOOK_EXPORT CExpenseDoc : public CComponentDoc {
   void ReportLoadFailure() const;
   // Hint 101 to the views; false when one of them refused.
   bool CommitEdits();
+  // Hint 105: the category the view shows (16 All).
+  int ShownCategory();
+  // A temporary table for an import or export: the document's categories, default and
+  // custom currencies.
+  std::unique_ptr<rectables::CExpenseTable> MakeTransferTable() const;
+  // Writes one export; true when the command is done.
+  bool WriteExport(int format, QString path, rectables::CExpenseTable* table);
   void InitialUpdateFirstView();
 
   std::unique_ptr<rectables::CExpenseTable> m_pExpenseTable;

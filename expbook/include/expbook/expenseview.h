@@ -30,7 +30,8 @@ class QPushButton;
 class QRubberBand;
 namespace rectables {
 class CExpenseRecord;
-}
+class CExpenseTable;
+}  // namespace rectables
 
 // Messages of the list to the view, and of the view to itself.
 inline constexpr uint32_t WM_EXPLIST_SHOWCURRENT = 0x5F5;
@@ -135,9 +136,19 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   void OnDetailsCategoryChange();
   void OnEditCategories();
   void FillCurrencyCombo(bool withCountries);
+  void OnEditCurrencies();
   void OnShowOptions();
   void ApplyTableSettings();
   int GetCategory() const;
+
+  // --- import and export ------------------------------------------------------------
+  // Hint 102: appends the imported records that are neither deleted nor archived to the
+  // table and shows them selected.
+  void MergeImported(rectables::CExpenseTable* imported);
+  // Hint 103: copies the selected rows' expenses into the export table.
+  void CollectSelected(rectables::CExpenseTable* target);
+  // Export is enabled for a table with a record that is not archived and may be shown.
+  bool CanExport() const;
 
   // --- layout -----------------------------------------------------------------------
   void RecalcLayout();

@@ -91,6 +91,12 @@ TplError CAllTemplates::GetFileType(int index, CFileTypes*& type) const {
   return TPL_SUCCESS;
 }
 
+QString CAllTemplates::GetFilter() const {
+  QString filter;
+  for (const auto& t : m_types) filter += t->GetDesc();
+  return filter + QLatin1Char('|');
+}
+
 int CAllTemplates::GetExtType(const QString& extension, CFileTypes*& type) const {
   const QString pattern = QStringLiteral("|*.") + extension.toLower();
   for (const auto& t : m_types) {

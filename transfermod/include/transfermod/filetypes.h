@@ -99,6 +99,9 @@ class TRANSFERMOD_CORE_EXPORT CAllTemplates {
   // of that text in its description, or -1 when none does.
   int GetExtType(const QString& extension, CFileTypes*& type) const;
 
+  // The descriptions of every type in list order, then "|": a file dialog's filter.
+  QString GetFilter() const;
+
   int GetCount() const { return static_cast<int>(m_types.size()); }
   int GetMask() const { return m_nMask; }
 
