@@ -31,6 +31,12 @@ struct PrintInfo {
   int currentPage = 1;
   QRect drawRect;            // the page's printable area, in device pixels
   void* userData = nullptr;  // for the view's own print state
+  // A view's own print options: pages made anew for each print dialog (which owns them
+  // and shows them as extra tabs; before a preview they are shown alone with OK and
+  // Cancel), and told when that dialog is accepted. With them the print dialog offers no
+  // choice of pages: the view decides what is printed.
+  std::function<QList<QWidget*>()> makeOptionPages;
+  std::function<void()> acceptOptionPages;
 };
 
 // Shows the print dialog for a job: true to print (fromPage/toPage set), false when

@@ -5,7 +5,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "platform/dialog.h"
 #include "platform/frame.h"
+#include "platform/messagebox.h"
+#include "uitexts.h"
 
 namespace platform {
 namespace {
@@ -13,7 +19,14 @@ namespace {
 bool runPrintDialog(QPrinter& printer, PrintInfo& info, QWidget* parent) {
   QPrintDialog dialog(&printer, parent);
   dialog.setMinMax(info.minPage, info.maxPage == kUnknownMaxPage ? 9999 : info.maxPage);
+  if (info.makeOptionPages) {
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOptionTabs(info.makeOptionPages());
+  }
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (info.acceptOptionPages) info.acceptOptionPages();
   if (printer.printRange() == QPrinter::PageRange) {
     info.fromPage = printer.fromPage();
     info.toPage = printer.toPage();
@@ -63,8 +76,31 @@ bool View::OnCmdMsg(uint32_t id, CmdMsg kind, CommandUI* ui) {
 
 bool View::OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
 
+namespace {
+
+// The view's option pages alone, before a preview.
+bool runPreviewOptions(PrintInfo& info, QWidget* parent) {
+  Dialog dialog(parent);
+  auto* layout = new QVBoxLayout(&dialog);
+  for (QWidget* page : info.makeOptionPages()) {
+    if (dialog.windowTitle().isEmpty()) dialog.setWindowTitle(page->windowTitle());
+    layout->addWidget(page);
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(dialog.makeButton(uitexts::text(uitexts::kOk), IDOK, true));
+  buttons->addWidget(dialog.makeButton(uitexts::text(uitexts::kCancel), IDCANCEL));
+  layout->addLayout(buttons);
+  if (dialog.DoModal() != IDOK) return false;
+  if (info.acceptOptionPages) info.acceptOptionPages();
+  return true;
+}
+
+}  // namespace
+
 bool View::DoPreparePrinting(PrintInfo& info) {
-  if (info.preview || info.direct) return true;
+  if (info.direct) return true;
+  if (info.preview) return !info.makeOptionPages || runPreviewOptions(info, window());
   if (!info.printer) return false;
   return printDialogRunner()(*info.printer, info, window());
 }
