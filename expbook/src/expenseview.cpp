@@ -1,6 +1,7 @@
 // The expense view: its controls, layout and splitter, painting, activation with the
 // menus it merges, the document's hints and the numbered messages it answers.
 #include "expbook/expenseview.h"
+#include "expbook/expensereport.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -603,7 +604,7 @@ void CExpenseView::OnUpdate(platform::DocumentView* sender, platform::LPARAM hin
         table->SetDistanceUnit(m_list->m_nDistanceUnit);
         table->SetShowCurrency(m_list->m_bShowCurrency ? 1 : 0);
         table->SetListBy(m_list->m_nListBy);
-        table->SetConvert(m_nConvert);
+        table->SetConvert(m_printOptions.m_nConvertCurrency);
       }
       return;
     }

@@ -310,7 +310,11 @@ void CExpenseView::ApplyTableSettings() {
     m_list->m_nDistanceUnit = table->GetDistanceUnit();
     table->SetDistanceUnit(m_list->m_nDistanceUnit);
     m_list->m_bShowCurrency = table->GetShowCurrency();
-    m_nConvert = table->GetConvert();
+    // The report's target currency: conversion is offered again with it.
+    if (table->IsValidCurrency(table->GetConvert())) {
+      m_printOptions.m_nConvertCurrency = table->GetConvert();
+      m_printOptions.m_bConvert = 1;
+    }
     const int stored = table->GetDefaultCategory();
     if (stored >= 0 && stored != CCategoryCombo::kAll && categoryExists(doc->GetCategoryMgr(), stored))
       category = stored;

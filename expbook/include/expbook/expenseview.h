@@ -15,6 +15,7 @@
 #include "deskcore/ui/dragtargets.h"
 #include "expbook/expbook_export.h"
 #include "expbook/expenselist.h"
+#include "expbook/printoptions.h"
 
 class CAmountEdit;
 class CCategoryCombo;
@@ -32,6 +33,9 @@ namespace rectables {
 class CExpenseRecord;
 class CExpenseTable;
 }  // namespace rectables
+namespace expbook {
+class ExpenseReport;
+}  // namespace expbook
 
 // Messages of the list to the view, and of the view to itself.
 inline constexpr uint32_t WM_EXPLIST_SHOWCURRENT = 0x5F5;
@@ -149,6 +153,19 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   void CollectSelected(rectables::CExpenseTable* target);
   // Export is enabled for a table with a record that is not archived and may be shown.
   bool CanExport() const;
+
+  // --- printing ---------------------------------------------------------------------
+  void CustomizePrintDlg(platform::PrintInfo& info) override;
+  int InitItemsToPrint(platform::PrintInfo* info) override;
+  int TwoColumnPrintFormat() override;
+  std::unique_ptr<CRecordPrintItem> GetRecordPrintItem(int index) override;
+  std::unique_ptr<CPageHeader> GetPageHeader() override;
+  void OnBeginPrinting(QPainter& painter, platform::PrintInfo& info) override;
+  void OnPrepareDC(QPainter& painter, platform::PrintInfo* info) override;
+  // The print options; they persist between print jobs.
+  ExpensePrintOptions m_printOptions;
+  // The report of the job under way (null before the first).
+  const expbook::ExpenseReport* Report() const { return m_report.get(); }
 
   // --- layout -----------------------------------------------------------------------
   void RecalcLayout();
@@ -289,7 +306,6 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   bool m_bCurrencyControls = false;
   int m_nVisibleTargets = 0;
   QRect m_rcListSide, m_rcDetailsSide;
-  int m_nConvert = -1;
   bool m_bTypeIsDistance = false;
 
   // Find state.
@@ -299,4 +315,12 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   int m_nFindStartCategory = 16;
 
   CDragManager m_dragManager;
+
+  // Printing.
+  std::unique_ptr<expbook::ExpenseReport> m_report;
+  std::vector<int> m_printRows;
+  QFont m_reportFont, m_reportBoldFont;
+  int m_nWeekStart = 0;
+  bool m_bRateBlockPlaced = false;
+  QPointer<QWidget> m_pOptionsPage;  // the expense page of the open print dialog
 };
