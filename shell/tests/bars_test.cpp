@@ -296,6 +296,27 @@ TEST_F(ComboChoice, AVetoOrAnOperationForThatUserKeepsTheCurrentUser) {
   EXPECT_EQ(current(), "Pat");
   EXPECT_EQ(frame().toolBar()->GetSelectedUserName(), "Pat");
   frame().OnMessage(WM_DESK_SYNCNOTIFY, 2, lou->GetID());
+  QCoreApplication::processEvents();
+
+  // In archive mode the archive must be closed first: Cancel keeps the user.
+  frame().SetArchiveMode(true, "/tmp/old.MPA");
+  bool asked = false;
+  onNextModal([&asked](QWidget* modal) {
+    asked = dynamic_cast<shell::CCloseArchiveDlg*>(modal) != nullptr;
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  choose("Lou");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(current(), "Pat");
+  EXPECT_EQ(frame().toolBar()->GetSelectedUserName(), "Pat");
+  frame().SetArchiveMode(false, {});
+
+  // The current user's name in another case is no choice at all.
+  frame().toolBar()->AddUser("pat");
+  world.takeTrace();
+  choose("pat");
+  EXPECT_EQ(current(), "Pat");
+  EXPECT_TRUE(world.takeTrace().filter(":open").isEmpty());
 }
 
 // --- the status bar ---------------------------------------------------------------------

@@ -171,6 +171,16 @@ TEST_F(Find, TheLastTextStaysForTheRunAndTheOptionsInTheSettings) {
   world.frame().OnCommand(shell::ID_FIND, 0);
 }
 
+TEST_F(Find, AHitWhoseModuleIsGoneIsIgnored) {
+  CGlobalFindInfo hit;
+  hit.m_nModule = 7;
+  hit.m_lItemId = 1;
+  frame().GoToFound(hit, "apple", 0, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), "Memo");
+  EXPECT_TRUE(world.takeTrace().filter(":goto").isEmpty());
+}
+
 TEST_F(Find, WholeWordAndMatchCaseReachTheModules) {
   onNextModal([](QWidget* modal) {
     auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
