@@ -329,3 +329,35 @@ TEST(Grid, AutoScrollLetsOtherEventsThrough) {
   Mouse(grid, QEvent::MouseButtonRelease, from + QPoint(0, 5));
   EXPECT_FALSE(task->IsDeleted());
 }
+
+TEST(Grid, EachGridKeepsItsOwnEditor) {
+  ShownWeek week;
+  CEventGrid* first = week.grid();
+  auto second = std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  ASSERT_NE(first->Editor(), second->Editor());
+  EXPECT_EQ(calbook::CurrentEditor(), second->Editor()) << "the grid made last";
+  EXPECT_EQ(calbook::LatestGrid(), second.get());
+
+  // The grid that gets the focus makes its editor the current one.
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(first, &focusIn);
+  EXPECT_EQ(calbook::CurrentEditor(), first->Editor());
+
+  // Another grid going leaves this grid's editor alone, and it still edits.
+  second.reset();
+  EXPECT_EQ(calbook::CurrentEditor(), first->Editor());
+  week.Add(QStringLiteral("kept"), makeLocal(2024, 3, 12, 9), makeLocal(2024, 3, 12, 10));
+  week.Reload();
+  first->SelectEvent(week.Box(QStringLiteral("kept")), CEventGrid::kSelect | CEventGrid::kStartEdit);
+  ASSERT_TRUE(first->Editor()->IsActive());
+  first->Editor()->SetWindowText(QStringLiteral("kept and changed"));
+  EXPECT_EQ(first->CommitEdit(true), 1);
+  EXPECT_EQ(week.Records().at(0)->GetDescription(), QStringLiteral("kept and changed"));
+
+  // The grid whose editor is current going clears the module's editor.
+  auto third = std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  EXPECT_EQ(calbook::CurrentEditor(), third->Editor());
+  third.reset();
+  EXPECT_EQ(calbook::CurrentEditor(), nullptr);
+  EXPECT_EQ(calbook::LatestGrid(), nullptr);
+}
