@@ -373,7 +373,8 @@ TEST(Document, ImportRefusesATemplateTypeAndStopsWhenTheTableIsFull) {
   });
   {
     testsupport::MessageBoxScript boxes;
-    boxes.expect(QStringLiteral("Unable to import '%1' in the selected format.").arg(QDir::toNativeSeparators(sheet)));
+    boxes.expect(
+        QStringLiteral("Unable to import '%1' in the selected format.").arg(QDir::toNativeSeparators(sheet)));
     doc.OnImport();
   }
   EXPECT_EQ(dialogs, 2);

@@ -333,7 +333,8 @@ TEST(Grid, AutoScrollLetsOtherEventsThrough) {
 TEST(Grid, EachGridKeepsItsOwnEditor) {
   ShownWeek week;
   CEventGrid* first = week.grid();
-  auto second = std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  auto second =
+      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
   ASSERT_NE(first->Editor(), second->Editor());
   EXPECT_EQ(calbook::CurrentEditor(), second->Editor()) << "the grid made last";
   EXPECT_EQ(calbook::LatestGrid(), second.get());
@@ -355,7 +356,8 @@ TEST(Grid, EachGridKeepsItsOwnEditor) {
   EXPECT_EQ(week.Records().at(0)->GetDescription(), QStringLiteral("kept and changed"));
 
   // The grid whose editor is current going clears the module's editor.
-  auto third = std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  auto third =
+      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
   EXPECT_EQ(calbook::CurrentEditor(), third->Editor());
   third.reset();
   EXPECT_EQ(calbook::CurrentEditor(), nullptr);
