@@ -10,11 +10,11 @@
 #include "eventarrow.h"
 #include "eventedit.h"
 #include "gridtest.h"
-#include "timecolumnbutton.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
+#include "timecolumnbutton.h"
 
 using namespace gridtest;
 
@@ -368,7 +368,7 @@ TEST(Grid, EachGridKeepsItsOwnEditor) {
 TEST(Grid, AClickOnAnHourLabelMakesAnEventInThatHour) {
   ShownWeek week;
   CEventGrid* grid = week.grid();
-  Click(grid, week.At(3, 10, 0));  // makes Thursday the current column
+  Click(grid, week.At(3, 10, 0));                   // makes Thursday the current column
   QTest::keyClick(grid->Editor(), Qt::Key_Return);  // left empty: it goes
   ASSERT_EQ(grid->CurrentColumn(), week.column(3));
   auto labelOf = [&](int hour) -> CTimeColumnButton* {
@@ -380,6 +380,8 @@ TEST(Grid, AClickOnAnHourLabelMakesAnEventInThatHour) {
     const CRect r = label->Rect();
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   };
+  // The labels follow the scrolled hours when they are drawn: as a person sees them.
+  grid->grab();
   CTimeColumnButton* two = labelOf(14);
   ASSERT_NE(two, nullptr);
 
