@@ -438,6 +438,20 @@ TEST_F(FrameTest, ViewLogForAProfileIdOpensThatProfilesLog) {
   EXPECT_EQ(shown, "Pat's log\n");
   EXPECT_EQ(engine.DialogCount(), 0);
   EXPECT_EQ(engine.ModalCount(), 0);
+  // An id that names no user: the last user of the desktop again.
+  testsupport::onNextModal([&](QWidget* modal) {
+    shown = static_cast<CLogViewDlg*>(modal)->ShownText();
+    modal->close();
+  });
+  EXPECT_EQ(frame->OnMessage(WM_VEXLINK_CONTROL, kCodeViewLog, 99999), 0);
+  EXPECT_EQ(shown, "Pat's log\n");
+}
+
+TEST_F(FrameTest, HelpSaysThatThereIsNone) {
+  makeFrame(false);
+  testsupport::MessageBoxScript boxes;
+  boxes.expect("No help is installed (help context 0x20001).");
+  frame->OnCommand(ID_HELP_INDEX);
 }
 
 TEST_F(FrameTest, TheDialogsOfTheMenusNeedAUser) {
