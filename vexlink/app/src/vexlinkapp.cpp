@@ -121,9 +121,8 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   uint32_t size = sizeof port;
   if (CondRegReadCoreString(0, port, &size) >= 0) SetLocalPortName(QString::fromUtf8(port));
   // 18. The hidden main window (made here: the transports' messages and the hot-plug
-  // scan report to it).
+  // scan report to it; other programs reach it only once the transports are open).
   frame_ = std::make_unique<ui::CMainFrame>(this);
-  if (!frame_->Listen()) return 0;
   platform::setMainWindowTarget(frame_.get());
   // Every operation shows its progress and its end notices.
   windows_ = std::make_unique<ui::OperationWindows>(frame_.get(), frame_.get());
@@ -144,7 +143,9 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   size = sizeof demo;
   CmnReadSettingString(kSection, "DemoUser", demo, &size, "");
   SetDemoUser(QString::fromUtf8(demo));
-  return 1;
+  // Reachable as "Albatross" last: a program that finds the window finds the manager
+  // listening on its transports.
+  return frame_->Listen() ? 1 : 0;
 }
 
 int CVexlinkApp::ExitInstance(int code) {
