@@ -271,14 +271,22 @@ TEST_F(ImportExportTest, FilesThatAreNoSoundArchivesMergeNothingAndTheDialogCome
   const QString damaged = env.path("damaged.exa");
   ASSERT_TRUE(expbooktest::writeFile(damaged, bytes.left(bytes.size() - 9)));
 
-  testsupport::MessageBoxScript boxes;
-  boxes.expect("is not a Expense archive file, or the file is corrupt").expect("could not be imported");
-  testsupport::onNextModal([&](QWidget* files) {
-    new Showings(files,
-                 {[&](QWidget* d) { chooseFile(d, notArchive); }, [&](QWidget* d) { chooseFile(d, damaged); },
-                  [](QWidget* d) { qobject_cast<QFileDialog*>(d)->reject(); }});
-  });
-  platform::ExecuteCommand(view, ID_EXP_IMPORT);
+  // Each refused file brings the file dialog back (cancelled here).
+  const struct {
+    QString file;
+    const char* message;
+  } cases[] = {{notArchive, "is not a Expense archive file, or the file is corrupt"},
+               {damaged, "could not be imported"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    testsupport::MessageBoxScript boxes;
+    boxes.expect(c.message);
+    testsupport::onNextModal([&](QWidget* files) {
+      new Showings(files, {[&](QWidget* d) { chooseFile(d, c.file); },
+                           [](QWidget* d) { qobject_cast<QFileDialog*>(d)->reject(); }});
+    });
+    platform::ExecuteCommand(view, ID_EXP_IMPORT);
+  }
   EXPECT_EQ(expbooktest::vendors(*table()), QStringList{"mine"});
   EXPECT_EQ(rows(), QStringList{"mine"});
 }
