@@ -10,6 +10,7 @@
 #include "deskcore/currency.h"
 #include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
+#include "flatmemo.h"
 #include "logging.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
@@ -340,9 +341,9 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   table->InitializeStrings();
   // The coded fields read the same for every record of the same code, date or amount: each
   // text is made once.
-  TextCache<TimeValue> dates;
+  detail::FlatMemo<int64_t, QByteArray, detail::NumberKey> dates;
   CodeTexts types, payments, symbols;
-  TextCache<std::pair<int, QString>> amounts;
+  detail::FlatMemo<std::pair<int, QString>, QByteArray, detail::CodeTextKey> amounts;
   transfermod::detail::CurrencyLanguages languageOf(*table);
   CExpenseRecord rec(table, 1);
   CExpenseIterator it(table);

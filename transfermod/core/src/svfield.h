@@ -160,13 +160,17 @@ int readQuoted(TextReader& in, Sink& out, unsigned char sep) {
       ++p;
       continue;
     }
-    out.append(run, p - run);
+    if (p != run) out.append(run, p - run);
     if (cls == kLineEnd || cls == kVerticalTab) {
       p += lineBreak<kExpand>(p, end, out, lines);
     } else if (cls == kQuote) {
       if (p + 1 < end && p[1] == '"') {
         out.put('"');
         p += 2;
+      } else if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
+        // The usual end: the separator right after the closing quote.
+        in.skip(p + 2 - start, lines);
+        return SV_FIELD;
       } else {
         in.skip(p + 1 - start, lines);
         return afterClosingQuote(in, sep);
