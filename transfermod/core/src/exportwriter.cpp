@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSysInfo>
+#include <cstring>
 
 #include "csvfield.h"
 #include "currencylanguages.h"
@@ -176,7 +178,12 @@ ImpError ExportWriter::BeginExportRecord() { return writesText(m_nFormat) ? IMP_
 
 ImpError ExportWriter::EndExportRecord() {
   if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
-  m_out.put('\n');
+  // The line end straight into the buffer, by the writer's line-feed rule.
+  if (char* out = m_out.reserve(2)) {
+    if (TextWriter::lineFeedNeedsCr(m_out.lastByte())) *out++ = '\r';
+    *out++ = '\n';
+    m_out.written(out);
+  }
   return IMP_SUCCESS;
 }
 
@@ -202,13 +209,25 @@ ImpError ExportWriter::WriteExportField(const QByteArray& value, int /*fieldInde
 }
 
 const QByteArray& ExportWriter::utf8(const QString& text) {
-  // Most texts are ASCII: those are copied into the one buffer without a new string.
+  // Most texts are ASCII: those are copied into the one buffer without a new string,
+  // four characters at a time where the byte order allows it.
   const qsizetype n = text.size();
   m_scratch.resize(n);
   char* out = m_scratch.data();
-  const QChar* in = text.constData();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = in[i].unicode();
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype i = 0;
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    for (; n - i >= 4; i += 4) {
+      uint64_t units;
+      std::memcpy(&units, in + i, 8);
+      if (units & 0xFF80FF80FF80FF80ULL) break;
+      const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                               ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
+      std::memcpy(out + i, &bytes, 4);
+    }
+  }
+  for (; i < n; ++i) {
+    const char16_t c = in[i];
     if (c >= 0x80) {
       m_scratch = text.toUtf8();
       return m_scratch;

@@ -239,6 +239,25 @@ int readField(TextReader& in, Sink& out, char separator) {
   if (in.cursor() < in.end()) {
     const auto first = static_cast<unsigned char>(*in.cursor());
     if (first == '"') {
+      if constexpr (std::is_same_v<Sink, BufferSink>) {
+        // Most quoted fields hold plain bytes only and end at the separator or the line
+        // end: taken in one run. Anything else is read again from the start.
+        const char* const start = in.cursor();
+        const char* const end = in.end();
+        char* const mark = out.at;
+        const char* p = copyPlainRun(start + 1, end, out, '"');
+        if (p < end && *p == '"') {
+          if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
+            in.skip(p + 2 - start);
+            return SV_FIELD;
+          }
+          if (p + 1 == end || p[1] == '\n' || p[1] == '\r') {
+            in.skip(p + 1 - start);
+            return SV_FIELD;
+          }
+        }
+        out.at = mark;
+      }
       in.skip(1);
       return readQuoted<kExpand>(in, out, sep);
     }
