@@ -237,12 +237,33 @@ const QByteArray& ExportWriter::utf8(const QString& text) {
   return m_scratch;
 }
 
+ExportWriter::FieldValue ExportWriter::text(const QString& value) {
+  m_text = value;
+  return FieldValue(&m_text);
+}
+
+void ExportWriter::writeField(const FieldValue& value, int fieldIndex, bool first) {
+  if (!value.text) {
+    WriteExportField(*value.bytes, fieldIndex, first);
+    return;
+  }
+  if (m_nFormat == FORMAT_CSV) {
+    if (!first) m_out.put(',');
+    if (!detail::writeCsvAscii(m_out, *value.text)) {
+      const QByteArray& bytes = utf8(*value.text);
+      detail::writeCsvField(m_out, bytes.constData(), bytes.size());
+    }
+    return;
+  }
+  WriteExportField(utf8(*value.text), fieldIndex, first);
+}
+
 template <typename ValueOf>
 void ExportWriter::writeRecord(ValueOf&& valueOf) {
   BeginExportRecord();
   bool first = true;
   for (int index : m_order) {
-    WriteExportField(valueOf(index), index, first);
+    writeField(valueOf(index), index, first);
     first = false;
   }
   EndExportRecord();
@@ -290,39 +311,39 @@ ImpError ExportWriter::WriteExportData(CAddressTable* table) {
   it.SubSortByLastName();
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0:
-          return utf8(rec.GetName());
+          return text(rec.GetName());
         case 1:
-          return utf8(rec.GetFirst());
+          return text(rec.GetFirst());
         case 2:
-          return utf8(rec.GetTitle());
+          return text(rec.GetTitle());
         case 3:
-          return utf8(rec.GetCompany());
+          return text(rec.GetCompany());
         case 4:
         case 5:
         case 6:
         case 7:
         case 8:
-          return utf8(rec.GetPhone(index - 3));
+          return text(rec.GetPhone(index - 3));
         case 9:
-          return utf8(rec.GetAddress());
+          return text(rec.GetAddress());
         case 10:
-          return utf8(rec.GetCity());
+          return text(rec.GetCity());
         case 11:
-          return utf8(rec.GetState());
+          return text(rec.GetState());
         case 12:
-          return utf8(rec.GetZipCode());
+          return text(rec.GetZipCode());
         case 13:
-          return utf8(rec.GetCountry());
+          return text(rec.GetCountry());
         case 14:
         case 15:
         case 16:
         case 17:
-          return utf8(rec.GetCustom(index - 13));
+          return text(rec.GetCustom(index - 13));
         case 18:
-          return utf8(rec.GetNote());
+          return text(rec.GetNote());
         case 19:
           return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 20:
@@ -340,10 +361,10 @@ ImpError ExportWriter::WriteExportData(CMemoTable* table) {
   CBaseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0:
-          return utf8(rec.GetMemo());
+          return text(rec.GetMemo());
         case 1:
           return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 2:
@@ -368,7 +389,7 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   CExpenseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0: {
           const TimeValue date = rec.GetDate();
@@ -399,13 +420,13 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
           return payments.get(payment, [&] { return table->GetPaymentTypeString(payment).toUtf8(); });
         }
         case 5:
-          return utf8(rec.GetVendor());
+          return text(rec.GetVendor());
         case 6:
-          return utf8(rec.GetCity());
+          return text(rec.GetCity());
         case 7:
-          return utf8(rec.GetAttendees());
+          return text(rec.GetAttendees());
         case 8:
-          return utf8(rec.GetNote());
+          return text(rec.GetNote());
         case 9:
           return categoryName(table, rec);
       }

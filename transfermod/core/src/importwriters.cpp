@@ -1,5 +1,6 @@
 // The last step of an import: the loaded records into a record table.
-#include <QHash>
+
+#include <vector>
 
 #include "currencylanguages.h"
 #include "deskcore/currency.h"
@@ -407,7 +408,13 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
   // The language of each currency, and the amounts already formatted in each language.
   transfermod::detail::CurrencyLanguages languageOf(*table);
-  QHash<unsigned, Memo<QString>> formatted;
+  // Most files have their amounts in one language: the formatted amounts of each.
+  std::vector<std::pair<unsigned, Memo<QString>>> formatted;
+  auto formattedIn = [&formatted](unsigned language) -> Memo<QString>& {
+    for (auto& [in, memo] : formatted)
+      if (in == language) return memo;
+    return formatted.emplace_back(language, Memo<QString>()).second;
+  };
   TextPool vendors, cities, attendees, notes;
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
@@ -490,7 +497,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
       if (amountField && !amount.isEmpty()) {
         const unsigned language =
             languageOf(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency());
-        rec.SetAmount(formatted[language].get(
+        rec.SetAmount(formattedIn(language).get(
             amount, [&] { return FormatAmount(fieldText(amount, *amountField, charset), language, 7, 1); }));
       }
     }
