@@ -36,6 +36,20 @@ TEST(SyncSession, VersionInitAndEndOfSync) {
   EXPECT_EQ(SyncReadUserBlock(&block), kSyncErrNotInitialised);
 }
 
+// The manager closes its transport, which drops the link, before SyncDeInit: from then
+// on no call reaches the link that is gone.
+TEST(SyncSession, ATransportClosedBeforeDeInitEndsTheSession) {
+  DeviceFixture f;
+  SimSession s(*f.device);
+  ASSERT_EQ(s.initResult(), 0);
+  ASSERT_EQ(SyncEndOfSync(0), 0);
+  s.transport()->Close();
+  SyncUserBlock block{};
+  EXPECT_EQ(SyncReadUserBlock(&block), kSyncErrNotInitialised);
+  EXPECT_EQ(SyncDeInit(0), 0);
+  EXPECT_EQ(s.join(), handheld::SyncServer::Outcome::Completed);
+}
+
 TEST(SyncSession, UserBlockReadAndWriteBack) {
   DeviceFixture f;
   SimSession s(*f.device);
