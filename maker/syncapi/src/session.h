@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "syncapi/syncapi.h"
@@ -62,26 +61,8 @@ struct WriteBehind {
   wire::PayloadWriter batch;
 };
 
-// The link of the session. The transport owns it and may drop it (a transport closed
-// before SyncDeInit): the reference then tests false, so no call reaches a link that is
-// gone.
-class LinkRef {
- public:
-  LinkRef& operator=(wire::RequesterLink* link) {
-    link_ = link;
-    lifetime_ = link ? link->lifetime() : std::weak_ptr<const void>();
-    return *this;
-  }
-  explicit operator bool() const { return link_ && !lifetime_.expired(); }
-  wire::RequesterLink* operator->() const { return link_; }
-
- private:
-  wire::RequesterLink* link_ = nullptr;
-  std::weak_ptr<const void> lifetime_;
-};
-
 struct Session {
-  LinkRef link;
+  wire::RequesterLink* link = nullptr;
   std::map<uint8_t, ReadAhead> readAhead;
   NextAhead next;
   WriteBehind writes;

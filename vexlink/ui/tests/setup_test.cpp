@@ -237,6 +237,9 @@ TEST_F(SetupTest, WhatIsStoredWhatIsChangedAndWhatIsWritten) {
     if (c.page == kSetupLocal || c.page == kSetupModem)
       EXPECT_GT(made, 0) << "the transports are opened again after a page listed the ports";
   }
+  // The port last chosen on the Local page is also the program's local port, which it
+  // stores at exit.
+  EXPECT_EQ(engine.LocalPortName(), "/dev/ttyUSB0");
 }
 
 TEST_F(SetupTest, EachPageAsItLooks) {

@@ -73,10 +73,6 @@ class WIRE_EXPORT LinkBase {
   // Whether the frames are sealed, and how the handshake opened the link.
   bool sealed() const { return sealer_ != nullptr; }
   LinkAuth auth() const { return auth_; }
-  // Expires when the link is destroyed: one who keeps a pointer to a link it does not
-  // own (the session of the Sync calls, while the transport owns the link) can tell
-  // whether the pointer still holds.
-  std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
  protected:
   enum class Wait { Frame, Timeout, Closed, Damaged };
@@ -106,7 +102,6 @@ class WIRE_EXPORT LinkBase {
   QByteArray sealScratch_;
   std::unique_ptr<FrameSealer> sealer_;
   LinkAuth auth_ = LinkAuth::None;
-  std::shared_ptr<const void> lifetime_ = std::make_shared<const char>('\0');
 };
 
 class WIRE_EXPORT RequesterLink : public LinkBase {
