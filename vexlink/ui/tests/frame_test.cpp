@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "commlayer/commlayer.h"
 #include "conduitreg/conduitreg.h"
@@ -249,6 +250,34 @@ TEST_F(FrameTest, WithATrayTheWindowStaysHiddenAndMinimisingHidesIt) {
   EXPECT_FALSE(frame->isVisible());
 }
 
+TEST_F(FrameTest, ATrayClickOpensTheMenuOnlyWhileNothingIsBusy) {
+  makeFrame(true);
+  // Whether the click opened the menu (closed again at once, so no command runs).
+  auto clickOpensMenu = [&] {
+    bool opened = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = qobject_cast<QMenu*>(popup) != nullptr;
+        popup->close();
+      }
+    });
+    closer.start();
+    frame->OnTrayClick();
+    return opened;
+  };
+  EXPECT_TRUE(clickOpensMenu());
+  ++engine.ModalCount();
+  EXPECT_FALSE(clickOpensMenu()) << "a message box or dialog of the manager is up";
+  --engine.ModalCount();
+  engine.SetBusy(true);
+  windows->OpenProgress();
+  EXPECT_FALSE(clickOpensMenu()) << "an operation runs";
+  windows->CloseProgress();
+  engine.SetBusy(false);
+}
+
 TEST_F(FrameTest, LocalAndModemCommands) {
   makeFrame(false);
   frame->OnCommand(ID_VEXLINK_LOCAL);
@@ -399,6 +428,15 @@ TEST_F(FrameTest, ControlCodesFromAnotherProcess) {
   });
   frame->OnCommand(ID_APP_ABOUT);
   EXPECT_EQ(whileAbout, "0");
+  QString setupWhileCustom, busyWhileCustom;
+  testsupport::onNextModal([&](QWidget* modal) {
+    setupWhileCustom = controlFromAnotherProcess(kCodeSetup);
+    busyWhileCustom = controlFromAnotherProcess(kCodeBusy);
+    modal->close();
+  });
+  frame->OnCommand(ID_VEXLINK_CUSTOM);
+  EXPECT_EQ(setupWhileCustom, "0");
+  EXPECT_EQ(busyWhileCustom, "0");
   // While an operation shows its progress.
   engine.SetBusy(true);
   windows->OpenProgress();
@@ -438,6 +476,20 @@ TEST_F(FrameTest, ViewLogForAProfileIdOpensThatProfilesLog) {
   EXPECT_EQ(shown, "Pat's log\n");
   EXPECT_EQ(engine.DialogCount(), 0);
   EXPECT_EQ(engine.ModalCount(), 0);
+  // An id that names no user: the last user of the desktop again.
+  testsupport::onNextModal([&](QWidget* modal) {
+    shown = static_cast<CLogViewDlg*>(modal)->ShownText();
+    modal->close();
+  });
+  EXPECT_EQ(frame->OnMessage(WM_VEXLINK_CONTROL, kCodeViewLog, 99999), 0);
+  EXPECT_EQ(shown, "Pat's log\n");
+}
+
+TEST_F(FrameTest, HelpSaysThatThereIsNone) {
+  makeFrame(false);
+  testsupport::MessageBoxScript boxes;
+  boxes.expect("No help is installed (help context 0x20001).");
+  frame->OnCommand(ID_HELP_INDEX);
 }
 
 TEST_F(FrameTest, TheDialogsOfTheMenusNeedAUser) {

@@ -193,6 +193,18 @@ TEST_F(SetupTest, WhatIsStoredWhatIsChangedAndWhatIsWritten) {
        [](platform::PropertySheet&, QWidget& page) { combo(page, 320)->setCurrentIndex(1); },
        true,
        {{"port0", "/dev/ttyUSB0"}}},
+      {"a setting of the wrong kind reads as its default",
+       [] {
+         CmnWriteSettingString(kSection, "ModemType", "two");
+         CmnWriteSettingString(kSection, "ModemBaudRate", "fast");
+       },
+       kSetupModem,
+       [](platform::PropertySheet&, QWidget& page) {
+         EXPECT_EQ(combo(page, 329)->currentIndex(), 0);
+         EXPECT_EQ(combo(page, 321)->currentIndex(), 0);
+       },
+       true,
+       {{"ModemType", "two"}, {"ModemBaudRate", "fast"}}},
       {"the start mode",
        [] { CmnWriteSettingInt(kSection, "Activity", 1); },
        kSetupGeneral,
@@ -225,6 +237,9 @@ TEST_F(SetupTest, WhatIsStoredWhatIsChangedAndWhatIsWritten) {
     if (c.page == kSetupLocal || c.page == kSetupModem)
       EXPECT_GT(made, 0) << "the transports are opened again after a page listed the ports";
   }
+  // The port last chosen on the Local page is also the program's local port, which it
+  // stores at exit.
+  EXPECT_EQ(engine.LocalPortName(), "/dev/ttyUSB0");
 }
 
 TEST_F(SetupTest, EachPageAsItLooks) {
