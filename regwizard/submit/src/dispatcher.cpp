@@ -9,6 +9,7 @@
 
 #include "logging.h"
 #include "regwizard/submit/email.h"
+#include "regwizard/submit/internet.h"
 #include "regwizard/submit/mailer.h"
 #include "regwizard/submit/printform.h"
 #include "submittexts.h"
@@ -61,11 +62,12 @@ bool Dispatcher::run(Method method, wizard::RegWind& wizard) {
     case PrintFax:
       if (!printView_) printView_ = std::make_unique<CPrintMeView>(wizard.context());
       return submitByPrint(wizard, *printView_, method == PrintPost ? PrintMode::Post : PrintMode::Fax);
+    case Internet:
+      return submitByInternet(wizard);
     case NoneInt:
     case NoneLid:
       return true;
     case Modem:
-    case Internet:
       break;
   }
   wizard.logLine(QStringLiteral("The method %1 is not built").arg(QLatin1String(kMethodNames[method])));

@@ -52,7 +52,6 @@ TEST_F(Dispatch, EachMethodRecordsItsLetterWhenItSucceeds) {
   } cases[] = {{"", false, "F", "-MOD", "not available in this version"},
                {";XYZ", false, "F", "-MOD", "not available in this version"},
                {";MDR", false, "F", "-MOD", "not available in this version"},
-               {";FTP", false, "F", "-MOD", "not available in this version"},
                {";INT", true, "F", "-MOD", nullptr},
                {";LID", true, "F", "-MOD", nullptr},
                {";EMR", true, "E", "-BYB", nullptr},
