@@ -12,8 +12,10 @@ StatusScope::StatusScope(wizard::RegWind& wizard, int minimumGapTenths)
       idle_(wizard.context()) {
   wizard.context().cancelFlag = 0;
   dialog_->setCancelFlag(&wizard.context().cancelFlag);
+  // The wizard takes no input meanwhile; disabling it would disable the dialog it owns,
+  // Cancel with it.
+  dialog_->setWindowModality(Qt::WindowModal);
   dialog_->show();
-  wizard.setEnabled(false);
   wizard::StatusDialog* dialog = dialog_.get();
   idle_.set([dialog] { dialog->tick(); });
   sink_ = dialog_->statusSink(wizard::StatusDialog::kStatusId);

@@ -1,5 +1,5 @@
 #pragma once
-// The status dialog of a running submission: shown with the wizard disabled behind it,
+// The status dialog of a running submission: shown modal to the wizard behind it,
 // its Tick as the idle callback and a status line that keeps each text readable for a
 // minimum time. When the scope ends the dialog goes (the wizard is enabled again) and
 // the wizard comes to the front.

@@ -91,8 +91,6 @@ inline constexpr char kSendMailFailed[] = "Send Mail failed to send message.";
 inline constexpr char kFileNotWritten[] = "The file %1 could not be written: %2";
 inline constexpr char kLineNotOpened[] = "A phone line could not be opened";
 inline constexpr char kLineClosed[] = "Line was closed";
-inline constexpr char kMethodNotBuilt[] =
-    "Registration by modem is not available in this version. Please choose another registration method.";
 }  // namespace fixedSubmitText
 
 }  // namespace regwizard::submit

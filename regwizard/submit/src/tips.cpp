@@ -1,6 +1,7 @@
 #include "regwizard/submit/tips.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
 
