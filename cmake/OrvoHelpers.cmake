@@ -21,6 +21,22 @@ function(orvo_target_defaults target)
   endif()
 endfunction()
 
+# The suite's version, as its files carry it.
+set(ORVO_FILE_VERSION 3.1.0.0)
+
+# orvo_version_marker(<target> <description>)
+# Linux files have no version resources: each program and library of the suite carries one
+# marker text "ORVO-VERSION <a>.<b>.<c>.<d> <description>", which the desktop's version
+# sheet reads. Shared libraries made with orvo_add_shared_library get theirs by name;
+# programs and plug-ins call this with their description.
+function(orvo_version_marker target description)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_marker.cpp)
+  file(CONFIGURE OUTPUT ${file} CONTENT
+    "[[gnu::used]] static const char kVersionMarker[] = \"ORVO-VERSION ${ORVO_FILE_VERSION} ${description}\";\n")
+  target_sources(${target} PRIVATE ${file})
+  set_source_files_properties(${file} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+endfunction()
+
 # orvo_check_headers(<target> [INCLUDE_DIR <dir>] [HEADERS <files...>])
 # Compiles each public header of <target> in a translation unit of its own, included
 # twice, with what <target> gives its users: a header that needs an include it does not
@@ -125,6 +141,7 @@ function(orvo_add_shared_library)
   add_library(Orvo::${name}_objects ALIAS ${objects})
   add_library(${L_NAME} SHARED $<TARGET_OBJECTS:${objects}>)
   add_library(Orvo::${name} ALIAS ${L_NAME})
+  orvo_version_marker(${L_NAME} ${L_NAME})
   set_target_properties(${L_NAME} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   set_target_properties(${objects} PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)

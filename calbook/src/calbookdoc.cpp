@@ -61,11 +61,13 @@ QWidget* CCalbookDoc::MainWindow() const {
   return app ? app->mainWindow() : nullptr;
 }
 
+std::unique_ptr<CCalBkTable> CCalbookDoc::NewTable() const { return std::make_unique<CCalBkTable>(); }
+
 bool CCalbookDoc::IsTableLoaded() const { return m_pTable && m_pTable->IsLoaded(); }
 
 int CCalbookDoc::OpenTable(const QString& path) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_pTable = std::make_unique<CCalBkTable>();
+  m_pTable = NewTable();
   rectables::basetable_DisableYield(1);
   const long rc = m_pTable->OpenFrom(path, 0);
   rectables::basetable_DisableYield(0);

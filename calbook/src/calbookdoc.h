@@ -59,6 +59,10 @@ class CCalbookDoc : public CComponentDoc {
   rectables::CToDoTable* m_pToDoTable = nullptr;
   rectables::CAddressTable* m_pAddressTable = nullptr;
 
+ protected:
+  // A new, empty table for OpenTable (tests give one that fills up early).
+  virtual std::unique_ptr<rectables::CCalBkTable> NewTable() const;
+
  private:
   // True when the file begins as a calendar archive and can be opened for reading and
   // writing.

@@ -368,6 +368,11 @@ platform::LRESULT TestWeekPane::OnMessage(uint32_t msg, platform::WPARAM wParam,
     calls.push_back(QStringLiteral("PrevControl"));
     return 0;
   }
+  if (msg == 0x1D69) {  // the date picker's selection, as the view passes a clock change on
+    calls.push_back(
+        QStringLiteral("DateSelected(%1-%2-%3)").arg(wParam).arg(lParam >> 16).arg(lParam & 0xFFFF));
+    return 0;
+  }
   return CCalbookPane::OnMessage(msg, wParam, lParam);
 }
 

@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "calbookdialogs.h"
 #include "calbookpane.h"
@@ -19,12 +21,14 @@
 #include "deskcore/textutil.h"
 #include "eventedit.h"
 #include "gridtest.h"
+#include "orvocmn/support.h"
 #include "platform/atomicfile.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "transfermod/expfiledialog.h"
+#include "transfermod/transferstrings.h"
 
 using namespace gridtest;
 using rectables::CCalBkRecord;
@@ -300,6 +304,121 @@ TEST(Document, ExportAndImportOfAnArchive) {
   EXPECT_EQ(doc->GetTable()->GetRecordCount(), 6);
 }
 
+namespace {
+
+// Hears the document's hints.
+class HintRecorder : public platform::DocumentView {
+ public:
+  void OnUpdate(platform::DocumentView*, platform::LPARAM hint, platform::HintObject*) override {
+    hints.push_back(static_cast<int>(hint));
+  }
+  std::vector<int> hints;
+};
+
+// A calendar that holds at most `room` records.
+class SmallTable : public CCalBkTable {
+ public:
+  explicit SmallTable(int room) : m_nRoom(room) {}
+  long AppendBlankRecord(rectables::CBaseRecord& record) override {
+    if (GetRecordCount() >= m_nRoom) return rectables::RT_ERR_TABLE_FULL;
+    return CCalBkTable::AppendBlankRecord(record);
+  }
+
+ private:
+  int m_nRoom;
+};
+
+class SmallDoc : public CCalbookDoc {
+ public:
+  explicit SmallDoc(int room) : m_nRoom(room) {}
+
+ protected:
+  std::unique_ptr<CCalBkTable> NewTable() const override { return std::make_unique<SmallTable>(m_nRoom); }
+
+ private:
+  int m_nRoom;
+};
+
+}  // namespace
+
+TEST(Document, ImportRefusesATemplateTypeAndStopsWhenTheTableIsFull) {
+  ShownWeek week;
+  const QString archive = week.env.path("in/three.dba");
+  WriteCalendar(archive, {"one", "two", "three"}, true);
+
+  // A template of the desktop's folder lists a type the calendar cannot import: the user
+  // is told, and the dialog comes back for another choice.
+  const QString root = orvocmn::desktopRoot();
+  QDir().mkpath(root);
+  Write(root + "/month.tpd", "CSV,Calendar sheet (*.csv)|*.csv|\n");
+  const QString sheet = week.env.path("in/month.csv");
+  Write(sheet, "a,b\n");
+  CCalbookDoc doc;
+  ASSERT_TRUE(doc.OpenTable(week.env.path("other/DATE.DAT")));
+  int dialogs = 0;
+  QPointer<QWidget> shown;
+  QTimer reopened;  // the same dialog, shown again after the message
+  reopened.setInterval(10);
+  QObject::connect(&reopened, &QTimer::timeout, [&] {
+    if (!shown || !shown->isVisible()) return;
+    reopened.stop();
+    ++dialogs;
+    static_cast<QFileDialog*>(shown.data())->reject();
+  });
+  testsupport::onNextModal([&](QWidget* modal) {
+    ++dialogs;
+    shown = modal;
+    ChooseFile(modal, sheet);
+    reopened.start();
+  });
+  {
+    testsupport::MessageBoxScript boxes;
+    boxes.expect(
+        QStringLiteral("Unable to import '%1' in the selected format.").arg(QDir::toNativeSeparators(sheet)));
+    doc.OnImport();
+  }
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(doc.GetTable()->GetRecordCount(), 0);
+
+  // Room for two of the three: the two stay, the user learns the table is full and how
+  // many came in, the views hear of it, and the command ends (no dialog again).
+  SmallDoc small(2);
+  HintRecorder views;
+  small.AddView(&views);
+  ASSERT_TRUE(small.OpenTable(week.env.path("small/DATE.DAT")));
+  testsupport::onNextModal([&](QWidget* modal) { ChooseFile(modal, archive); });
+  {
+    testsupport::MessageBoxScript boxes;
+    boxes.expect(TransferString(IDS_TABLE_FULL));
+    boxes.expect(QStringLiteral("2 Record(s) Imported."));
+    small.OnImport();
+  }
+  EXPECT_EQ(Descriptions(small.GetTable()), (QStringList{"one", "two"}));
+  EXPECT_EQ(views.hints, std::vector<int>{kHintImported});
+  small.RemoveView(&views);
+
+  // An archive whose records are all archived adds none, and says so.
+  const QString old = week.env.path("in/old.dba");
+  {
+    CCalBkTable table;
+    CCalBkRecord record(&table);
+    table.AppendBlankRecord(record);
+    record.SetDescription(QStringLiteral("archived"));
+    record.SetStartTime(makeLocal(2024, 3, 12, 9));
+    record.SetEndTime(makeLocal(2024, 3, 12, 10));
+    record.SetArchiveBit(1);
+    QString message;
+    ASSERT_EQ(table.ExportTo(old, message), rectables::RT_OK);
+  }
+  testsupport::onNextModal([&](QWidget* modal) { ChooseFile(modal, old); });
+  {
+    testsupport::MessageBoxScript boxes;
+    boxes.expect(QStringLiteral("0 Record(s) Imported."));
+    doc.OnImport();
+  }
+  EXPECT_EQ(doc.GetTable()->GetRecordCount(), 0);
+}
+
 TEST(View, StateHintsAndMessages) {
   ShownWeek week;
   CCalbookView* view = week.fixture->view();
@@ -372,6 +491,27 @@ TEST(View, StateHintsAndMessages) {
   EXPECT_EQ(calbook::DayStart(), 9);
   EXPECT_TRUE(before.isNull()) << "the pane is made again";
   EXPECT_NE(view->CurrentPane(), nullptr);
+}
+
+TEST(View, AClockChangeAndTodayGoToToday) {
+  ShownWeek week;
+  CCalbookView* view = week.fixture->view();
+  const TimeValue before = platform::currentTime();
+  const platform::LocalParts today = platform::splitLocal(before);
+  const QString date = QStringLiteral("%1-%2-%3").arg(today.year).arg(today.month).arg(today.day);
+
+  // The clock was changed: the pane hears the picker's selection of today and refreshes.
+  week.pane()->calls.clear();
+  platform::SendMessage(view, platform::WM_TIMECHANGE);
+  EXPECT_EQ(week.pane()->calls,
+            (std::vector<QString>{"DateSelected(" + date + ")", QStringLiteral("RefreshPane(1,1,1)")}));
+
+  // A double click on a tab (0x1D65): the Week pane goes to today, the view's date is now.
+  view->SetCurrentDate(makeLocal(2024, 3, 12));
+  week.pane()->calls.clear();
+  platform::SendMessage(view, WM_FOLDER_TODAY);
+  EXPECT_EQ(week.pane()->calls, std::vector<QString>{"GoToDate(" + date + ")"});
+  EXPECT_EQ(platform::localMidnight(view->CurrentDate()), platform::localMidnight(before));
 }
 
 TEST(View, ActivationRunsTheTimerAndMergesTheMenus) {

@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
+#include "timecolumnbutton.h"
 
 using namespace gridtest;
 
@@ -328,4 +329,114 @@ TEST(Grid, AutoScrollLetsOtherEventsThrough) {
   EXPECT_FALSE(grid->IsAutoScrolling());
   Mouse(grid, QEvent::MouseButtonRelease, from + QPoint(0, 5));
   EXPECT_FALSE(task->IsDeleted());
+}
+
+TEST(Grid, EachGridKeepsItsOwnEditor) {
+  ShownWeek week;
+  CEventGrid* first = week.grid();
+  auto second =
+      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  ASSERT_NE(first->Editor(), second->Editor());
+  EXPECT_EQ(calbook::CurrentEditor(), second->Editor()) << "the grid made last";
+  EXPECT_EQ(calbook::LatestGrid(), second.get());
+
+  // The grid that gets the focus makes its editor the current one.
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+  QApplication::sendEvent(first, &focusIn);
+  EXPECT_EQ(calbook::CurrentEditor(), first->Editor());
+
+  // Another grid going leaves this grid's editor alone, and it still edits.
+  second.reset();
+  EXPECT_EQ(calbook::CurrentEditor(), first->Editor());
+  week.Add(QStringLiteral("kept"), makeLocal(2024, 3, 12, 9), makeLocal(2024, 3, 12, 10));
+  week.Reload();
+  first->SelectEvent(week.Box(QStringLiteral("kept")), CEventGrid::kSelect | CEventGrid::kStartEdit);
+  ASSERT_TRUE(first->Editor()->IsActive());
+  first->Editor()->SetWindowText(QStringLiteral("kept and changed"));
+  EXPECT_EQ(first->CommitEdit(true), 1);
+  EXPECT_EQ(week.Records().at(0)->GetDescription(), QStringLiteral("kept and changed"));
+
+  // The grid whose editor is current going clears the module's editor.
+  auto third =
+      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  EXPECT_EQ(calbook::CurrentEditor(), third->Editor());
+  third.reset();
+  EXPECT_EQ(calbook::CurrentEditor(), nullptr);
+  EXPECT_EQ(calbook::LatestGrid(), nullptr);
+}
+
+TEST(Grid, AClickOnAnHourLabelMakesAnEventInThatHour) {
+  ShownWeek week;
+  CEventGrid* grid = week.grid();
+  Click(grid, week.At(3, 10, 0));                   // makes Thursday the current column
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);  // left empty: it goes
+  ASSERT_EQ(grid->CurrentColumn(), week.column(3));
+  auto labelOf = [&](int hour) -> CTimeColumnButton* {
+    for (const auto& label : grid->Labels())
+      if (label->Hour() == hour) return label.get();
+    return nullptr;
+  };
+  auto centre = [](const CTimeColumnButton* label) {
+    const CRect r = label->Rect();
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // The labels follow the scrolled hours when they are drawn: as a person sees them.
+  grid->grab();
+  CTimeColumnButton* two = labelOf(14);
+  ASSERT_NE(two, nullptr);
+
+  // Released away from the label: nothing.
+  Mouse(grid, QEvent::MouseButtonPress, centre(two));
+  EXPECT_TRUE(two->IsPressed());
+  Mouse(grid, QEvent::MouseMove, week.At(5, 18, 0), Qt::LeftButton);
+  EXPECT_FALSE(two->IsPressed());
+  Mouse(grid, QEvent::MouseButtonRelease, week.At(5, 18, 0));
+  EXPECT_EQ(grid->SelectedEvent(), nullptr);
+
+  // Released over it: a whole hour on the current day, opened for its description.
+  Click(grid, centre(two));
+  CEventItem* made = grid->SelectedEvent();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->m_timeStart, makeLocal(2024, 3, 14, 14, 0));
+  EXPECT_EQ(made->m_timeEnd, makeLocal(2024, 3, 14, 15, 0));
+  EXPECT_TRUE(grid->Editor()->IsActive());
+  QTest::keyClicks(grid->Editor(), QStringLiteral("Call"));
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);
+
+  // The untimed band's label: an untimed event.
+  grid->SelectEvent(nullptr, CEventGrid::kRepaint);
+  CTimeColumnButton* band = labelOf(-1);
+  ASSERT_NE(band, nullptr);
+  Click(grid, centre(band));
+  ASSERT_NE(grid->SelectedEvent(), nullptr);
+  EXPECT_TRUE(grid->SelectedEvent()->IsUntimed());
+  EXPECT_EQ(grid->SelectedEvent()->m_timeStart, makeLocal(2024, 3, 14));
+}
+
+TEST(Grid, OddRecordsFromTheHandheldDrawWithoutHarm) {
+  ShownWeek week;
+  CEventGrid* grid = week.grid();
+  const TimeValue none = rectables::maxDate();
+  // Ends before it starts.
+  week.Add(QStringLiteral("backwards"), makeLocal(2024, 3, 12, 15), makeLocal(2024, 3, 12, 9));
+  // Rules with odd intervals: every 99th day from this week, every third week on every
+  // day, the third Friday of every 13th month, every fourth year on 14 March.
+  week.Add(QStringLiteral("every 99 days"), makeLocal(2024, 3, 13, 8), makeLocal(2024, 3, 13, 9))
+      ->SetRepDaily(rectables::CDayName(3, 99, none, 1));
+  week.Add(QStringLiteral("third weeks"), makeLocal(2024, 2, 19, 10), makeLocal(2024, 2, 19, 11))
+      ->SetRepWeekly(rectables::CWeekly(0x7F, 3, none, 1));
+  week.Add(QStringLiteral("13th months"), makeLocal(2023, 2, 17, 12), makeLocal(2023, 2, 17, 13))
+      ->SetRepMonthlyByDay(rectables::CDayOfMonth(rectables::eThirdWeek, 5, 13, none, 1));
+  week.Add(QStringLiteral("fourth years"), makeLocal(2020, 3, 14), makeLocal(2020, 3, 14), true)
+      ->SetRepYearlyByDate(rectables::CDateOfYear(2, 14, 4, none, 1));
+  week.Reload();
+  EXPECT_EQ(week.Boxes(QStringLiteral("backwards")), 1);
+  EXPECT_EQ(week.Boxes(QStringLiteral("every 99 days")), 1);
+  EXPECT_EQ(week.Boxes(QStringLiteral("third weeks")), 7) << "19 February + 3 weeks is this week";
+  EXPECT_EQ(week.Boxes(QStringLiteral("13th months")), 1) << "17 February 2023 + 13 months: 15 March 2024";
+  EXPECT_EQ(week.Boxes(QStringLiteral("fourth years")), 1);
+  const CEventItem* backwards = week.Box(QStringLiteral("backwards"));
+  EXPECT_GT(backwards->m_rect.bottom, backwards->m_rect.top) << "a box of its own, however short";
+  const QImage picture = grid->grab().toImage();
+  EXPECT_FALSE(picture.isNull());
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/resources.h"
 #include "shell/strings.h"
+#include "shell/versiondlg.h"
 
 namespace shell {
 
@@ -22,14 +24,42 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CBaseDialog(kTemplateId, parent, 1, 0) {
   platform::setControlId(m_version, kVersionLineId);
   m_picture = new CBmpCtrl(this);
   platform::setControlId(m_picture, kBitmapId);
+  m_moreInfo = makeButton(ShellString(IDS_MORE_INFO), kMoreInfoId);
+  m_ok = makeButton(ShellString(IDS_BUTTON_OK), platform::IDOK, true);
   auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
   buttons->addStretch();
-  buttons->addWidget(makeButton(ShellString(IDS_BUTTON_OK), platform::IDOK, true));
+  buttons->addWidget(m_moreInfo);
+  buttons->addWidget(m_ok);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(27, 10, 27, 10);
   layout->addWidget(m_version);
   layout->addWidget(m_picture, 0, Qt::AlignCenter);
   layout->addLayout(buttons);
+}
+
+bool CAboutDlg::IsCreditsGesture(Qt::MouseButton button, Qt::MouseButtons held, Qt::KeyboardModifiers keys) {
+  return button == Qt::RightButton && (held & Qt::LeftButton) && (keys & Qt::ShiftModifier) &&
+         (keys & Qt::ControlModifier);
+}
+
+void CAboutDlg::OnButton(int id) {
+  if (id != kMoreInfoId) {
+    CBaseDialog::OnButton(id);
+    return;
+  }
+  CVersionDlg sheet(nullptr, 0);
+  sheet.DoModal();
+}
+
+void CAboutDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (m_version->geometry().contains(event->position().toPoint()) &&
+      IsCreditsGesture(event->button(), event->buttons(), event->modifiers())) {
+    CCreditsDlg credits(this);
+    credits.DoModal();
+    return;
+  }
+  CBaseDialog::mouseDoubleClickEvent(event);
 }
 
 CAboutDlg::~CAboutDlg() = default;

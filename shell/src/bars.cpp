@@ -1,18 +1,26 @@
 #include "shell/bars.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCollator>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include "deskcore/keywords.h"
+#include "deskcore/ui/bitmapbutton.h"
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/orvocombo.h"
+#include "deskcore/ui/rect3d.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
 #include "platform/frame.h"
+#include "platform/resources.h"
 #include "shell/component.h"
+#include "shell/profile.h"
 #include "shell/strings.h"
 
 namespace shell {
@@ -120,36 +128,193 @@ uint32_t CLauncherBar::HelpHitTest(const QPoint& point) const {
 
 // --- toolbar ----------------------------------------------------------------------------
 
+CUserCombo::CUserCombo(QWidget* parent) : COrvoComboBox(parent) {}
+
+CUserCombo::~CUserCombo() = default;
+
+void CUserCombo::showPopup() {
+  emit droppedDown();
+  COrvoComboBox::showPopup();
+}
+
+void CUserCombo::hidePopup() {
+  COrvoComboBox::hidePopup();
+  // The combo tells a choice made in the list only after hiding it; the close is told
+  // after the choice, as the window system does.
+  QMetaObject::invokeMethod(this, &CUserCombo::closedUp, Qt::QueuedConnection);
+}
+
+namespace {
+
+struct ToolbarPosition {
+  uint32_t command;  // 0: a separator
+  uint32_t tip;
+};
+
+// The 17 positions; 13 to 16 are the places of the lock, label, combo and hidden static.
+constexpr ToolbarPosition kToolbarPositions[CMainToolBar::kPositions] = {
+    {32912, IDS_TIP_SAVE_ALL},
+    {platform::ID_FILE_PRINT, IDS_TIP_PRINT},
+    {0, 0},
+    {platform::ID_EDIT_CUT, IDS_TIP_CUT},
+    {platform::ID_EDIT_COPY, IDS_TIP_COPY},
+    {platform::ID_EDIT_PASTE, IDS_TIP_PASTE},
+    {platform::ID_EDIT_UNDO, IDS_TIP_UNDO},
+    {0, 0},
+    {20156, IDS_TIP_FIND},
+    {0, 0},
+    {32923, IDS_TIP_NEW_ITEM},
+    {0, 0},
+    {platform::ID_CONTEXT_HELP, IDS_TIP_CONTEXT_HELP},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+    {0, 0},
+};
+constexpr int kContextHelpPosition = 12;
+constexpr int kNewItemEditPosition = 8;
+constexpr int kComboWidth = 200;
+
+}  // namespace
+
 CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(parent) {
   platform::setControlId(this, kToolbarId);
   setObjectName(QStringLiteral("toolbar"));
   setWindowTitle(ShellString(IDS_TOOLBAR_TITLE));
   setMovable(false);
-  m_pLock = new QLabel(this);
-  platform::setControlId(m_pLock, kLockId);
-  m_pLock->setPixmap(LoadResourceBitmap(QStringLiteral("shell"), kLockBitmap));
-  QString label = ShellString(IDS_TOOLBAR_USER);
-  label.truncate(label.indexOf(u'\n') < 0 ? label.size() : label.indexOf(u'\n'));
-  m_pLabel = new QLabel(label, this);
-  platform::setControlId(m_pLabel, kLabelId);
-  m_pCombo = new COrvoComboBox(this);
-  platform::setControlId(m_pCombo, kComboId);
-  m_pCombo->setMinimumWidth(200);
-  m_pCombo->addItem(ShellString(IDS_EDIT_USERS));
-  auto* stretch = new QWidget(this);
-  stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  addWidget(stretch);
-  m_lockAction = addWidget(m_pLock);
-  addWidget(m_pLabel);
-  addWidget(m_pCombo);
-  SetPrivateShown(true);
 }
 
 CMainToolBar::~CMainToolBar() = default;
 
+uint32_t CMainToolBar::PositionCommand(int position) {
+  return position >= 0 && position < kPositions ? kToolbarPositions[position].command : 0;
+}
+
+bool CMainToolBar::Create(platform::FrameWindow* frame) {
+  const platform::ResourceScope shellTexts(&ShellResources());
+  m_pFrame = frame;
+  const bool colour = profile::readInt(IDS_KW_PREFERENCES, IDS_KW_COLORTOOLBAR, 1) != 0;
+  const bool large = profile::readInt(IDS_KW_PREFERENCES, IDS_KW_LARGETOOLBAR, 0) != 0;
+  m_nBitmap = colour ? (large ? 20031 : 20015) : (large ? 20030 : 1);
+  m_buttonSize = large ? QSize(37, 36) : QSize(23, 22);
+  const QSize image = large ? QSize(24, 22) : QSize(16, 15);
+  const QPixmap strip = LoadMappedBitmap(QStringLiteral("shell"), m_nBitmap, palette().button().color());
+  if (strip.isNull()) return false;
+  setIconSize(image);
+
+  int picture = 0;
+  for (int position = 0; position <= kContextHelpPosition; ++position) {
+    const ToolbarPosition& place = kToolbarPositions[position];
+    if (place.command == 0) {
+      addSeparator();
+      continue;
+    }
+    const QIcon icon(strip.copy(picture++ * image.width(), 0, image.width(), image.height()));
+    QAction* action = frame->addToolbarCommand(this, place.command, icon, ShellString(place.tip));
+    if (QWidget* widget = widgetForAction(action)) {
+      widget->setFixedSize(m_buttonSize);
+      platform::setControlId(widget, int(place.command));
+    }
+  }
+
+  QFont barFont = font();
+  barFont.setPixelSize(12);
+  barFont.setWeight(QFont::Normal);
+  barFont.setStyleHint(QFont::SansSerif);
+  QString label = ShellString(IDS_TOOLBAR_USER);
+  if (label.indexOf(u'\n') >= 0) label.truncate(label.indexOf(u'\n'));
+  const QSize labelSize = QFontMetrics(barFont).size(Qt::TextSingleLine, label);
+
+  m_pLock = new COrvoBitmapButton(this);
+  platform::setControlId(m_pLock, kLockId);
+  if (!m_pLock->LoadBitmaps(QStringLiteral("shell"), kLockBitmap)) return false;
+  m_pLock->SizeToContent();
+  m_pLock->setFocusPolicy(Qt::NoFocus);
+  m_bPrivateShown = profile::readInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1) != 0;
+
+  m_pLabel = new QLabel(label, this);
+  platform::setControlId(m_pLabel, kLabelId);
+  m_pLabel->setFont(barFont);
+  m_pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_pLabel->setFixedSize(labelSize);
+
+  m_pHiddenStatic = new QLabel(this);
+  platform::setControlId(m_pHiddenStatic, kHiddenStaticId);
+  m_pHiddenStatic->setFont(barFont);
+  m_pHiddenStatic->hide();
+
+  m_pCombo = new CUserCombo(this);
+  platform::setControlId(m_pCombo, kComboId);
+  m_pCombo->setFont(barFont);
+  m_pCombo->setFixedWidth(kComboWidth);
+  m_pCombo->setMaxVisibleItems(std::max(1, 200 / std::max(1, m_pCombo->fontMetrics().height())));
+  m_pCombo->addItem(ShellString(IDS_EDIT_USERS));
+
+  setMinimumHeight(std::max(m_buttonSize.height(), m_pCombo->sizeHint().height()) + 4);
+  layoutUserControls();
+  return true;
+}
+
+int CMainToolBar::buttonsRight() const {
+  const QWidget* help = button(platform::ID_CONTEXT_HELP);
+  return help ? help->geometry().x() + help->geometry().width() : 0;
+}
+
+QWidget* CMainToolBar::button(uint32_t id) const {
+  for (QAction* action : actions())
+    if (platform::FrameWindow::commandIdOf(action) == id) return widgetForAction(action);
+  return nullptr;
+}
+
+void CMainToolBar::resizeEvent(QResizeEvent* event) {
+  QToolBar::resizeEvent(event);
+  layoutUserControls();
+}
+
+void CMainToolBar::layoutUserControls() {
+  if (!m_pCombo || !m_pLabel || !m_pLock) return;
+  const int cx = width();
+  const int cy = height();
+  const int right = buttonsRight();
+  const int comboHeight = m_pCombo->sizeHint().height();
+  m_pCombo->setGeometry(cx - kComboWidth, (cy + 2 - comboHeight) / 2, kComboWidth, comboHeight);
+  m_pCombo->setVisible(right < cx - kComboWidth);
+  const QRect combo = m_pCombo->geometry();
+  m_pHiddenStatic->setGeometry(combo.left() + 4, (cy - comboHeight) / 2, combo.width() - 7, comboHeight);
+  const QSize label = m_pLabel->size();
+  m_pLabel->move(combo.left() - 4 - label.width(), (cy - label.height()) / 2);
+  m_pLabel->setVisible(right < m_pLabel->x());
+  const QSize lock = m_pLock->size();
+  m_pLock->move(m_pLabel->x() - 8 - lock.width(), (cy - lock.height()) / 2);
+  m_pLock->setVisible(right < m_pLock->x() && !m_bPrivateShown);
+}
+
 void CMainToolBar::SetPrivateShown(bool shown) {
   m_bPrivateShown = shown;
-  m_lockAction->setVisible(!shown);
+  if (!m_pLock) return;
+  m_pLock->setVisible(!shown && m_pLock->x() > buttonsRight());
+}
+
+uint32_t CMainToolBar::HelpHitTest(const QPoint& point) const {
+  for (const QWidget* control :
+       {static_cast<const QWidget*>(m_pLock), static_cast<const QWidget*>(m_pLabel),
+        static_cast<const QWidget*>(m_pCombo), static_cast<const QWidget*>(m_pHiddenStatic)}) {
+    if (control && control->geometry().contains(point)) return kControlHelp;
+  }
+  for (QAction* action : actions()) {
+    const QWidget* widget = widgetForAction(action);
+    const uint32_t id = platform::FrameWindow::commandIdOf(action);
+    if (!widget || id == 0 || !widget->geometry().contains(point)) continue;
+    if (id != 32923) return 0x10000 + id;
+    // New Item: the New command a module put into the Edit menu.
+    const QMenu* edit = m_pFrame ? m_pFrame->subMenu(1) : nullptr;
+    const QList<QAction*> items = edit ? edit->actions() : QList<QAction*>();
+    const uint32_t command = kNewItemEditPosition < items.size()
+                                 ? platform::FrameWindow::commandIdOf(items[kNewItemEditPosition])
+                                 : 0;
+    return command != 0 ? 0x10000 + command : kControlHelp;
+  }
+  return kControlHelp;
 }
 
 bool CMainToolBar::AddUser(const QString& name) {
@@ -214,6 +379,8 @@ CProgressStatusBar::CProgressStatusBar(platform::FrameWindow* frame)
   platform::setControlId(m_pProgress, kProgressId);
   m_pProgress->setTextVisible(false);
   m_pProgress->hide();
+  setSizeGripEnabled(false);
+  m_archive = LoadResourceBitmap(QStringLiteral("shell"), kArchiveBitmap);
 }
 
 CProgressStatusBar::~CProgressStatusBar() = default;
@@ -247,6 +414,56 @@ void CProgressStatusBar::placeProgress() {
                          metrics.horizontalAdvance(ShellString(IDS_SAVING))) +
                 8;
   m_pProgress->setGeometry(x, 4, 200, std::max(height() - 6, 4));
+}
+
+void CProgressStatusBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), gdi::ButtonFace(palette()));
+}
+
+void CProgressStatusBar::childEvent(QChildEvent* event) {
+  QStatusBar::childEvent(event);
+  // The frame makes the panes; the bar paints them. (A child is told before its own
+  // constructor has run: its kind is asked when it paints.)
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+}
+
+bool CProgressStatusBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint)
+    if (auto* pane = qobject_cast<QLabel*>(watched); pane && pane->parentWidget() == this) {
+      paintPane(pane);
+      return true;
+    }
+  return QStatusBar::eventFilter(watched, event);
+}
+
+void CProgressStatusBar::paintPane(QLabel* pane) {
+  QPainter painter(pane);
+  const QPalette& colours = palette();
+  const QRect area = pane->rect();
+  painter.fillRect(area, gdi::ButtonFace(colours));
+  if (area.isEmpty()) return;
+  // A sunken frame: shadow top and left, highlight bottom and right.
+  const int right = area.width() - 1, bottom = area.height() - 1;
+  painter.setPen(gdi::ButtonShadow(colours));
+  painter.drawLine(0, 0, right - 1, 0);
+  painter.drawLine(0, 0, 0, bottom - 1);
+  painter.setPen(gdi::ButtonHighlight(colours));
+  painter.drawLine(0, bottom, right, bottom);
+  painter.drawLine(right, 0, right, bottom);
+  const QRect inside = area.adjusted(1, 1, -1, -1);
+  painter.setClipRect(inside);
+  if (pane == m_pFrame->indicatorPane(IDS_ARCHIVE_PANE) && !m_archive.isNull()) {
+    // Light grey is the picture's background: the button face shows through.
+    const QPixmap picture =
+        LoadMappedBitmap(QStringLiteral("shell"), kArchiveBitmap, gdi::ButtonFace(colours));
+    painter.drawPixmap(inside.center().x() - 14, inside.top(), picture);
+  }
+  painter.setPen(pane->isEnabled() ? colours.color(QPalette::Active, QPalette::ButtonText)
+                                   : gdi::GrayText(colours));
+  painter.setFont(font());
+  painter.drawText(inside.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                   pane->text());
 }
 
 }  // namespace shell

@@ -162,16 +162,28 @@ bool CComponentDLL::LoadBitmap(QPixmap* bitmap) {
   return load && load(0, bitmap) != 0;
 }
 
+namespace {
+
+// A module's text may point into the module's own constants (a string literal): the
+// program keeps a copy of its own, which outlives the library (the start-up module's
+// name is kept in the settings after the modules are gone).
+QString ownCopy(const QString& text) { return QString(text.constData(), text.size()); }
+
+}  // namespace
+
 bool CComponentDLL::GetShortName(QString& name) {
   auto text = exported<LoadDllTextFn>(kLoadDllTextExport);
-  return text && text(0, &name) != 0;
+  QString given;
+  if (!text || text(0, &given) == 0) return false;
+  name = ownCopy(given);
+  return true;
 }
 
 bool CComponentDLL::GetMenuText(QString& menuText) {
   auto text = exported<LoadDllTextFn>(kLoadDllTextExport);
   QString given;
   if (!text || text(1, &given) == 0) return false;
-  menuText = withFunctionKey(given, m_nIndex);
+  menuText = withFunctionKey(ownCopy(given), m_nIndex);
   return true;
 }
 

@@ -24,8 +24,10 @@
 #include "shell/clock.h"
 #include "shell/desktopapp.h"
 #include "shell/dialogs.h"
+#include "shell/finddlg.h"
 #include "shell/launch.h"
 #include "shell/managerlink.h"
+#include "shell/optionsdlg.h"
 #include "shell/placement.h"
 #include "shell/profile.h"
 #include "shell/strings.h"
@@ -67,8 +69,14 @@ bool CMainFrame::Create(QString* error) {
   // Toolbar, status bar, launcher bar, as the frame is built.
   m_pToolBar = new CMainToolBar(this);
   addToolBar(Qt::TopToolBarArea, m_pToolBar);
+  if (!m_pToolBar->Create(this)) {
+    if (error) *error = QStringLiteral("the toolbar's bitmaps are missing");
+    return false;
+  }
   m_pToolBar->setVisible(profile::readInt(IDS_KW_PREFERENCES, IDS_KW_TOOLBAR, 1) != 0);
-  m_pToolBar->SetPrivateShown(profile::readInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1) != 0);
+  connect(m_pToolBar->combo(), &CUserCombo::droppedDown, this, [this] { m_bUserChoiceHandled = 0; });
+  connect(m_pToolBar->combo(), &CUserCombo::closedUp, this, &CMainFrame::OnUserCloseUp);
+  connect(m_pToolBar->combo(), &COrvoComboBox::selectionAccepted, this, [this] { OnUserChosen(); });
 
   m_pStatusBar = new CProgressStatusBar(this);
   setStatusBar(m_pStatusBar);
@@ -211,6 +219,8 @@ void CMainFrame::registerHandlers() {
   // Without a printer output goes to a PDF file: printing and its set-up are always there.
   onUpdate(platform::ID_FILE_PAGE_SETUP, [](platform::CommandUI& ui) { ui.Enable(true); });
   onUpdate(platform::ID_FILE_PRINT, [](platform::CommandUI& ui) { ui.Enable(true); });
+  onCommand(ID_FIND, [this] { OnGlobalFind(); });
+  onCommand(ID_OPTIONS, [this] { OnOptions(); });
   onCommand(ID_QUICK_TOUR, [this] { OnQuickTour(); });
   onCommand(ID_OFFICE_HELP, [this] { m_app.WinHelp(0x10000 + ID_OFFICE_HELP); });
   onCommand(ID_OPEN_CURRENT, [this] { CloseArchive(); });
@@ -463,6 +473,89 @@ void CMainFrame::ReloadUsers() {
   m_app.users().FindFirst(user);
   m_app.m_pCurrentUser = user;
   SelectUser(user);
+}
+
+// The list closed without a choice: the combo shows the current user again.
+void CMainFrame::OnUserCloseUp() {
+  if (m_bUserChoiceHandled) return;
+  m_bUserChoiceHandled = 1;
+  const CUser* current = m_app.m_pCurrentUser;
+  if (current && m_pToolBar->GetSelectedUserName() != current->GetName())
+    m_pToolBar->SelectUserName(current->GetName());
+}
+
+void CMainFrame::OnUserChosen() {
+  m_bUserChoiceHandled = 1;
+  const QString name = m_pToolBar->GetSelectedUserName();
+  CUser* current = m_app.m_pCurrentUser;
+  auto showCurrent = [this] {
+    if (m_app.m_pCurrentUser) m_pToolBar->SelectUserName(m_app.m_pCurrentUser->GetName());
+  };
+  if (platform::Document* document = GetActiveDocument()) {
+    CVetoHint veto;
+    document->UpdateAllViews(nullptr, kHintLeaving, &veto);
+    if (veto.m_nVeto != 0) {
+      SelectUser(current);
+      return;
+    }
+  }
+  if (m_bArchiveMode) {
+    CCloseArchiveDlg question(0, this);
+    if (question.DoModal() != platform::IDOK || !CloseArchive()) {
+      SelectUser(m_app.m_pCurrentUser);
+      return;
+    }
+  }
+  CUser* chosen = nullptr;
+  m_app.users().FindName(name, chosen);
+  if (m_lock.syncUserId() != 0 && chosen && chosen->GetID() == uint32_t(m_lock.syncUserId())) {
+    const platform::ResourceScope shellTexts(&ShellResources());
+    platform::AfxMessageBox(ShellFormat(IDS_SWITCH_DURING_SYNC, {chosen->GetName(), chosen->GetName()}),
+                            platform::MB_OK, kShellBoxHelp);
+    SelectUser(m_app.m_pCurrentUser);
+    return;
+  }
+  current = m_app.m_pCurrentUser;
+  if (current && name.compare(current->GetName(), Qt::CaseInsensitive) == 0) return;
+  if (!chosen) {
+    // "Edit Users..." (or a name no longer in the list).
+    m_app.SelectUserByName(name, true);
+  } else {
+    const CDesktopOptions options(chosen);
+    if (options.IsPasswordRequired() && chosen->IsPassword()) {
+      if (m_app.AskPassword(*chosen, true, this)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_app.SelectUserByName(name, true);
+        QApplication::restoreOverrideCursor();
+      }
+    } else {
+      m_app.SelectUserByName(name, true);
+    }
+  }
+  showCurrent();
+}
+
+// --- find across modules ---------------------------------------------------------------
+
+void CMainFrame::OnGlobalFind() {
+  CGlobalFindDlg dialog(m_app.m_components, GetActiveView(), m_app.m_strFindText, this);
+  if (dialog.DoModal() != platform::IDOK || dialog.m_result.m_nModule == -1) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  GoToFound(dialog.m_result, dialog.m_strFindWhat, dialog.m_bWholeWord, dialog.m_bMatchCase);
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::GoToFound(const CGlobalFindInfo& hit, const QString& text, int wholeWord, int matchCase) {
+  CComponentDLL* module = m_app.m_components.GetModuleAt(hit.m_nModule);
+  CComponentView* view = module ? module->ComponentView() : nullptr;
+  // A hit whose module has no view any more is dropped.
+  if (!view) return;
+  view->SetGotoItem(hit.m_lItemId, static_cast<const char*>(nullptr));
+  view->SetFindParameters(text, wholeWord, matchCase);
+  if (view == GetActiveView())
+    view->GotoItem();
+  else
+    platform::PostMessage(this, platform::WM_COMMAND, kFirstComponent + uint32_t(hit.m_nModule), 0);
 }
 
 // --- private records --------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // and the manager started from Core\VexlinkPath and closed again at the end.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +14,15 @@
 
 #include "conduitreg/registry.h"
 #include "deskcore/keywords.h"
+#include "platform/dialog.h"
 #include "platform/ipc.h"
 #include "rectables/calbook.h"
 #include "rectables/rectables.h"
+#include "shell/mainframe.h"
+#include "shell/optionsdlg.h"
 #include "shell/profile.h"
 #include "shellworld.h"
+#include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -105,6 +111,34 @@ TEST(Process, TheCalendarModuleOpensForTheDemoUser) {
   ASSERT_EQ(table.OpenFrom(dateFile), 0);
   EXPECT_EQ(table.GetRecordCount(), 25);
   EXPECT_EQ(shell::profile::readString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME), "Demo User");
+}
+
+TEST(Process, TheStartupModuleChosenInTheOptionsOpensFirstAtTheNextStart) {
+  ShellWorld world;
+  world.registerModule("memo", testModule("shelltestmemo"));
+  world.registerModule("page", testModule("shelltestpage"), "PAGED.DAT");
+  world.addUser("Pat");
+  ASSERT_TRUE(world.start());
+  testsupport::onNextModal([](QWidget* sheet) {
+    auto* combo = platform::findControl<QComboBox>(sheet, shell::CMainConfigPage::kStartupId);
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(combo->findText("&Paged"));
+    static_cast<QDialog*>(sheet)->accept();
+  });
+  world.frame().OnCommand(shell::ID_OPTIONS, 0);
+  world.stop();
+
+  const QString trace = world.env.path("trace.txt");
+  const QString picture = testsupport::artifactDir() + "/shell_orvo_startup_module.png";
+  const ProgramRun run = runOrvo({"ORVO_SNAPSHOT=" + picture, "SHELL_TEST_TRACE=" + trace});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  QFile file(trace);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  const QStringList activated = lines.filter(":active");
+  ASSERT_FALSE(activated.isEmpty()) << lines.join('\n').toStdString();
+  EXPECT_EQ(activated.first(), "Paged:active");
+  EXPECT_FALSE(activated.contains("Memo:active"));
 }
 
 TEST(Process, ASecondStartWakesTheFirstAndEnds) {

@@ -36,6 +36,23 @@ TEST(SyncSession, VersionInitAndEndOfSync) {
   EXPECT_EQ(SyncReadUserBlock(&block), kSyncErrNotInitialised);
 }
 
+// The manager ends the sync and closes the transport before it lets the session go
+// (SyncDeInit): a call in between answers as a lost line, and the closed connection's
+// link is not used after it is gone.
+TEST(SyncSession, CallsAfterTheTransportClosedAnswerLost) {
+  DeviceFixture f;
+  SimSession s(*f.device);
+  ASSERT_EQ(s.initResult(), 0);
+  ASSERT_EQ(SyncEndOfSync(0), 0);
+  s.transport()->Close();
+  EXPECT_EQ(s.transport()->Link(), nullptr);
+  SyncUserBlock block{};
+  EXPECT_EQ(SyncReadUserBlock(&block), kSyncErrConnectionLost);
+  EXPECT_EQ(SyncDeInit(0), 0);
+  EXPECT_EQ(SyncReadUserBlock(&block), kSyncErrNotInitialised);
+  EXPECT_EQ(s.join(), handheld::SyncServer::Outcome::Completed);
+}
+
 TEST(SyncSession, UserBlockReadAndWriteBack) {
   DeviceFixture f;
   SimSession s(*f.device);

@@ -25,6 +25,10 @@ struct CTransportBase::Impl {
   TransportLogFunc log = nullptr;
   int level = 0;
   std::unique_ptr<wire::RequesterLink> link;
+  // The link of the last conversation, ended. The synchronisation API holds it until
+  // SyncDeInit, which the manager calls after closing the transport; every call on it
+  // answers "lost" without touching the line. Freed at the next conversation.
+  std::unique_ptr<wire::RequesterLink> spent;
   TransKeyLookup keys;
 };
 
@@ -69,6 +73,7 @@ int CTransportBase::GetLinkAuth() const { return kTransAuthNone; }
 int CTransportBase::SetRelayUser(const char*, uint32_t, const uint8_t*, uint32_t) { return -1; }
 
 void CTransportBase::adoptConversation(std::unique_ptr<wire::RequesterLink> link) {
+  d->spent.reset();
   d->link = std::move(link);
   trace(QStringLiteral("Connection with the handheld accepted."));
 }
@@ -98,7 +103,9 @@ void CTransportBase::endConversation() {
             .arg(c.resends)
             .arg(c.damaged));
   }
-  d->link.reset();
+  if (!d->link) return;
+  d->link->shutDown();
+  d->spent = std::move(d->link);
 }
 
 int CTransportBase::SendReceive(const uint8_t* command, uint32_t length, uint8_t** reply,

@@ -11,10 +11,11 @@
 #include <functional>
 #include <vector>
 
+#include "deskcore/ui/orvocombo.h"
 #include "platform/messages.h"
 #include "shell/shell_export.h"
 
-class COrvoComboBox;
+class COrvoBitmapButton;
 class QLabel;
 class QProgressBar;
 
@@ -63,17 +64,41 @@ class SHELL_EXPORT CLauncherBar : public QToolBar {
   std::vector<QPixmap> m_bitmaps;
 };
 
-// The toolbar (0xE800) with the user label 20004, the user combo 20005 and the lock 102
-// shown while private records are hidden.
+// The user combo of the toolbar: the drop list's opening and closing are told as the
+// window system's combo tells them (the close after the choice, never before it).
+class SHELL_EXPORT CUserCombo : public COrvoComboBox {
+  Q_OBJECT
+ public:
+  explicit CUserCombo(QWidget* parent = nullptr);
+  ~CUserCombo() override;
+
+  void showPopup() override;
+  void hidePopup() override;
+
+ signals:
+  void droppedDown();
+  void closedUp();
+};
+
+// The toolbar (0xE800): the common commands in 17 positions, then the lock 102 shown
+// while private records are hidden, the user label 20004 and the user combo 20005 at the
+// right edge (hidden rather than drawn over the buttons when the window is narrow).
 class SHELL_EXPORT CMainToolBar : public QToolBar {
  public:
   static constexpr int kToolbarId = 0xE800;
   static constexpr int kLockId = 102;
   static constexpr int kLabelId = 20004;
   static constexpr int kComboId = 20005;
+  static constexpr int kHiddenStaticId = 20131;
+  static constexpr int kPositions = 17;
+  static constexpr uint32_t kControlHelp = 0x50000 + kToolbarId;
 
   explicit CMainToolBar(QWidget* parent);
   ~CMainToolBar() override;
+
+  // The buttons (through the frame, so that they run and update as its commands), sizes
+  // and bitmap by Preferences\ColorToolbar and LargeToolbar, font, lock, label, combo.
+  bool Create(platform::FrameWindow* frame);
 
   void SetPrivateShown(bool shown);
   bool IsPrivateShown() const { return m_bPrivateShown; }
@@ -90,21 +115,48 @@ class SHELL_EXPORT CMainToolBar : public QToolBar {
   // The selected entry without " (profile)".
   QString GetSelectedUserName() const;
   QStringList UserEntries() const;
-  COrvoComboBox* combo() const { return m_pCombo; }
+  CUserCombo* combo() const { return m_pCombo; }
+  COrvoBitmapButton* lock() const { return m_pLock; }
+  QLabel* label() const { return m_pLabel; }
+
+  // The command of each position (0 for a separator).
+  static uint32_t PositionCommand(int position);
+  // The button of a command, or null.
+  QWidget* button(uint32_t id) const;
+  QSize buttonSize() const { return m_buttonSize; }
+  unsigned bitmapId() const { return m_nBitmap; }
+
+  // The help context of a point of the bar: 0x10000 + a button's command; the user
+  // controls 0x5E800; New Item the command modules put at position 8 of the Edit menu.
+  uint32_t HelpHitTest(const QPoint& point) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  COrvoComboBox* m_pCombo = nullptr;
+  // Places the combo, label and lock from the right edge (R: the right edge of the
+  // context-help button).
+  void layoutUserControls();
+  int buttonsRight() const;
+
+  platform::FrameWindow* m_pFrame = nullptr;
+  CUserCombo* m_pCombo = nullptr;
   QLabel* m_pLabel = nullptr;
-  QLabel* m_pLock = nullptr;
-  QAction* m_lockAction = nullptr;
+  QLabel* m_pHiddenStatic = nullptr;
+  COrvoBitmapButton* m_pLock = nullptr;
+  QSize m_buttonSize;
+  unsigned m_nBitmap = 0;
   bool m_bPrivateShown = true;
 };
 
 // The status bar with its progress control (999), shown only while the modules' data is
-// loaded or saved, after the words "Loading:" or "Saving:".
+// loaded or saved, after the words "Loading:" or "Saving:". The bar paints itself and its
+// panes: button face, sunken frames, the archive picture in pane 20166, the text of a
+// disabled pane in grey.
 class SHELL_EXPORT CProgressStatusBar : public QStatusBar {
  public:
   static constexpr int kProgressId = 999;
+  static constexpr unsigned kArchiveBitmap = 20167;
 
   explicit CProgressStatusBar(platform::FrameWindow* frame);
   ~CProgressStatusBar() override;
@@ -116,12 +168,17 @@ class SHELL_EXPORT CProgressStatusBar : public QStatusBar {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void childEvent(QChildEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeProgress();
+  void paintPane(QLabel* pane);
 
   platform::FrameWindow* m_pFrame;
   QProgressBar* m_pProgress;
+  QPixmap m_archive;
 };
 
 }  // namespace shell

@@ -16,6 +16,7 @@
 #include "shell/synclock.h"
 
 class CUser;
+struct CGlobalFindInfo;
 class QCloseEvent;
 
 namespace platform {
@@ -85,11 +86,24 @@ class SHELL_EXPORT CMainFrame : public platform::FrameWindow, public ComponentFr
   void OpenWebLink(int n);
   void OnQuickTour();
 
+  // --- find, options ----------------------------------------------------------------
+  // Find (20156): the find dialog, then the jump to the hit chosen.
+  void OnGlobalFind();
+  // The hit's module goes to it: at once when its view is shown, else after the switch
+  // (a posted command).
+  void GoToFound(const CGlobalFindInfo& hit, const QString& text, int wholeWord, int matchCase);
+  // Options (32913): the Options sheet.
+  void OnOptions();
+
   // --- users ------------------------------------------------------------------------
   void AddUserToCombo(const CUser* user);
   // Null empties the combo.
   void RemoveUserFromCombo(const CUser* user);
   bool SelectUser(const CUser* user);
+  // The user combo: the list closed (without a choice, the current user is shown again),
+  // a user chosen (veto, archive, Vexlink operation, password, then the switch).
+  void OnUserCloseUp();
+  void OnUserChosen();
   // Reads users.dat again, keeping the selected user (Part of the Vexlink lock).
   void ReloadUsers();
 

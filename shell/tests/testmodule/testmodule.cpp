@@ -9,6 +9,7 @@
 // "vetoLeaving" is set refuses to be left.
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QListView>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include "deskcore/ui/componentview.h"
 #include "platform/doctemplate.h"
 #include "platform/frame.h"
+#include "platform/propertysheet.h"
 #include "rectables/memo.h"
 #include "rectables/rtypes.h"
 #include "shell/moduleapi.h"
@@ -45,6 +47,10 @@ void trace(const QString& event) {
   QStringList lines = qApp->property("testModuleTrace").toStringList();
   lines << QStringLiteral(TESTMODULE_NAME ":") + event;
   qApp->setProperty("testModuleTrace", lines);
+  // A test that runs the real program reads the trace from the file it names.
+  const QString file = qEnvironmentVariable("SHELL_TEST_TRACE");
+  if (QFile out(file); !file.isEmpty() && out.open(QIODevice::Append | QIODevice::Text))
+    out.write((lines.last() + u'\n').toUtf8());
 }
 
 QString firstLine(const QString& text) { return text.left(text.indexOf(u'\n')); }
@@ -165,9 +171,19 @@ class MemoView : public CComponentView {
     for (size_t i = 0; i < m_model.m_rows.size(); ++i) {
       if (m_model.m_rows[i].offset != m_lGotoItem) continue;
       m_list->setCurrentIndex(m_model.index(int(i)));
+      trace(QStringLiteral("goto %1 (%2)").arg(m_model.m_rows[i].line, m_strFindText));
       return 1;
     }
     return 0;
+  }
+  // The item the shell's find chose is shown once the view is active.
+  void OnActivateView(bool activate, platform::View* activated, platform::View* deactivated) override {
+    CComponentView::OnActivateView(activate, activated, deactivated);
+    if (activate) trace(QStringLiteral("active"));
+    if (activate && m_lGotoItem != -1) {
+      GotoItem();
+      SetGotoItem(-1, static_cast<const char*>(nullptr));
+    }
   }
 
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override {
@@ -228,6 +244,19 @@ ORVO_MODULE_EXPORT int LoadDllText(int which, QString* text) {
 
 #ifndef TESTMODULE_NO_BITMAP
 ORVO_MODULE_EXPORT int GetDllBitmapResource(int which) { return which == 0 ? kBitmapId : -1; }
+#endif
+
+#ifdef TESTMODULE_PAGE
+// The module's page of the Options sheet: one option, kept in the module's trace.
+ORVO_MODULE_EXPORT int LoadPropertyPage(int which, platform::PropertyPage** page) {
+  if (which != 0 || !page) return 0;
+  auto* made = new platform::PropertyPage(QStringLiteral(TESTMODULE_NAME), 7002);
+  auto* option = new QCheckBox(QStringLiteral("Option"), made);
+  option->setObjectName(QStringLiteral("moduleOption"));
+  (new QVBoxLayout(made))->addWidget(option);
+  *page = made;
+  return 1;
+}
 #endif
 
 ORVO_MODULE_EXPORT unsigned GetDllPriority() { return unsigned(TESTMODULE_PRIORITY); }

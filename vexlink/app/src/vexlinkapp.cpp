@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 
 #include "commlayer/commlayer.h"
 #include "conduitreg/conduitreg.h"
@@ -17,6 +18,7 @@
 #include "vexlink/strings.h"
 #include "vexlink/ui/dialogprompts.h"
 #include "vexlink/ui/mainframe.h"
+#include "vexlink/ui/managerframe.h"
 #include "vexlink/ui/operationwindows.h"
 #include "watchers.h"
 
@@ -121,13 +123,17 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   uint32_t size = sizeof port;
   if (CondRegReadCoreString(0, port, &size) >= 0) SetLocalPortName(QString::fromUtf8(port));
   // 18. The hidden main window (made here: the transports' messages and the hot-plug
-  // scan report to it).
-  frame_ = std::make_unique<ui::CMainFrame>(this);
-  if (!frame_->Listen()) return 0;
+  // scan report to it; other programs reach it only once the transports are open).
+  // With a system tray the window stays hidden behind the tray icon; without one it is
+  // shown once the program runs.
+  auto frame = std::make_unique<ui::CManagerFrame>(this, QSystemTrayIcon::isSystemTrayAvailable());
+  ui::CManagerFrame* managerFrame = frame.get();
+  frame_ = std::move(frame);
   platform::setMainWindowTarget(frame_.get());
   // Every operation shows its progress and its end notices.
   windows_ = std::make_unique<ui::OperationWindows>(frame_.get(), frame_.get());
   SetView(windows_.get());
+  windows_->SetTipHandler([managerFrame](const QString& tip) { managerFrame->SetTrayTip(tip); });
   frame_->SetPortSource(usbSerialPorts);
   HotPlugScan(usbSerialPorts());
   hotPlug_ = std::make_unique<HotPlugWatcher>(usbSerialPorts,
@@ -144,6 +150,10 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   size = sizeof demo;
   CmnReadSettingString(kSection, "DemoUser", demo, &size, "");
   SetDemoUser(QString::fromUtf8(demo));
+  // Reachable as "Albatross" last: a program that finds the window finds the manager
+  // listening on its transports.
+  if (!frame_->Listen()) return 0;
+  managerFrame->ShowAtStart();
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "commlayer/commlayer.h"
 #include "conduitreg/conduitreg.h"
 #include "deskcore/ui/userdlgs.h"
 #include "deskcore/usermgr.h"
@@ -30,6 +31,16 @@ using namespace vexlink::ui;
 namespace {
 
 QPushButton* buttonWithId(QWidget* dialog, int id) { return platform::findControl<QPushButton>(dialog, id); }
+
+// A local line that always opens.
+class OpeningTransport : public CTransportBase {
+ public:
+  int OpenFirst() override { return 0; }
+  int OpenSecond() override { return 0; }
+  int Close() override { return 0; }
+  int WakeUpTest() override { return 1; }
+  int Accept() override { return -1; }
+};
 
 }  // namespace
 
@@ -210,4 +221,25 @@ TEST(MainFrame, AHotPlugPortTakesOverTheLocalTransportAndGivesItBack) {
   size = sizeof port;
   CondRegReadCoreString(0, port, &size);
   EXPECT_STREQ(port, "/dev/ttyS0");
+}
+
+// Going to sleep closes the lines (a suspended PC cannot answer a handheld); waking up
+// opens them again.
+TEST(MainFrame, SleepClosesTheTransportsAndWakingOpensThemAgain) {
+  testsupport::TestEnvironment env;
+  CVexlinkEngine engine;
+  int made = 0;
+  engine.SetTransportMakers({[&made]() -> CTransportBase* {
+                               ++made;
+                               return new OpeningTransport;
+                             },
+                             {},
+                             {}});
+  CMainFrame frame(&engine);
+  ASSERT_EQ(engine.OpenTransports(true), 1);
+  frame.PowerChanged(true);
+  EXPECT_EQ(engine.Transport(kSlotLocal), nullptr);
+  frame.PowerChanged(false);
+  EXPECT_NE(engine.Transport(kSlotLocal), nullptr);
+  EXPECT_EQ(made, 2);
 }

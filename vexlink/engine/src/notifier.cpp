@@ -53,6 +53,10 @@ void CNotifierList::LoadFromSettings() {
   }
 }
 
+void CNotifierList::LoadAll() {
+  for (const auto& n : items_) n->Load();
+}
+
 int32_t CNotifierList::NotifyMayStart(bool verbose) {
   for (const auto& n : items_) {
     n->Load();

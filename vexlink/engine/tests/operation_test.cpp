@@ -274,18 +274,22 @@ TEST(OperationFaults, AnIdHeldByAnotherUserIsNotTaken) {
   EXPECT_TRUE(log.contains("\"Pat Doe\"") && log.contains("\"Newcomer\"")) << log.toStdString();
 }
 
+// "../x" would be a folder beside the desktop root, inside this test's own folder, where
+// its absence can be checked; "../../x" would leave the test's folder altogether.
 TEST(OperationFaults, AHandheldNameCannotLeaveTheDesktopRoot) {
-  OperationTest t;
-  t.makeHandheld({"../../x", 5000});
-  t.registerConduits();
-  t.prompts.expect("create", kPromptOk);
-  EXPECT_EQ(t.run(), 0);
-  const QString folder = t.userFolder("../../x");
-  ASSERT_FALSE(folder.isEmpty());
-  EXPECT_TRUE(QDir::cleanPath(folder).startsWith(QDir::cleanPath(t.world().root()) + "/"))
-      << folder.toStdString();
-  EXPECT_FALSE(t.testRecords("../../x").isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(t.world().root() + "/../../x")));
+  for (const char* name : {"../x", "../../x"}) {
+    OperationTest t;
+    t.makeHandheld({name, 5000});
+    t.registerConduits();
+    t.prompts.expect("create", kPromptOk);
+    EXPECT_EQ(t.run(), 0) << name;
+    const QString folder = t.userFolder(name);
+    ASSERT_FALSE(folder.isEmpty()) << name;
+    EXPECT_TRUE(QDir::cleanPath(folder).startsWith(QDir::cleanPath(t.world().root()) + "/"))
+        << folder.toStdString();
+    EXPECT_FALSE(t.testRecords(name).isEmpty()) << name;
+    EXPECT_FALSE(QFileInfo::exists(t.world().env().root() + "/x")) << name;
+  }
 }
 
 TEST(OperationFaults, AHandheldNameWithControlCharactersIsRefused) {

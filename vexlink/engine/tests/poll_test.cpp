@@ -1,6 +1,6 @@
 // The transports and the poll, with fake transports: the order they are asked in, the
-// retry of missing ones on every 301st poll, and a failing network transport that turns
-// Network off.
+// retry of missing ones on every 301st poll, a failing network transport that turns
+// Network off, and the warning for a handheld knocking while a dialog is open.
 #include <gtest/gtest.h>
 
 #include "commlayer/commlayer.h"
@@ -16,6 +16,7 @@ struct FakeState {
   int made = 0;
   bool opens = true;
   bool woken = false;
+  bool activity = false;  // something is waiting on the line
 };
 
 class FakeTransport : public CTransportBase {
@@ -30,6 +31,7 @@ class FakeTransport : public CTransportBase {
   int Close() override { return 0; }
   int WakeUpTest() override { return state_->woken ? 0 : 1; }
   int Accept() override { return -1; }
+  int ActivityTest() override { return state_->activity ? 1 : 0; }
 
  private:
   FakeState* state_;
@@ -114,4 +116,36 @@ TEST_F(PollTest, NothingIsPolledWhileBusyOrADialogIsOpen) {
   EXPECT_EQ(engine.PollTransports(), 0);
   --engine.DialogCount();
   EXPECT_EQ(engine.PollTransports(), 1);
+}
+
+// A handheld knocking on the local line while a View Log or Custom dialog is open, or a
+// menu command runs, gets one warning and no operation; the warning comes again only
+// after the local transport has woken once.
+TEST_F(PollTest, AHandheldKnockingWhileADialogIsOpenIsWarnedOnce) {
+  const QString warning = "Exit the current Vexlink Manager dialog to proceed with the synchronization.";
+  engine.OpenTransports(true);
+  local.activity = true;
+  engine.OnPollTimer();  // nothing open: no warning
+  EXPECT_TRUE(prompts.messages.isEmpty());
+
+  local.woken = true;
+  ++engine.DialogCount();
+  for (int i = 0; i < 3; ++i) engine.OnPollTimer();
+  EXPECT_EQ(prompts.messages, QStringList{warning});
+  EXPECT_EQ(engine.ActiveTransport(), nullptr) << "no poll while the dialog is open";
+  --engine.DialogCount();
+  engine.SetCommandRunning(true);
+  engine.OnPollTimer();
+  EXPECT_EQ(prompts.messages.size(), 1) << "not again before the line has woken";
+  engine.SetCommandRunning(false);
+
+  // The local wake-up clears the mark; the next knock during a menu command warns again.
+  ASSERT_EQ(engine.PollTransports(), 1);
+  engine.CloseTransports();
+  engine.OpenTransports(true);
+  local.woken = false;
+  engine.SetCommandRunning(true);
+  engine.OnPollTimer();
+  engine.SetCommandRunning(false);
+  EXPECT_EQ(prompts.messages, (QStringList{warning, warning}));
 }

@@ -43,6 +43,10 @@ class VEXLINK_ENGINE_EXPORT CNotifierList {
   int Count() const { return static_cast<int>(items_.size()); }
   const CNotifier* At(int index) const;
 
+  // Loads the libraries not loaded yet (NotifyEnded frees them after each call, so a
+  // caller that tells several users loads them again in between).
+  void LoadAll();
+
   int32_t NotifyMayStart(bool verbose);
   int32_t NotifyStarted(uint32_t userId, bool hasUser, bool verbose);
   int32_t NotifyEnded(bool ok, uint32_t userId, bool hasUser);

@@ -62,8 +62,9 @@ class DESKCORE_UI_EXPORT CModemSetupPage : public CDirectSetupPage {
 
   void SetModemTypes(const QStringList& types);
   // The initialisation string of a modem type: 331 for types 0 and 1, 377 for 2, the
-  // custom string for 7, 332 for every other.
-  QString GetStringFromID(int type) const;
+  // custom string for 7, 332 for every other. A program with strings of its own gives
+  // them here.
+  virtual QString GetStringFromID(int type) const;
 
   int m_nModemType = 0;
   QString m_strInitString;
