@@ -12,10 +12,14 @@ StatusScope::StatusScope(wizard::RegWind& wizard, int minimumGapTenths)
       idle_(wizard.context()) {
   wizard.context().cancelFlag = 0;
   dialog_->setCancelFlag(&wizard.context().cancelFlag);
-  // The wizard takes no input meanwhile; disabling it would disable the dialog it owns,
-  // Cancel with it.
-  dialog_->setWindowModality(Qt::WindowModal);
   dialog_->show();
+  // The wizard's pages take no input meanwhile; disabling the wizard itself would
+  // disable the dialog it owns, Cancel with it.
+  for (QWidget* child : wizard.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !child->isEnabled()) continue;
+    child->setEnabled(false);
+    disabled_.emplace_back(child);
+  }
   wizard::StatusDialog* dialog = dialog_.get();
   idle_.set([dialog] { dialog->tick(); });
   sink_ = dialog_->statusSink(wizard::StatusDialog::kStatusId);
@@ -26,6 +30,8 @@ StatusScope::StatusScope(wizard::RegWind& wizard, int minimumGapTenths)
 StatusScope::~StatusScope() {
   wizard_.context().idle = nullptr;
   dialog_.reset();
+  for (const QPointer<QWidget>& child : disabled_)
+    if (child) child->setEnabled(true);
   wizard_.raise();
   wizard_.activateWindow();
 }

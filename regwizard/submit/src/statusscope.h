@@ -1,10 +1,13 @@
 #pragma once
-// The status dialog of a running submission: shown modal to the wizard behind it,
+// The status dialog of a running submission: shown with the wizard's pages disabled,
 // its Tick as the idle callback and a status line that keeps each text readable for a
 // minimum time. When the scope ends the dialog goes (the wizard is enabled again) and
 // the wizard comes to the front.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 #include <regwizard/engine/strings.h>
 #include <regwizard/wizard/status.h>
@@ -38,6 +41,7 @@ class StatusScope {
   std::unique_ptr<wizard::StatusDialog> dialog_;
   wizard::Backgrounder idle_;
   wizard::Displayer* sink_ = nullptr;
+  std::vector<QPointer<QWidget>> disabled_;
 };
 
 }  // namespace regwizard::submit
