@@ -9,7 +9,10 @@
 
 #include "logging.h"
 #include "regwizard/submit/email.h"
+#include "regwizard/submit/internet.h"
 #include "regwizard/submit/mailer.h"
+#include "regwizard/submit/modem.h"
+#include "regwizard/submit/packet.h"
 #include "regwizard/submit/printform.h"
 #include "submittexts.h"
 
@@ -61,25 +64,42 @@ bool Dispatcher::run(Method method, wizard::RegWind& wizard) {
     case PrintFax:
       if (!printView_) printView_ = std::make_unique<CPrintMeView>(wizard.context());
       return submitByPrint(wizard, *printView_, method == PrintPost ? PrintMode::Post : PrintMode::Fax);
+    case Internet:
+      return submitByInternet(wizard);
+    case Modem:
+      return runModem(wizard);
     case NoneInt:
     case NoneLid:
-      return true;
-    case Modem:
-    case Internet:
       break;
   }
-  wizard.logLine(QStringLiteral("The method %1 is not built").arg(QLatin1String(kMethodNames[method])));
-  platform::MessageBox(&wizard, QString::fromLatin1(fixedSubmitText::kMethodNotBuilt),
-                       platform::applicationCaption(), platform::MB_OK | platform::MB_ICONINFORMATION);
-  return false;
+  return true;
+}
+
+bool Dispatcher::runModem(wizard::RegWind& wizard) {
+  const engine::RecordLists& record = wizard.record();
+  Packet header;
+  writeFields(header, record.headerFields, 0);
+  header.finish();
+  // The modem sends the user fields as they come back from their packet.
+  Packet user;
+  writeFields(user, record.userFields, 0);
+  user.finish();
+  engine::FieldList fields;
+  readFields(user, wizard.logSink(), &fields, 0);
+  wizard.setPageChangedDuringSubmission(false);
+  wizard.setShowSuccessFlag(true);
+  return submitByModem(wizard, fields, &header);
 }
 
 bool Dispatcher::dispatch(wizard::RegWind& wizard) {
   const Method method = methodOf(wizard.record().userFields.get(";MTH"));
   wizard.setSubmissionLetter(data::stateLetter::kFailed);
   wizard.setTopmost(false);
-  const bool sent = run(method, wizard);
+  bool sent = run(method, wizard);
   char letter = data::stateLetter::kFailed;
+  // A service that moved the wizard to another page during the exchange has the last
+  // word: no success page, and the submission counts as failed.
+  if (method == Modem && wizard.pageChangedDuringSubmission()) sent = false;
   if (sent && method != NoneInt && method != NoneLid) {
     letter = letterOf(method);
     wizard.showSuccessPage();

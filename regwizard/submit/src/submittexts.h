@@ -25,6 +25,51 @@ inline constexpr engine::WizardText kFileHeader{
 inline constexpr engine::WizardText kFileName{kTag, 11, "EMail to register@enrolmaster.example.txt"};
 }  // namespace rgwn
 
+// Table "RFTP": the upload's status lines and messages.
+namespace rftp {
+inline constexpr char kTag[] = "RFTP";
+inline constexpr engine::WizardText kChecking{kTag, 1, "Checking for internet connection"};
+inline constexpr engine::WizardText kNoConnection{kTag, 2, "Unable to open an internet connection"};
+inline constexpr engine::WizardText kNoSite{kTag, 3, "Unable to connect to site"};
+inline constexpr engine::WizardText kAttempting{kTag, 4, "Attempting to connect to internet"};
+inline constexpr engine::WizardText kNoInternet{kTag, 5, "Unable to connect to internet"};
+inline constexpr engine::WizardText kSending{kTag, 6, "Sending File"};
+inline constexpr engine::WizardText kSent{kTag, 7, "Registration sent...closing connection"};
+inline constexpr engine::WizardText kSendFailed{kTag, 8, "FTP Send Failed"};
+inline constexpr engine::WizardText kBadUrl{kTag, 9, "Bad URL"};
+inline constexpr engine::WizardText kNoSession{kTag, 10, "Internet Session could not be created"};
+}  // namespace rftp
+
+// Table "RGWN": the modem submission's status lines.
+namespace rgwnModem {
+inline constexpr engine::WizardText kChecking{rgwn::kTag, 1, "Checking for modem"};
+inline constexpr engine::WizardText kSendingProduct{rgwn::kTag, 3, "Sending Product Info"};
+inline constexpr engine::WizardText kSendingYours{rgwn::kTag, 4, "Sending your information"};
+inline constexpr engine::WizardText kReceiving{rgwn::kTag, 5, "Receiving information"};
+inline constexpr engine::WizardText kFailed{rgwn::kTag, 6, "Connection failed"};
+inline constexpr engine::WizardText kX25Failed{rgwn::kTag, 6, "X25 Connection failed"};
+inline constexpr engine::WizardText kCancelled{rgwn::kTag, 12, "Connection Cancelled"};
+}  // namespace rgwnModem
+
+// Table "CMGR": the telephony line's status texts.
+namespace cmgr {
+inline constexpr char kTag[] = "CMGR";
+inline constexpr engine::WizardText kDialTone{kTag, 2, "Dial Tone"};
+inline constexpr engine::WizardText kDialing{kTag, 3, "Dialing Call"};
+inline constexpr engine::WizardText kBusy{kTag, 5, "Line is busy"};
+inline constexpr engine::WizardText kIdle{kTag, 6, "Line is idle"};
+inline constexpr engine::WizardText kRemoteDisconnected{kTag, 8, "Remote Party Disconnected"};
+inline constexpr engine::WizardText kDisconnectedUnknown{kTag, 9, "Disconnected: Unknown reason"};
+inline constexpr engine::WizardText kNoAnswer{kTag, 14, "Disconnected: No Answer"};
+inline constexpr engine::WizardText kNoDialTone{kTag, 20, "Disconnected: No Dial Tone"};
+inline constexpr engine::WizardText kAlreadyConnected{kTag, 21, "Already Connected"};
+inline constexpr engine::WizardText kConnected{kTag, 22, "Connected"};
+inline constexpr engine::WizardText kUnknownError{kTag, 26, "An unknown line error has occurred %X"};
+inline constexpr engine::WizardText kRingBack{kTag, 27, "RingBack"};
+inline constexpr engine::WizardText kNoLine{
+    kTag, 29, "There is no line available. Make sure it is not in use or check modem settings"};
+}  // namespace cmgr
+
 // Table "PRVW": the printed form.
 namespace prvw {
 inline constexpr char kTag[] = "PRVW";
@@ -44,9 +89,8 @@ inline constexpr char kNoMailSupport[] = "Unable to load mail system support.";
 inline constexpr char kMailDllInvalid[] = "Mail system DLL is invalid.";
 inline constexpr char kSendMailFailed[] = "Send Mail failed to send message.";
 inline constexpr char kFileNotWritten[] = "The file %1 could not be written: %2";
-inline constexpr char kMethodNotBuilt[] =
-    "Registration by modem or over the internet is not available in this version. Please choose another "
-    "registration method.";
+inline constexpr char kLineNotOpened[] = "A phone line could not be opened";
+inline constexpr char kLineClosed[] = "Line was closed";
 }  // namespace fixedSubmitText
 
 }  // namespace regwizard::submit

@@ -49,11 +49,7 @@ TEST_F(Dispatch, EachMethodRecordsItsLetterWhenItSucceeds) {
     const char* letter;
     const char* page;  // the page shown afterwards
     const char* box;   // a box that comes, or null
-  } cases[] = {{"", false, "F", "-MOD", "not available in this version"},
-               {";XYZ", false, "F", "-MOD", "not available in this version"},
-               {";MDR", false, "F", "-MOD", "not available in this version"},
-               {";FTP", false, "F", "-MOD", "not available in this version"},
-               {";INT", true, "F", "-MOD", nullptr},
+  } cases[] = {{";INT", true, "F", "-MOD", nullptr},
                {";LID", true, "F", "-MOD", nullptr},
                {";EMR", true, "E", "-BYB", nullptr},
                {";BRR", true, "B", "-BYB", nullptr},

@@ -36,6 +36,7 @@ class REGWIZARD_SUBMIT_EXPORT Dispatcher : public wizard::SubmissionDispatch {
 
  private:
   bool run(Method method, wizard::RegWind& wizard);
+  bool runModem(wizard::RegWind& wizard);
 
   std::unique_ptr<MAPIMailer> mailer_;
   std::unique_ptr<CPrintMeView> printView_;

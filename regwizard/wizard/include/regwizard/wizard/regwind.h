@@ -125,6 +125,9 @@ class REGWIZARD_WIZARD_EXPORT RegWind : public platform::Dialog,
   void setSubmissionLetter(char letter) { submissionLetter_ = letter; }
   bool pageChangedDuringSubmission() const { return pageChanged_; }
   void setPageChangedDuringSubmission(bool changed) { pageChanged_ = changed; }
+  // Set once a modem submission went through: a second one in the same run is an order.
+  bool registeredBefore() const { return registeredBefore_; }
+  void setRegisteredBefore(bool registered) { registeredBefore_ = registered; }
   bool showSuccessFlag() const { return showSuccess_; }
   void setShowSuccessFlag(bool show) { showSuccess_ = show; }
   // The registration state of the product named by the header field "PROD".
@@ -193,6 +196,7 @@ class REGWIZARD_WIZARD_EXPORT RegWind : public platform::Dialog,
   uint32_t windFlags_ = 0;
   bool pageChanged_ = false;
   bool showSuccess_ = false;
+  bool registeredBefore_ = false;
   bool submitting_ = false;
   bool ended_ = false;
   SubmissionDispatch* dispatch_ = nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+// The Hayes command set the modem speaks: commands go out as "AT", the echo and quiet
+// settings, the command and a carriage return; answers are matched against one table,
+// by its verbose texts from the last row to the first, then by its numeric texts.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include "regwizard/submit/regwizard_submit_export.h"
+
+namespace regwizard::submit::hayes {
+
+namespace code {
+inline constexpr int kOk = 0;
+inline constexpr int kConnect = 1;
+inline constexpr int kRing = 2;
+inline constexpr int kNoCarrier = 3;
+inline constexpr int kError = 4;
+inline constexpr int kConnect1200 = 5;
+inline constexpr int kNoDialTone = 6;
+inline constexpr int kBusy = 7;
+inline constexpr int kNoAnswer = 8;
+inline constexpr int kConnect2400 = 10;
+inline constexpr int kConnectFast = 50;
+inline constexpr int kRRing = 52;
+inline constexpr int kConnectAny = 99;
+}  // namespace code
+
+struct Answer {
+  int code = -1;      // -1: nothing matched
+  QByteArray text;    // the row's verbose text without its line ends
+  qsizetype end = 0;  // where the match ends in the bytes read
+};
+
+// The first row matching the bytes read.
+REGWIZARD_SUBMIT_EXPORT Answer matchAnswer(QByteArrayView bytes);
+REGWIZARD_SUBMIT_EXPORT bool isConnectCode(int answerCode);
+// "ATE0Q0" + command + CR.
+REGWIZARD_SUBMIT_EXPORT QByteArray command(QByteArrayView command);
+
+}  // namespace regwizard::submit::hayes

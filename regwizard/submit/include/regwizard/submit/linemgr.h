@@ -1,0 +1,85 @@
+#pragma once
+// The modem call of the modem submission. The telephony line is an AT modem on a serial
+// line named by the settings (Software\QuillonTech\Enrolmaster\Modem: "Port", a serial
+// device, and "Speed", 115200 by default): opening the line opens the port and asks the
+// modem "AT"; a call is "ATDT" and the number; the modem's answers become the call's
+// states, reported as status texts ("CMGR") through the owner's callback; the connected
+// call's line is the port itself. The line's end is the call's end ("Line was closed",
+// then kLineDead).
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include <regwizard/engine/context.h>
+
+#include "regwizard/submit/regwizard_submit_export.h"
+
+class QSerialPort;
+
+namespace wire {
+class Channel;
+}
+
+namespace regwizard::submit {
+
+struct REGWIZARD_SUBMIT_EXPORT ModemSettings {
+  static constexpr char kKey[] = "Software\\QuillonTech\\Enrolmaster\\Modem";
+  static constexpr int kDefaultSpeed = 115200;
+  QString port;
+  int speed = kDefaultSpeed;
+  static ModemSettings read();
+};
+
+class REGWIZARD_SUBMIT_EXPORT ComLineMgr {
+ public:
+  static constexpr uint32_t kOperationUnavailable = 0x80000049;
+  static constexpr int kLineDead = 68;
+  static constexpr int kCallWaitSeconds = 50;
+  // A status text, or kLineDead with an empty text.
+  using StatusCallback = std::function<void(const QString& text, int code)>;
+
+  ComLineMgr(engine::WizardContext& context, ModemSettings settings);
+  virtual ~ComLineMgr();
+  ComLineMgr(const ComLineMgr&) = delete;
+  ComLineMgr& operator=(const ComLineMgr&) = delete;
+
+  // 1 when the call connected, else 0.
+  virtual int makeCall(const QByteArray& number);
+  // True when the line is open; otherwise `status` holds the reason's code (0 after a
+  // port that did not open or answer, which a message box reports).
+  virtual bool openLine(uint32_t& status);
+
+  void setStatusCallback(StatusCallback callback) { callback_ = std::move(callback); }
+  void setExternalCancelFlag(int* flag) { externalCancel_ = flag; }
+  // The connected call's line; null until connected and after the call ended.
+  wire::Channel* port() const { return connected_ ? channel_.get() : nullptr; }
+  bool connected() const { return connected_; }
+  // The call's line ended by itself.
+  void lineClosed();
+  // Drops the call: "+++" and "ATH" after the guard pauses.
+  void hangUp();
+  // Hangs up and closes the port.
+  void close();
+
+ private:
+  void report(const engine::WizardText& text);
+  void reportText(const QString& text);
+  void reportError(uint32_t code);
+  // The call's state from a modem answer; false when waiting stops.
+  bool onAnswer(int answerCode);
+  bool readAnswer(QByteArray& pending);
+
+  engine::WizardContext& context_;
+  ModemSettings settings_;
+  std::unique_ptr<QSerialPort> serial_;
+  std::unique_ptr<wire::Channel> channel_;
+  StatusCallback callback_;
+  int* externalCancel_ = nullptr;
+  bool connected_ = false;
+  bool wasConnected_ = false;
+  bool stopWaiting_ = false;
+  bool hangingUp_ = false;
+};
+
+}  // namespace regwizard::submit

@@ -1,0 +1,206 @@
+#include "regwizard/submit/commdevice.h"
+
+#include <wire/channel.h>
+
+#include <platform/codepage.h>
+#include <regwizard/wizard/displayer.h>
+
+namespace regwizard::submit {
+namespace {
+
+constexpr int kPollTenths = 1;
+
+}  // namespace
+
+QByteArray descramble(QByteArrayView line, QByteArrayView key) {
+  QByteArray out = line.toByteArray();
+  if (key.isEmpty()) return out;
+  for (qsizetype i = 0; i < out.size(); ++i) out[i] = char(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+CommDevice::CommDevice(engine::WizardContext& context) : context_(context), timer_(*context.clock) {}
+
+CommDevice::~CommDevice() = default;
+
+void CommDevice::delay(int tenths) { context_.clock->sleep(qint64(tenths) * 100); }
+
+void CommDevice::showStatus(const QString& text) {
+  if (status_) status_->writeText(platform::toCp1252(text));
+}
+
+void CommDevice::showStatusVerbose(const QString& text) {
+  if (verbose_) showStatus(text);
+}
+
+void CommDevice::log(const QString& text) {
+  if (log_) log_->writeText(masked(platform::toCp1252(text)));
+}
+
+void CommDevice::dump(const char* title, QByteArrayView bytes) {
+  if (dumper_) dumper_->dump(title, bytes, elapsedSeconds());
+}
+
+QByteArray CommDevice::masked(QByteArrayView bytes) const {
+  QByteArray out = bytes.toByteArray();
+  for (const QByteArray& secret : secrets_)
+    if (!secret.isEmpty()) out.replace(secret, QByteArray(secret.size(), '*'));
+  return out;
+}
+
+int CommDevice::write(QByteArrayView bytes, bool secret) { return rawWrite(bytes, secret); }
+
+int CommDevice::readSome(char* buffer, qsizetype count, int tries) {
+  for (int empty = 0;;) {
+    qsizetype got = 0;
+    if (rawRead(buffer, count, got) == -1) {
+      cancel_ = true;
+      return commResult::kFailed;
+    }
+    if (got > 0) return int(got);
+    if (cancel_) return commResult::kCancelled;
+    delay(kPollTenths);
+    if (++empty >= tries) return commResult::kTimedOut;
+  }
+}
+
+int CommDevice::comInMin(char* buffer, qsizetype count, int tries, qsizetype* received) {
+  log(QStringLiteral("Entering ComInMin"));
+  qsizetype total = 0;
+  if (received) *received = 0;
+  if (count < 1) return 0;
+  while (total < count) {
+    const int result = readSome(buffer + total, count - total, tries);
+    if (result <= 0) return result;
+    total += result;
+    if (received) *received = total;
+    log(QStringLiteral("In ComInMin up to %1").arg(total));
+  }
+  return int(count);
+}
+
+int CommDevice::readStream(char* buffer, qsizetype count, int tries) {
+  qsizetype total = 0;
+  int empty = 0;
+  while (total < count) {
+    qsizetype got = 0;
+    const int result = rawRead(buffer + total, count - total, got);
+    if (got > 0) {
+      total += got;
+      empty = 0;
+      continue;
+    }
+    if (result == commResult::kCancelled || cancel_) return commResult::kCancelled;
+    if (result == -1) cancel_ = true;
+    delay(kPollTenths);
+    if (++empty > tries) {
+      if (verbose_) log(QStringLiteral("**** Timed out in stream ****\r"));
+      break;
+    }
+  }
+  if (total < count) buffer[total] = 0;
+  return int(total);
+}
+
+int CommDevice::waitForText(QByteArrayView text, int limitTenths, int flushPause) {
+  log(QStringLiteral("Waiting for....") + QString::fromLatin1(text));
+  if (text.isEmpty()) return 0;
+  const qint64 started = context_.clock->milliseconds();
+  qsizetype matched = 0;
+  while (matched < text.size()) {
+    if (cancel_) return commResult::kCancelled;
+    if (context_.clock->milliseconds() - started > qint64(limitTenths) * 100) return commResult::kTimedOut;
+    char byte = 0;
+    const int result = readSome(&byte, 1, 1);
+    if (result == commResult::kCancelled) return result;
+    if (result <= 0) continue;
+    if (byte == text[matched])
+      ++matched;
+    else
+      matched = byte == text[0] ? 1 : 0;
+  }
+  if (flushPause != 0) flush(flushPause, flushPause * 10);
+  log(QStringLiteral("Got Wait For String"));
+  return 0;
+}
+
+int CommDevice::flush(int pause, int limitTenths) {
+  const qint64 started = context_.clock->milliseconds();
+  char buffer[100];
+  for (;;) {
+    qsizetype got = 0;
+    int result = rawRead(buffer, sizeof buffer, got);
+    log(QStringLiteral("Tossed %1 @ %2").arg(got).arg(elapsedSeconds()));
+    if (result == 0 && limitTenths != 0 &&
+        context_.clock->milliseconds() - started > qint64(limitTenths) * 100)
+      result = commResult::kTimedOut;
+    if (got == 0 || result != 0) return result;
+    context_.clock->sleep(qint64(pause) * 10);
+  }
+}
+
+int CommDevice::sendIndirectLine(uint32_t resourceId, int lineNumber, char terminator, bool descrambleIt) {
+  QByteArray line = context_.resourceTextLine(resourceId, lineNumber);
+  log(QStringLiteral("Got the indirect string (%1,%2)=%3 of len %4")
+          .arg(resourceId)
+          .arg(lineNumber)
+          .arg(descrambleIt ? QStringLiteral("********") : QString::fromLatin1(line))
+          .arg(line.size()));
+  if (descrambleIt) {
+    line = descramble(line, key_);
+    secrets_.push_back(line);
+  }
+  if (line.isEmpty()) return 0;
+  if (terminator != 0) line += terminator;
+  return write(line, descrambleIt);
+}
+
+void SerialDevice::close() {
+  line_ = nullptr;
+  setCancelled(false);
+}
+
+int SerialDevice::rawWrite(QByteArrayView bytes, bool secret) {
+  if (!line_) {
+    log(QStringLiteral("About to SendPtr bad handle"));
+    return commResult::kFailed;
+  }
+  log(QStringLiteral("About to SendPtr"));
+  int result = 0;
+  if (line_->write(bytes.data(), bytes.size())) {
+    dump("Sent", secret ? QByteArray(bytes.size(), '*') : masked(bytes));
+  } else {
+    log(QStringLiteral("The line refused the bytes: ") + line_->errorString());
+    lineGone();
+    result = commResult::kFailed;
+  }
+  if (wizard::pump(context())) setCancelled(true);
+  return cancelled() ? commResult::kCancelled : result;
+}
+
+int SerialDevice::rawRead(char* buffer, qsizetype count, qsizetype& got) {
+  got = 0;
+  if (!line_) return 0;
+  const qsizetype n = line_->read(buffer, count, 0);
+  if (n < 0) {
+    lineGone();
+    return commResult::kFailed;
+  }
+  if (n == 0) {
+    if (wizard::pump(context())) setCancelled(true);
+    return 0;
+  }
+  log(QStringLiteral("\nAbout to Read %1   @ %2").arg(n).arg(elapsedSeconds()));
+  log(QStringLiteral("Finished Reading %1   @ %2").arg(n).arg(elapsedSeconds()));
+  dump("Rcvd", masked(QByteArrayView(buffer, n)));
+  got = n;
+  return 0;
+}
+
+void SerialDevice::lineGone() {
+  log(QStringLiteral("The line is gone"));
+  line_ = nullptr;
+  setCancelled(true);
+}
+
+}  // namespace regwizard::submit

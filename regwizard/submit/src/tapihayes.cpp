@@ -1,0 +1,59 @@
+#include "regwizard/submit/tapihayes.h"
+
+#include <wire/channel.h>
+
+namespace regwizard::submit {
+
+TapiHayes::TapiHayes(engine::WizardContext& context, ModemSettings settings)
+    : SerialDevice(context), line_(context, std::move(settings)) {
+  line_.setStatusCallback([this](const QString& text, int code) { onLineStatus(text, code); });
+}
+
+TapiHayes::~TapiHayes() { hangUpLine(); }
+
+void TapiHayes::onLineStatus(const QString& text, int code) {
+  if (code == ComLineMgr::kLineDead) {
+    log(QStringLiteral("Line Dead in ComMgrCallback"));
+    log(QStringLiteral("Tapi Closed by itself"));
+    setCancelled(true);
+    attach(nullptr);
+    connection_ = 0;
+    return;
+  }
+  log(text);
+  showStatus(text);
+  lastStatus_ = text;
+}
+
+bool TapiHayes::callNumber(const QByteArray& number) {
+  setNumber(number);
+  log(QStringLiteral("About to call number ") + QString::fromLatin1(number));
+  if (line_.makeCall(number) != 1) {
+    log(QStringLiteral("Tapi did not connect to number"));
+    return false;
+  }
+  log(QStringLiteral("About to open device"));
+  attach(line_.port());
+  log(QStringLiteral("Back from OpenX"));
+  log(line() ? QStringLiteral("Unit is valid") : QStringLiteral("Unit NOT Valid ! ! ! "));
+  connection_ = 1;
+  return true;
+}
+
+void TapiHayes::hangUpLine() {
+  line_.close();
+  attach(nullptr);
+  connection_ = 0;
+}
+
+void TapiHayes::close() {
+  hangUpLine();
+  setCancelled(false);
+}
+
+void TapiHayes::lineGone() {
+  SerialDevice::lineGone();
+  line_.lineClosed();
+}
+
+}  // namespace regwizard::submit

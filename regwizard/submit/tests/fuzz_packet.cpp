@@ -1,0 +1,29 @@
+// Fuzz target: any bytes as a packet from the line. The check, the field walk and the
+// answer walk never read past the bytes; a record the walk hands out lies inside the
+// packet and is at least long enough for its command's numbers.
+#include <cstdint>
+#include <cstdlib>
+
+#include "regwizard/submit/packet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace regwizard::submit;
+  Packet packet;
+  packet.setReceived(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  (void)packet.check(true);
+  (void)packet.check(false);
+  (void)packet.sequence();
+  (void)packet.length();
+  regwizard::engine::FieldList fields;
+  readFields(packet, nullptr, &fields, 0);
+  readFields(packet, nullptr, &fields, fieldFilter::kLowerCase);
+  AnswerWalk walk(packet);
+  AnswerRecord record;
+  qsizetype total = 0;
+  while (walk.next(record)) {
+    if (record.bytes.size() < 12 + 4 * answerNumberCount(record.command())) std::abort();
+    total += record.bytes.size();
+    if (total > packet.size()) std::abort();
+  }
+  return 0;
+}
