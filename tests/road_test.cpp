@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
@@ -121,6 +122,9 @@ TEST_F(Road, TheHandheldsExpensesReachTheDesktopThroughTheManager) {
   const QString log = readText(folder + "/Vexlink.Log");
   EXPECT_TRUE(log.contains("Vexlink operation started")) << log.toStdString();
   EXPECT_TRUE(log.contains("OK Expense")) << log.toStdString();
+  // Each conduit run shows as its own closing line only, never as a bare "OK ".
+  EXPECT_FALSE(log.contains(QRegularExpression("^OK $", QRegularExpression::MultilineOption)))
+      << log.toStdString();
   // The memo, which no conduit keeps, was backed up as an image.
   EXPECT_TRUE(QFile::exists(folder + "/Backup/Memo_DB.HDB")) << log.toStdString();
   // The handheld carries this PC's id: the operation ended with the write-back.

@@ -253,7 +253,8 @@ void CCreditsDlg::OnInitDialog() {
 }
 
 void CCreditsDlg::drawCredits() {
-  const QPixmap logo = LoadResourceBitmap(QStringLiteral("shell"), kLogoBitmap);
+  // The logo's light grey shows the button face it is drawn on.
+  const QPixmap logo = LoadMappedBitmap(QStringLiteral("shell"), kLogoBitmap, palette().button().color());
   QFont times(QStringLiteral("Times New Roman"));
   times.setStyleHint(QFont::Serif);
   times.setPixelSize(15);

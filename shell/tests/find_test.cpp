@@ -45,6 +45,11 @@ class Find : public testing::Test {
   shell::CMainFrame& frame() { return world.frame(); }
   QString shown() { return frame().GetActiveView() ? frame().GetActiveView()->objectName() : QString(); }
   static void search(QWidget* dialog, const QString& text) {
+    // Focus goes only to the active window (the checks follow the focus).
+    if (!dialog->isActiveWindow()) {
+      dialog->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    }
     auto* edit = platform::findControl<QLineEdit>(dialog, CGlobalFindDlg::kFindWhatId);
     edit->selectAll();
     QTest::keyClicks(edit, text);

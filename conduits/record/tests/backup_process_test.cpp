@@ -35,11 +35,7 @@ class BackupProcess : public ::testing::Test {
   // handheld's own memo application, a resource database, and two databases whose
   // names give one image file name.
   void makeDevice(int romMajor) {
-    handheld::DeviceSetup setup;
-    setup.clock.fixed = true;
-    setup.clock.fixedTime = kNow;
-    setup.user.name = "Pat";
-    setup.user.userId = 4711;
+    handheld::DeviceSetup setup = patsHandheld(kNow);
     setup.system.romMajor = quint8(romMajor);
     auto d = handheld::Device::create(device(), setup);
     ASSERT_TRUE(d);

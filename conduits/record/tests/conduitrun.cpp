@@ -1,9 +1,12 @@
 #include "conduitrun.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include "handheld/device.h"
 #include "testsupport/testenv.h"
 
 namespace conduittest {
@@ -85,6 +88,56 @@ QString handheldCommand(const QString& device, const QStringList& words, int* ex
 bool copyTree(const QString& from, const QString& to) {
   QDir(to).removeRecursively();
   return QProcess::execute("cp", {"-a", from, to}) == 0;
+}
+
+handheld::DeviceSetup patsHandheld(quint32 clock) {
+  handheld::DeviceSetup setup;
+  setup.clock.fixed = true;
+  setup.clock.fixedTime = clock;
+  setup.user.name = "Pat";
+  setup.user.userId = 4711;
+  return setup;
+}
+
+namespace {
+
+void setFaults(const QString& device, const handheld::FaultConfig& config) {
+  auto d = handheld::Device::open(device);
+  ASSERT_TRUE(d) << device.toStdString();
+  d->setFaults(config);
+  ASSERT_TRUE(d->save());
+}
+
+}  // namespace
+
+void planDrop(const QString& device, int n) {
+  handheld::FaultConfig config;
+  handheld::Fault f;
+  f.kind = handheld::Fault::Kind::Drop;
+  f.request = "*";
+  f.nth = n;
+  config.faults.append(f);
+  setFaults(device, config);
+}
+
+void clearFaults(const QString& device) { setFaults(device, {}); }
+
+int cutAtEveryRequest(const QString& device, const std::function<void()>& restore,
+                      const std::function<RunResult()>& run,
+                      const std::function<void(const RunResult& cut)>& afterCut) {
+  int cuts = 0;
+  // A run makes far fewer requests than this; the bound only keeps a fault from looping.
+  for (int n = 1; n < 400 && !::testing::Test::HasFailure(); ++n) {
+    SCOPED_TRACE(n);
+    restore();
+    planDrop(device, n);
+    const RunResult cut = run();
+    if (cut.exitCode == 0) break;  // the run went through uncut
+    ++cuts;
+    clearFaults(device);
+    afterCut(cut);
+  }
+  return cuts;
 }
 
 }  // namespace conduittest

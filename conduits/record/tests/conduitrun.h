@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace handheld {
+struct DeviceSetup;
+}
+
 namespace conduittest {
 
 // One --conduit of conduit-run: the library by its file name in the build's library
@@ -46,5 +50,21 @@ QString handheldCommand(const QString& device, const QStringList& words, int* ex
 
 // A copy of a folder tree, replacing `to`.
 bool copyTree(const QString& from, const QString& to);
+
+// Pat's handheld as the process tests make it: user id 4711, its clock held at `clock`.
+handheld::DeviceSetup patsHandheld(quint32 clock);
+
+// The handheld's fault plan: the line dropped at its nth request, or no fault.
+void planDrop(const QString& device, int n);
+void clearFaults(const QString& device);
+
+// The line cut at every request of a run. For n = 1, 2, ...: `restore` puts the world back
+// as it was before, the handheld drops the line at its nth request and `run` runs; the walk
+// ends with the first run that completes uncut, or at the first failure. After each cut the
+// faults are cleared and `afterCut` checks what the cut left (and runs again to see it
+// mended). Gives the number of cuts made.
+int cutAtEveryRequest(const QString& device, const std::function<void()>& restore,
+                      const std::function<RunResult()>& run,
+                      const std::function<void(const RunResult& cut)>& afterCut);
 
 }  // namespace conduittest

@@ -19,7 +19,6 @@
 #include "hdbimage/image.h"
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/localtime.h"
 #include "rectables/expense.h"
 #include "testsupport/testenv.h"
 #include "usersfile/usersfile.h"
@@ -125,13 +124,8 @@ class CutLine : public ::testing::Test {
   // An earlier operation left the expense file and the backups; since then both sides
   // changed their expenses and two images wait in the Install folder.
   void prepare() {
-    handheld::DeviceSetup setup;
-    setup.clock.fixed = true;
-    setup.clock.fixedTime = kThen;
-    setup.user.name = "Pat";
-    setup.user.userId = 4711;
     {
-      auto d = handheld::Device::create(device(), setup);
+      auto d = handheld::Device::create(device(), patsHandheld(kThen));
       ASSERT_TRUE(d);
       handheld::DatabaseInfo info;
       info.name = "Expense DB";
@@ -173,23 +167,7 @@ class CutLine : public ::testing::Test {
       db->userAdd(expenseBytes(2023, 5, 6, "11.20", "Lunch"), 0);
       ASSERT_TRUE(d->save());
     }
-    {
-      rectables::CExpenseTable table;
-      const QString file = user() + "/Expense/EXPENSE.DAT";
-      ASSERT_EQ(table.OpenFrom(file), 0);
-      rectables::CExpenseRecord r(table);
-      rectables::CBaseIterator it(table);
-      for (long rc = it.FindFirst(r, 0); rc == 0; rc = it.FindNext(r, 0)) {
-        if (r.GetVendor() == "Hotel") r.SetAmount("130.00");
-        if (r.GetVendor() == "Parking") r.SetStatus(rectables::RS_DELETED);
-      }
-      ASSERT_EQ(table.AppendBlankRecord(r), 0);
-      r.SetVendor("Museum");
-      r.SetAmount("8.00");
-      r.SetDate(platform::makeLocal(2023, 5, 5));
-      r.SetCategoryId(1);
-      ASSERT_EQ(table.SaveTo(file), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(changeDesktopExpenses(user() + "/Expense/EXPENSE.DAT"));
     hdbimage::Image app;
     app.name = "Clock App";
     app.attributes = 0x0001;
@@ -221,24 +199,6 @@ class CutLine : public ::testing::Test {
   void restoreBefore() {
     ASSERT_TRUE(copyTree(env.path("before"), work()));
     ASSERT_EQ(InstQRefresh(), 0);  // the queue's mark follows the files restored
-  }
-
-  void planDrop(int n) {
-    auto d = handheld::Device::open(device());
-    handheld::FaultConfig config;
-    handheld::Fault f;
-    f.kind = handheld::Fault::Kind::Drop;
-    f.request = "*";
-    f.nth = n;
-    config.faults.append(f);
-    d->setFaults(config);
-    ASSERT_TRUE(d->save());
-  }
-
-  void clearFaults() {
-    auto d = handheld::Device::open(device());
-    d->setFaults({});
-    ASSERT_TRUE(d->save());
   }
 
   // Every file the desktop keeps is whole after a cut.
@@ -321,30 +281,22 @@ TEST_F(CutLine, EveryRequestOfAnOperation) {
   EXPECT_TRUE(reference.install.isEmpty());
   EXPECT_TRUE(referenceFiles.contains("Backup/Clock_App.HRC"));
 
-  int cuts = 0;
-  for (int n = 1; n < 400; ++n) {
-    SCOPED_TRACE(n);
-    restoreBefore();
-    planDrop(n);
-    const RunResult cut = operation();
-    if (cut.exitCode == 0) break;  // the operation went through uncut
-    ++cuts;
-    checkDesktopFiles(before, referenceFiles);
-    clearFaults();
-    const RunResult clean = operation();
-    ASSERT_EQ(clean.exitCode, 0) << cut.output.toStdString() << clean.output.toStdString();
-    const EndState end = endState();
-    EXPECT_EQ(end.handheld, reference.handheld);
-    EXPECT_EQ(end.expenses, reference.expenses);
-    EXPECT_EQ(end.archives, reference.archives);
-    EXPECT_EQ(end.images, reference.images);
-    EXPECT_EQ(end.install, reference.install);
-    if (HasFailure()) {
-      ADD_FAILURE() << cut.output.toStdString() << clean.output.toStdString()
-                    << fileBytes(user() + "/Vexlink.Log").toStdString();
-      break;
-    }
-  }
+  const int cuts = cutAtEveryRequest(
+      device(), [&] { restoreBefore(); }, [&] { return operation(); },
+      [&](const RunResult& cut) {
+        checkDesktopFiles(before, referenceFiles);
+        const RunResult clean = operation();
+        ASSERT_EQ(clean.exitCode, 0) << cut.output.toStdString() << clean.output.toStdString();
+        const EndState end = endState();
+        EXPECT_EQ(end.handheld, reference.handheld);
+        EXPECT_EQ(end.expenses, reference.expenses);
+        EXPECT_EQ(end.archives, reference.archives);
+        EXPECT_EQ(end.images, reference.images);
+        EXPECT_EQ(end.install, reference.install);
+        if (::testing::Test::HasFailure())
+          ADD_FAILURE() << cut.output.toStdString() << clean.output.toStdString()
+                        << fileBytes(user() + "/Vexlink.Log").toStdString();
+      });
   EXPECT_GT(cuts, 20);  // the operation makes more requests than that
 }
 

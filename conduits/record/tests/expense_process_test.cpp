@@ -10,7 +10,6 @@
 #include "expensedata.h"
 #include "handheld/categories.h"
 #include "handheld/device.h"
-#include "platform/localtime.h"
 #include "rectables/expense.h"
 #include "testsupport/testenv.h"
 
@@ -78,22 +77,7 @@ TEST_F(ExpenseProcess, ChangesOnBothSides) {
     ASSERT_TRUE(d->save());
   }
   // The desktop: Hotel's amount changed, Parking deleted, a new expense in Trips.
-  {
-    rectables::CExpenseTable table;
-    ASSERT_EQ(table.OpenFrom(folder() + "/EXPENSE.DAT"), 0);
-    rectables::CExpenseRecord r(table);
-    rectables::CBaseIterator it(table);
-    for (long rc = it.FindFirst(r, 0); rc == 0; rc = it.FindNext(r, 0)) {
-      if (r.GetVendor() == "Hotel") r.SetAmount("130.00");
-      if (r.GetVendor() == "Parking") r.SetStatus(rectables::RS_DELETED);
-    }
-    ASSERT_EQ(table.AppendBlankRecord(r), 0);
-    r.SetVendor("Museum");
-    r.SetAmount("8.00");
-    r.SetDate(platform::makeLocal(2023, 5, 5));
-    r.SetCategoryId(1);
-    ASSERT_EQ(table.SaveTo(folder() + "/EXPENSE.DAT"), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(changeDesktopExpenses(folder() + "/EXPENSE.DAT"));
   run = sync(0);
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
   const QStringList second = {"Hotel 130.00 2023-5-1 1", "Lunch 11.20 2023-5-4 0", "Museum 8.00 2023-5-5 1"};

@@ -25,6 +25,23 @@ QByteArray expenseBytes(int year, int month, int day, const QByteArray& amount, 
   return b + amount + '\0' + vendor + '\0' + QByteArray(3, '\0');
 }
 
+void changeDesktopExpenses(const QString& path) {
+  rectables::CExpenseTable table;
+  ASSERT_EQ(table.OpenFrom(path), 0) << path.toStdString();
+  rectables::CExpenseRecord r(table);
+  rectables::CBaseIterator it(table);
+  for (long rc = it.FindFirst(r, 0); rc == 0; rc = it.FindNext(r, 0)) {
+    if (r.GetVendor() == "Hotel") r.SetAmount("130.00");
+    if (r.GetVendor() == "Parking") r.SetStatus(rectables::RS_DELETED);
+  }
+  ASSERT_EQ(table.AppendBlankRecord(r), 0);
+  r.SetVendor("Museum");
+  r.SetAmount("8.00");
+  r.SetDate(platform::makeLocal(2023, 5, 5));
+  r.SetCategoryId(1);
+  ASSERT_EQ(table.SaveTo(path), 0) << path.toStdString();
+}
+
 QStringList expenseFileRecords(const QString& path) {
   rectables::CExpenseTable table;
   QStringList out;

@@ -11,6 +11,12 @@ namespace conduittest {
 // and note).
 QByteArray expenseBytes(int year, int month, int day, const QByteArray& amount, const QByteArray& vendor);
 
+// The desktop's side of the changes the tests make between two syncs of an expense file
+// that holds "Hotel" and "Parking": Hotel's amount becomes 130.00, Parking is deleted and
+// "Museum" 8.00 of 2023-05-05 is added in category 1. A failure when the file does not
+// load or save.
+void changeDesktopExpenses(const QString& path);
+
 // The live records of an expense file (EXPENSE.DAT, its baseline or an archive); empty
 // with a failure when it does not load.
 QStringList expenseFileRecords(const QString& path);

@@ -82,12 +82,7 @@ class InstallProcess : public ::testing::Test {
 
   void makeDevice() {
     QDir(device()).removeRecursively();
-    handheld::DeviceSetup setup;
-    setup.clock.fixed = true;
-    setup.clock.fixedTime = kNow;
-    setup.user.name = "Pat";
-    setup.user.userId = 4711;
-    auto d = handheld::Device::create(device(), setup);
+    auto d = handheld::Device::create(device(), patsHandheld(kNow));
     ASSERT_TRUE(d);
     const auto make = [&](const QByteArray& name, const char(&creator)[5], const char(&type)[5], bool rom) {
       handheld::DatabaseInfo info;

@@ -29,6 +29,7 @@
 #include "handheld/sync_server.h"
 #include "orvocmn/orvocmn.h"
 #include "syncapi/syncapi.h"
+#include "testkit/benchsupport.h"
 #include "testsupport/testenv.h"
 #include "wire/channel.h"
 
@@ -232,25 +233,13 @@ void readChanged(benchmark::State& state, Line line, int records, int lineSpeed)
   }
   uint8_t h = 0;
   SyncOpenRemoteDb("Bench", 0, &h, kSyncModeRead);
-  uint8_t buffer[256];
   int64_t bytes = 0;
   Throughput throughput(what, line);
   for (auto _ : state) {
     const int64_t start = wireBytes();
     SyncResetRecordIndex(h);
-    int read = 0;
-    int32_t r = 0;
-    for (;;) {
-      SyncRecordBlock b{};
-      b.handle = h;
-      b.buffer = buffer;
-      b.bufferSize = sizeof buffer;
-      r = SyncReadNextChanged(&b);
-      if (r != 0) break;
-      if (b.dataSize != kPayload) break;
-      ++read;
-    }
-    if (r != kSyncErrNotFound || read != records) {
+    const simtest::ChangedReads reads = simtest::readChangedRecords(h, kPayload);
+    if (reads.end != kSyncErrNotFound || reads.records != records) {
       state.SkipWithError("read failed");
       return;
     }
@@ -291,32 +280,8 @@ void writeAll(benchmark::State& state, Line line, int records, int lineSpeed) {
   report(state, records, wireBytes() - start);
 }
 
-// The time of one pass: wall clock, and the processor time of the whole process (both
-// ends of the link), which the load of other programs does not stretch.
-struct PassTime {
-  double wall = -1;
-  double cpu = -1;
-};
-
-class PassTimer {
- public:
-  PassTimer() {
-    wall_.start();
-    cpuStart_ = cpuSeconds();
-  }
-  PassTime done() const {
-    return {static_cast<double>(wall_.nsecsElapsed()) / 1e9, cpuSeconds() - cpuStart_};
-  }
-
- private:
-  static double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-  }
-  QElapsedTimer wall_;
-  double cpuStart_;
-};
+using simtest::PassTime;
+using simtest::PassTimer;
 
 // One pass over every record of "Bench" by index, or of kRecords new records written to
 // "Target"; a negative time when a call failed.

@@ -1,6 +1,9 @@
 #include "daymath.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -31,8 +34,7 @@ struct DayTable {
 std::mutex gMutex;
 std::shared_ptr<const DayTable> gTable;
 
-std::shared_ptr<const DayTable> currentTable() {
-  const char* tz = std::getenv("TZ");
+std::shared_ptr<const DayTable> currentTable(const char* tz) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (gTable && gTable->zoneSet == (tz != nullptr) && (!tz || gTable->zone == tz)) return gTable;
   // The conversions below must see the zone just read, not the last one tzset() saw.
@@ -50,6 +52,63 @@ std::shared_ptr<const DayTable> currentTable() {
   return gTable;
 }
 
+// The zone is read on every conversion, and conversions come by the hundred thousand (an
+// import sets a date on each record). The environment changes only by an entry's
+// pointer being replaced, an entry added at the end, or entries moved down over one
+// removed, and the text behind an entry's pointer never changes; so each thread keeps
+// where TZ stood (or, without it, where the list ended), and a look-up that finds that
+// place unchanged gives the same answer without a scan.
+struct ZonePlace {
+  char** env = nullptr;
+  size_t index = 0;             // of the TZ entry, or of the list's end
+  const char* entry = nullptr;  // the TZ entry, or the last entry before the end
+  bool found = false;
+};
+thread_local ZonePlace tlsZonePlace;
+
+const char* zoneVariable() {
+  ZonePlace& z = tlsZonePlace;
+  char** const env = environ;
+  if (env && env == z.env) {
+    if (z.found ? env[z.index] == z.entry
+                : env[z.index] == nullptr && (z.index == 0 || env[z.index - 1] == z.entry))
+      return z.found ? z.entry + 3 : nullptr;
+  }
+  z = ZonePlace{};
+  z.env = env;
+  if (!env) return nullptr;
+  size_t i = 0;
+  for (; env[i]; ++i) {
+    if (std::strncmp(env[i], "TZ=", 3) == 0) {
+      z.index = i;
+      z.entry = env[i];
+      z.found = true;
+      return env[i] + 3;
+    }
+  }
+  z.index = i;
+  z.entry = i > 0 ? env[i - 1] : nullptr;
+  return nullptr;
+}
+
+// The table of the zone in force, kept by each thread for as long as TZ names the same
+// entry (the same text).
+struct ThreadTable {
+  const char* tz = nullptr;
+  std::shared_ptr<const DayTable> table;
+};
+thread_local ThreadTable tlsTable;
+
+const DayTable& tableNow() {
+  const char* tz = zoneVariable();
+  ThreadTable& t = tlsTable;
+  if (!t.table || t.tz != tz) {
+    t.table = currentTable(tz);
+    t.tz = tz;
+  }
+  return *t.table;
+}
+
 TimeValue midnightSlow(int32_t dn) {
   int y, m, d;
   civilFromDay(dn, &y, &m, &d);
@@ -58,17 +117,15 @@ TimeValue midnightSlow(int32_t dn) {
 
 }  // namespace
 
-void primeDayTable() { currentTable(); }
+void primeDayTable() { tableNow(); }
 
 TimeValue midnightOf(int32_t dn) {
   if (dn < kFirstTableDay || dn > kLastTableDay) return midnightSlow(dn);
-  const auto table = currentTable();
-  return table->midnights[static_cast<size_t>(dn - kFirstTableDay)];
+  return tableNow().midnights[static_cast<size_t>(dn - kFirstTableDay)];
 }
 
 int32_t dayOf(TimeValue t) {
-  const auto table = currentTable();
-  const auto& mids = table->midnights;
+  const auto& mids = tableNow().midnights;
   const TimeValue first = mids.front();
   const TimeValue last = mids.back();
   if (t < first || t >= last) {

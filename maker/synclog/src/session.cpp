@@ -60,11 +60,13 @@ QString cleaned(const QString& text) {
   return t;
 }
 
-// The lines an entry puts into the file; an empty start entry (19) puts none.
+// The lines an entry puts into the file. The manager marks each conduit run it starts
+// with an empty start entry (19) and an empty success entry (20): they put no line, so
+// a run shows only the conduit's own closing line ("OK Expense"), not a bare "OK ".
 QStringList render(const Entry& e) {
   QString text = e.text;
   while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  if (e.code == kStarted && text.isEmpty()) return {};
+  if ((e.code == kStarted || e.code == kSuccess) && text.isEmpty()) return {};
   if (e.code == kSuccess) text = QStringLiteral("OK ") + text;
   if (e.code == kFailure) text = QStringLiteral("FAILED ") + text;
   if (e.flag == 1) text += QStringLiteral("  ") + e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -57,7 +57,8 @@ TEST_F(SyncLog, EntriesWaitForTheFileThenEachOperationIsAppended) {
 TEST_F(SyncLog, HowEntriesAreWritten) {
   const QString file = env.path("log.txt");
   LogOpenSession();
-  LogWriteEntry("", 19, 0);  // a run starts: no line
+  LogWriteEntry("", 19, 0);  // the manager starts a run: no line
+  LogWriteEntry("", 20, 0);
   LogWriteEntry("-- Expense", -1, 0);
   LogWriteEntry("   - Could not copy:\n      Taxi", 13, 0);  // two lines
   LogWriteEntry("Failed to initialize. return code = 5 \n", -1, 0);
@@ -131,6 +132,7 @@ TEST_F(SyncLog, HandheldText) {
   LogOpenSession();
   LogWriteEntry("Vexlink started", -1, 1);
   LogWriteEntry("", 19, 0);
+  LogWriteEntry("", 20, 0);
   LogWriteEntry("   - a warning", 3, 0);
   LogWriteEntry("Caf\xc3\xa9", 20, 0);
   LogWriteEntry("Backup", 21, 0);

@@ -55,10 +55,22 @@ QString artifactDir() {
   return dir;
 }
 
-QString builtProgram(const QString& name) { return qEnvironmentVariable("ORVO_BIN_DIR") + "/" + name; }
+namespace {
 
-QString builtLibrary(const QString& fileName) {
-  return qEnvironmentVariable("ORVO_LIB_DIR") + "/" + fileName;
+// The build's folder `name` (bin, lib): the variable ctest sets, else the sibling of the
+// running test's or benchmark's own folder (build/tests, build/bench), so that a
+// benchmark started by hand finds the suite's programs too.
+QString buildFolder(const char* variable, const char* name) {
+  const QString set = qEnvironmentVariable(variable);
+  if (!set.isEmpty()) return set;
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -3) +
+         QLatin1Char('/') + QLatin1String(name);
 }
+
+}  // namespace
+
+QString builtProgram(const QString& name) { return buildFolder("ORVO_BIN_DIR", "bin") + "/" + name; }
+
+QString builtLibrary(const QString& fileName) { return buildFolder("ORVO_LIB_DIR", "lib") + "/" + fileName; }
 
 }  // namespace testsupport

@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSysInfo>
+#include <cstring>
 
 #include "csvfield.h"
 #include "currencylanguages.h"
 #include "deskcore/currency.h"
 #include "deskcore/intltime.h"
 #include "deskcore/keywords.h"
+#include "flatmemo.h"
 #include "logging.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
@@ -175,7 +178,12 @@ ImpError ExportWriter::BeginExportRecord() { return writesText(m_nFormat) ? IMP_
 
 ImpError ExportWriter::EndExportRecord() {
   if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
-  m_out.put('\n');
+  // The line end straight into the buffer, by the writer's line-feed rule.
+  if (char* out = m_out.reserve(2)) {
+    if (TextWriter::lineFeedNeedsCr(m_out.lastByte())) *out++ = '\r';
+    *out++ = '\n';
+    m_out.written(out);
+  }
   return IMP_SUCCESS;
 }
 
@@ -201,13 +209,25 @@ ImpError ExportWriter::WriteExportField(const QByteArray& value, int /*fieldInde
 }
 
 const QByteArray& ExportWriter::utf8(const QString& text) {
-  // Most texts are ASCII: those are copied into the one buffer without a new string.
+  // Most texts are ASCII: those are copied into the one buffer without a new string,
+  // four characters at a time where the byte order allows it.
   const qsizetype n = text.size();
   m_scratch.resize(n);
   char* out = m_scratch.data();
-  const QChar* in = text.constData();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = in[i].unicode();
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype i = 0;
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    for (; n - i >= 4; i += 4) {
+      uint64_t units;
+      std::memcpy(&units, in + i, 8);
+      if (units & 0xFF80FF80FF80FF80ULL) break;
+      const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                               ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
+      std::memcpy(out + i, &bytes, 4);
+    }
+  }
+  for (; i < n; ++i) {
+    const char16_t c = in[i];
     if (c >= 0x80) {
       m_scratch = text.toUtf8();
       return m_scratch;
@@ -217,12 +237,33 @@ const QByteArray& ExportWriter::utf8(const QString& text) {
   return m_scratch;
 }
 
+ExportWriter::FieldValue ExportWriter::text(const QString& value) {
+  m_text = value;
+  return FieldValue(&m_text);
+}
+
+void ExportWriter::writeField(const FieldValue& value, int fieldIndex, bool first) {
+  if (!value.text) {
+    WriteExportField(*value.bytes, fieldIndex, first);
+    return;
+  }
+  if (m_nFormat == FORMAT_CSV) {
+    if (!first) m_out.put(',');
+    if (!detail::writeCsvAscii(m_out, *value.text)) {
+      const QByteArray& bytes = utf8(*value.text);
+      detail::writeCsvField(m_out, bytes.constData(), bytes.size());
+    }
+    return;
+  }
+  WriteExportField(utf8(*value.text), fieldIndex, first);
+}
+
 template <typename ValueOf>
 void ExportWriter::writeRecord(ValueOf&& valueOf) {
   BeginExportRecord();
   bool first = true;
   for (int index : m_order) {
-    WriteExportField(valueOf(index), index, first);
+    writeField(valueOf(index), index, first);
     first = false;
   }
   EndExportRecord();
@@ -270,39 +311,39 @@ ImpError ExportWriter::WriteExportData(CAddressTable* table) {
   it.SubSortByLastName();
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0:
-          return utf8(rec.GetName());
+          return text(rec.GetName());
         case 1:
-          return utf8(rec.GetFirst());
+          return text(rec.GetFirst());
         case 2:
-          return utf8(rec.GetTitle());
+          return text(rec.GetTitle());
         case 3:
-          return utf8(rec.GetCompany());
+          return text(rec.GetCompany());
         case 4:
         case 5:
         case 6:
         case 7:
         case 8:
-          return utf8(rec.GetPhone(index - 3));
+          return text(rec.GetPhone(index - 3));
         case 9:
-          return utf8(rec.GetAddress());
+          return text(rec.GetAddress());
         case 10:
-          return utf8(rec.GetCity());
+          return text(rec.GetCity());
         case 11:
-          return utf8(rec.GetState());
+          return text(rec.GetState());
         case 12:
-          return utf8(rec.GetZipCode());
+          return text(rec.GetZipCode());
         case 13:
-          return utf8(rec.GetCountry());
+          return text(rec.GetCountry());
         case 14:
         case 15:
         case 16:
         case 17:
-          return utf8(rec.GetCustom(index - 13));
+          return text(rec.GetCustom(index - 13));
         case 18:
-          return utf8(rec.GetNote());
+          return text(rec.GetNote());
         case 19:
           return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 20:
@@ -320,10 +361,10 @@ ImpError ExportWriter::WriteExportData(CMemoTable* table) {
   CBaseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0:
-          return utf8(rec.GetMemo());
+          return text(rec.GetMemo());
         case 1:
           return rec.IsPrivate() ? kPrivate : kNotPrivate;
         case 2:
@@ -340,15 +381,15 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   table->InitializeStrings();
   // The coded fields read the same for every record of the same code, date or amount: each
   // text is made once.
-  TextCache<TimeValue> dates;
+  detail::FlatMemo<int64_t, QByteArray, detail::NumberKey> dates;
   CodeTexts types, payments, symbols;
-  TextCache<std::pair<int, QString>> amounts;
+  detail::FlatMemo<std::pair<int, QString>, QByteArray, detail::CodeTextKey> amounts;
   transfermod::detail::CurrencyLanguages languageOf(*table);
   CExpenseRecord rec(table, 1);
   CExpenseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> const QByteArray& {
+    writeRecord([&](int index) -> FieldValue {
       switch (index) {
         case 0: {
           const TimeValue date = rec.GetDate();
@@ -379,13 +420,13 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
           return payments.get(payment, [&] { return table->GetPaymentTypeString(payment).toUtf8(); });
         }
         case 5:
-          return utf8(rec.GetVendor());
+          return text(rec.GetVendor());
         case 6:
-          return utf8(rec.GetCity());
+          return text(rec.GetCity());
         case 7:
-          return utf8(rec.GetAttendees());
+          return text(rec.GetAttendees());
         case 8:
-          return utf8(rec.GetNote());
+          return text(rec.GetNote());
         case 9:
           return categoryName(table, rec);
       }

@@ -122,9 +122,17 @@ QString importText(int charset, QByteArrayView bytes, bool fileIsUtf8) {
     }
     default:
       if (fileIsUtf8) return QString::fromUtf8(bytes);
-      // Windows-1252 differs from Latin-1 only in 0x80..0x9F, which most text lacks.
-      for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+      // Windows-1252 differs from Latin-1 only in 0x80..0x9F, which most text lacks;
+      // plain ASCII, most text of all, is passed over eight bytes at a time.
+      const char* p = bytes.data();
+      const char* const end = p + bytes.size();
+      for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL) break;
+      }
+      for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
         if (b >= 0x80 && b < 0xA0) return platform::fromCp1252(bytes.data(), bytes.size());
       }
       return QString::fromLatin1(bytes);

@@ -299,6 +299,8 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
   QByteArray joined;
   std::vector<qsizetype> joinedEnds;
   char* at = base;
+  const bool separated = m_nFormat == FORMAT_CSV || m_nFormat == FORMAT_TSV;
+  const char separator = m_nFormat == FORMAT_CSV ? ',' : '\t';
   int rc = SV_END_OF_RECORD;
   while (rc == SV_END_OF_RECORD) {
     const int line = reader.line();
@@ -307,7 +309,14 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
     scratchEnds.clear();
     int count = 0;
     for (;;) {
-      rc = GetNextImportField(reader, at);
+      // GetNextImportField's reading, inline: this loop runs once for every field.
+      if (separated) {
+        transfermod::detail::BufferSink sink{at};
+        rc = transfermod::detail::readField<true>(reader, sink, separator);
+        at = sink.at;
+      } else {
+        rc = 2;
+      }
       if (rc != SV_FIELD) break;
       (mapped ? scratchEnds : ends).push_back(at - (mapped ? recordStart : base));
       ++count;

@@ -1,8 +1,10 @@
 // The last step of an import: the loaded records into a record table.
-#include <QHash>
+
+#include <vector>
 
 #include "currencylanguages.h"
 #include "deskcore/currency.h"
+#include "flatmemo.h"
 #include "logging.h"
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
@@ -63,24 +65,8 @@ bool isAsciiAlnum(QChar c) {
 
 int digitCount(int n) { return static_cast<int>(QString::number(n).size()); }
 
-// Answers of the table's look-ups, kept for one import by the source value's bytes:
-// source files repeat the same few types, currencies, categories, dates and amounts on
-// every line, and a value's text need not even be made for an answer already known.
 template <typename T>
-class Memo {
- public:
-  template <typename Find>
-  T get(QByteArrayView raw, Find&& find) {
-    auto it = m_answers.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
-    if (it != m_answers.constEnd()) return *it;
-    const T value = find();
-    m_answers.insert(raw.toByteArray(), value);
-    return value;
-  }
-
- private:
-  QHash<QByteArray, T> m_answers;
-};
+using Memo = transfermod::detail::BytesMemo<T>;
 
 // The texts of a column whose values repeat (a city, the attendees) are made once and
 // shared by every record that holds them. A column that turns out to hold many different
@@ -90,11 +76,10 @@ class TextPool {
   template <typename Make>
   QString get(QByteArrayView raw, Make&& make) {
     if (m_full) return make();
-    auto it = m_texts.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
-    if (it != m_texts.constEnd()) return *it;
+    if (const QString* text = m_texts.find(raw)) return *text;
     QString text = make();
     if (m_texts.size() < kLimit)
-      m_texts.insert(raw.toByteArray(), text);
+      m_texts.insert(raw, text);
     else
       m_full = true;
     return text;
@@ -102,7 +87,7 @@ class TextPool {
 
  private:
   static constexpr qsizetype kLimit = 64;
-  QHash<QByteArray, QString> m_texts;
+  Memo<QString> m_texts;
   bool m_full = false;
 };
 
@@ -423,7 +408,13 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   table->GetCurrencyInfo(table->GetDefaultCurrency(), own);
   // The language of each currency, and the amounts already formatted in each language.
   transfermod::detail::CurrencyLanguages languageOf(*table);
-  QHash<unsigned, Memo<QString>> formatted;
+  // Most files have their amounts in one language: the formatted amounts of each.
+  std::vector<std::pair<unsigned, Memo<QString>>> formatted;
+  auto formattedIn = [&formatted](unsigned language) -> Memo<QString>& {
+    for (auto& [in, memo] : formatted)
+      if (in == language) return memo;
+    return formatted.emplace_back(language, Memo<QString>()).second;
+  };
   TextPool vendors, cities, attendees, notes;
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
@@ -506,7 +497,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
       if (amountField && !amount.isEmpty()) {
         const unsigned language =
             languageOf(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency());
-        rec.SetAmount(formatted[language].get(
+        rec.SetAmount(formattedIn(language).get(
             amount, [&] { return FormatAmount(fieldText(amount, *amountField, charset), language, 7, 1); }));
       }
     }

@@ -160,13 +160,17 @@ int readQuoted(TextReader& in, Sink& out, unsigned char sep) {
       ++p;
       continue;
     }
-    out.append(run, p - run);
+    if (p != run) out.append(run, p - run);
     if (cls == kLineEnd || cls == kVerticalTab) {
       p += lineBreak<kExpand>(p, end, out, lines);
     } else if (cls == kQuote) {
       if (p + 1 < end && p[1] == '"') {
         out.put('"');
         p += 2;
+      } else if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
+        // The usual end: the separator right after the closing quote.
+        in.skip(p + 2 - start, lines);
+        return SV_FIELD;
       } else {
         in.skip(p + 1 - start, lines);
         return afterClosingQuote(in, sep);
@@ -235,6 +239,25 @@ int readField(TextReader& in, Sink& out, char separator) {
   if (in.cursor() < in.end()) {
     const auto first = static_cast<unsigned char>(*in.cursor());
     if (first == '"') {
+      if constexpr (std::is_same_v<Sink, BufferSink>) {
+        // Most quoted fields hold plain bytes only and end at the separator or the line
+        // end: taken in one run. Anything else is read again from the start.
+        const char* const start = in.cursor();
+        const char* const end = in.end();
+        char* const mark = out.at;
+        const char* p = copyPlainRun(start + 1, end, out, '"');
+        if (p < end && *p == '"') {
+          if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
+            in.skip(p + 2 - start);
+            return SV_FIELD;
+          }
+          if (p + 1 == end || p[1] == '\n' || p[1] == '\r') {
+            in.skip(p + 1 - start);
+            return SV_FIELD;
+          }
+        }
+        out.at = mark;
+      }
       in.skip(1);
       return readQuoted<kExpand>(in, out, sep);
     }

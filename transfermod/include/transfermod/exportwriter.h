@@ -77,6 +77,19 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   const QByteArray& categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record);
   // A text in UTF-8, in a buffer that the next call reuses.
   const QByteArray& utf8(const QString& text);
+  // A field's value: a text of the record, or bytes made for it (a code's text, a date,
+  // an amount). Either is read before the next value is made.
+  struct FieldValue {
+    FieldValue(const QByteArray& value) : bytes(&value) {}  // NOLINT: every byte value converts
+    explicit FieldValue(const QString* value) : text(value) {}
+    const QByteArray* bytes = nullptr;
+    const QString* text = nullptr;
+  };
+  // Holds a text of the record as the value of the field being written.
+  FieldValue text(const QString& value);
+  // Writes one field; a text goes into a comma-separated file without a UTF-8 copy when
+  // it is ASCII.
+  void writeField(const FieldValue& value, int fieldIndex, bool first);
 
   // Texts made once per key during one export.
   template <typename Key>
@@ -125,6 +138,7 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   bool m_bHidePrivate = false;
   TextWriter m_out;
   QByteArray m_scratch;
+  QString m_text;
   const QByteArray m_empty;
   CodeTexts m_categories;
   QString m_strError;

@@ -6,7 +6,6 @@
 //    transfer of the same records, read the same way, in the same run (goal: 1.5x).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +21,7 @@
 #include "orvocmn/orvocmn.h"
 #include "platform/library.h"
 #include "syncapi/syncapi.h"
+#include "testkit/benchsupport.h"
 #include "testkit/handheldprocess.h"
 #include "testsupport/testenv.h"
 #include "vexlink/conduitdll.h"
@@ -33,12 +33,6 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kPayload = 100;
 constexpr uint32_t kCreator = 0x74737463;  // 'tstc'
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Only notes whether an operation began.
 class CountingView : public vexlink::OperationView {
@@ -130,13 +124,12 @@ Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
   QElapsedTimer waited;
   waited.start();
   while (view.opened == 0 && !waited.hasExpired(30000)) {
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = cpuSeconds();
+    const simtest::PassTimer pass;
     engine.OnPollTimer();
     if (view.opened > 0) {
-      m.wall = double(wall.nsecsElapsed()) / 1e9;
-      m.cpu = cpuSeconds() - cpu;
+      const simtest::PassTime time = pass.done();
+      m.wall = time.wall;
+      m.cpu = time.cpu;
       m.ok = engine.LastResult() == 0;
     } else {
       QThread::msleep(5);
@@ -190,16 +183,7 @@ double rawLinkSeconds() {
   if (transport->Accept() != 0 || SyncInit(transport.get()) != 0) return -1;
   uint8_t handle = 0;
   SyncOpenRemoteDb("TestDB", 0, &handle, kSyncModeRead | kSyncModeWrite);
-  uint8_t buffer[4096];
-  int read = 0;
-  for (;;) {
-    SyncRecordBlock b{};
-    b.handle = handle;
-    b.buffer = buffer;
-    b.bufferSize = sizeof buffer;
-    if (SyncReadNextChanged(&b) != 0) break;
-    ++read;
-  }
+  const int read = simtest::readChangedRecords(handle).records;
   SyncClearSyncFlags(handle);
   SyncCloseRemoteDb(handle);
   SyncEndOfSync(0);

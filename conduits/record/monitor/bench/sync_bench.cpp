@@ -7,11 +7,6 @@
 //     CPU time against the wall time (goal: at most 10%).
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <chrono>
@@ -22,10 +17,10 @@
 #include "platform/library.h"
 #include "rectables/memo.h"
 #include "syncapi/syncapi.h"
+#include "testkit/benchsupport.h"
 #include "testkit/simsession.h"
 #include "testsupport/testenv.h"
 #include "vexlink/conduit_api.h"
-#include "wire/channel.h"
 
 namespace {
 
@@ -36,12 +31,6 @@ QByteArray recordData(int i) {
   QByteArray text = QByteArray::number(i).rightJustified(8, '0');
   text += QByteArray(kPayload - 1 - text.size(), char('a' + i % 26));
   return text + '\0';
-}
-
-double threadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 // A handheld with 10,000 memo records and a desktop file holding the same records.
@@ -111,31 +100,11 @@ class World {
   vexlink::OpenConduitFn open_ = nullptr;
 };
 
-// The two ends of a TCP connection on loopback.
-std::pair<std::unique_ptr<wire::Channel>, std::unique_ptr<wire::Channel>> tcpLoopback() {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 1);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const int desktop = ::socket(AF_INET, SOCK_STREAM, 0);
-  ::connect(desktop, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int handheldSide = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
-  const int on = 1;
-  for (int fd : {desktop, handheldSide}) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return {std::make_unique<wire::FdChannel>(desktop, true, true),
-          std::make_unique<wire::FdChannel>(handheldSide, true, true)};
-}
-
 // One sync over TCP loopback with the simulator on its own thread.
 class Session {
  public:
   Session(handheld::Device& device, int lineSpeed) {
-    auto [desktop, handheldSide] = tcpLoopback();
+    auto [desktop, handheldSide] = simtest::tcpLoopbackPair();
     handheld::SyncServerOptions options;
     options.lineSpeed = lineSpeed;
     session_ =
@@ -166,16 +135,7 @@ void BM_FastSyncAgainstRawReads(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       uint8_t handle = 0;
       SyncOpenRemoteDb("MemoDB", 0, &handle, kSyncModeRead);
-      uint8_t buffer[4096];
-      int read = 0;
-      for (;;) {
-        SyncRecordBlock b{};
-        b.handle = handle;
-        b.buffer = buffer;
-        b.bufferSize = sizeof buffer;
-        if (SyncReadNextChanged(&b) != 0) break;
-        ++read;
-      }
+      const int read = simtest::readChangedRecords(handle).records;
       SyncCloseRemoteDb(handle);
       rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (read != kRecords) {
@@ -212,9 +172,9 @@ void BM_SlowSyncAt115200(benchmark::State& state) {
   for (auto _ : state) {
     Session session(world.device(), 115200);
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = simtest::threadCpuSeconds();
     const int32_t result = world.runConduit(1);
-    cpu += threadCpuSeconds() - cpuStart;
+    cpu += simtest::threadCpuSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     wall += seconds;
     state.SetIterationTime(seconds);

@@ -29,10 +29,7 @@ constexpr quint32 kNow = 1700000000;
 
 QByteArray memo(const char* text) { return QByteArray(text) + '\0'; }
 
-struct RunResult {
-  int exitCode = -1;
-  QString output;
-};
+using conduittest::RunResult;
 
 // One conduit-run of the memo conduit against one orvo-handheld sync over TCP.
 RunResult syncOverTcp(const QString& device, const QString& root, int type) {
@@ -40,8 +37,7 @@ RunResult syncOverTcp(const QString& device, const QString& root, int type) {
   op.device = device;
   op.root = root;
   op.conduits = {{"libtestmemoconduit.so", type, "Memo", "MEMO.DAT", "MemoDB", "memo"}};
-  const conduittest::RunResult run = conduittest::runOverTcp(op);
-  return {run.exitCode, run.output};
+  return conduittest::runOverTcp(op);
 }
 
 using conduittest::copyTree;
@@ -114,13 +110,8 @@ class CutLine : public ::testing::Test {
 
   // A dozen records in step on both sides, then changed on both.
   void prepare() {
-    handheld::DeviceSetup setup;
-    setup.clock.fixed = true;
-    setup.clock.fixedTime = kNow;
-    setup.user.name = "Pat";
-    setup.user.userId = 4711;
     {
-      auto d = handheld::Device::create(device(), setup);
+      auto d = handheld::Device::create(device(), conduittest::patsHandheld(kNow));
       ASSERT_TRUE(d);
       handheld::DatabaseInfo info;
       info.name = "MemoDB";
@@ -185,24 +176,6 @@ class CutLine : public ::testing::Test {
 
   void restoreBefore() { ASSERT_TRUE(copyTree(env.path("before"), work())); }
 
-  void planDrop(int n) {
-    auto d = handheld::Device::open(device());
-    handheld::FaultConfig config;
-    handheld::Fault f;
-    f.kind = handheld::Fault::Kind::Drop;
-    f.request = "*";
-    f.nth = n;
-    config.faults.append(f);
-    d->setFaults(config);
-    ASSERT_TRUE(d->save());
-  }
-
-  void clearFaults() {
-    auto d = handheld::Device::open(device());
-    d->setFaults({});
-    ASSERT_TRUE(d->save());
-  }
-
   // After a cut: every desktop file loads and is as before or a complete save; nothing
   // temporary is left.
   void checkDesktopFiles() {
@@ -232,28 +205,22 @@ class CutLine : public ::testing::Test {
     EXPECT_EQ(refDesktop.records, refHandheld.records);
     EXPECT_EQ(refDesktop.categories, refHandheld.categories);
 
-    int cuts = 0;
-    for (int n = 1; n < 400; ++n) {
-      SCOPED_TRACE(n);
-      restoreBefore();
-      planDrop(n);
-      const RunResult cut = syncOverTcp(device(), root(), type);
-      if (cut.exitCode == 0) break;  // the run went through uncut
-      ++cuts;
-      checkDesktopFiles();
-      clearFaults();
-      // Cut before the conduit started, the operation is made again as it was asked for;
-      // once the conduit ran, its mark makes a fast sync repeat what it left unfinished.
-      const bool conduitRan = cut.output.contains("RESULT");
-      const RunResult clean = syncOverTcp(device(), root(), conduitRan ? 0 : type);
-      ASSERT_EQ(clean.exitCode, 0) << clean.output.toStdString();
-      EXPECT_EQ(desktopState(memoFolder()), refDesktop)
-          << cut.output.toStdString() << clean.output.toStdString();
-      QFile log(root() + "/Pat/Vexlink.Log");
-      log.open(QIODevice::ReadOnly);
-      EXPECT_EQ(handheldState(device()), refHandheld) << log.readAll().toStdString();
-      if (HasFailure()) break;
-    }
+    const int cuts = conduittest::cutAtEveryRequest(
+        device(), [&] { restoreBefore(); }, [&] { return syncOverTcp(device(), root(), type); },
+        [&](const RunResult& cut) {
+          checkDesktopFiles();
+          // Cut before the conduit started, the operation is made again as it was asked
+          // for; once the conduit ran, its mark makes a fast sync repeat what it left
+          // unfinished.
+          const bool conduitRan = cut.output.contains("RESULT");
+          const RunResult clean = syncOverTcp(device(), root(), conduitRan ? 0 : type);
+          ASSERT_EQ(clean.exitCode, 0) << clean.output.toStdString();
+          EXPECT_EQ(desktopState(memoFolder()), refDesktop)
+              << cut.output.toStdString() << clean.output.toStdString();
+          QFile log(root() + "/Pat/Vexlink.Log");
+          log.open(QIODevice::ReadOnly);
+          EXPECT_EQ(handheldState(device()), refHandheld) << log.readAll().toStdString();
+        });
     EXPECT_GT(cuts, 10);  // the run makes more requests than that
   }
 };

@@ -37,9 +37,10 @@ int permissionsOf(const QString& path);
 // Folder where tests leave files for people to look at (rendered pictures).
 QString artifactDir();
 
-// Path of a program built by the suite (ORVO_BIN_DIR).
+// Path of a program built by the suite (ORVO_BIN_DIR; unset: bin beside the running
+// program's folder).
 QString builtProgram(const QString& name);
-// Path of a library built by the suite (ORVO_LIB_DIR).
+// Path of a library built by the suite (ORVO_LIB_DIR; unset: lib beside it).
 QString builtLibrary(const QString& fileName);
 
 }  // namespace testsupport
