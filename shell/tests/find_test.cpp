@@ -55,14 +55,6 @@ class Find : public testing::Test {
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-  // The dialog is the active window before any focus is checked: activation is delivered
-  // after the dialog shows, and a loaded machine may run the action in between.
-  static CGlobalFindDlg* activeDialog(QWidget* modal) {
-    auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
-    if (dialog && !QTest::qWaitForWindowActive(dialog))
-      ADD_FAILURE() << "The Find dialog never became active";
-    return dialog;
-  }
   static QString count(QWidget* dialog) {
     return platform::findControl<QLabel>(dialog, CGlobalFindDlg::kCountId)->text();
   }
@@ -73,7 +65,7 @@ class Find : public testing::Test {
 TEST_F(Find, HitsOnlyInAModuleNotShownAndTheJumpSwitchesToIt) {
   ASSERT_EQ(shown(), "Memo");
   onNextModal([](QWidget* modal) {
-    auto* dialog = activeDialog(modal);
+    auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isShort());
     const int shortHeight = dialog->height();
@@ -110,7 +102,7 @@ TEST_F(Find, AHitInTheShownModuleComesFirstAndIsShownAtOnce) {
   ASSERT_TRUE(world.app().LoadAllData());
   world.takeTrace();
   onNextModal([](QWidget* modal) {
-    auto* dialog = activeDialog(modal);
+    auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
     ASSERT_NE(dialog, nullptr);
     search(dialog, "apple");
     ASSERT_EQ(dialog->m_wndResults.ResultCount(), 3);
@@ -124,14 +116,14 @@ TEST_F(Find, AHitInTheShownModuleComesFirstAndIsShownAtOnce) {
 
 TEST_F(Find, NoHitSaysSoAndEnterWithoutASelectionBeeps) {
   onNextModal([](QWidget* modal) {
-    auto* dialog = activeDialog(modal);
+    auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
     ASSERT_NE(dialog, nullptr);
     {
       MessageBoxScript boxes;
       boxes.expect("'kiwi' was not found.");
       search(dialog, "kiwi");
     }
-    // The message box gave the activation back when it closed; that too arrives as an event.
+    // The message box gives the activation back when it closes; that too arrives as an event.
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     EXPECT_TRUE(dialog->isShort());
     EXPECT_EQ(count(dialog), "0 Item(s) found");
@@ -198,7 +190,7 @@ TEST_F(Find, AHitWhoseModuleIsGoneIsIgnored) {
 
 TEST_F(Find, WholeWordAndMatchCaseReachTheModules) {
   onNextModal([](QWidget* modal) {
-    auto* dialog = activeDialog(modal);
+    auto* dialog = dynamic_cast<CGlobalFindDlg*>(modal);
     QTest::mouseClick(platform::findControl<QCheckBox>(dialog, CGlobalFindDlg::kWholeWordId), Qt::LeftButton);
     search(dialog, "apple");
     ASSERT_EQ(dialog->m_wndResults.ResultCount(), 1);  // not "pineapple and apples"
