@@ -123,6 +123,8 @@ TEST_F(Find, NoHitSaysSoAndEnterWithoutASelectionBeeps) {
       boxes.expect("'kiwi' was not found.");
       search(dialog, "kiwi");
     }
+    // The message box gives the activation back when it closes; that too arrives as an event.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     EXPECT_TRUE(dialog->isShort());
     EXPECT_EQ(count(dialog), "0 Item(s) found");
     auto* edit = platform::findControl<QLineEdit>(dialog, CGlobalFindDlg::kFindWhatId);

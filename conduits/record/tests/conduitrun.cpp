@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 
@@ -30,33 +29,48 @@ int RunResult::resultOf(const QString& library) const {
 }
 
 RunResult runOverTcp(const Operation& op) {
-  const quint16 port = freePort();
-  QStringList args = {"--tcp", QString::number(port), "--root", op.root, "--user", op.user};
-  if (op.firstOperation != 0) args << "--first-op" << QString::number(op.firstOperation);
-  for (const Conduit& c : op.conduits) {
-    args << "--conduit" << testsupport::builtLibrary(c.library) << QString::number(c.type) << c.folder
-         << c.file;
-    if (!c.remote.isEmpty()) args << c.remote << c.creator;
-  }
   QProcess desktop;
   desktop.setProcessChannelMode(QProcess::MergedChannels);
-  if (op.prepareDesktop) op.prepareDesktop(desktop);
-  desktop.start(testsupport::builtProgram("conduit-run"), args);
   RunResult out;
-  QElapsedTimer t;
-  t.start();
-  while (!out.output.contains("waiting on") && !t.hasExpired(20000) &&
-         desktop.state() != QProcess::NotRunning) {
-    desktop.waitForReadyRead(50);
-    out.output += QString::fromLocal8Bit(desktop.readAll());
+  // The probed port is free only until it is closed: a test running beside this one may
+  // take it first. conduit-run then cannot listen; it is started again on another port,
+  // and the handheld is started only once this run's own conduit-run listens.
+  quint16 port = 0;
+  for (int attempt = 0; attempt < 5 && !out.output.contains("waiting on"); ++attempt) {
+    port = freePort();
+    QStringList args = {"--tcp", QString::number(port), "--root", op.root, "--user", op.user};
+    if (op.firstOperation != 0) args << "--first-op" << QString::number(op.firstOperation);
+    for (const Conduit& c : op.conduits) {
+      args << "--conduit" << testsupport::builtLibrary(c.library) << QString::number(c.type) << c.folder
+           << c.file;
+      if (!c.remote.isEmpty()) args << c.remote << c.creator;
+    }
+    if (op.prepareDesktop) op.prepareDesktop(desktop);
+    desktop.start(testsupport::builtProgram("conduit-run"), args);
+    out.output.clear();
+    while (!out.output.contains("waiting on") && desktop.state() != QProcess::NotRunning) {
+      desktop.waitForReadyRead(1000);
+      out.output += QString::fromLocal8Bit(desktop.readAll());
+    }
+    if (!out.output.contains("waiting on")) {
+      desktop.waitForFinished(-1);
+      out.output += QString::fromLocal8Bit(desktop.readAll());
+      if (!out.output.contains("cannot listen")) break;
+    }
+  }
+  if (!out.output.contains("waiting on")) {
+    out.exitCode = desktop.exitStatus() == QProcess::NormalExit ? desktop.exitCode() : -1;
+    return out;
   }
   QProcess hh;
   hh.setProcessChannelMode(QProcess::MergedChannels);
   hh.start(
       testsupport::builtProgram("orvo-handheld"),
       {"--device", op.device, "sync", "--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "20"});
-  hh.waitForFinished(60000);
-  desktop.waitForFinished(60000);
+  // Both ends stop on their own (a line that breaks ends them); the test's own time limit
+  // catches a hang, so a slow machine is not cut short here.
+  hh.waitForFinished(-1);
+  desktop.waitForFinished(-1);
   out.output += QString::fromLocal8Bit(desktop.readAll() + hh.readAll());
   out.exitCode = desktop.exitStatus() == QProcess::NormalExit ? desktop.exitCode() : -1;
   return out;
