@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <mapi32/mapi.h>
 #include <platform/library.h>
@@ -59,6 +60,11 @@ class Email : public ::testing::Test {
         return;
       }
       dialog->selectFile(path);
+      // selectFile leaves the name field alone while it has the focus, and whether it has it
+      // yet depends on when the window manager activated the dialog: type the path as well.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(path);
       static_cast<QDialog*>(dialog)->accept();
     });
   }
