@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/dialog.h"
