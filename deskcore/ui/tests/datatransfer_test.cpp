@@ -80,7 +80,8 @@ TEST(DragTargets, SettingsThatCannotBeReadGiveTheClipboardAlone) {
   // The settings file damaged after the values were written.
   QFile settings(platform::SettingsStore::instance().filePath());
   ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write(QByteArray("\x00\xff[[[ not settings", 22));
+  static const char kDamaged[] = "\x00\xff[[[ not settings";
+  settings.write(kDamaged, sizeof kDamaged - 1);
   settings.close();
   CDragManager targets;
   targets.LoadAllReceptacles("Address Book", "Drag");
