@@ -26,16 +26,6 @@ using rectables::CCalBkTable;
 
 namespace {
 
-// The types of a list joined as one filter, with the final "|".
-QString JoinedFilter(const CAllTemplates& types) {
-  QString filter;
-  for (int i = 0; i < types.GetCount(); ++i) {
-    CFileTypes* type = nullptr;
-    if (types.GetFileType(i, type) == TPL_SUCCESS && type) filter += type->GetDesc();
-  }
-  return filter + QLatin1Char('|');
-}
-
 // The name's extension (from the last "." of the file name) becomes ".dba".
 QString WithArchiveExtension(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -202,7 +192,7 @@ void CCalbookDoc::OnExport() {
   }
   CAllTemplates types(MASK_CALENDAR);
   types.ReadTemplates(QString(), QString(), 0);
-  const QString filter = JoinedFilter(types);
+  const QString filter = types.GetFilter();
   const QByteArray filterBytes = filter.toUtf8();
   CExpFileDialog dialog(0, nullptr, nullptr, 0x146, filterBytes.constData(), MainWindow(), 0);
   for (;;) {
@@ -284,7 +274,7 @@ int CCalbookDoc::ImportArchive(const QString& path, int* added) {
 void CCalbookDoc::OnImport() {
   CAllTemplates types(MASK_CALENDAR);
   types.ReadTemplates(orvocmn::desktopRoot(), QStringLiteral("TPD"), 1);
-  CDirDlg dialog(1, QString(), QString(), 0, JoinedFilter(types), MainWindow());
+  CDirDlg dialog(1, QString(), QString(), 0, types.GetFilter(), MainWindow());
   dialog.setWindowTitle(calbook::Text(calbook::IDS_IMPORT_TITLE));
   const QStringList filters = dialog.nameFilters();
   for (;;) {
