@@ -27,8 +27,8 @@ set(ORVO_FILE_VERSION 3.1.0.0)
 # orvo_version_marker(<target> <description>)
 # Linux files have no version resources: each program and library of the suite carries one
 # marker text "ORVO-VERSION <a>.<b>.<c>.<d> <description>", which the desktop's version
-# sheet reads. Shared libraries made with orvo_add_shared_library get theirs by name;
-# programs and plug-ins call this with their description.
+# sheet reads. Shared libraries made with orvo_add_shared_library get theirs from its
+# DESCRIPTION (else their name); programs and plug-ins call this with their description.
 function(orvo_version_marker target description)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_marker.cpp)
   file(CONFIGURE OUTPUT ${file} CONTENT
@@ -104,7 +104,8 @@ endfunction()
 
 # orvo_add_shared_library(NAME <target> HEADER_DIR <dir> SOURCES <files...>
 #                         [LIBS <PUBLIC|PRIVATE libs...>] [HEADERS <public headers...>]
-#                         [PCH core|widgets|none] [INCLUDE_DIR <dir>])
+#                         [PCH core|widgets|none] [INCLUDE_DIR <dir>]
+#                         [DESCRIPTION <text>])
 # A shared library that plug-ins and programs link, built the one way:
 # - its code is compiled once, as the object set <target>_objects, with hidden symbols;
 #   the shared library is made of those objects and exports only what its public
@@ -118,11 +119,16 @@ endfunction()
 #   process would hold two copies of the library's state).
 # - each public header is compiled on its own (orvo_check_headers);
 # - its sources get the shared precompiled Qt headers (orvo_add_pch_hosts): widgets when
-#   Qt6::Widgets is among its LIBS, else core; PCH none for a library without Qt.
+#   Qt6::Widgets is among its LIBS, else core; PCH none for a library without Qt;
+# - its version marker carries DESCRIPTION, the text the version sheet shows (default:
+#   the target's name).
 # The public headers are in include/ next to the CMakeLists.txt (or INCLUDE_DIR); HEADERS
 # names them when the folder holds the headers of more than one library.
 function(orvo_add_shared_library)
-  cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH;INCLUDE_DIR" "SOURCES;LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME;HEADER_DIR;PCH;INCLUDE_DIR;DESCRIPTION" "SOURCES;LIBS;HEADERS" ${ARGN})
+  if(NOT L_DESCRIPTION)
+    set(L_DESCRIPTION ${L_NAME})
+  endif()
   if(NOT L_PCH AND "Qt6::Widgets" IN_LIST L_LIBS)
     set(L_PCH widgets)
   elseif(NOT L_PCH)
@@ -141,7 +147,7 @@ function(orvo_add_shared_library)
   add_library(Orvo::${name}_objects ALIAS ${objects})
   add_library(${L_NAME} SHARED $<TARGET_OBJECTS:${objects}>)
   add_library(Orvo::${name} ALIAS ${L_NAME})
-  orvo_version_marker(${L_NAME} ${L_NAME})
+  orvo_version_marker(${L_NAME} "${L_DESCRIPTION}")
   set_target_properties(${L_NAME} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   set_target_properties(${objects} PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)

@@ -138,10 +138,38 @@ TEST(Version, WithoutADataFolderTheSheetHasNoPage) {
   EXPECT_EQ(sheet.DoModal(), platform::IDCANCEL);
 }
 
-TEST(Version, TheBuiltProgramCarriesItsMarker) {
-  const QString program = testsupport::builtProgram("orvo");
-  const QFileInfo info(program);
-  EXPECT_EQ(shell::VersionLine(info.path(), info.fileName()), "orvo\tOrvo Desktop\t3.1.0");
+// The version sheet reads each program and plug-in of the suite as built: a file without
+// its marker (a plug-in linked with its own export list, say) would read "not available".
+TEST(Version, TheBuiltProgramsAndPlugInsCarryTheirMarkers) {
+  const struct {
+    bool program;
+    const char* name;
+    const char* description;
+  } files[] = {
+      {true, "orvo", "Orvo Desktop"},
+      {true, "vexlink", "Vexlink Manager"},
+      {true, "regwizard", "Orvo Registration Wizard"},
+      {true, "enrexscheduler", "Orvo registration reminder"},
+      {true, "condreg", "Orvo module and conduit registration"},
+      {false, "libcalbook.so", "Orvo Desktop calendar module"},
+      {false, "libexpbook.so", "Orvo Desktop expense module"},
+      {false, "libexpconduit.so", "Orvo Desktop expense conduit"},
+      {false, "libbackconduit.so", "Orvo Desktop backup conduit"},
+      {false, "libinstconduit.so", "Orvo Desktop install conduit"},
+      {false, "libtransfermod.so", "Orvo Desktop import and export"},
+      {false, "libfilelinker.so", "Orvo Desktop file links"},
+      {false, "libshelllang.so", "Orvo Desktop texts"},
+      {false, "libvexlinklang.so", "Vexlink Manager texts"},
+      {false, "liborvo41.so", "Vexlink adapter for older conduits"},
+      {false, "libmapi32.so", "Orvo mail adapter"},
+      {false, "libwebuninst.so", "Skeinlink uninstall hook"},
+  };
+  for (const auto& file : files) {
+    const QFileInfo info(file.program ? testsupport::builtProgram(file.name)
+                                      : testsupport::builtLibrary(file.name));
+    EXPECT_EQ(shell::VersionLine(info.path(), info.fileName()),
+              QString::fromUtf8(file.name) + '\t' + file.description + "\t3.1.0");
+  }
 }
 
 // --- About ------------------------------------------------------------------------------
