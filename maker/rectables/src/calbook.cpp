@@ -196,7 +196,7 @@ std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
 
 detail::Kind CCalBkTable::TableKind() const { return detail::Kind::Calendar; }
 
-std::shared_ptr<detail::RowBase> CCalBkTable::NewRow() const { return std::make_shared<CalRow>(); }
+std::shared_ptr<detail::RowBase> CCalBkTable::NewRow() const { return BlankRowFromBlock<CalRow>(); }
 
 // ---------------------------------------------------------------- record
 

@@ -64,10 +64,7 @@ struct ZonePlace {
   const char* entry = nullptr;  // the TZ entry, or the last entry before the end
   bool found = false;
 };
-thread_local ZonePlace tlsZonePlace;
-
-const char* zoneVariable() {
-  ZonePlace& z = tlsZonePlace;
+const char* zoneVariable(ZonePlace& z) {
   char** const env = environ;
   if (env && env == z.env) {
     if (z.found ? env[z.index] == z.entry
@@ -92,16 +89,17 @@ const char* zoneVariable() {
 }
 
 // The table of the zone in force, kept by each thread for as long as TZ names the same
-// entry (the same text).
+// entry (the same text). One thread-local object: each one costs a look-up per call.
 struct ThreadTable {
+  ZonePlace place;
   const char* tz = nullptr;
   std::shared_ptr<const DayTable> table;
 };
 thread_local ThreadTable tlsTable;
 
 const DayTable& tableNow() {
-  const char* tz = zoneVariable();
   ThreadTable& t = tlsTable;
+  const char* tz = zoneVariable(t.place);
   if (!t.table || t.tz != tz) {
     t.table = currentTable(tz);
     t.tz = tz;

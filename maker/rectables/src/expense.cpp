@@ -105,7 +105,7 @@ CExpenseTable::~CExpenseTable() = default;
 detail::Kind CExpenseTable::TableKind() const { return detail::Kind::Expense; }
 
 std::shared_ptr<RowBase> CExpenseTable::NewRow() const {
-  auto row = std::make_shared<ExpenseRow>();
+  auto row = BlankRowFromBlock<ExpenseRow>();
   row->date = maxDate();
   row->currency = m_nDefaultCurrency;
   return row;

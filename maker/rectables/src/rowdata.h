@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "rectables/basetable.h"
 #include "rectables/repeat.h"
 
 namespace rectables {
@@ -58,12 +59,13 @@ struct RowBase {
 // Rows for a file being loaded, made in blocks so that a large table costs a few
 // allocations instead of one or two per row. Every row shares its block's lifetime: a
 // record object that outlives its table keeps at most one block of old rows alive.
+constexpr size_t kBlockRows = 64;
+
 template <class Row>
 void makeRowBlocks(size_t n, std::vector<std::shared_ptr<RowBase>>& out) {
-  constexpr size_t kBlockRows = 64;
   while (n > 0) {
     const size_t take = std::min(n, kBlockRows);
-    const std::shared_ptr<Row[]> block(new Row[take]);
+    const auto block = std::make_shared<Row[]>(take);
     for (size_t i = 0; i < take; ++i) out.emplace_back(block, &block[i]);
     n -= take;
   }
@@ -203,3 +205,19 @@ void writeTime(BinWriter& out, TimeValue t);
 TimeValue readTime(BinReader& in);
 
 }  // namespace rectables::detail
+
+namespace rectables {
+
+template <class Row>
+std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
+  if (m_rowBlockLeft == 0) {
+    auto block = std::make_shared<Row[]>(detail::kBlockRows);
+    m_rowBlockFirst = block.get();
+    m_rowBlock = std::move(block);
+    m_rowBlockLeft = detail::kBlockRows;
+  }
+  Row* const row = static_cast<Row*>(m_rowBlockFirst) + (detail::kBlockRows - m_rowBlockLeft--);
+  return std::shared_ptr<Row>(m_rowBlock, row);
+}
+
+}  // namespace rectables

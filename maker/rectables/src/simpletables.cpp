@@ -79,7 +79,7 @@ CToDoTable::~CToDoTable() = default;
 detail::Kind CToDoTable::TableKind() const { return detail::Kind::ToDo; }
 
 std::shared_ptr<RowBase> CToDoTable::NewRow() const {
-  auto row = std::make_shared<ToDoRow>();
+  auto row = BlankRowFromBlock<ToDoRow>();
   row->dueDate = maxDate();
   return row;
 }
@@ -196,7 +196,7 @@ long CToDoIterator::FindByCategoryId(int categoryId, CToDoRecord& record, int sk
 CMemoTable::CMemoTable() = default;
 CMemoTable::~CMemoTable() = default;
 detail::Kind CMemoTable::TableKind() const { return detail::Kind::Memo; }
-std::shared_ptr<RowBase> CMemoTable::NewRow() const { return std::make_shared<MemoRow>(); }
+std::shared_ptr<RowBase> CMemoTable::NewRow() const { return BlankRowFromBlock<MemoRow>(); }
 
 CMemoRecord::CMemoRecord(CMemoTable* table, int flag)
     : CBaseRecord(table, flag, std::make_shared<MemoRow>()) {}
@@ -215,7 +215,7 @@ constexpr int kPhoneLabelCount = 8;
 CAddressTable::CAddressTable() { ResetExtra(); }
 CAddressTable::~CAddressTable() = default;
 detail::Kind CAddressTable::TableKind() const { return detail::Kind::Address; }
-std::shared_ptr<RowBase> CAddressTable::NewRow() const { return std::make_shared<AddressRow>(); }
+std::shared_ptr<RowBase> CAddressTable::NewRow() const { return BlankRowFromBlock<AddressRow>(); }
 
 int CAddressTable::GetPhoneLabelCount() const { return kPhoneLabelCount; }
 

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "transfermod/fields.h"
 #include "transfermod/textstream.h"
 
@@ -53,19 +57,38 @@ struct BufferSink {
 
 int badInput(TextReader& in, int line, bool nul);
 
-// Copies plain bytes eight at a time while none of them is below 0x20 (control bytes,
-// line ends) or equal to `stop` (the quote, or the separator); gives the first byte not
-// taken. Only for the buffer sink, which has room for the eight bytes written at once.
+// Copies plain bytes while none of them is below 0x20 (control bytes, line ends) or equal
+// to `stop` (the quote, or the separator); gives the first byte not taken. Sixteen bytes
+// at a time where the processor has the instructions for it, else eight. Only for the
+// buffer sink, which has room for the bytes written at once past the last one taken.
 inline const char* copyPlainRun(const char* p, const char* end, BufferSink& out, unsigned char stop) {
+#if defined(__SSE2__)
+  const __m128i stops = _mm_set1_epi8(static_cast<char>(stop));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.at), bytes);
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes);
+    const __m128i match = _mm_cmpeq_epi8(bytes, stops);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, match)));
+    if (found) {
+      const int taken = __builtin_ctz(found);
+      out.at += taken;
+      return p + taken;
+    }
+    p += 16;
+    out.at += 16;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  const uint64_t stops = kOnes * stop;
+  const uint64_t stops8 = kOnes * stop;
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
     std::memcpy(out.at, &word, 8);
     const uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;
-    const uint64_t same = word ^ stops;
+    const uint64_t same = word ^ stops8;
     const uint64_t match = (same - kOnes) & ~same & kHighs;
     const uint64_t found = control | match;
     if (!found) {
@@ -230,34 +253,34 @@ int readUnquoted(TextReader& in, Sink& out, unsigned char sep) {
   return SV_FIELD;
 }
 
-// SVGetField without emptying the output first; with kExpand every line break in the
-// field is written as CR LF.
+// Most quoted fields hold plain bytes only and end at the separator or the line end: taken
+// in one run, true. Anything else is left for the full reader, which starts again.
+inline bool takePlainQuoted(TextReader& in, BufferSink& out, unsigned char sep) {
+  const char* const start = in.cursor();
+  const char* const end = in.end();
+  if (start == end || *start != '"') return false;
+  char* const mark = out.at;
+  const char* p = copyPlainRun(start + 1, end, out, '"');
+  if (p < end && *p == '"') {
+    if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
+      in.skip(p + 2 - start);
+      return true;
+    }
+    if (p + 1 == end || p[1] == '\n' || p[1] == '\r') {
+      in.skip(p + 1 - start);
+      return true;
+    }
+  }
+  out.at = mark;
+  return false;
+}
+
 template <bool kExpand, typename Sink>
-int readField(TextReader& in, Sink& out, char separator) {
-  const auto sep = static_cast<unsigned char>(separator);
+int readOtherField(TextReader& in, Sink& out, unsigned char sep) {
   // Most fields start right away with a quote or a plain byte.
   if (in.cursor() < in.end()) {
     const auto first = static_cast<unsigned char>(*in.cursor());
     if (first == '"') {
-      if constexpr (std::is_same_v<Sink, BufferSink>) {
-        // Most quoted fields hold plain bytes only and end at the separator or the line
-        // end: taken in one run. Anything else is read again from the start.
-        const char* const start = in.cursor();
-        const char* const end = in.end();
-        char* const mark = out.at;
-        const char* p = copyPlainRun(start + 1, end, out, '"');
-        if (p < end && *p == '"') {
-          if (p + 1 < end && static_cast<unsigned char>(p[1]) == sep) {
-            in.skip(p + 2 - start);
-            return SV_FIELD;
-          }
-          if (p + 1 == end || p[1] == '\n' || p[1] == '\r') {
-            in.skip(p + 1 - start);
-            return SV_FIELD;
-          }
-        }
-        out.at = mark;
-      }
       in.skip(1);
       return readQuoted<kExpand>(in, out, sep);
     }
@@ -279,6 +302,17 @@ int readField(TextReader& in, Sink& out, char separator) {
   if (c == sep) return SV_FIELD;
   in.unget();
   return readUnquoted<kExpand>(in, out, sep);
+}
+
+// SVGetField without emptying the output first; with kExpand every line break in the
+// field is written as CR LF. Small enough to be inlined where it runs for every field.
+template <bool kExpand, typename Sink>
+int readField(TextReader& in, Sink& out, char separator) {
+  const auto sep = static_cast<unsigned char>(separator);
+  if constexpr (std::is_same_v<Sink, BufferSink>) {
+    if (takePlainQuoted(in, out, sep)) return SV_FIELD;
+  }
+  return readOtherField<kExpand>(in, out, sep);
 }
 
 }  // namespace transfermod::detail

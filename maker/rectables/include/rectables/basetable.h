@@ -86,6 +86,10 @@ class RECTABLES_EXPORT CBaseTable {
   void NoteChange() const { ++m_generation; }
   virtual detail::Kind TableKind() const = 0;
   virtual std::shared_ptr<detail::RowBase> NewRow() const = 0;
+  // A blank row for NewRow, taken from a block of rows made at once: appending a record
+  // costs no allocation of its own.
+  template <class Row>
+  std::shared_ptr<Row> BlankRowFromBlock() const;
   virtual uint32_t FileMagic() const = 0;
   virtual QByteArray FileKindName() const = 0;
   // Settings kept with the table beyond categories and table text.
@@ -122,6 +126,10 @@ class RECTABLES_EXPORT CBaseTable {
   mutable bool m_idIndexValid = false;
   // Bumped by NoteChange(); record objects reach it through their row's owner.
   mutable uint64_t m_generation = 0;
+  // The block BlankRowFromBlock hands rows out of, its first row, and the rows not yet taken.
+  mutable std::shared_ptr<void> m_rowBlock;
+  mutable void* m_rowBlockFirst = nullptr;
+  mutable size_t m_rowBlockLeft = 0;
 };
 
 class RECTABLES_EXPORT CBaseRecord {
