@@ -112,7 +112,7 @@ long CToDoRecord::SetPriority(int priority) {
 TimeValue CToDoRecord::GetDueDate() const { return todo().dueDate; }
 
 void CToDoRecord::SetDueDate(TimeValue date) {
-  const TimeValue value = date >= maxDate() ? maxDate() : date;
+  const TimeValue value = std::min(date, maxDate());
   RT_SET_FIELD(todo(), dueDate, value);
 }
 
