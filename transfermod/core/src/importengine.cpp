@@ -312,7 +312,11 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
       // GetNextImportField's reading, inline: this loop runs once for every field.
       if (separated) {
         transfermod::detail::BufferSink sink{at};
-        rc = transfermod::detail::readField<true>(reader, sink, separator);
+        // readField, with its usual case here rather than behind a call.
+        const auto sep = static_cast<unsigned char>(separator);
+        rc = transfermod::detail::takePlainQuoted(reader, sink, sep)
+                 ? SV_FIELD
+                 : transfermod::detail::readOtherField<true>(reader, sink, sep);
         at = sink.at;
       } else {
         rc = 2;
