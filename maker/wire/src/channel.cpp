@@ -1,7 +1,10 @@
 #include "wire/channel.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 #include <QAbstractSocket>
 #include <QSerialPort>
@@ -137,6 +140,22 @@ void FdChannel::close() {
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+// ---------------------------------------------------------------- pseudo-terminal
+
+std::optional<PseudoTerminal> openRawPseudoTerminal() {
+  PseudoTerminal terminal;
+  char name[256] = {};
+  if (openpty(&terminal.master, &terminal.slave, name, nullptr, nullptr) != 0) return std::nullopt;
+  termios t{};
+  tcgetattr(terminal.slave, &t);
+  cfmakeraw(&t);
+  tcsetattr(terminal.slave, TCSANOW, &t);
+  fcntl(terminal.master, F_SETFD, FD_CLOEXEC);
+  fcntl(terminal.slave, F_SETFD, FD_CLOEXEC);
+  terminal.name = QString::fromLocal8Bit(name);
+  return terminal;
 }
 
 // ---------------------------------------------------------------- memory pipe
