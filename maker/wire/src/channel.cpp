@@ -19,6 +19,18 @@ namespace wire {
 
 // ---------------------------------------------------------------- IODeviceChannel
 
+namespace {
+
+// A line whose other end hung up (a pseudo-terminal whose far side closed, a modem line
+// that dropped) reads as the end of the data, which the serial port reports like any
+// passing read error; only the descriptor tells the hang-up apart.
+bool hungUp(const QSerialPort& port) {
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+}  // namespace
+
 IODeviceChannel::IODeviceChannel(QSerialPort* port) : dev_(port), port_(port) {}
 IODeviceChannel::IODeviceChannel(QAbstractSocket* socket) : dev_(socket), socket_(socket) {}
 
@@ -35,6 +47,10 @@ bool IODeviceChannel::gone() {
   if (err == QSerialPort::ResourceError || err == QSerialPort::PermissionError ||
       err == QSerialPort::DeviceNotFoundError || err == QSerialPort::NotOpenError) {
     error_ = port_->errorString();
+    return true;
+  }
+  if (hungUp(*port_)) {
+    error_ = QStringLiteral("the line was hung up");
     return true;
   }
   if (err != QSerialPort::NoError) port_->clearError();

@@ -34,7 +34,7 @@ class WIRE_EXPORT Channel {
 };
 
 // A serial line or a TCP socket driven in blocking mode (no event loop needed). The
-// channel does not own the device.
+// channel does not own the device. A serial line whose other end hung up is gone.
 class WIRE_EXPORT IODeviceChannel : public Channel {
  public:
   IODeviceChannel(QSerialPort* port);
