@@ -1,7 +1,4 @@
 // "orvo-handheld sync": the line to the desktop, then the sync server on it.
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,6 +13,7 @@
 #include "handheld/sync_command.h"
 #include "handheld/sync_server.h"
 #include "modem.h"
+#include "wire/channel.h"
 
 namespace handheld {
 
@@ -174,22 +172,14 @@ int runSyncCommand(const QStringList& args, Device& device) {
   if (const QString why = parse(args, &o); !why.isEmpty()) return usage(why);
 
   if (o.pty) {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    const std::optional<wire::PseudoTerminal> terminal = wire::openRawPseudoTerminal();
+    if (!terminal) {
       say(QStringLiteral("sync: no pseudo-terminal could be made"));
       return 1;
     }
-    // Raw bytes both ways: no echo, no line editing, no character translation.
-    termios t{};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    say(QStringLiteral("pty: %1").arg(QString::fromLocal8Bit(name)));
-    wire::FdChannel line(master, true, false);
+    int slave = terminal->slave;
+    say(QStringLiteral("pty: %1").arg(terminal->name));
+    wire::FdChannel line(terminal->master, true, false);
     // The slave side stays open here while knocking (a pseudo-terminal nobody holds
     // reads as hung up); once the desktop holds it, closing it lets a hang-up show.
     const int result = serve(device, line, o, [&slave] {

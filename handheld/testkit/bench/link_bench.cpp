@@ -103,15 +103,11 @@ class Bench {
         transport_->OpenSecond();
       }
     } else {
-      int master = -1, slave = -1;
-      char name[256] = {};
-      openpty(&master, &slave, name, nullptr, nullptr);
-      termios raw{};
-      tcgetattr(slave, &raw);
-      cfmakeraw(&raw);
-      tcsetattr(slave, TCSANOW, &raw);
-      slave_ = slave;
-      CondRegWriteCoreString(0, name);
+      const std::optional<wire::PseudoTerminal> terminal = wire::openRawPseudoTerminal();
+      if (!terminal) return;
+      const int master = terminal->master;
+      slave_ = terminal->slave;
+      CondRegWriteCoreString(0, terminal->name.toLocal8Bit().constData());
       CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 115200);
       transport_.reset(TransMakeLocalPAD());
       transport_->OpenFirst();

@@ -37,7 +37,8 @@ QString HandheldProcess::waitForLine(const QString& prefix) {
 }
 
 int HandheldProcess::finish() {
-  if (!process_.waitForFinished(30000)) return -1;
+  // An end that an event loop has seen already counts.
+  if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(30000)) return -1;
   output_ += QString::fromLocal8Bit(process_.readAllStandardOutput() + process_.readAllStandardError());
   return process_.exitCode();
 }

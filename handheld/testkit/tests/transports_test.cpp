@@ -2,8 +2,6 @@
 // pseudo-terminal, and the relay to a Primary PC with a cancel from the relaying desktop.
 #include <gtest/gtest.h>
 
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -51,14 +49,11 @@ std::unique_ptr<handheld::Device> makeDevice(const testsupport::TestEnvironment&
 TEST(Transports, LocalSerialOverAPseudoTerminal) {
   testsupport::TestEnvironment env;
   auto device = makeDevice(env);
-  int master = -1, slave = -1;
-  char name[256] = {};
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  termios raw{};
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-  CondRegWriteCoreString(0, name);
+  const std::optional<wire::PseudoTerminal> terminal = wire::openRawPseudoTerminal();
+  ASSERT_TRUE(terminal);
+  const int master = terminal->master;
+  const int slave = terminal->slave;
+  CondRegWriteCoreString(0, terminal->name.toLocal8Bit().constData());
   CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 57600);
   std::unique_ptr<CTransportBase> t(TransMakeLocalPAD());
   Trace::clear();

@@ -1,7 +1,10 @@
 #include "wire/channel.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 #include <QAbstractSocket>
 #include <QSerialPort>
@@ -15,6 +18,18 @@
 namespace wire {
 
 // ---------------------------------------------------------------- IODeviceChannel
+
+namespace {
+
+// A line whose other end hung up (a pseudo-terminal whose far side closed, a modem line
+// that dropped) reads as the end of the data, which the serial port reports like any
+// passing read error; only the descriptor tells the hang-up apart.
+bool hungUp(const QSerialPort& port) {
+  pollfd p{static_cast<int>(port.handle()), POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
+}  // namespace
 
 IODeviceChannel::IODeviceChannel(QSerialPort* port) : dev_(port), port_(port) {}
 IODeviceChannel::IODeviceChannel(QAbstractSocket* socket) : dev_(socket), socket_(socket) {}
@@ -32,6 +47,10 @@ bool IODeviceChannel::gone() {
   if (err == QSerialPort::ResourceError || err == QSerialPort::PermissionError ||
       err == QSerialPort::DeviceNotFoundError || err == QSerialPort::NotOpenError) {
     error_ = port_->errorString();
+    return true;
+  }
+  if (hungUp(*port_)) {
+    error_ = QStringLiteral("the line was hung up");
     return true;
   }
   if (err != QSerialPort::NoError) port_->clearError();
@@ -137,6 +156,22 @@ void FdChannel::close() {
     ::close(fd_);
     fd_ = -1;
   }
+}
+
+// ---------------------------------------------------------------- pseudo-terminal
+
+std::optional<PseudoTerminal> openRawPseudoTerminal() {
+  PseudoTerminal terminal;
+  char name[256] = {};
+  if (openpty(&terminal.master, &terminal.slave, name, nullptr, nullptr) != 0) return std::nullopt;
+  termios t{};
+  tcgetattr(terminal.slave, &t);
+  cfmakeraw(&t);
+  tcsetattr(terminal.slave, TCSANOW, &t);
+  fcntl(terminal.master, F_SETFD, FD_CLOEXEC);
+  fcntl(terminal.slave, F_SETFD, FD_CLOEXEC);
+  terminal.name = QString::fromLocal8Bit(name);
+  return terminal;
 }
 
 // ---------------------------------------------------------------- memory pipe

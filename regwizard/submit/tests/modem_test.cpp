@@ -205,6 +205,23 @@ TEST_F(Modem, BrokenAnswersAreRefusedAndTheGoodOneTaken) {
   EXPECT_EQ(s.run.find("dlpr").value(), "7,") << "the good record before the broken one is applied";
 }
 
+// The service's end of the line closes in the middle of the exchange: the wizard sees the
+// line end at once, not after its waits for a packet have run out, and shows the lost
+// line and the tips of an exchange that failed.
+TEST_F(Modem, AClosedLineEndsTheExchangeAtOnce) {
+  startService({"--fault", "drop-after-header"});
+  expectTips();
+  Dispatcher dispatcher;
+  EXPECT_FALSE(dispatcher.dispatch(s.wizard()));
+  EXPECT_EQ(service->finish(), 4) << service->output().toStdString();
+  EXPECT_EQ(tipsId, 2130);
+  EXPECT_TRUE(log.text.contains("Line was closed")) << log.text.toStdString();
+  EXPECT_FALSE(log.text.contains("only got -999"))
+      << "a wait for a packet ran out on a closed line: " << log.text.toStdString();
+  EXPECT_EQ(test::registrationState("KXRW").left(1), "F");
+  EXPECT_EQ(s.run.pageName(), "-MOD");
+}
+
 TEST_F(Modem, CancelWhileDiallingEndsWithoutTips) {
   startService({"--fault", "silent"});
   // Presses Cancel once the status line says the call is being dialled; notes any tips.

@@ -44,9 +44,10 @@ class PeerProcess {
     }
     return {};
   }
-  // Waits for the end; the exit code, -1 when it did not end within 30 s.
+  // Waits for the end; the exit code, -1 when it did not end within 30 s. An end that an
+  // event loop (a dialog's) has seen already counts.
   int finish() {
-    if (!process_.waitForFinished(30000)) return -1;
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(30000)) return -1;
     output_ += QString::fromLocal8Bit(process_.readAllStandardOutput() + process_.readAllStandardError());
     return process_.exitCode();
   }

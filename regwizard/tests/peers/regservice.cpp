@@ -15,9 +15,6 @@
 // duplicate-answer (the answer is sent twice), drop-after-header (the line ends),
 // oversize-length and short-body (a broken answer goes before the good one),
 // bad-answer-record (a record whose length runs past the packet ends the answer).
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -231,24 +228,16 @@ int main(int argc, char** argv) {
     std::fputs("orvo-regservice: --pty is needed\n", stderr);
     return 2;
   }
-  int master = -1;
-  int slave = -1;
-  char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+  const std::optional<wire::PseudoTerminal> terminal = wire::openRawPseudoTerminal();
+  if (!terminal) {
     std::fputs("orvo-regservice: no pseudo-terminal could be made\n", stderr);
     return 1;
   }
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave, TCSANOW, &t);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  say("pty: " + QByteArray(name));
-  wire::FdChannel channel(master, true, false);
+  say("pty: " + terminal->name.toLocal8Bit());
+  wire::FdChannel channel(terminal->master, true, false);
   // The slave side stays open here, so the line does not read as hung up before the
   // wizard opens it.
   const int result = serve(channel, parser);
-  ::close(slave);
+  ::close(terminal->slave);
   return result;
 }

@@ -42,6 +42,7 @@ class RecordingView : public vexlink::OperationView {
   void OpenProgress() override {
     open = true;
     ++opened;
+    if (onOpen) onOpen();
   }
   void CloseProgress() override { open = false; }
   bool ProgressIsOpen() const override { return open; }
@@ -67,6 +68,7 @@ class RecordingView : public vexlink::OperationView {
   QStringList noticeLogs;
   QString tip;
   std::function<void(const QString&)> onStatus;
+  std::function<void()> onOpen;
 };
 
 // Answers each question from a script; an unscripted question fails the test and

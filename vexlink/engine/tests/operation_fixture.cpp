@@ -4,9 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QThread>
+#include <QProcess>
+#include <QTimer>
 
 #include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
@@ -167,13 +168,20 @@ bool OperationTest::openEngine() {
 }
 
 int32_t OperationTest::poll(simtest::HandheldProcess& hh) {
+  // The engine polls its transports on its own timer, as in the program; the whole
+  // operation runs inside the tick that finds the knock. The wait ends when the progress
+  // opens (the loop quits once that tick is done), when the handheld gives up and ends,
+  // or at the guard, which only a broken run reaches.
   const int before = view.opened;
-  QElapsedTimer waited;
-  waited.start();
-  while (view.opened == before && !waited.hasExpired(30000)) {
-    engine_->OnPollTimer();
-    if (view.opened == before) QThread::msleep(5);
-  }
+  QEventLoop loop;
+  view.onOpen = [&loop] { loop.quit(); };
+  QObject::connect(&hh.process(), &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (!engine_->IsRunning() && !engine_->StartPolling())
+    ADD_FAILURE() << "the engine's poll timer did not start";
+  else if (hh.process().state() != QProcess::NotRunning)
+    loop.exec();
+  view.onOpen = nullptr;
   EXPECT_GT(view.opened, before) << "the handheld never knocked: " << hh.output().toStdString();
   engine_->StopPolling();
   engine_->CloseTransports();

@@ -23,6 +23,8 @@ class HandheldProcess {
   int finish();
   // What it wrote so far (both outputs once it has finished).
   QString output() const { return output_; }
+  // The process, for waiting on its signals (its end).
+  const QProcess& process() const { return process_; }
 
  private:
   QProcess process_;

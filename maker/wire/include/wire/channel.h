@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "wire/wire_export.h"
@@ -33,7 +34,7 @@ class WIRE_EXPORT Channel {
 };
 
 // A serial line or a TCP socket driven in blocking mode (no event loop needed). The
-// channel does not own the device.
+// channel does not own the device. A serial line whose other end hung up is gone.
 class WIRE_EXPORT IODeviceChannel : public Channel {
  public:
   IODeviceChannel(QSerialPort* port);
@@ -67,6 +68,19 @@ class WIRE_EXPORT FdChannel : public Channel {
   bool reliable_;
   bool socket_ = true;  // until a send says otherwise
 };
+
+// A new pseudo-terminal carrying raw bytes both ways (no echo, no line editing, no
+// character translation), both ends closed on exec. The side that plays the far end of a
+// line reads and writes `master` (an FdChannel) and hands `name` to the program that opens
+// the line; it keeps `slave` open until that program holds the line, since a terminal
+// nobody holds reads as hung up. Both descriptors are the caller's to close.
+struct PseudoTerminal {
+  int master = -1;
+  int slave = -1;
+  QString name;
+};
+// Empty when none can be made (errno says why).
+WIRE_EXPORT std::optional<PseudoTerminal> openRawPseudoTerminal();
 
 // Two connected ends in memory, safe to use from two threads (one end each).
 WIRE_EXPORT std::pair<std::unique_ptr<Channel>, std::unique_ptr<Channel>> makeMemoryPipe();
