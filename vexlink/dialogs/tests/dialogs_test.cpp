@@ -15,6 +15,7 @@
 #include "password/scramble.h"
 #include "platform/dialog.h"
 #include "platform/ipc.h"
+#include "quiettransport.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
@@ -31,16 +32,6 @@ using namespace vexlink::ui;
 namespace {
 
 QPushButton* buttonWithId(QWidget* dialog, int id) { return platform::findControl<QPushButton>(dialog, id); }
-
-// A local line that always opens.
-class OpeningTransport : public CTransportBase {
- public:
-  int OpenFirst() override { return 0; }
-  int OpenSecond() override { return 0; }
-  int Close() override { return 0; }
-  int WakeUpTest() override { return 1; }
-  int Accept() override { return -1; }
-};
 
 }  // namespace
 
@@ -231,7 +222,7 @@ TEST(MainFrame, SleepClosesTheTransportsAndWakingOpensThemAgain) {
   int made = 0;
   engine.SetTransportMakers({[&made]() -> CTransportBase* {
                                ++made;
-                               return new OpeningTransport;
+                               return new vxtest::QuietTransport;
                              },
                              {},
                              {}});

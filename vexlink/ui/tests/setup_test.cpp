@@ -17,6 +17,7 @@
 #include "fixture.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/propertysheet.h"
+#include "quiettransport.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
@@ -60,16 +61,6 @@ QString primaryOf(uint32_t id) {
   return QString::fromUtf8(buffer);
 }
 
-// Counts the transports the engine makes.
-class CountingTransport : public CTransportBase {
- public:
-  int OpenFirst() override { return 0; }
-  int OpenSecond() override { return 0; }
-  int Close() override { return 0; }
-  int WakeUpTest() override { return 1; }
-  int Accept() override { return -1; }
-};
-
 struct SetupTest : ::testing::Test {
   vxtest::World world;
   CVexlinkEngine engine;
@@ -80,7 +71,7 @@ struct SetupTest : ::testing::Test {
   SetupTest() {
     auto maker = [this]() -> CTransportBase* {
       ++made;
-      return new CountingTransport;
+      return new vxtest::QuietTransport;
     };
     engine.SetTransportMakers({maker, maker, maker});
   }
