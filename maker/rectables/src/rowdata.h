@@ -211,12 +211,10 @@ namespace rectables {
 template <class Row>
 std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
   if (m_rowBlockLeft == 0) {
-    auto block = std::make_shared<Row[]>(detail::kBlockRows);
-    m_rowBlockFirst = block.get();
-    m_rowBlock = std::move(block);
+    m_rowBlock = std::make_shared<Row[]>(detail::kBlockRows);
     m_rowBlockLeft = detail::kBlockRows;
   }
-  Row* const row = static_cast<Row*>(m_rowBlockFirst) + (detail::kBlockRows - m_rowBlockLeft--);
+  Row* const row = static_cast<Row*>(m_rowBlock.get()) + (detail::kBlockRows - m_rowBlockLeft--);
   return std::shared_ptr<Row>(m_rowBlock, row);
 }
 

@@ -312,11 +312,7 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
       // GetNextImportField's reading, inline: this loop runs once for every field.
       if (separated) {
         transfermod::detail::BufferSink sink{at};
-        // readField, with its usual case here rather than behind a call.
-        const auto sep = static_cast<unsigned char>(separator);
-        rc = transfermod::detail::takePlainQuoted(reader, sink, sep)
-                 ? SV_FIELD
-                 : transfermod::detail::readOtherField<true>(reader, sink, sep);
+        rc = transfermod::detail::readField<true>(reader, sink, separator);
         at = sink.at;
       } else {
         rc = 2;

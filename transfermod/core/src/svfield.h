@@ -305,9 +305,10 @@ int readOtherField(TextReader& in, Sink& out, unsigned char sep) {
 }
 
 // SVGetField without emptying the output first; with kExpand every line break in the
-// field is written as CR LF. Small enough to be inlined where it runs for every field.
+// field is written as CR LF. Always inlined: the loader runs it for every field, and its
+// usual case costs less than a call.
 template <bool kExpand, typename Sink>
-int readField(TextReader& in, Sink& out, char separator) {
+[[gnu::always_inline]] inline int readField(TextReader& in, Sink& out, char separator) {
   const auto sep = static_cast<unsigned char>(separator);
   if constexpr (std::is_same_v<Sink, BufferSink>) {
     if (takePlainQuoted(in, out, sep)) return SV_FIELD;

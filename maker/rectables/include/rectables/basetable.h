@@ -126,9 +126,8 @@ class RECTABLES_EXPORT CBaseTable {
   mutable bool m_idIndexValid = false;
   // Bumped by NoteChange(); record objects reach it through their row's owner.
   mutable uint64_t m_generation = 0;
-  // The block BlankRowFromBlock hands rows out of, its first row, and the rows not yet taken.
+  // The block of rows BlankRowFromBlock hands out, and how many it has not handed out yet.
   mutable std::shared_ptr<void> m_rowBlock;
-  mutable void* m_rowBlockFirst = nullptr;
   mutable size_t m_rowBlockLeft = 0;
 };
 
