@@ -310,7 +310,7 @@ ExpenseRow& CExpenseRecord::exp() const { return static_cast<ExpenseRow&>(row())
 TimeValue CExpenseRecord::GetDate() const { return exp().date; }
 
 void CExpenseRecord::SetDate(TimeValue date) {
-  const TimeValue value = std::min(date, maxDate());
+  const TimeValue value = clampToMaxDate(date);
   RT_SET_EXP(date, value);
 }
 

@@ -112,7 +112,7 @@ long CToDoRecord::SetPriority(int priority) {
 TimeValue CToDoRecord::GetDueDate() const { return todo().dueDate; }
 
 void CToDoRecord::SetDueDate(TimeValue date) {
-  const TimeValue value = std::min(date, maxDate());
+  const TimeValue value = clampToMaxDate(date);
   RT_SET_FIELD(todo(), dueDate, value);
 }
 
