@@ -203,12 +203,14 @@ struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
   bool readData(BinReader& in) override;
 };
 
-// Sets a field of a record's row and marks the row modified when the value changed.
+// Sets a field of a record's row and marks the row modified when the value changed. The
+// setters take texts by value and move them in: a text made for the record (an import
+// makes one for every field of every record) then costs no reference count.
 #define RT_SET_FIELD(rowref, field, value) \
   do {                                     \
     auto& r_ = (rowref);                   \
     if (!(r_.field == (value))) {          \
-      r_.field = (value);                  \
+      r_.field = std::move(value);         \
       Touch();                             \
     }                                      \
   } while (0)

@@ -46,13 +46,37 @@ inline uint64_t hashBytes(const char* p, qsizetype n) {
   return mixBits(h ^ tail);
 }
 
+// Whether n bytes are the same; the short keys the memos hold (a date, a type, an amount)
+// are compared in at most two loads each, which may overlap, instead of a call.
+inline bool sameBytes(const char* a, const char* b, qsizetype n) {
+  if (n > 16) return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+  if (n >= 8) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (qsizetype i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Bytes as a key: a view whose bytes stay where they are while the memo lives (the
 // loaded source of an import).
 struct BytesKey {
   uint64_t operator()(QByteArrayView bytes) const { return hashBytes(bytes.data(), bytes.size()); }
   bool operator()(QByteArrayView a, QByteArrayView b) const {
-    return a.size() == b.size() &&
-           (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
+    return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
   }
 };
 

@@ -36,9 +36,7 @@ ImportFlds::~ImportFlds() = default;
 
 QByteArrayView ImportRecord::GetColumn(int column) const {
   if (!HasColumn(column)) return {};
-  const auto i = static_cast<size_t>(m_firstEnd + column);
-  const qsizetype begin = column == 0 ? m_start : m_store->ends[i - 1];
-  return QByteArrayView(m_store->bytes.data() + begin, m_store->ends[i] - begin);
+  return transfermod::storedColumn(*m_store, m_start, m_firstEnd, column);
 }
 
 // ---------------------------------------------------------------- construction
