@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/codepage.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/testenv.h"
 #include "transfermod/fields.h"
@@ -234,6 +235,25 @@ TEST(TextWriter, TheFileIsPrivateAndWhatAKilledWriterLeftGoes) {
   EXPECT_EQ(readFile(path), QByteArray("a\r\n"));
   EXPECT_EQ(testsupport::permissionsOf(path), 0600);
   EXPECT_EQ(QDir(env.path("")).entryList(QDir::Files), QStringList{"out.csv"});
+}
+
+TEST(Charsets, WindowsTextOfAnyLengthReadsAsTheFullTableReadsIt) {
+  // Lengths around the sixteen-byte steps; Latin-1 letters, and a byte of 0x80..0x9F (where
+  // Windows-1252 differs from Latin-1) at each place in turn.
+  const char kLetters[] = {'a', '\xE9', '\xFF', '\xA0', 'Z', ' '};
+  for (const int length : {1, 7, 15, 16, 17, 31, 32, 33}) {
+    SCOPED_TRACE(length);
+    QByteArray plain;
+    for (int i = 0; i < length; ++i) plain += kLetters[i % 6];
+    EXPECT_EQ(importText(CHARSET_ANSI, plain, false), platform::fromCp1252(plain));
+    for (int at = 0; at < length; ++at) {
+      QByteArray special = plain;
+      special[at] = static_cast<char>(0x80 + at % 32);
+      EXPECT_EQ(importText(CHARSET_ANSI, special, false), platform::fromCp1252(special)) << at;
+    }
+  }
+  EXPECT_TRUE(importText(CHARSET_ANSI, QByteArrayView(), false).isNull());
+  EXPECT_TRUE(importText(CHARSET_ANSI, QByteArrayView("", 0), false).isEmpty());
 }
 
 TEST(Charsets, ConvertsMacintoshDosAndDetectsUtf8) {

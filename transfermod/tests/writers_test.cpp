@@ -329,6 +329,31 @@ TEST(ExpenseWriter, DefaultsAndLookups) {
   EXPECT_EQ(rec.GetCurrency(), kDistanceCurrency);
 }
 
+TEST(ExpenseWriter, NoFieldTakenWritesNothingAndShortRecordsKeepTheRest) {
+  testsupport::TestEnvironment env;
+  testsupport::LocaleGuard locale("en_US");
+  {
+    CExpenseTable table;
+    auto engine = engineFor(env, APP_EXPENSE, DeviceEXMap, "3/5/24,taxi\n3/6/24,lunch\n", {});
+    ASSERT_EQ(engine->WriteImportData(CHARSET_ANSI, &table), IMP_SUCCESS);
+    EXPECT_EQ(table.GetRecordCount(), 0);
+  }
+  // Vendor, note and attendees from columns that the second record lacks.
+  CExpenseTable table;
+  auto engine =
+      engineFor(env, APP_EXPENSE, DeviceEXMap, "Cab Co,a note,Ann\nDiner\n", {{5, 0}, {8, 1}, {7, 2}});
+  ASSERT_EQ(engine->WriteImportData(CHARSET_ANSI, &table), IMP_SUCCESS);
+  ASSERT_EQ(table.GetRecordCount(), 2);
+  EXPECT_EQ(all<CExpenseRecord>(table, [](const CExpenseRecord& r) { return r.GetVendor(); }),
+            (QStringList{"Cab Co", "Diner"}));
+  EXPECT_EQ(all<CExpenseRecord>(table, [](const CExpenseRecord& r) { return r.GetNote(); }),
+            (QStringList{"a note", ""}));
+  EXPECT_EQ(all<CExpenseRecord>(table, [](const CExpenseRecord& r) { return r.GetAttendees(); }),
+            (QStringList{"Ann", ""}));
+  EXPECT_EQ(all<CExpenseRecord>(table, [](const CExpenseRecord& r) { return r.GetCity(); }),
+            (QStringList{"", ""}));
+}
+
 TEST(ImportWriters, AnInvalidTemplateWritesNothing) {
   testsupport::TestEnvironment env;
   const QString tpl = env.path("bad.tpe");

@@ -124,7 +124,7 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
   m_rows.push_back(row);
   if (m_idIndexValid) m_idIndex.emplace(row->recordId, row->position);
   NoteChange();
-  record.m_row = row;
+  record.m_row = std::move(row);
   return RT_OK;
 }
 

@@ -216,9 +216,9 @@ void CCalBkRecord::SetEndTime(TimeValue t) { RT_SET(end, t); }
 int CCalBkRecord::IsUnTimed() const { return cal().untimed; }
 void CCalBkRecord::SetUnTimed(int untimed) { RT_SET(untimed, untimed != 0); }
 QString CCalBkRecord::GetDescription() const { return cal().description; }
-void CCalBkRecord::SetDescription(const QString& text) { RT_SET(description, text); }
+void CCalBkRecord::SetDescription(QString text) { RT_SET(description, text); }
 QString CCalBkRecord::GetNote() const { return cal().note; }
-void CCalBkRecord::SetNote(const QString& text) { RT_SET(note, text); }
+void CCalBkRecord::SetNote(QString text) { RT_SET(note, text); }
 int CCalBkRecord::IsNote() const { return !cal().note.isEmpty(); }
 int CCalBkRecord::IsAlarm() const { return cal().alarm; }
 void CCalBkRecord::SetAlarm(int on) { RT_SET(alarm, on != 0); }

@@ -310,7 +310,7 @@ ExpenseRow& CExpenseRecord::exp() const { return static_cast<ExpenseRow&>(row())
 TimeValue CExpenseRecord::GetDate() const { return exp().date; }
 
 void CExpenseRecord::SetDate(TimeValue date) {
-  const TimeValue value = std::min(date, maxDate());
+  const TimeValue value = clampToMaxDate(date);
   RT_SET_EXP(date, value);
 }
 
@@ -340,15 +340,15 @@ void CExpenseRecord::SetCurrency(int index) {
 }
 
 QString CExpenseRecord::GetAmount() const { return exp().amount; }
-void CExpenseRecord::SetAmount(const QString& v) { RT_SET_EXP(amount, v); }
+void CExpenseRecord::SetAmount(QString v) { RT_SET_EXP(amount, v); }
 QString CExpenseRecord::GetVendor() const { return exp().vendor; }
-void CExpenseRecord::SetVendor(const QString& v) { RT_SET_EXP(vendor, v); }
+void CExpenseRecord::SetVendor(QString v) { RT_SET_EXP(vendor, v); }
 QString CExpenseRecord::GetCity() const { return exp().city; }
-void CExpenseRecord::SetCity(const QString& v) { RT_SET_EXP(city, v); }
+void CExpenseRecord::SetCity(QString v) { RT_SET_EXP(city, v); }
 QString CExpenseRecord::GetAttendees() const { return exp().attendees; }
-void CExpenseRecord::SetAttendees(const QString& v) { RT_SET_EXP(attendees, v); }
+void CExpenseRecord::SetAttendees(QString v) { RT_SET_EXP(attendees, v); }
 QString CExpenseRecord::GetNote() const { return exp().note; }
-void CExpenseRecord::SetNote(const QString& v) { RT_SET_EXP(note, v); }
+void CExpenseRecord::SetNote(QString v) { RT_SET_EXP(note, v); }
 int CExpenseRecord::IsNote() const { return !exp().note.isEmpty(); }
 
 // ---------------------------------------------------------------- iterator

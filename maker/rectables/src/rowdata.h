@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
 
@@ -56,16 +57,30 @@ struct RowBase {
   long position = -1;
 };
 
-// Rows for a file being loaded, made in blocks so that a large table costs a few
-// allocations instead of one or two per row. Every row shares its block's lifetime: a
-// record object that outlives its table keeps at most one block of old rows alive.
-constexpr size_t kBlockRows = 64;
+// Rows are made in blocks, so that a large table costs a few allocations instead of one
+// or two per row, and its rows lie in memory mapped in large pages (platform/largememory.h)
+// instead of costing a page fault for every few rows. Every row shares its block's
+// lifetime: a record object that outlives its table keeps at most one block of old rows
+// alive. A table that keeps appending gets ever larger blocks, up to a few megabytes.
+constexpr size_t kFirstBlockRows = 64;
+constexpr size_t kLargestBlockBytes = size_t(4) << 20;
+template <class Row>
+constexpr size_t largestBlockRows() {
+  // Room left for the block's shared count, so that the block fills its pages.
+  return (kLargestBlockBytes - 256) / sizeof(Row);
+}
 
+template <class Row>
+std::shared_ptr<Row[]> makeRowBlock(size_t rows) {
+  return std::allocate_shared<Row[]>(platform::LargeAllocator<Row>(), rows);
+}
+
+// Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
 void makeRowBlocks(size_t n, std::vector<std::shared_ptr<RowBase>>& out) {
   while (n > 0) {
-    const size_t take = std::min(n, kBlockRows);
-    const auto block = std::make_shared<Row[]>(take);
+    const size_t take = std::min(n, largestBlockRows<Row>());
+    const auto block = makeRowBlock<Row>(take);
     for (size_t i = 0; i < take; ++i) out.emplace_back(block, &block[i]);
     n -= take;
   }
@@ -188,12 +203,14 @@ struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
   bool readData(BinReader& in) override;
 };
 
-// Sets a field of a record's row and marks the row modified when the value changed.
+// Sets a field of a record's row and marks the row modified when the value changed. The
+// setters take texts by value and move them in: a text made for the record (an import
+// makes one for every field of every record) then costs no reference count.
 #define RT_SET_FIELD(rowref, field, value) \
   do {                                     \
     auto& r_ = (rowref);                   \
     if (!(r_.field == (value))) {          \
-      r_.field = (value);                  \
+      r_.field = std::move(value);         \
       Touch();                             \
     }                                      \
   } while (0)
@@ -211,10 +228,12 @@ namespace rectables {
 template <class Row>
 std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
   if (m_rowBlockLeft == 0) {
-    m_rowBlock = std::make_shared<Row[]>(detail::kBlockRows);
-    m_rowBlockLeft = detail::kBlockRows;
+    m_rowBlockSize = m_rowBlockSize == 0 ? detail::kFirstBlockRows
+                                         : std::min(2 * m_rowBlockSize, detail::largestBlockRows<Row>());
+    m_rowBlock = detail::makeRowBlock<Row>(m_rowBlockSize);
+    m_rowBlockLeft = m_rowBlockSize;
   }
-  Row* const row = static_cast<Row*>(m_rowBlock.get()) + (detail::kBlockRows - m_rowBlockLeft--);
+  Row* const row = static_cast<Row*>(m_rowBlock.get()) + (m_rowBlockSize - m_rowBlockLeft--);
   return std::shared_ptr<Row>(m_rowBlock, row);
 }
 

@@ -97,9 +97,9 @@ detail::Kind CToDoRecord::RecordKind() const { return detail::Kind::ToDo; }
 ToDoRow& CToDoRecord::todo() const { return static_cast<ToDoRow&>(row()); }
 
 QString CToDoRecord::GetDescription() const { return todo().description; }
-void CToDoRecord::SetDescription(const QString& text) { RT_SET_FIELD(todo(), description, text); }
+void CToDoRecord::SetDescription(QString text) { RT_SET_FIELD(todo(), description, text); }
 QString CToDoRecord::GetNote() const { return todo().note; }
-void CToDoRecord::SetNote(const QString& text) { RT_SET_FIELD(todo(), note, text); }
+void CToDoRecord::SetNote(QString text) { RT_SET_FIELD(todo(), note, text); }
 int CToDoRecord::IsNote() const { return !todo().note.isEmpty(); }
 int CToDoRecord::GetPriority() const { return todo().priority; }
 
@@ -112,7 +112,7 @@ long CToDoRecord::SetPriority(int priority) {
 TimeValue CToDoRecord::GetDueDate() const { return todo().dueDate; }
 
 void CToDoRecord::SetDueDate(TimeValue date) {
-  const TimeValue value = std::min(date, maxDate());
+  const TimeValue value = clampToMaxDate(date);
   RT_SET_FIELD(todo(), dueDate, value);
 }
 
@@ -202,7 +202,7 @@ CMemoRecord::CMemoRecord(CMemoTable* table, int flag)
     : CBaseRecord(table, flag, std::make_shared<MemoRow>()) {}
 detail::Kind CMemoRecord::RecordKind() const { return detail::Kind::Memo; }
 QString CMemoRecord::GetMemo() const { return static_cast<MemoRow&>(row()).memo; }
-void CMemoRecord::SetMemo(const QString& text) { RT_SET_FIELD(static_cast<MemoRow&>(row()), memo, text); }
+void CMemoRecord::SetMemo(QString text) { RT_SET_FIELD(static_cast<MemoRow&>(row()), memo, text); }
 
 // ---------------------------------------------------------------- address
 
@@ -261,7 +261,7 @@ AddressRow& CAddressRecord::addr() const { return static_cast<AddressRow&>(row()
 
 #define RT_ADDRESS_FIELD(Getter, Setter, field)                   \
   QString CAddressRecord::Getter() const { return addr().field; } \
-  void CAddressRecord::Setter(const QString& v) { RT_SET_FIELD(addr(), field, v); }
+  void CAddressRecord::Setter(QString v) { RT_SET_FIELD(addr(), field, v); }
 
 RT_ADDRESS_FIELD(GetName, SetName, name)
 RT_ADDRESS_FIELD(GetFirst, SetFirst, first)
@@ -280,7 +280,7 @@ QString CAddressRecord::GetPhone(int k) const {
   return k >= 1 && k <= detail::kPhones ? addr().phones[static_cast<size_t>(k - 1)] : QString();
 }
 
-long CAddressRecord::SetPhone(int k, const QString& v) {
+long CAddressRecord::SetPhone(int k, QString v) {
   if (k < 1 || k > detail::kPhones) return RT_ERR_BAD_ARGUMENT;
   RT_SET_FIELD(addr(), phones[static_cast<size_t>(k - 1)], v);
   return RT_OK;
@@ -308,7 +308,7 @@ QString CAddressRecord::GetCustom(int k) const {
   return k >= 1 && k <= detail::kCustoms ? addr().customs[static_cast<size_t>(k - 1)] : QString();
 }
 
-long CAddressRecord::SetCustom(int k, const QString& v) {
+long CAddressRecord::SetCustom(int k, QString v) {
   if (k < 1 || k > detail::kCustoms) return RT_ERR_BAD_ARGUMENT;
   RT_SET_FIELD(addr(), customs[static_cast<size_t>(k - 1)], v);
   return RT_OK;

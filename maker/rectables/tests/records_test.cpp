@@ -143,6 +143,63 @@ TEST(Records, DiscardRecordsFromDropsTheTailAndLetsItsObjectsGo) {
   EXPECT_FALSE(rows[0]->IsBound());
 }
 
+TEST(Records, LargeTablesKeepEveryRowApartAndLoadWhole) {
+  // Enough rows for every block size an appending table goes through, up to the largest.
+  constexpr int kCount = 60000;
+  testsupport::TestEnvironment env;
+  auto table = std::make_unique<CExpenseTable>();
+  CExpenseRecord first(*table), last(*table);
+  for (int i = 0; i < kCount; ++i) {
+    CExpenseRecord& rec = i == 0 ? first : last;
+    ASSERT_EQ(table->AppendBlankRecord(rec), RT_OK);
+    rec.SetVendor(QString::number(i));
+    rec.SetExpenseType(i % kExpenseTypeCount);
+  }
+  const QString path = env.path("EXPENSE.DAT");
+  ASSERT_EQ(table->SaveTo(path), RT_OK);
+
+  CExpenseTable loaded;
+  ASSERT_EQ(loaded.OpenFrom(path, 0), RT_OK);
+  for (CExpenseTable* t : {table.get(), &loaded}) {
+    ASSERT_EQ(t->GetRecordCount(), kCount);
+    CExpenseRecord rec(*t);
+    CExpenseIterator it(*t);
+    int i = 0;
+    for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1), ++i) {
+      ASSERT_EQ(rec.GetVendor(), QString::number(i));
+      ASSERT_EQ(rec.GetExpenseType(), i % kExpenseTypeCount);
+    }
+    EXPECT_EQ(i, kCount);
+  }
+
+  // Objects bound to the first and the last row keep them after the table is gone.
+  table.reset();
+  EXPECT_EQ(first.GetVendor(), QString("0"));
+  EXPECT_EQ(last.GetVendor(), QString::number(kCount - 1));
+  last.SetVendor("changed");
+  EXPECT_EQ(last.GetVendor(), QString("changed"));
+}
+
+TEST(Records, LatestDateClampIsExactInEveryZone) {
+  // The zones furthest ahead of and behind UTC, and UTC.
+  for (const char* zone : {"<+14>-14", "<-12>12", "UTC0"}) {
+    SCOPED_TRACE(zone);
+    TzGuard tz(zone);
+    const TimeValue latest = maxDate();
+    for (const TimeValue t : {TimeValue(0), latest - 3 * 86400, latest - 86400 - 1, latest - 1, latest,
+                              latest + 1, latest + 86400 * 400}) {
+      EXPECT_EQ(clampToMaxDate(t), std::min(t, latest)) << t;
+    }
+    CExpenseTable table;
+    CExpenseRecord rec(table);
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    rec.SetDate(latest + 5);
+    EXPECT_EQ(rec.GetDate(), latest);
+    rec.SetDate(latest - 2 * 86400);
+    EXPECT_EQ(rec.GetDate(), latest - 2 * 86400);
+  }
+}
+
 TEST(Records, AssignCopiesEverythingAndEqualityComparesData) {
   TzGuard tz(kBerlinLikeZone);
   CCalBkTable table;

@@ -1,5 +1,11 @@
 #include "transfermod/fields.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "csvfield.h"
 #include "platform/codepage.h"
 #include "svfield.h"
@@ -120,21 +126,50 @@ QString importText(int charset, QByteArrayView bytes, bool fileIsUtf8) {
       ConvertToANSI(CHARSET_MACINTOSH, ansi);
       return platform::fromCp1252(ansi);
     }
-    default:
+    default: {
       if (fileIsUtf8) return QString::fromUtf8(bytes);
-      // Windows-1252 differs from Latin-1 only in 0x80..0x9F, which most text lacks;
-      // plain ASCII, most text of all, is passed over eight bytes at a time.
-      const char* p = bytes.data();
-      const char* const end = p + bytes.size();
-      for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ULL) break;
+      // Windows-1252 differs from Latin-1 only in 0x80..0x9F, which most text lacks: the
+      // bytes are widened straight into the text, sixteen at a time where the processor
+      // can, and only a text that holds one of those bytes is made again by the table.
+      // An import makes a text like this for every field of every record.
+      const qsizetype n = bytes.size();
+      if (n == 0) return QString::fromLatin1(bytes);
+      QString out(n, Qt::Uninitialized);
+      auto* dst = reinterpret_cast<char16_t*>(out.data());
+      const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+      qsizetype i = 0;
+#if defined(__SSE2__)
+      // Sixteen bytes, then eight, then the last eight again (overlapping what was done,
+      // which writes the same characters twice); short texts byte by byte.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i topBits = _mm_set1_epi8(static_cast<char>(0xE0));
+      const __m128i c1Range = _mm_set1_epi8(static_cast<char>(0x80));
+      auto hasC1 = [&](__m128i v) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, topBits), c1Range));
+      };
+      for (; n - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (hasC1(v)) return platform::fromCp1252(bytes.data(), n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
       }
-      for (; p < end; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b >= 0x80 && b < 0xA0) return platform::fromCp1252(bytes.data(), bytes.size());
+      if (i == n) return out;
+      if (n >= 8) {
+        for (;;) {
+          const qsizetype at = std::min(i, n - 8);
+          const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at));
+          if (hasC1(v) & 0xFF) return platform::fromCp1252(bytes.data(), n);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(v, zero));
+          if (at + 8 >= n) return out;
+          i = at + 8;
+        }
       }
-      return QString::fromLatin1(bytes);
+#endif
+      for (; i < n; ++i) {
+        if ((src[i] & 0xE0) == 0x80) return platform::fromCp1252(bytes.data(), n);
+        dst[i] = src[i];
+      }
+      return out;
+    }
   }
 }

@@ -5,6 +5,7 @@
 // date, an amount) on every one of a hundred thousand records.
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -46,34 +47,78 @@ inline uint64_t hashBytes(const char* p, qsizetype n) {
   return mixBits(h ^ tail);
 }
 
-// Bytes as a key: a view whose bytes stay where they are while the memo lives (the
-// loaded source of an import).
+// Whether n bytes are the same; the short keys the memos hold (a date, a type, an amount)
+// are compared in at most two loads each, which may overlap, instead of a call.
+inline bool sameBytes(const char* a, const char* b, qsizetype n) {
+  if (n > 16) return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+  if (n >= 8) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (qsizetype i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Bytes as a key. A memo keeps a short key's bytes itself, so that a look-up reads nothing
+// beyond the memo; a longer key is kept as a view whose bytes stay where they are while
+// the memo lives (the loaded source of an import).
 struct BytesKey {
-  uint64_t operator()(QByteArrayView bytes) const { return hashBytes(bytes.data(), bytes.size()); }
-  bool operator()(QByteArrayView a, QByteArrayView b) const {
-    return a.size() == b.size() &&
-           (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
+  static constexpr qsizetype kKept = 16;
+  struct Stored {
+    char head[kKept];
+    qsizetype size;
+    const char* data;
+  };
+  static uint64_t hash(QByteArrayView bytes) { return hashBytes(bytes.data(), bytes.size()); }
+  static Stored store(QByteArrayView bytes) {
+    Stored kept{};
+    kept.size = bytes.size();
+    kept.data = bytes.data();
+    if (!bytes.isEmpty()) std::memcpy(kept.head, bytes.data(), static_cast<size_t>(std::min(bytes.size(), kKept)));
+    return kept;
+  }
+  static bool same(const Stored& kept, QByteArrayView bytes) {
+    if (kept.size != bytes.size()) return false;
+    return sameBytes(kept.size <= kKept ? kept.head : kept.data, bytes.data(), kept.size);
   }
 };
 
 // A number as a key.
 struct NumberKey {
-  uint64_t operator()(int64_t n) const { return mixBits(static_cast<uint64_t>(n)); }
-  bool operator()(int64_t a, int64_t b) const { return a == b; }
+  using Stored = int64_t;
+  static uint64_t hash(int64_t n) { return mixBits(static_cast<uint64_t>(n)); }
+  static Stored store(int64_t n) { return n; }
+  static bool same(int64_t a, int64_t b) { return a == b; }
 };
 
 // A code and a text as a key (a currency and an amount).
 struct CodeTextKey {
-  uint64_t operator()(const std::pair<int, QString>& k) const {
+  using Stored = std::pair<int, QString>;
+  static uint64_t hash(const Stored& k) {
     return hashBytes(reinterpret_cast<const char*>(k.second.utf16()), k.second.size() * 2) ^
            mixBits(static_cast<uint32_t>(k.first));
   }
-  bool operator()(const std::pair<int, QString>& a, const std::pair<int, QString>& b) const {
-    return a.first == b.first && a.second == b.second;
-  }
+  static Stored store(const Stored& k) { return k; }
+  static bool same(const Stored& a, const Stored& b) { return a.first == b.first && a.second == b.second; }
 };
 
-// KeyOps hashes a key and compares two.
+// KeyOps hashes a key, makes what the memo keeps of it, and compares the two. The table of
+// slots is small (eight bytes a slot: half the hash and where the entry is), so that it
+// stays in the processor's cache while a large import streams past it; the entries lie
+// in the order they were made.
 template <typename Key, typename T, typename KeyOps>
 class FlatMemo {
  public:
@@ -81,59 +126,59 @@ class FlatMemo {
   // the next insertion.
   template <typename Make>
   T& get(const Key& key, Make&& make) {
-    const uint64_t hash = KeyOps()(key);
-    if (Slot* slot = lookUp(key, hash)) return slot->value;
+    const uint64_t hash = KeyOps::hash(key);
+    if (T* found = lookUp(key, hash)) return *found;
     return insert(key, hash, make());
   }
   // Only looks up: null when the key has no answer yet.
-  T* find(const Key& key) {
-    Slot* slot = lookUp(key, KeyOps()(key));
-    return slot ? &slot->value : nullptr;
-  }
-  T& insert(const Key& key, T value) { return insert(key, KeyOps()(key), std::move(value)); }
-  qsizetype size() const { return m_count; }
+  T* find(const Key& key) { return lookUp(key, KeyOps::hash(key)); }
+  T& insert(const Key& key, T value) { return insert(key, KeyOps::hash(key), std::move(value)); }
+  qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
 
  private:
-  struct Slot {
-    uint64_t hash = 0;
-    bool used = false;
-    Key key{};
-    T value{};
+  struct Entry {
+    uint64_t hash;
+    typename KeyOps::Stored key;
+    T value;
   };
+  static constexpr uint64_t kTagBits = 0xFFFFFFFF00000000ULL;
 
-  Slot* lookUp(const Key& key, uint64_t hash) {
+  T* lookUp(const Key& key, uint64_t hash) {
     if (m_slots.empty()) return nullptr;
     const size_t mask = m_slots.size() - 1;
+    const uint64_t tag = hash & kTagBits;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = m_slots[i];
-      if (!slot.used) return nullptr;
-      if (slot.hash == hash && KeyOps()(slot.key, key)) return &slot;
+      const uint64_t slot = m_slots[i];
+      if (slot == 0) return nullptr;
+      if ((slot & kTagBits) == tag) {
+        Entry& entry = m_entries[(slot & ~kTagBits) - 1];
+        if (KeyOps::same(entry.key, key)) return &entry.value;
+      }
     }
   }
 
   T& insert(const Key& key, uint64_t hash, T value) {
-    if (2 * (m_count + 1) > static_cast<qsizetype>(m_slots.size())) grow();
-    ++m_count;
-    return place(Slot{hash, true, key, std::move(value)}).value;
+    if (2 * (m_entries.size() + 1) > m_slots.size()) grow();
+    m_entries.push_back(Entry{hash, KeyOps::store(key), std::move(value)});
+    place(hash, m_entries.size());
+    return m_entries.back().value;
   }
 
-  Slot& place(Slot&& slot) {
+  // A slot holds the hash's upper half and the entry's number (from 1: 0 is empty).
+  void place(uint64_t hash, size_t number) {
     const size_t mask = m_slots.size() - 1;
-    size_t i = slot.hash & mask;
-    while (m_slots[i].used) i = (i + 1) & mask;
-    m_slots[i] = std::move(slot);
-    return m_slots[i];
+    size_t i = hash & mask;
+    while (m_slots[i] != 0) i = (i + 1) & mask;
+    m_slots[i] = (hash & kTagBits) | number;
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size());
-    old.swap(m_slots);
-    for (Slot& slot : old)
-      if (slot.used) place(std::move(slot));
+    m_slots.assign(m_slots.empty() ? 16 : 2 * m_slots.size(), 0);
+    for (size_t n = 0; n < m_entries.size(); ++n) place(m_entries[n].hash, n + 1);
   }
 
-  std::vector<Slot> m_slots;
-  qsizetype m_count = 0;
+  std::vector<uint64_t> m_slots;
+  std::vector<Entry> m_entries;
 };
 
 template <typename T>

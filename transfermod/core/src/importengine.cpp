@@ -36,9 +36,7 @@ ImportFlds::~ImportFlds() = default;
 
 QByteArrayView ImportRecord::GetColumn(int column) const {
   if (!HasColumn(column)) return {};
-  const auto i = static_cast<size_t>(m_firstEnd + column);
-  const qsizetype begin = column == 0 ? m_start : m_store->ends[i - 1];
-  return QByteArrayView(m_store->bytes.constData() + begin, m_store->ends[i] - begin);
+  return transfermod::storedColumn(*m_store, m_start, m_firstEnd, column);
 }
 
 // ---------------------------------------------------------------- construction
@@ -261,7 +259,7 @@ void CGetImportFields::appendRecord(const QByteArray& bytes, const std::vector<q
   record.m_nLine = line;
   const qsizetype base = s.bytes.size();
   record.m_start = base;
-  s.bytes.append(bytes);
+  s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
   for (qsizetype e : ends) s.ends.push_back(base + e);
   m_records.push_back(record);
   m_nWidest = std::max(m_nWidest, record.m_nCount);
@@ -287,15 +285,15 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
   const bool mapped = IsTemplateInUse();
   // With a template the columns are read into a scratch buffer and the template's values
   // stored; without one the columns are the record.
-  QByteArray scratch;
-  QByteArray& buffer = mapped ? scratch : m_store->bytes;
-  buffer.resize(room);
+  ImportStore::Large<char> scratch;
+  ImportStore::Large<char>& buffer = mapped ? scratch : m_store->bytes;
+  buffer.resize(static_cast<size_t>(room));
   char* const base = buffer.data();
-  std::vector<qsizetype>& ends = m_store->ends;
+  ImportStore::Large<qsizetype>& ends = m_store->ends;
   // A guess that saves most regrowing: a field of eight bytes, a record of eighty.
   ends.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 8));
   m_records.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 80));
-  std::vector<qsizetype> scratchEnds;
+  ImportStore::Large<qsizetype> scratchEnds;
   QByteArray joined;
   std::vector<qsizetype> joinedEnds;
   char* at = base;
@@ -373,7 +371,7 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
     appendRecord(joined, joinedEnds, line);
     at = base;  // the scratch buffer serves the next record
   }
-  if (!mapped) m_store->bytes.truncate(at - base);
+  if (!mapped) m_store->bytes.resize(static_cast<size_t>(at - base));
   m_nCursor = 0;
   qCDebug(lcTransfer) << "loaded" << GetRecordCount() << "records from" << path;
   return IMP_SUCCESS;

@@ -1,10 +1,12 @@
 // The last step of an import: the loaded records into a record table.
 
+#include <array>
 #include <vector>
 
 #include "currencylanguages.h"
 #include "deskcore/currency.h"
 #include "flatmemo.h"
+#include "importstore.h"
 #include "logging.h"
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
@@ -118,7 +120,7 @@ bool CGetImportFields::rawValue(const ImportRecord& record, const ImportFlds& fi
                                 QByteArrayView& raw) const {
   const int column = field.GetPosition();
   if (!record.HasColumn(column)) return false;
-  raw = record.GetColumn(column);
+  raw = transfermod::storedColumn(*record.m_store, record.m_start, record.m_firstEnd, column);
   return true;
 }
 
@@ -416,89 +418,76 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
     return formatted.emplace_back(language, Memo<QString>()).second;
   };
   TextPool vendors, cities, attendees, notes;
+  // The field each device field takes its value from, null when it is left out; a record
+  // is written when any field is taken. The fields are then read in a fixed order, with no
+  // choice made per field: this loop runs for every record of the file.
+  std::array<const ImportFlds*, kExpCategory + 1> from{};
+  bool anyTaken = false;
+  for (int f = 0; f < GetFieldCount(); ++f) {
+    const ImportFlds* field = GetField(f);
+    if (field->IsExcluded()) continue;
+    anyTaken = true;
+    if (f < static_cast<int>(from.size())) from[static_cast<size_t>(f)] = field;
+  }
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
   for (const ImportRecord& record : m_records) {
-    bool appended = false;
-    platform::TimeValue date = now;
-    QByteArrayView amount;
-    const ImportFlds* amountField = nullptr;
-    for (int f = 0; f < GetFieldCount(); ++f) {
-      const ImportFlds& field = *GetField(f);
-      if (field.IsExcluded()) continue;
-      if (!appended) {
-        if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
-        appended = true;
-        rec.SetCurrency(table->GetDefaultCurrency());
-        rec.SetExpenseType(kNoTypeChosen);
-        rec.SetPaymentType(kDefaultPayment);
-      }
+    if (anyTaken) {
+      if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
+      rec.SetCurrency(table->GetDefaultCurrency());
+      rec.SetExpenseType(kNoTypeChosen);
+      rec.SetPaymentType(kDefaultPayment);
       QByteArrayView raw;
-      if (!rawValue(record, field, raw)) continue;
-      auto text = [&] { return fieldText(raw, field, charset); };
-      switch (f) {
-        case kDate:
-          if (!raw.isEmpty()) {
-            const platform::TimeValue parsed = dates.get(raw, [&] { return lParseDateString(text()); });
-            if (parsed != -1) date = parsed;
-          }
-          break;
-        case kType: {
-          const int type = types.get(raw, [&] { return table->FindExpenseTypeString(text()); });
-          rec.SetExpenseType(type < 0 ? kNoTypeChosen : type);
-          break;
-        }
-        case kCurrency: {
-          const int currency = currencies.get(raw, [&] {
-            const QString v = text();
-            // A symbol that several currencies share ("$") is the user's own currency when
-            // that is one of them, not the first of the list.
-            if (!v.isEmpty() && v == own.GetSymbolString()) return table->GetDefaultCurrency();
-            const int found = table->FindCurrencySymbol(v);
-            if (found >= 0) return found;
-            // What an export wrote for a distance: the distance unit.
-            if (!v.isEmpty() && v == distance.GetSymbolString()) return kDistanceCurrency;
-            return -1;
-          });
-          rec.SetCurrency(currency == -1 ? table->GetDefaultCurrency() : currency);
-          break;
-        }
-        case kAmount:
-          amount = raw;
-          amountField = &field;
-          break;
-        case kPayment: {
-          const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text()); });
-          rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
-          break;
-        }
-        case kVendor:
-          rec.SetVendor(vendors.get(raw, text));
-          break;
-        case kExpCity:
-          rec.SetCity(cities.get(raw, text));
-          break;
-        case kAttendees:
-          rec.SetAttendees(attendees.get(raw, text));
-          break;
-        case kExpNote:
-          rec.SetNote(notes.get(raw, text));
-          break;
-        case kExpCategory:
-          rec.SetCategoryId(category(raw, text));
-          break;
-        default:
-          break;
+      // The bytes of device field f of this record; false when it is left out or the
+      // record has no such column.
+      auto value = [&](int f) {
+        const ImportFlds* field = from[static_cast<size_t>(f)];
+        return field && rawValue(record, *field, raw);
+      };
+      auto text = [&](int f) {
+        return [&, f] { return fieldText(raw, *from[static_cast<size_t>(f)], charset); };
+      };
+      platform::TimeValue date = now;
+      if (value(kDate) && !raw.isEmpty()) {
+        const platform::TimeValue parsed = dates.get(raw, [&] { return lParseDateString(text(kDate)()); });
+        if (parsed != -1) date = parsed;
       }
-    }
-    if (appended) {
+      if (value(kType)) {
+        const int type = types.get(raw, [&] { return table->FindExpenseTypeString(text(kType)()); });
+        rec.SetExpenseType(type < 0 ? kNoTypeChosen : type);
+      }
+      if (value(kCurrency)) {
+        const int currency = currencies.get(raw, [&] {
+          const QString v = text(kCurrency)();
+          // A symbol that several currencies share ("$") is the user's own currency when
+          // that is one of them, not the first of the list.
+          if (!v.isEmpty() && v == own.GetSymbolString()) return table->GetDefaultCurrency();
+          const int found = table->FindCurrencySymbol(v);
+          if (found >= 0) return found;
+          // What an export wrote for a distance: the distance unit.
+          if (!v.isEmpty() && v == distance.GetSymbolString()) return kDistanceCurrency;
+          return -1;
+        });
+        rec.SetCurrency(currency == -1 ? table->GetDefaultCurrency() : currency);
+      }
+      const QByteArrayView amount = value(kAmount) ? raw : QByteArrayView();
+      if (value(kPayment)) {
+        const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text(kPayment)()); });
+        rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
+      }
+      if (value(kVendor)) rec.SetVendor(vendors.get(raw, text(kVendor)));
+      if (value(kExpCity)) rec.SetCity(cities.get(raw, text(kExpCity)));
+      if (value(kAttendees)) rec.SetAttendees(attendees.get(raw, text(kAttendees)));
+      if (value(kExpNote)) rec.SetNote(notes.get(raw, text(kExpNote)));
+      if (value(kExpCategory)) rec.SetCategoryId(category(raw, text(kExpCategory)));
       rec.SetDate(date);
       // The amount in the format of its currency (a distance: of the distance unit).
-      if (amountField && !amount.isEmpty()) {
+      if (!amount.isEmpty()) {
         const unsigned language =
             languageOf(rec.GetExpenseType() == kDistanceType ? kDistanceCurrency : rec.GetCurrency());
-        rec.SetAmount(formattedIn(language).get(
-            amount, [&] { return FormatAmount(fieldText(amount, *amountField, charset), language, 7, 1); }));
+        rec.SetAmount(formattedIn(language).get(amount, [&] {
+          return FormatAmount(fieldText(amount, *from[kAmount], charset), language, 7, 1);
+        }));
       }
     }
     ++counter;

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "logging.h"
@@ -20,38 +21,56 @@ constexpr qsizetype kWriteChunk = 64 * 1024;
 
 bool TextReader::open(const QString& path) {
   m_name = path;
+  clear();
   QFile file(path);
   if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
     const QString reason =
         QFileInfo(path).isDir() ? TransferString(IDS_TARGET_IS_FOLDER) : file.errorString();
-    take({});
     m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, reason});
     return false;
   }
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    take({});
-    m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, file.errorString()});
-    return false;
+  // Read straight into memory of its own, to the end even if the file grows meanwhile (the
+  // byte beyond the size shows when it did).
+  qint64 used = 0;
+  m_file.resize(static_cast<size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  for (;;) {
+    if (used == static_cast<qint64>(m_file.size())) m_file.resize(2 * m_file.size());
+    const qint64 got = file.read(m_file.data() + used, static_cast<qint64>(m_file.size()) - used);
+    if (got < 0) {
+      const QString reason = file.errorString();
+      clear();
+      m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, reason});
+      return false;
+    }
+    if (got == 0) break;
+    used += got;
   }
-  take(std::move(bytes));
+  m_file.resize(static_cast<size_t>(used));
+  start(m_file.data(), used);
   return true;
 }
 
 void TextReader::setData(QByteArray bytes, const QString& name) {
   m_name = name;
-  take(std::move(bytes));
+  clear();
+  m_bytes = std::move(bytes);
+  start(m_bytes.constData(), m_bytes.size());
 }
 
-void TextReader::take(QByteArray bytes) {
-  m_bytes = std::move(bytes);
-  m_data = m_bytes.constData();
-  m_end = m_bytes.size();
+void TextReader::clear() {
+  m_file = {};
+  m_bytes.clear();
+  start(nullptr, 0);
+  m_error.clear();
+}
+
+void TextReader::start(const char* data, qsizetype size) {
+  m_data = data;
+  m_end = size;
   m_pos = 0;
   m_line = 1;
   m_lastStep = 0;
   m_utf8 = -1;
-  m_error.clear();
   if (m_end >= 3 && QByteArrayView(m_data, 3) == QByteArrayView("\xEF\xBB\xBF", 3)) m_pos = 3;
   m_begin = m_pos;
   // Ctrl-Z once marked the end of a text file; what follows the last real byte is padding.

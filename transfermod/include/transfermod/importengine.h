@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "platform/largememory.h"
 #include "transfermod/transfermod_core_export.h"
 
 #include "transfermod/fieldmap.h"
@@ -210,7 +211,7 @@ class TRANSFERMOD_CORE_EXPORT CGetImportFields {
   bool m_bTemplateValid = true;
   std::vector<std::unique_ptr<CFieldMap>> m_mappings;
   std::unique_ptr<transfermod::ImportStore> m_store;
-  std::vector<ImportRecord> m_records;
+  std::vector<ImportRecord, platform::LargeAllocator<ImportRecord>> m_records;
   bool m_bSourceUtf8 = true;
   int m_nCursor = 0;
   int m_nWidest = 0;

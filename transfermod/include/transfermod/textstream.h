@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
+#include "platform/largememory.h"
 #include "transfermod/transfermod_core_export.h"
 
 namespace platform {
@@ -78,9 +80,11 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
  private:
   bool isCrLf(qsizetype at) const { return at + 1 < m_end && m_data[at + 1] == '\n'; }
   int getLineEnd();
-  void take(QByteArray bytes);
+  void clear();
+  void start(const char* data, qsizetype size);
 
-  QByteArray m_bytes;
+  std::vector<char, platform::LargeAllocator<char>> m_file;  // a file read by open()
+  QByteArray m_bytes;                                         // bytes given to setData()
   const char* m_data = nullptr;
   qsizetype m_begin = 0;  // after the byte order mark
   qsizetype m_pos = 0;

@@ -44,29 +44,29 @@ class RECTABLES_EXPORT CAddressRecord : public CBaseRecord {
   CAddressRecord(CAddressTable& table, int flag = 1) : CAddressRecord(&table, flag) {}
 
   QString GetName() const;  // last name
-  void SetName(const QString& v);
+  void SetName(QString v);
   QString GetFirst() const;
-  void SetFirst(const QString& v);
+  void SetFirst(QString v);
   QString GetTitle() const;
-  void SetTitle(const QString& v);
+  void SetTitle(QString v);
   QString GetCompany() const;
-  void SetCompany(const QString& v);
+  void SetCompany(QString v);
   QString GetAddress() const;
-  void SetAddress(const QString& v);
+  void SetAddress(QString v);
   QString GetCity() const;
-  void SetCity(const QString& v);
+  void SetCity(QString v);
   QString GetState() const;
-  void SetState(const QString& v);
+  void SetState(QString v);
   QString GetZipCode() const;
-  void SetZipCode(const QString& v);
+  void SetZipCode(QString v);
   QString GetCountry() const;
-  void SetCountry(const QString& v);
+  void SetCountry(QString v);
   QString GetNote() const;
-  void SetNote(const QString& v);
+  void SetNote(QString v);
   int IsNote() const;
   // Phones k = 1..5.
   QString GetPhone(int k) const;
-  long SetPhone(int k, const QString& v);
+  long SetPhone(int k, QString v);
   int GetPhoneLabelID(int k) const;  // -1 for another k
   long SetPhoneLabelID(int k, int labelId);
   // The phone shown in lists (1..5).
@@ -74,7 +74,7 @@ class RECTABLES_EXPORT CAddressRecord : public CBaseRecord {
   long SetDisplayPhone(int k);
   // Custom fields k = 1..4.
   QString GetCustom(int k) const;
-  long SetCustom(int k, const QString& v);
+  long SetCustom(int k, QString v);
 
  protected:
   detail::Kind RecordKind() const override;

@@ -126,8 +126,10 @@ class RECTABLES_EXPORT CBaseTable {
   mutable bool m_idIndexValid = false;
   // Bumped by NoteChange(); record objects reach it through their row's owner.
   mutable uint64_t m_generation = 0;
-  // The block of rows BlankRowFromBlock hands out, and how many it has not handed out yet.
+  // The block of rows BlankRowFromBlock hands out, its size, and how many it has not
+  // handed out yet.
   mutable std::shared_ptr<void> m_rowBlock;
+  mutable size_t m_rowBlockSize = 0;
   mutable size_t m_rowBlockLeft = 0;
 };
 

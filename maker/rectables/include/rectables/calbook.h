@@ -56,10 +56,10 @@ class RECTABLES_EXPORT CCalBkRecord : public CBaseRecord {
 
   QString GetDescription() const;
   void GetDescription(QString& out) const { out = GetDescription(); }
-  void SetDescription(const QString& text);
+  void SetDescription(QString text);
   QString GetNote() const;
   void GetNote(QString& out) const { out = GetNote(); }
-  void SetNote(const QString& text);
+  void SetNote(QString text);
   int IsNote() const;
 
   int IsAlarm() const;

@@ -135,15 +135,15 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
   // 0..N+3, 254, or -1 for none; another index is stored as the table's default.
   void SetCurrency(int index);
   QString GetAmount() const;
-  void SetAmount(const QString& v);
+  void SetAmount(QString v);
   QString GetVendor() const;
-  void SetVendor(const QString& v);
+  void SetVendor(QString v);
   QString GetCity() const;
-  void SetCity(const QString& v);
+  void SetCity(QString v);
   QString GetAttendees() const;
-  void SetAttendees(const QString& v);
+  void SetAttendees(QString v);
   QString GetNote() const;
-  void SetNote(const QString& v);
+  void SetNote(QString v);
   int IsNote() const;
 
  protected:

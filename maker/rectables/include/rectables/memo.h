@@ -25,7 +25,7 @@ class RECTABLES_EXPORT CMemoRecord : public CBaseRecord {
   CMemoRecord(CMemoTable& table, int flag = 1) : CMemoRecord(&table, flag) {}
   QString GetMemo() const;
   void GetMemo(QString& out) const { out = GetMemo(); }
-  void SetMemo(const QString& text);
+  void SetMemo(QString text);
 
  protected:
   detail::Kind RecordKind() const override;

@@ -2,6 +2,7 @@
 // Common vocabulary of the record tables: result codes, record states, the no-date
 // value and the library-wide switches.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/localtime.h"
@@ -46,6 +47,14 @@ constexpr int kMaxRecords = 1000000;
 // "no date" and "no end date". Stored files keep it as a marker, so it survives a
 // change of time zone.
 RECTABLES_EXPORT TimeValue maxDate();
+
+// The time, or maxDate() when it is later. Every zone's last desktop midnight lies within
+// a day of the same date in UTC, so a time two days before that needs no look-up (an
+// import sets a date on every one of its records).
+inline TimeValue clampToMaxDate(TimeValue t) {
+  constexpr TimeValue kSurelyEarlier = TimeValue(22645 - 2) * 86400;  // 2031-12-30 00:00 UTC
+  return t < kSurelyEarlier ? t : std::min(t, maxDate());
+}
 
 // The tables never hand control to an event loop while loading or saving, so the
 // switch only records what the caller asked for.

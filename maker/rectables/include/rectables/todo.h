@@ -26,10 +26,10 @@ class RECTABLES_EXPORT CToDoRecord : public CBaseRecord {
 
   QString GetDescription() const;
   void GetDescription(QString& out) const { out = GetDescription(); }
-  void SetDescription(const QString& text);
+  void SetDescription(QString text);
   QString GetNote() const;
   void GetNote(QString& out) const { out = GetNote(); }
-  void SetNote(const QString& text);
+  void SetNote(QString text);
   int IsNote() const;
   int GetPriority() const;
   // 1..5; other values are refused (RT_ERR_BAD_ARGUMENT).

@@ -1,0 +1,57 @@
+#pragma once
+// Memory for buffers of many megabytes that are filled once and dropped soon after: a
+// loaded import file, the table of its fields, a big table's rows. The first touch of
+// every ordinary page of fresh memory costs the process a page fault, and a buffer of
+// tens of megabytes takes thousands of them; such buffers are therefore mapped on their
+// own, aligned to the system's large page size, and offered to the system for large pages
+// where it hands them out on request. Smaller requests come from the ordinary heap.
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "platform/platform_core_export.h"
+
+namespace platform {
+
+// `bytes` of memory, zero where it was mapped; throws std::bad_alloc. Give it back with
+// releaseLarge and the same size.
+PLATFORM_CORE_EXPORT void* allocateLarge(std::size_t bytes);
+PLATFORM_CORE_EXPORT void releaseLarge(void* memory, std::size_t bytes) noexcept;
+
+// An allocator for containers that may grow that large. Plain elements (bytes, numbers)
+// made without a value are left as the memory is, so a byte buffer can be sized before it
+// is written without being written twice; objects are made as with `T()`.
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(allocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t n) noexcept { releaseLarge(memory, n * sizeof(T)); }
+
+  template <typename U>
+  void construct(U* at) noexcept(noexcept(U())) {
+    if constexpr (std::is_trivially_default_constructible_v<U>)
+      ::new (static_cast<void*>(at)) U;
+    else
+      ::new (static_cast<void*>(at)) U();
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+
+  template <typename U>
+  bool operator==(const LargeAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/largememory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// The large page of the common processors; elsewhere the alignment is merely generous.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// Below this the ordinary heap serves: the memory is reused and the faults are few.
+constexpr std::size_t kSmallest = std::size_t(1) << 20;
+
+std::size_t mappedSize(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+  if (bytes < kSmallest) return ::operator new(bytes);
+  const std::size_t size = mappedSize(bytes);
+  if (size < bytes || size + kLargePage < size) throw std::bad_alloc();
+  // One large page more than needed, so that an aligned run fits; the rest goes back.
+  const std::size_t span = size + kLargePage;
+  void* const raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  char* const first = static_cast<char*>(raw);
+  char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(first) + kLargePage - 1) &
+                                                ~std::uintptr_t(kLargePage - 1));
+  if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
+  char* const tail = aligned + size;
+  if (first + span > tail) ::munmap(tail, static_cast<std::size_t>(first + span - tail));
+#ifdef MADV_HUGEPAGE
+  // Only a hint: where the system keeps large pages for itself, the memory is the same.
+  ::madvise(aligned, size, MADV_HUGEPAGE);
+#endif
+  return aligned;
+}
+
+void releaseLarge(void* memory, std::size_t bytes) noexcept {
+  if (!memory) return;
+  if (bytes < kSmallest) {
+    ::operator delete(memory);
+    return;
+  }
+  ::munmap(memory, mappedSize(bytes));
+}
+
+}  // namespace platform
