@@ -152,8 +152,9 @@ class ExpandProbe : public CGetImportFields {
 }  // namespace
 
 TEST(LoadSVData, KeepsWhatSVGetFieldReadsWithLineBreaksExpanded) {
-  // The loader reads fields its own faster way; on any input it must keep exactly the
-  // records SVGetField reads, each field through ExpandCRs, and fail where it fails.
+  // The loader reads fields and record ends its own faster way; on any input it must keep
+  // exactly the records SVGetField reads, each field through ExpandCRs, with the lines
+  // where they start, and fail where it fails.
   testsupport::TestEnvironment env;
   const QString path = env.path("random.csv");
   std::mt19937 random(20261217);
@@ -167,12 +168,15 @@ TEST(LoadSVData, KeepsWhatSVGetFieldReadsWithLineBreaksExpanded) {
     writeFile(path, bytes);
 
     std::vector<QStringList> expected;
+    std::vector<int> expectedLines;
     bool bad = false;
     transfermod::TextReader reader;
     reader.setData(bytes);
     QStringList record;
     QByteArray field;
+    int recordLine = 1;
     for (int rc = SV_END_OF_RECORD; rc != SV_END_OF_FILE && !bad;) {
+      if (record.isEmpty()) recordLine = reader.line();
       rc = SVGetField(reader, field, round % 2 ? '\t' : ',');
       if (rc == SV_FIELD) {
         ExpandProbe::ExpandCRs(field);
@@ -181,6 +185,7 @@ TEST(LoadSVData, KeepsWhatSVGetFieldReadsWithLineBreaksExpanded) {
         bad = true;
       } else if (!record.isEmpty()) {
         expected.push_back(record);
+        expectedLines.push_back(recordLine);
         record.clear();
       }
     }
@@ -195,13 +200,16 @@ TEST(LoadSVData, KeepsWhatSVGetFieldReadsWithLineBreaksExpanded) {
     }
     ASSERT_EQ(rc, IMP_SUCCESS) << shown;
     std::vector<QStringList> loaded;
+    std::vector<int> lines;
     const ImportRecord* r = nullptr;
     for (engine.FindFirstRecord(r); r; engine.FindNextRecord(r)) {
       QStringList cols;
       for (int i = 0; i < r->GetColumnCount(); ++i)
         cols << QString::fromLatin1(r->GetColumn(i).toByteArray());
       loaded.push_back(cols);
+      lines.push_back(r->GetLine());
     }
     ASSERT_EQ(loaded, expected) << shown;
+    ASSERT_EQ(lines, expectedLines) << shown;
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The language (the locale id that formats its amounts) of each currency of an expense
 // table, looked up once per currency: imports and exports ask for it on every record.
-#include <QHash>
+#include <array>
 #include <climits>
 
 #include "rectables/expense.h"
@@ -10,26 +10,27 @@ namespace transfermod::detail {
 
 class CurrencyLanguages {
  public:
-  explicit CurrencyLanguages(const rectables::CExpenseTable& table) : m_table(table) {}
+  explicit CurrencyLanguages(const rectables::CExpenseTable& table) : m_table(table) {
+    m_known.fill(kUnknown);
+  }
   unsigned operator()(int currency) {
-    // Records come in runs of one currency.
-    if (currency == m_lastCurrency) return m_lastLanguage;
-    auto it = m_languages.constFind(currency);
-    if (it == m_languages.constEnd()) {
-      rectables::CCurInfo info;
-      m_table.GetCurrencyInfo(currency, info);
-      it = m_languages.insert(currency, static_cast<unsigned>(info.GetLangID()));
-    }
-    m_lastCurrency = currency;
-    m_lastLanguage = *it;
-    return m_lastLanguage;
+    // Currency codes are small (the distance unit is the largest); others are asked each time.
+    if (currency < 0 || currency >= static_cast<int>(m_known.size())) return lookUp(currency);
+    unsigned& language = m_known[static_cast<size_t>(currency)];
+    if (language == kUnknown) language = lookUp(currency);
+    return language;
   }
 
  private:
+  static constexpr unsigned kUnknown = UINT_MAX;
+  unsigned lookUp(int currency) const {
+    rectables::CCurInfo info;
+    m_table.GetCurrencyInfo(currency, info);
+    return static_cast<unsigned>(info.GetLangID());
+  }
+
   const rectables::CExpenseTable& m_table;
-  QHash<int, unsigned> m_languages;
-  int m_lastCurrency = INT_MIN;
-  unsigned m_lastLanguage = 0;
+  std::array<unsigned, rectables::kDistanceCurrency + 1> m_known;
 };
 
 }  // namespace transfermod::detail

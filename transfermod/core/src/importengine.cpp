@@ -308,16 +308,23 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
     int count = 0;
     for (;;) {
       // GetNextImportField's reading, inline: this loop runs once for every field.
+      // A plain record end after a field is taken with it (recordEnded).
+      bool recordEnded = false;
       if (separated) {
-        transfermod::detail::BufferSink sink{at};
+        transfermod::detail::BufferSink sink{at, true};
         rc = transfermod::detail::readField<true>(reader, sink, separator);
         at = sink.at;
+        recordEnded = sink.recordEnded;
       } else {
         rc = 2;
       }
       if (rc != SV_FIELD) break;
       (mapped ? scratchEnds : ends).push_back(at - (mapped ? recordStart : base));
       ++count;
+      if (recordEnded) {
+        rc = SV_END_OF_RECORD;
+        break;
+      }
     }
     if (rc == 2 || rc == SV_BAD_INPUT) {
       clearRecords();

@@ -433,10 +433,8 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   int counter = 1;
   for (const ImportRecord& record : m_records) {
     if (anyTaken) {
+      // A blank record holds the table's currency, no type and the default payment.
       if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
-      rec.SetCurrency(table->GetDefaultCurrency());
-      rec.SetExpenseType(kNoTypeChosen);
-      rec.SetPaymentType(kDefaultPayment);
       QByteArrayView raw;
       // The bytes of device field f of this record; false when it is left out or the
       // record has no such column.

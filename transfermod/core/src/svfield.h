@@ -48,12 +48,31 @@ struct ArraySink {
 // every CR, LF and vertical tab in it bounds what the expanding reader writes.
 struct BufferSink {
   char* at;
+  // With takeRecordEnd, a plain record end right after a quoted field (one line break with
+  // the next record's first byte after it) is taken with the field and recordEnded set,
+  // so that the loader needs no second call to learn of it.
+  bool takeRecordEnd = false;
+  bool recordEnded = false;
   void append(const char* p, qsizetype n) {
     std::memcpy(at, p, static_cast<size_t>(n));
     at += n;
   }
   void put(char c) { *at++ = c; }
 };
+
+// The bytes of a CR LF or LF at `p` when a byte that starts a record follows it, else 0
+// (blank lines and blanks that start a line are the full reader's).
+inline qsizetype plainLineEnd(const char* p, const char* end) {
+  if (end - p < 2) return 0;
+  qsizetype size = 0;
+  if (p[0] == '\n')
+    size = 1;
+  else if (p[0] == '\r' && p[1] == '\n')
+    size = 2;
+  if (size == 0 || end - p <= size) return 0;
+  const char next = p[size];
+  return next == '\r' || next == '\n' || next == ' ' ? 0 : size;
+}
 
 int badInput(TextReader& in, int line, bool nul);
 
@@ -267,7 +286,9 @@ inline bool takePlainQuoted(TextReader& in, BufferSink& out, unsigned char sep) 
       return true;
     }
     if (p + 1 == end || p[1] == '\n' || p[1] == '\r') {
-      in.skip(p + 1 - start);
+      const qsizetype lineEnd = out.takeRecordEnd ? plainLineEnd(p + 1, end) : 0;
+      in.skip(p + 1 + lineEnd - start, lineEnd ? 1 : 0);
+      out.recordEnded = lineEnd != 0;
       return true;
     }
   }
