@@ -81,11 +81,15 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   // Writes a text of the record as one field; a comma-separated file takes it straight
   // from the string, with no UTF-8 copy.
   void putText(const QString& text, int fieldIndex, bool first);
+  // putText for the other formats, and for a comma-separated text with a surrogate.
+  void putTextSlowly(const QString& text, int fieldIndex, bool first);
   // A value that is written again and again (a code's text, a date, an amount, the
   // private flag) in the form putCoded writes: for a comma-separated file the whole
-  // quoted field with the comma before it, else the bytes themselves.
+  // quoted field with the comma before it and kFormPadding bytes after it (so that a
+  // short one is copied in one fixed step), else the bytes themselves.
   QByteArray codedForm(const QByteArray& bytes) const;
   void putCoded(const QByteArray& form, int fieldIndex, bool first);
+  static constexpr qsizetype kFormPadding = 32;
 
   // Texts made once per key during one export.
   template <typename Key>
