@@ -83,7 +83,7 @@ inline bool copyPlainUnits4(const char16_t* in, char* out) {
 // How many leading units of a text are copied as bytes to out (which has room for them)
 // because they need no escape and no encoding; the rest is left to the caller. A block
 // may overlap the one before it: both hold the same bytes. Nothing is read past the end.
-inline qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) {
+Q_ALWAYS_INLINE qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) {
 #if defined(__SSE2__)
   if (size >= 8) {
     qsizetype i = 0;
@@ -152,7 +152,7 @@ inline qsizetype csvTextRoom(const QString& text) { return 3 * text.size() + 2; 
 // bytes writeCsvField writes for its UTF-8 form, with no copy made first. Gives the end
 // of what was put, or null when the text holds a surrogate; its UTF-8 form then goes
 // through writeCsvField.
-inline char* putCsvText(char* out, const QString& text) {
+Q_ALWAYS_INLINE char* putCsvText(char* out, const QString& text) {
   const qsizetype size = text.size();
   const auto* in = reinterpret_cast<const char16_t*>(text.constData());
   *out++ = '"';

@@ -303,13 +303,16 @@ bool ExportWriter::skipped(const CBaseRecord& record) const {
   return record.IsDeleted() || record.IsArchived() || (m_bHidePrivate && record.IsPrivate());
 }
 
-const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) {
-  return m_categories.get(record.GetCategoryId(), [&] {
-    CCategory* category = nullptr;
-    if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
-      return codedForm(category->GetName().toUtf8());
-    return codedForm(TransferString(IDS_UNFILED).toUtf8());
-  });
+Q_ALWAYS_INLINE const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) {
+  const int id = record.GetCategoryId();
+  return m_categories.get(id, [&] { return categoryForm(table, id); });
+}
+
+QByteArray ExportWriter::categoryForm(CBaseTable* table, int id) const {
+  CCategory* category = nullptr;
+  if (table->GetCategoryManager()->FindIndex(id, category) == CatOK && category)
+    return codedForm(category->GetName().toUtf8());
+  return codedForm(TransferString(IDS_UNFILED).toUtf8());
 }
 
 ImpError ExportWriter::Write() {

@@ -75,7 +75,9 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   template <typename WriteField>
   void writeRecord(WriteField&& writeField);
   bool skipped(const rectables::CBaseRecord& record) const;
+  // The coded form of the record's category name (categoryForm makes it once).
   const QByteArray& categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record);
+  QByteArray categoryForm(rectables::CBaseTable* table, int id) const;
   // A text in UTF-8, in a buffer that the next call reuses.
   const QByteArray& utf8(const QString& text);
   // Writes a text of the record as one field; a comma-separated file takes it straight
