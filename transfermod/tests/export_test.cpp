@@ -19,6 +19,7 @@
 
 using namespace rectables;
 using transfermod::ExportWriter;
+using transfermod::TextWriter;
 using transfertest::readFile;
 using transfertest::writeFile;
 
@@ -162,6 +163,53 @@ TEST(ExportWriter, LeavesOutHiddenPrivateRecordsAndUncheckedFieldsInTheChosenOrd
   // An empty table writes an empty file.
   CAddressTable none;
   EXPECT_EQ(exported(env, FORMAT_CSV, &none), QByteArray());
+}
+
+// A comma-separated export writes texts straight from the string, in blocks of four and
+// eight characters; its bytes must be those of the texts' UTF-8 written by CSVSetField.
+// Each text puts one character that needs escaping or encoding at every place of texts
+// of 0 to 19 characters, so that it falls in a first block, a last overlapping block or
+// the rest after the blocks.
+TEST(ExportWriter, CommaSeparatedTextsAreTheirUtf8WrittenByTheFieldWriter) {
+  testsupport::TestEnvironment env;
+  const QString specials[] = {
+      QStringLiteral("\""),   QStringLiteral("\n"),   QStringLiteral("\r\n"),
+      QStringLiteral("\r"),   QString(QChar(0xE9)),   QString(QChar(0x7F)),
+      QString(QChar(0x80)),   QString(QChar(0x7FF)),  QString(QChar(0x800)),
+      QString(QChar(0x65E5)), QString(QChar(0xFFFD)), QString::fromUtf8("\xF0\x9F\x98\x80"),
+      QString(QChar(0xD83D)),  // a surrogate without its partner
+      QString(QChar(0xDE00)),
+  };
+  QStringList texts;
+  for (int n = 0; n < 20; ++n) {
+    const QString plain = QStringLiteral("abcdefghij0123456789").left(n);
+    texts << plain;
+    for (const QString& special : specials)
+      for (int at = 0; at <= n; ++at) texts << plain.left(at) + special + plain.mid(at);
+  }
+  texts << QStringLiteral("\n\n\"\"") << QString(40, QChar('"')) << QString(33, QChar(0xE9));
+
+  CMemoTable memo;
+  CMemoRecord rec(memo);
+  for (const QString& text : texts) {
+    memo.AppendBlankRecord(rec);
+    rec.SetMemo(text);
+  }
+  QByteArray expected;
+  {
+    TextWriter w;
+    ASSERT_TRUE(w.open(env.path("expected.csv")));
+    for (const QString& text : texts) {
+      CSVSetField(w, text.toUtf8());
+      w.write(",\"0\",\"Unfiled\"\n");
+    }
+    ASSERT_TRUE(w.commit());
+    expected = readFile(env.path("expected.csv"));
+  }
+  const QByteArray written = exported(env, FORMAT_CSV, &memo);
+  ASSERT_EQ(written.count('\n'), expected.count('\n'));
+  const QList<QByteArray> lines = written.split('\n'), expectedLines = expected.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expectedLines[i]) << "line " << i;
 }
 
 TEST(ExportWriter, FilesReadBackIntoTheSameRecords) {

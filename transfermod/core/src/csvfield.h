@@ -8,13 +8,15 @@
 
 #include "transfermod/textstream.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace transfermod::detail {
 
-// Writes the bytes as one quoted field: quotes doubled, a line feed as CR LF.
-inline void writeCsvField(TextWriter& writer, const char* in, qsizetype size) {
-  // At most twice the text, and the two quotes.
-  char* out = writer.reserve(2 * size + 2);
-  if (!out) return;
+// Puts the bytes at out as one quoted field: quotes doubled, a line feed as CR LF. out has
+// room for twice the bytes and the two quotes; gives the end of what was put.
+inline char* putCsvField(char* out, const char* in, qsizetype size) {
   *out++ = '"';
   char before = '"';
   const char* const end = in + size;
@@ -41,45 +43,112 @@ inline void writeCsvField(TextWriter& writer, const char* in, qsizetype size) {
     before = c;
   }
   *out++ = '"';
-  writer.written(out);
+  return out;
 }
 
-// Writes an ASCII text as one quoted field, as writeCsvField writes its bytes, with no
-// byte copy made first; false, with nothing written, when the text holds a character
-// beyond ASCII (its UTF-8 bytes then go through writeCsvField).
-inline bool writeCsvAscii(TextWriter& writer, const QString& text) {
-  const qsizetype size = text.size();
-  char* out = writer.reserve(2 * size + 2);
-  if (!out) return true;  // the writer has failed and takes nothing more
-  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
-  const char16_t* const end = in + size;
-  *out++ = '"';
+// Writes the bytes as one quoted field.
+inline void writeCsvField(TextWriter& writer, const char* in, qsizetype size) {
+  if (char* out = writer.reserve(2 * size + 2)) writer.written(putCsvField(out, in, size));
+}
+
+#if defined(__SSE2__)
+// Copies eight UTF-16 units as eight bytes when each is ASCII and none is a quote or a
+// line feed (the units a field takes as they are); false, with nothing written, otherwise.
+inline bool copyPlainUnits8(const char16_t* in, char* out) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i ascii =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\n')));
+  if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+  return true;
+}
+
+// The same for four units.
+inline bool copyPlainUnits4(const char16_t* in, char* out) {
+  const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+  const __m128i ascii =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\n')));
+  if ((_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) & 0xFF) != 0xFF) return false;
+  const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(units, units)));
+  std::memcpy(out, &bytes, 4);
+  return true;
+}
+#endif
+
+// How many leading units of a text are copied as bytes to out (which has room for them)
+// because they need no escape and no encoding; the rest is left to the caller. A block
+// may overlap the one before it: both hold the same bytes. Nothing is read past the end.
+inline qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) {
+#if defined(__SSE2__)
+  if (size >= 8) {
+    qsizetype i = 0;
+    while (size - i > 8 && copyPlainUnits8(in + i, out + i)) i += 8;
+    if (size - i <= 8 && copyPlainUnits8(in + size - 8, out + size - 8)) return size;
+    return i;
+  }
+  if (size >= 4) {
+    if (!copyPlainUnits4(in, out)) return 0;
+    return copyPlainUnits4(in + size - 4, out + size - 4) ? size : 4;
+  }
+  return 0;
+#else
+  qsizetype i = 0;
   if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-    // Four characters at a time while they are ASCII and hold no quote and no line feed.
     constexpr uint64_t kOnes = 0x0001000100010001ULL, kHighs = 0x8000800080008000ULL;
-    while (end - in >= 4) {
+    for (; size - i >= 4; i += 4) {
       uint64_t units;
-      std::memcpy(&units, in, 8);
+      std::memcpy(&units, in + i, 8);
       const uint64_t quote = units ^ (kOnes * '"'), lineFeed = units ^ (kOnes * '\n');
       if ((units & 0xFF80FF80FF80FF80ULL) ||
           ((((quote - kOnes) & ~quote) | ((lineFeed - kOnes) & ~lineFeed)) & kHighs))
         break;
       const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
                                                ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
-      std::memcpy(out, &bytes, 4);
-      out += 4;
-      in += 4;
+      std::memcpy(out + i, &bytes, 4);
     }
   }
+  return i;
+#endif
+}
+
+// Writes a text as one quoted field in UTF-8, the bytes writeCsvField writes for its
+// UTF-8 form, with no copy made first. False, with nothing written, when the text holds
+// a surrogate (a character beyond the 16-bit range, or half of one): its UTF-8 form then
+// goes through writeCsvField.
+inline bool writeCsvText(TextWriter& writer, const QString& text) {
+  const qsizetype size = text.size();
+  // A unit takes at most three bytes (a doubled quote or CR LF two), with two quotes.
+  char* out = writer.reserve(3 * size + 2);
+  if (!out) return true;  // the writer has failed and takes nothing more
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = in + size;
+  *out++ = '"';
+  const qsizetype plain = copyPlainPrefix(in, size, out);
+  in += plain;
+  out += plain;
   for (; in < end; ++in) {
     const char16_t c = *in;
-    if (c >= 0x80) return false;
-    if (c == '"') {
-      *out++ = '"';
-    } else if (c == '\n' && TextWriter::lineFeedNeedsCr(out[-1])) {
-      *out++ = '\r';
+    if (c < 0x80) {
+      if (c == '"') {
+        *out++ = '"';
+      } else if (c == '\n' && TextWriter::lineFeedNeedsCr(out[-1])) {
+        *out++ = '\r';
+      }
+      *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c < 0xE000) {
+      return false;
+    } else {
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    *out++ = static_cast<char>(c);
   }
   *out++ = '"';
   writer.written(out);

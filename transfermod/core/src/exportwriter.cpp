@@ -64,9 +64,6 @@ QString cutAtLastColon(const QString& label) {
 
 bool writesText(int format) { return format == FORMAT_CSV || format == FORMAT_TSV || format == FORMAT_TEXT; }
 
-const QByteArray kPrivate = QByteArrayLiteral("1");
-const QByteArray kNotPrivate = QByteArrayLiteral("0");
-
 }  // namespace
 
 int LocaleCountryCode() {
@@ -120,6 +117,9 @@ ExportWriter::ExportWriter(int format, const QString& path, AppID app, const Def
   CmnReadSettingInt(KeyWord(IDS_KW_PREFERENCES).toUtf8().constData(),
                     KeyWord(IDS_KW_PRIVATE).toUtf8().constData(), &shown, 1);
   m_bHidePrivate = shown == 0;
+  m_emptyForm = codedForm(QByteArray());
+  m_privateForm = codedForm(QByteArrayLiteral("1"));
+  m_notPrivateForm = codedForm(QByteArrayLiteral("0"));
 }
 
 ExportWriter::ExportWriter(int format, const QString& path, CAddressTable* table)
@@ -237,33 +237,46 @@ const QByteArray& ExportWriter::utf8(const QString& text) {
   return m_scratch;
 }
 
-ExportWriter::FieldValue ExportWriter::text(const QString& value) {
-  m_text = value;
-  return FieldValue(&m_text);
-}
-
-void ExportWriter::writeField(const FieldValue& value, int fieldIndex, bool first) {
-  if (!value.text) {
-    WriteExportField(*value.bytes, fieldIndex, first);
-    return;
-  }
+void ExportWriter::putText(const QString& text, int fieldIndex, bool first) {
   if (m_nFormat == FORMAT_CSV) {
     if (!first) m_out.put(',');
-    if (!detail::writeCsvAscii(m_out, *value.text)) {
-      const QByteArray& bytes = utf8(*value.text);
+    if (!detail::writeCsvText(m_out, text)) {
+      const QByteArray& bytes = utf8(text);
       detail::writeCsvField(m_out, bytes.constData(), bytes.size());
     }
     return;
   }
-  WriteExportField(utf8(*value.text), fieldIndex, first);
+  WriteExportField(utf8(text), fieldIndex, first);
 }
 
-template <typename ValueOf>
-void ExportWriter::writeRecord(ValueOf&& valueOf) {
+QByteArray ExportWriter::codedForm(const QByteArray& bytes) const {
+  if (m_nFormat != FORMAT_CSV) return bytes;
+  QByteArray form(2 * bytes.size() + 3, Qt::Uninitialized);
+  form[0] = ',';
+  form.truncate(detail::putCsvField(form.data() + 1, bytes.constData(), bytes.size()) - form.constData());
+  return form;
+}
+
+void ExportWriter::putCoded(const QByteArray& form, int fieldIndex, bool first) {
+  if (m_nFormat != FORMAT_CSV) {
+    WriteExportField(form, fieldIndex, first);
+    return;
+  }
+  // The form already follows the line-feed rule; the first field goes without its comma.
+  const qsizetype skip = first ? 1 : 0;
+  const qsizetype size = form.size() - skip;
+  if (char* out = m_out.reserve(size)) {
+    std::memcpy(out, form.constData() + skip, static_cast<size_t>(size));
+    m_out.written(out + size);
+  }
+}
+
+template <typename WriteField>
+void ExportWriter::writeRecord(WriteField&& writeField) {
   BeginExportRecord();
   bool first = true;
   for (int index : m_order) {
-    writeField(valueOf(index), index, first);
+    writeField(index, first);
     first = false;
   }
   EndExportRecord();
@@ -277,8 +290,8 @@ const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecor
   return m_categories.get(record.GetCategoryId(), [&] {
     CCategory* category = nullptr;
     if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
-      return category->GetName().toUtf8();
-    return TransferString(IDS_UNFILED).toUtf8();
+      return codedForm(category->GetName().toUtf8());
+    return codedForm(TransferString(IDS_UNFILED).toUtf8());
   });
 }
 
@@ -311,45 +324,45 @@ ImpError ExportWriter::WriteExportData(CAddressTable* table) {
   it.SubSortByLastName();
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> FieldValue {
+    writeRecord([&](int index, bool first) {
       switch (index) {
         case 0:
-          return text(rec.GetName());
+          return putText(rec.GetName(), index, first);
         case 1:
-          return text(rec.GetFirst());
+          return putText(rec.GetFirst(), index, first);
         case 2:
-          return text(rec.GetTitle());
+          return putText(rec.GetTitle(), index, first);
         case 3:
-          return text(rec.GetCompany());
+          return putText(rec.GetCompany(), index, first);
         case 4:
         case 5:
         case 6:
         case 7:
         case 8:
-          return text(rec.GetPhone(index - 3));
+          return putText(rec.GetPhone(index - 3), index, first);
         case 9:
-          return text(rec.GetAddress());
+          return putText(rec.GetAddress(), index, first);
         case 10:
-          return text(rec.GetCity());
+          return putText(rec.GetCity(), index, first);
         case 11:
-          return text(rec.GetState());
+          return putText(rec.GetState(), index, first);
         case 12:
-          return text(rec.GetZipCode());
+          return putText(rec.GetZipCode(), index, first);
         case 13:
-          return text(rec.GetCountry());
+          return putText(rec.GetCountry(), index, first);
         case 14:
         case 15:
         case 16:
         case 17:
-          return text(rec.GetCustom(index - 13));
+          return putText(rec.GetCustom(index - 13), index, first);
         case 18:
-          return text(rec.GetNote());
+          return putText(rec.GetNote(), index, first);
         case 19:
-          return rec.IsPrivate() ? kPrivate : kNotPrivate;
+          return putCoded(rec.IsPrivate() ? m_privateForm : m_notPrivateForm, index, first);
         case 20:
-          return categoryName(table, rec);
+          return putCoded(categoryName(table, rec), index, first);
       }
-      return m_empty;
+      putCoded(m_emptyForm, index, first);
     });
   }
   return CloseExportFile();
@@ -361,16 +374,16 @@ ImpError ExportWriter::WriteExportData(CMemoTable* table) {
   CBaseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> FieldValue {
+    writeRecord([&](int index, bool first) {
       switch (index) {
         case 0:
-          return text(rec.GetMemo());
+          return putText(rec.GetMemo(), index, first);
         case 1:
-          return rec.IsPrivate() ? kPrivate : kNotPrivate;
+          return putCoded(rec.IsPrivate() ? m_privateForm : m_notPrivateForm, index, first);
         case 2:
-          return categoryName(table, rec);
+          return putCoded(categoryName(table, rec), index, first);
       }
-      return m_empty;
+      putCoded(m_emptyForm, index, first);
     });
   }
   return CloseExportFile();
@@ -380,7 +393,7 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   if (const ImpError rc = OpenExportFile(); rc != IMP_SUCCESS) return rc;
   table->InitializeStrings();
   // The coded fields read the same for every record of the same code, date or amount: each
-  // text is made once.
+  // is made once, in the form it is written in.
   detail::FlatMemo<int64_t, QByteArray, detail::NumberKey> dates;
   CodeTexts types, payments, symbols;
   detail::FlatMemo<std::pair<int, QString>, QByteArray, detail::CodeTextKey> amounts;
@@ -389,48 +402,60 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
   CExpenseIterator it(table);
   for (long rc = it.FindFirst(rec, 1); rc == RT_OK; rc = it.FindNext(rec, 1)) {
     if (skipped(rec)) continue;
-    writeRecord([&](int index) -> FieldValue {
+    writeRecord([&](int index, bool first) {
       switch (index) {
         case 0: {
           const TimeValue date = rec.GetDate();
-          return dates.get(date, [&] { return CIntlTime(date).FormatDate(SHORT_DATE).toUtf8(); });
+          return putCoded(
+              dates.get(date, [&] { return codedForm(CIntlTime(date).FormatDate(SHORT_DATE).toUtf8()); }),
+              index, first);
         }
         case 1: {
           const int type = rec.GetExpenseType();
-          return types.get(type, [&] { return table->GetExpenseTypeString(type).toUtf8(); });
+          return putCoded(
+              types.get(type, [&] { return codedForm(table->GetExpenseTypeString(type).toUtf8()); }), index,
+              first);
         }
         case 2: {
           const int currency = rec.GetCurrency();
-          return symbols.get(currency, [&] {
-            CCurInfo info;
-            table->GetCurrencyInfo(currency, info);
-            return info.GetSymbolString().toUtf8();
-          });
+          return putCoded(symbols.get(currency,
+                                      [&] {
+                                        CCurInfo info;
+                                        table->GetCurrencyInfo(currency, info);
+                                        return codedForm(info.GetSymbolString().toUtf8());
+                                      }),
+                          index, first);
         }
         case 3: {
-          const int currency = rec.GetCurrency();
-          const QString amount = rec.GetAmount();
-          return amounts.get({currency, amount}, [&] {
-            return csGetLocaleCurrencyFormat(languageOf(currency), QString(), amount, -1, 0).toUtf8();
-          });
+          std::pair<int, QString> key(rec.GetCurrency(), rec.GetAmount());
+          return putCoded(
+              amounts.get(key,
+                          [&] {
+                            return codedForm(
+                                csGetLocaleCurrencyFormat(languageOf(key.first), QString(), key.second, -1, 0)
+                                    .toUtf8());
+                          }),
+              index, first);
         }
         case 4: {
           const int payment = rec.GetPaymentType();
-          if (payment < 0) return m_empty;
-          return payments.get(payment, [&] { return table->GetPaymentTypeString(payment).toUtf8(); });
+          if (payment < 0) break;
+          return putCoded(
+              payments.get(payment, [&] { return codedForm(table->GetPaymentTypeString(payment).toUtf8()); }),
+              index, first);
         }
         case 5:
-          return text(rec.GetVendor());
+          return putText(rec.GetVendor(), index, first);
         case 6:
-          return text(rec.GetCity());
+          return putText(rec.GetCity(), index, first);
         case 7:
-          return text(rec.GetAttendees());
+          return putText(rec.GetAttendees(), index, first);
         case 8:
-          return text(rec.GetNote());
+          return putText(rec.GetNote(), index, first);
         case 9:
-          return categoryName(table, rec);
+          return putCoded(categoryName(table, rec), index, first);
       }
-      return m_empty;
+      putCoded(m_emptyForm, index, first);
     });
   }
   return CloseExportFile();

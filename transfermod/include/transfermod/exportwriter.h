@@ -71,25 +71,21 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
 
  private:
   ExportWriter(int format, const QString& path, AppID app, const DefaultMap* map);
-  template <typename ValueOf>
-  void writeRecord(ValueOf&& valueOf);
+  // Writes one record: writeField(index, first) writes each chosen field in turn.
+  template <typename WriteField>
+  void writeRecord(WriteField&& writeField);
   bool skipped(const rectables::CBaseRecord& record) const;
   const QByteArray& categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record);
   // A text in UTF-8, in a buffer that the next call reuses.
   const QByteArray& utf8(const QString& text);
-  // A field's value: a text of the record, or bytes made for it (a code's text, a date,
-  // an amount). Either is read before the next value is made.
-  struct FieldValue {
-    FieldValue(const QByteArray& value) : bytes(&value) {}  // NOLINT: every byte value converts
-    explicit FieldValue(const QString* value) : text(value) {}
-    const QByteArray* bytes = nullptr;
-    const QString* text = nullptr;
-  };
-  // Holds a text of the record as the value of the field being written.
-  FieldValue text(const QString& value);
-  // Writes one field; a text goes into a comma-separated file without a UTF-8 copy when
-  // it is ASCII.
-  void writeField(const FieldValue& value, int fieldIndex, bool first);
+  // Writes a text of the record as one field; a comma-separated file takes it straight
+  // from the string, with no UTF-8 copy.
+  void putText(const QString& text, int fieldIndex, bool first);
+  // A value that is written again and again (a code's text, a date, an amount, the
+  // private flag) in the form putCoded writes: for a comma-separated file the whole
+  // quoted field with the comma before it, else the bytes themselves.
+  QByteArray codedForm(const QByteArray& bytes) const;
+  void putCoded(const QByteArray& form, int fieldIndex, bool first);
 
   // Texts made once per key during one export.
   template <typename Key>
@@ -138,8 +134,10 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   bool m_bHidePrivate = false;
   TextWriter m_out;
   QByteArray m_scratch;
-  QString m_text;
-  const QByteArray m_empty;
+  // The coded forms of an empty value and of the private flag's two values.
+  QByteArray m_emptyForm;
+  QByteArray m_privateForm;
+  QByteArray m_notPrivateForm;
   CodeTexts m_categories;
   QString m_strError;
 };
