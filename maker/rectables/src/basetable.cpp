@@ -63,6 +63,18 @@ CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)) {}
 
 CBaseTable::~CBaseTable() { DetachAll(); }
 
+TimeValue CBaseTable::BlankDate() const {
+  if (!m_latestDate) m_latestDate = std::make_unique<detail::LatestDate>();
+  detail::LatestDate& latest = *m_latestDate;
+  const char* const zone = detail::zoneVariable(latest.place);
+  if (!latest.known || zone != latest.zone) {
+    latest.value = maxDate();
+    latest.zone = zone;
+    latest.known = true;
+  }
+  return latest.value;
+}
+
 void CBaseTable::DetachAll() {
   InvalidateIdIndex();
   NoteChange();

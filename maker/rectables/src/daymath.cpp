@@ -52,18 +52,10 @@ std::shared_ptr<const DayTable> currentTable(const char* tz) {
   return gTable;
 }
 
+}  // namespace
+
 // The zone is read on every conversion, and conversions come by the hundred thousand (an
-// import sets a date on each record). The environment changes only by an entry's
-// pointer being replaced, an entry added at the end, or entries moved down over one
-// removed, and the text behind an entry's pointer never changes; so each thread keeps
-// where TZ stood (or, without it, where the list ended), and a look-up that finds that
-// place unchanged gives the same answer without a scan.
-struct ZonePlace {
-  char** env = nullptr;
-  size_t index = 0;             // of the TZ entry, or of the list's end
-  const char* entry = nullptr;  // the TZ entry, or the last entry before the end
-  bool found = false;
-};
+// import sets a date on each record): each thread keeps where TZ stood (see ZonePlace).
 const char* zoneVariable(ZonePlace& z) {
   char** const env = environ;
   if (env && env == z.env) {
@@ -87,6 +79,8 @@ const char* zoneVariable(ZonePlace& z) {
   z.entry = i > 0 ? env[i - 1] : nullptr;
   return nullptr;
 }
+
+namespace {
 
 // The table of the zone in force, kept by each thread for as long as TZ names the same
 // entry (the same text). One thread-local object: each one costs a look-up per call.

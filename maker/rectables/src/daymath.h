@@ -3,6 +3,7 @@
 // 1970-01-01 (day 0, a Thursday); rules work on day numbers, so a day with a
 // daylight-saving change is still one step. Conversions to and from time values go
 // through a table of local midnights, rebuilt when the process's zone (TZ) changes.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/localtime.h"
@@ -26,5 +27,27 @@ int32_t lastDesktopDay();          // 2031-12-31
 
 // Rebuild the midnight table for the current zone if it changed.
 void primeDayTable();
+
+// Where the process's TZ entry stood at the last look. The environment changes only by an
+// entry's pointer being replaced, an entry added at the end, or entries moved down over
+// one removed, and the text behind an entry's pointer never changes; so a look-up that
+// finds the place unchanged gives the same answer without a scan.
+struct ZonePlace {
+  char** env = nullptr;
+  size_t index = 0;             // of the TZ entry, or of the list's end
+  const char* entry = nullptr;  // the TZ entry, or the last entry before the end
+  bool found = false;
+};
+// The TZ value (null without one); the same pointer as long as TZ stays the same.
+const char* zoneVariable(ZonePlace& place);
+
+// maxDate(), kept by a table: asked for every blank row, and looked up again only when
+// the zone changed.
+struct LatestDate {
+  ZonePlace place;
+  const char* zone = nullptr;
+  bool known = false;
+  TimeValue value = 0;
+};
 
 }  // namespace rectables::detail

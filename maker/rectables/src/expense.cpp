@@ -106,7 +106,7 @@ detail::Kind CExpenseTable::TableKind() const { return detail::Kind::Expense; }
 
 std::shared_ptr<RowBase> CExpenseTable::NewRow() const {
   auto row = BlankRowFromBlock<ExpenseRow>();
-  row->date = maxDate();
+  row->date = BlankDate();
   row->currency = m_nDefaultCurrency;
   return row;
 }

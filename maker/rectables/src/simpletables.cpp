@@ -80,7 +80,7 @@ detail::Kind CToDoTable::TableKind() const { return detail::Kind::ToDo; }
 
 std::shared_ptr<RowBase> CToDoTable::NewRow() const {
   auto row = BlankRowFromBlock<ToDoRow>();
-  row->dueDate = maxDate();
+  row->dueDate = BlankDate();
   return row;
 }
 

@@ -181,11 +181,21 @@ TEST(Records, LargeTablesKeepEveryRowApartAndLoadWhole) {
 }
 
 TEST(Records, LatestDateClampIsExactInEveryZone) {
+  // One table through every zone: its blank records take the latest date of the zone in
+  // force when they are made.
+  CExpenseTable lasting;
+  CToDoTable todos;
   // The zones furthest ahead of and behind UTC, and UTC.
   for (const char* zone : {"<+14>-14", "<-12>12", "UTC0"}) {
     SCOPED_TRACE(zone);
     TzGuard tz(zone);
     const TimeValue latest = maxDate();
+    CExpenseRecord blank(lasting);
+    ASSERT_EQ(lasting.AppendBlankRecord(blank), RT_OK);
+    EXPECT_EQ(blank.GetDate(), latest);
+    CToDoRecord todo(todos);
+    ASSERT_EQ(todos.AppendBlankRecord(todo), RT_OK);
+    EXPECT_EQ(todo.GetDueDate(), latest);
     for (const TimeValue t : {TimeValue(0), latest - 3 * 86400, latest - 86400 - 1, latest - 1, latest,
                               latest + 1, latest + 86400 * 400}) {
       EXPECT_EQ(clampToMaxDate(t), std::min(t, latest)) << t;

@@ -23,6 +23,7 @@ namespace rectables {
 
 namespace detail {
 struct RowBase;
+struct LatestDate;
 struct CalRow;
 struct ToDoRow;
 struct AddressRow;
@@ -90,6 +91,8 @@ class RECTABLES_EXPORT CBaseTable {
   // costs no allocation of its own.
   template <class Row>
   std::shared_ptr<Row> BlankRowFromBlock() const;
+  // maxDate(), the date a blank row holds; kept until the zone changes.
+  TimeValue BlankDate() const;
   virtual uint32_t FileMagic() const = 0;
   virtual QByteArray FileKindName() const = 0;
   // Settings kept with the table beyond categories and table text.
@@ -131,6 +134,7 @@ class RECTABLES_EXPORT CBaseTable {
   mutable std::shared_ptr<void> m_rowBlock;
   mutable size_t m_rowBlockSize = 0;
   mutable size_t m_rowBlockLeft = 0;
+  mutable std::unique_ptr<detail::LatestDate> m_latestDate;
 };
 
 class RECTABLES_EXPORT CBaseRecord {
