@@ -3,6 +3,7 @@
 // writes a million fields for a large table.
 #include <QString>
 #include <QSysInfo>
+#include <QtGlobal>
 #include <cstdint>
 #include <cstring>
 
@@ -82,7 +83,7 @@ inline bool copyPlainUnits4(const char16_t* in, char* out) {
 // How many leading units of a text are copied as bytes to out (which has room for them)
 // because they need no escape and no encoding; the rest is left to the caller. A block
 // may overlap the one before it: both hold the same bytes. Nothing is read past the end.
-inline qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) {
+Q_ALWAYS_INLINE qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) {
 #if defined(__SSE2__)
   if (size >= 8) {
     qsizetype i = 0;
@@ -115,21 +116,11 @@ inline qsizetype copyPlainPrefix(const char16_t* in, qsizetype size, char* out) 
 #endif
 }
 
-// Writes a text as one quoted field in UTF-8, the bytes writeCsvField writes for its
-// UTF-8 form, with no copy made first. False, with nothing written, when the text holds
-// a surrogate (a character beyond the 16-bit range, or half of one): its UTF-8 form then
-// goes through writeCsvField.
-inline bool writeCsvText(TextWriter& writer, const QString& text) {
-  const qsizetype size = text.size();
-  // A unit takes at most three bytes (a doubled quote or CR LF two), with two quotes.
-  char* out = writer.reserve(3 * size + 2);
-  if (!out) return true;  // the writer has failed and takes nothing more
-  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
-  const char16_t* const end = in + size;
-  *out++ = '"';
-  const qsizetype plain = copyPlainPrefix(in, size, out);
-  in += plain;
-  out += plain;
+// Puts UTF-16 units at out in UTF-8, quotes doubled and line feeds as CR LF (out[-1] is
+// the byte before them); gives the end of what was put, or null at a surrogate (a
+// character beyond the 16-bit range, or half of one). Out of line: most texts are done
+// by copyPlainPrefix alone.
+Q_NEVER_INLINE inline char* putCsvUnits(char* out, const char16_t* in, const char16_t* end) {
   for (; in < end; ++in) {
     const char16_t c = *in;
     if (c < 0x80) {
@@ -143,16 +134,36 @@ inline bool writeCsvText(TextWriter& writer, const QString& text) {
       *out++ = static_cast<char>(0xC0 | (c >> 6));
       *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c < 0xE000) {
-      return false;
+      return nullptr;
     } else {
       *out++ = static_cast<char>(0xE0 | (c >> 12));
       *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
+}
+
+// Room a text needs as one quoted field: a unit takes at most three bytes (a doubled
+// quote or CR LF two), and the two quotes.
+inline qsizetype csvTextRoom(const QString& text) { return 3 * text.size() + 2; }
+
+// Puts a text at out (with csvTextRoom bytes of room) as one quoted field in UTF-8: the
+// bytes writeCsvField writes for its UTF-8 form, with no copy made first. Gives the end
+// of what was put, or null when the text holds a surrogate; its UTF-8 form then goes
+// through writeCsvField.
+Q_ALWAYS_INLINE char* putCsvText(char* out, const QString& text) {
+  const qsizetype size = text.size();
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
   *out++ = '"';
-  writer.written(out);
-  return true;
+  const qsizetype plain = copyPlainPrefix(in, size, out);
+  out += plain;
+  if (plain < size) {
+    out = putCsvUnits(out, in + plain, in + size);
+    if (!out) return nullptr;
+  }
+  *out++ = '"';
+  return out;
 }
 
 }  // namespace transfermod::detail

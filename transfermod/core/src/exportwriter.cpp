@@ -237,13 +237,24 @@ const QByteArray& ExportWriter::utf8(const QString& text) {
   return m_scratch;
 }
 
-void ExportWriter::putText(const QString& text, int fieldIndex, bool first) {
+// The two writers of a record's fields are inlined into the record loops: a large
+// table calls them a million times.
+Q_ALWAYS_INLINE void ExportWriter::putText(const QString& text, int fieldIndex, bool first) {
+  if (m_nFormat != FORMAT_CSV) return putTextSlowly(text, fieldIndex, first);
+  char* out = m_out.reserve(detail::csvTextRoom(text) + 1);
+  if (!out) return;  // the writer has failed and takes nothing more
+  if (!first) *out++ = ',';
+  if (char* end = detail::putCsvText(out, text))
+    m_out.written(end);
+  else
+    putTextSlowly(text, fieldIndex, first);
+}
+
+void ExportWriter::putTextSlowly(const QString& text, int fieldIndex, bool first) {
   if (m_nFormat == FORMAT_CSV) {
     if (!first) m_out.put(',');
-    if (!detail::writeCsvText(m_out, text)) {
-      const QByteArray& bytes = utf8(text);
-      detail::writeCsvField(m_out, bytes.constData(), bytes.size());
-    }
+    const QByteArray& bytes = utf8(text);
+    detail::writeCsvField(m_out, bytes.constData(), bytes.size());
     return;
   }
   WriteExportField(utf8(text), fieldIndex, first);
@@ -251,24 +262,30 @@ void ExportWriter::putText(const QString& text, int fieldIndex, bool first) {
 
 QByteArray ExportWriter::codedForm(const QByteArray& bytes) const {
   if (m_nFormat != FORMAT_CSV) return bytes;
-  QByteArray form(2 * bytes.size() + 3, Qt::Uninitialized);
+  QByteArray form(2 * bytes.size() + 3 + kFormPadding, Qt::Uninitialized);
   form[0] = ',';
-  form.truncate(detail::putCsvField(form.data() + 1, bytes.constData(), bytes.size()) - form.constData());
+  char* end = detail::putCsvField(form.data() + 1, bytes.constData(), bytes.size());
+  std::memset(end, ' ', kFormPadding);
+  form.truncate(end + kFormPadding - form.constData());
   return form;
 }
 
-void ExportWriter::putCoded(const QByteArray& form, int fieldIndex, bool first) {
+Q_ALWAYS_INLINE void ExportWriter::putCoded(const QByteArray& form, int fieldIndex, bool first) {
   if (m_nFormat != FORMAT_CSV) {
     WriteExportField(form, fieldIndex, first);
     return;
   }
   // The form already follows the line-feed rule; the first field goes without its comma.
   const qsizetype skip = first ? 1 : 0;
-  const qsizetype size = form.size() - skip;
-  if (char* out = m_out.reserve(size)) {
+  const qsizetype size = form.size() - kFormPadding - skip;
+  char* out = m_out.reserve(size + kFormPadding);
+  if (!out) return;
+  // What is copied past the end is padding, written over by the bytes that follow.
+  if (size <= kFormPadding)
+    std::memcpy(out, form.constData() + skip, kFormPadding);
+  else
     std::memcpy(out, form.constData() + skip, static_cast<size_t>(size));
-    m_out.written(out + size);
-  }
+  m_out.written(out + size);
 }
 
 template <typename WriteField>
@@ -286,13 +303,16 @@ bool ExportWriter::skipped(const CBaseRecord& record) const {
   return record.IsDeleted() || record.IsArchived() || (m_bHidePrivate && record.IsPrivate());
 }
 
-const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) {
-  return m_categories.get(record.GetCategoryId(), [&] {
-    CCategory* category = nullptr;
-    if (table->GetCategoryManager()->FindIndex(record.GetCategoryId(), category) == CatOK && category)
-      return codedForm(category->GetName().toUtf8());
-    return codedForm(TransferString(IDS_UNFILED).toUtf8());
-  });
+Q_ALWAYS_INLINE const QByteArray& ExportWriter::categoryName(CBaseTable* table, const CBaseRecord& record) {
+  const int id = record.GetCategoryId();
+  return m_categories.get(id, [&] { return categoryForm(table, id); });
+}
+
+QByteArray ExportWriter::categoryForm(CBaseTable* table, int id) const {
+  CCategory* category = nullptr;
+  if (table->GetCategoryManager()->FindIndex(id, category) == CatOK && category)
+    return codedForm(category->GetName().toUtf8());
+  return codedForm(TransferString(IDS_UNFILED).toUtf8());
 }
 
 ImpError ExportWriter::Write() {

@@ -75,17 +75,23 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   template <typename WriteField>
   void writeRecord(WriteField&& writeField);
   bool skipped(const rectables::CBaseRecord& record) const;
+  // The coded form of the record's category name (categoryForm makes it once).
   const QByteArray& categoryName(rectables::CBaseTable* table, const rectables::CBaseRecord& record);
+  QByteArray categoryForm(rectables::CBaseTable* table, int id) const;
   // A text in UTF-8, in a buffer that the next call reuses.
   const QByteArray& utf8(const QString& text);
   // Writes a text of the record as one field; a comma-separated file takes it straight
   // from the string, with no UTF-8 copy.
   void putText(const QString& text, int fieldIndex, bool first);
+  // putText for the other formats, and for a comma-separated text with a surrogate.
+  void putTextSlowly(const QString& text, int fieldIndex, bool first);
   // A value that is written again and again (a code's text, a date, an amount, the
   // private flag) in the form putCoded writes: for a comma-separated file the whole
-  // quoted field with the comma before it, else the bytes themselves.
+  // quoted field with the comma before it and kFormPadding bytes after it (so that a
+  // short one is copied in one fixed step), else the bytes themselves.
   QByteArray codedForm(const QByteArray& bytes) const;
   void putCoded(const QByteArray& form, int fieldIndex, bool first);
+  static constexpr qsizetype kFormPadding = 32;
 
   // Texts made once per key during one export.
   template <typename Key>
