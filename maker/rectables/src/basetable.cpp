@@ -408,12 +408,6 @@ bool CBaseRecord::IsBound() const { return m_row->owner != nullptr; }
 
 CBaseTable* CBaseRecord::GetTable() const { return const_cast<CBaseTable*>(m_row->owner); }
 
-void CBaseRecord::Touch() {
-  if (!m_row->owner) return;
-  m_row->owner->NoteChange();
-  if (m_row->status == RS_NONE) m_row->status = RS_MODIFIED;
-}
-
 uint32_t CBaseRecord::GetRecordId() const { return m_row->recordId; }
 void CBaseRecord::SetRecordId(uint32_t id) {
   const uint32_t old = m_row->recordId;

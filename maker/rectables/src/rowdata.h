@@ -225,6 +225,12 @@ TimeValue readTime(BinReader& in);
 
 namespace rectables {
 
+inline void CBaseRecord::Touch() {
+  if (!m_row->owner) return;
+  m_row->owner->NoteChange();
+  if (m_row->status == RS_NONE) m_row->status = RS_MODIFIED;
+}
+
 template <class Row>
 std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
   if (m_rowBlockLeft == 0) {

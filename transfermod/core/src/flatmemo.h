@@ -47,26 +47,24 @@ inline uint64_t hashBytes(const char* p, qsizetype n) {
   return mixBits(h ^ tail);
 }
 
+// Whether the first and the last sizeof(Word) of n bytes (at least that many) are the
+// same: two loads a side, which may overlap.
+template <typename Word>
+bool sameEnds(const char* a, const char* b, qsizetype n) {
+  Word a0, a1, b0, b1;
+  std::memcpy(&a0, a, sizeof(Word));
+  std::memcpy(&b0, b, sizeof(Word));
+  std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether n bytes are the same; the short keys the memos hold (a date, a type, an amount)
-// are compared in at most two loads each, which may overlap, instead of a call.
+// are compared without a call.
 inline bool sameBytes(const char* a, const char* b, qsizetype n) {
   if (n > 16) return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
-  if (n >= 8) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4) {
-    uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (n >= 8) return sameEnds<uint64_t>(a, b, n);
+  if (n >= 4) return sameEnds<uint32_t>(a, b, n);
   for (qsizetype i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;

@@ -181,8 +181,9 @@ class RECTABLES_EXPORT CBaseRecord {
   CBaseRecord(CBaseTable* table, int flag, std::shared_ptr<detail::RowBase> blank);
   virtual detail::Kind RecordKind() const;
   detail::RowBase& row() const { return *m_row; }
-  // Marks an unchanged bound row modified after a data change.
-  void Touch();
+  // Marks an unchanged bound row modified after a data change (inline with the rows:
+  // every setter calls it).
+  inline void Touch();
 
  private:
   friend class CBaseTable;
