@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 
 #include "rectables/expense.h"
 #include "transfermod/exportwriter.h"
@@ -101,6 +102,7 @@ void Import(benchmark::State& state) {
     g_setup->imported.reset();
     auto table = newTable();
     state.ResumeTiming();
+    rusage r0{}; getrusage(RUSAGE_SELF, &r0);
     const double start = processorSeconds();
     CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), g_setup->source, kAllCategories);
     if (engine.LoadImportData(FORMAT_CSV, g_setup->source) != IMP_SUCCESS ||
@@ -109,6 +111,9 @@ void Import(benchmark::State& state) {
       return;
     }
     g_setup->importBest = std::min(g_setup->importBest, processorSeconds() - start);
+    { rusage r1{}; getrusage(RUSAGE_SELF, &r1);
+      auto us=[](timeval a, timeval b){return (b.tv_sec-a.tv_sec)*1e3+(b.tv_usec-a.tv_usec)/1e3;};
+      std::fprintf(stderr, "DBG import user %.1f sys %.1f minflt %ld\n", us(r0.ru_utime,r1.ru_utime), us(r0.ru_stime,r1.ru_stime), r1.ru_minflt-r0.ru_minflt); }
     state.PauseTiming();
     if (table->GetRecordCount() != kRows) state.SkipWithError("records missing");
     g_setup->imported = std::move(table);
@@ -119,6 +124,7 @@ BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessC
 
 void Export(benchmark::State& state) {
   for (auto _ : state) {
+    rusage r0{}; getrusage(RUSAGE_SELF, &r0);
     const double start = processorSeconds();
     transfermod::ExportWriter writer(FORMAT_CSV, g_setup->exported, g_setup->imported.get());
     if (writer.Write() != IMP_SUCCESS) {
@@ -126,6 +132,9 @@ void Export(benchmark::State& state) {
       return;
     }
     g_setup->exportBest = std::min(g_setup->exportBest, processorSeconds() - start);
+    { rusage r1{}; getrusage(RUSAGE_SELF, &r1);
+      auto us=[](timeval a, timeval b){return (b.tv_sec-a.tv_sec)*1e3+(b.tv_usec-a.tv_usec)/1e3;};
+      std::fprintf(stderr, "DBG export user %.1f sys %.1f minflt %ld\n", us(r0.ru_utime,r1.ru_utime), us(r0.ru_stime,r1.ru_stime), r1.ru_minflt-r0.ru_minflt); }
   }
 }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
@@ -141,6 +150,17 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
   writeSource(setup.source);
 
+  if (qEnvironmentVariableIsSet("PROFILE_IMPORT")) {
+    for (int i = 0; i < 30; ++i) {
+      setup.imported.reset();
+      auto table = newTable();
+      CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), setup.source, kAllCategories);
+      engine.LoadImportData(FORMAT_CSV, setup.source);
+      engine.WriteImportData(CHARSET_ANSI, table.get());
+      setup.imported = std::move(table);
+    }
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,13 +17,17 @@ struct ImportStore {
   Large<qsizetype> ends;  // the end of every field of every record, in order
 };
 
-// The bytes of column `column` of a record whose first column starts at `start` and ends
-// at ends[firstEnd]; the caller keeps within the record's columns.
+// The bytes of column `column` of a record whose first column starts at `start`, given
+// the ends of its fields from the first; the caller keeps within the record's columns.
+inline QByteArrayView columnIn(const char* bytes, const qsizetype* ends, qsizetype start, int column) {
+  const qsizetype begin = column == 0 ? start : ends[column - 1];
+  return QByteArrayView(bytes + begin, ends[column] - begin);
+}
+
+// The same for a record whose first field's end is ends[firstEnd] in the store.
 inline QByteArrayView storedColumn(const ImportStore& store, qsizetype start, qsizetype firstEnd,
                                    int column) {
-  const auto i = static_cast<size_t>(firstEnd + column);
-  const qsizetype begin = column == 0 ? start : store.ends[i - 1];
-  return QByteArrayView(store.bytes.data() + begin, store.ends[i] - begin);
+  return columnIn(store.bytes.data(), store.ends.data() + firstEnd, start, column);
 }
 
 }  // namespace transfermod

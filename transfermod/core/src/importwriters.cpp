@@ -422,12 +422,16 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   // is written when any field is taken. The fields are then read in a fixed order, with no
   // choice made per field: this loop runs for every record of the file.
   std::array<const ImportFlds*, kExpCategory + 1> from{};
+  std::array<int, kExpCategory + 1> column;  // of each field taken, else -1
+  column.fill(-1);
   bool anyTaken = false;
   for (int f = 0; f < GetFieldCount(); ++f) {
     const ImportFlds* field = GetField(f);
     if (field->IsExcluded()) continue;
     anyTaken = true;
-    if (f < static_cast<int>(from.size())) from[static_cast<size_t>(f)] = field;
+    if (f >= static_cast<int>(from.size())) continue;
+    from[static_cast<size_t>(f)] = field;
+    column[static_cast<size_t>(f)] = field->GetPosition();
   }
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
@@ -437,10 +441,18 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
       if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
       QByteArrayView raw;
       // The bytes of device field f of this record; false when it is left out or the
-      // record has no such column.
+      // record has no such column. Where the record lies is read once: the setters
+      // between the fields are calls that the compiler cannot see through.
+      const transfermod::ImportStore& store = *record.m_store;
+      const char* const bytes = store.bytes.data();
+      const qsizetype* const ends = store.ends.data() + record.m_firstEnd;
+      const qsizetype start = record.m_start;
+      const int columns = record.m_nCount;
       auto value = [&](int f) {
-        const ImportFlds* field = from[static_cast<size_t>(f)];
-        return field && rawValue(record, *field, raw);
+        const int c = column[static_cast<size_t>(f)];
+        if (c < 0 || c >= columns) return false;
+        raw = transfermod::columnIn(bytes, ends, start, c);
+        return true;
       };
       auto text = [&](int f) {
         return [&, f] { return fieldText(raw, *from[static_cast<size_t>(f)], charset); };
