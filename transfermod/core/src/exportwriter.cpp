@@ -178,13 +178,17 @@ ImpError ExportWriter::BeginExportRecord() { return writesText(m_nFormat) ? IMP_
 
 ImpError ExportWriter::EndExportRecord() {
   if (!writesText(m_nFormat)) return IMP_BAD_FORMAT;
+  endLine();
+  return IMP_SUCCESS;
+}
+
+Q_ALWAYS_INLINE void ExportWriter::endLine() {
   // The line end straight into the buffer, by the writer's line-feed rule.
   if (char* out = m_out.reserve(2)) {
     if (TextWriter::lineFeedNeedsCr(m_out.lastByte())) *out++ = '\r';
     *out++ = '\n';
     m_out.written(out);
   }
-  return IMP_SUCCESS;
 }
 
 ImpError ExportWriter::WriteExportField(const QByteArray& value, int /*fieldIndex*/, bool first) {
@@ -290,13 +294,13 @@ Q_ALWAYS_INLINE void ExportWriter::putCoded(const QByteArray& form, int fieldInd
 
 template <typename WriteField>
 void ExportWriter::writeRecord(WriteField&& writeField) {
-  BeginExportRecord();
+  // Write() has checked the format that BeginExportRecord and EndExportRecord check.
   bool first = true;
   for (int index : m_order) {
     writeField(index, first);
     first = false;
   }
-  EndExportRecord();
+  endLine();
 }
 
 bool ExportWriter::skipped(const CBaseRecord& record) const {

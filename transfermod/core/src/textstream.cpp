@@ -169,7 +169,7 @@ void TextWriter::write(const char* data, qsizetype size) {
     if (!out) return;
     std::memcpy(out, p, static_cast<size_t>(run));
     out += run;
-    const char before = run > 0 ? p[run - 1] : m_last;
+    const char before = run > 0 ? p[run - 1] : lastByte();
     if (lf) {
       if (lineFeedNeedsCr(before)) *out++ = '\r';
       *out++ = '\n';
@@ -181,6 +181,7 @@ void TextWriter::write(const char* data, qsizetype size) {
 
 void TextWriter::flush() {
   if (!m_file || m_used == 0) return;
+  m_last = m_buffer[static_cast<size_t>(m_used - 1)];
   if (!hasError() && !m_file->write(m_buffer.get(), m_used)) fail(m_file->failureReason());
   m_used = 0;
 }

@@ -71,6 +71,8 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
 
  private:
   ExportWriter(int format, const QString& path, AppID app, const DefaultMap* map);
+  // The end of a record's line.
+  void endLine();
   // Writes one record: writeField(index, first) writes each chosen field in turn.
   template <typename WriteField>
   void writeRecord(WriteField&& writeField);

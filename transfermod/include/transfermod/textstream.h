@@ -117,7 +117,6 @@ class TRANSFERMOD_CORE_EXPORT TextWriter {
   void put(char c) {
     if (c != '\n' && m_used < m_capacity) {
       m_buffer[static_cast<size_t>(m_used++)] = c;
-      m_last = c;
     } else {
       write(&c, 1);
     }
@@ -129,13 +128,9 @@ class TRANSFERMOD_CORE_EXPORT TextWriter {
   char* reserve(qsizetype size) {
     return m_used + size <= m_capacity ? m_buffer.get() + m_used : reserveAfterFlush(size);
   }
-  void written(const char* end) {
-    const qsizetype used = end - m_buffer.get();
-    if (used > m_used) m_last = end[-1];
-    m_used = used;
-  }
+  void written(const char* end) { m_used = end - m_buffer.get(); }
   // The last byte written (0 before the first).
-  char lastByte() const { return m_last; }
+  char lastByte() const { return m_used > 0 ? m_buffer[static_cast<size_t>(m_used - 1)] : m_last; }
   // A line feed is written as CR LF unless the byte before it is a CR.
   static bool lineFeedNeedsCr(char before) { return before != '\r'; }
 
@@ -158,7 +153,7 @@ class TRANSFERMOD_CORE_EXPORT TextWriter {
   std::unique_ptr<char[]> m_buffer;
   qsizetype m_capacity = 0;  // 0 while nothing can be written
   qsizetype m_used = 0;
-  char m_last = 0;
+  char m_last = 0;  // the last byte written out of the buffer
   QString m_path;
   QString m_error;
 };
