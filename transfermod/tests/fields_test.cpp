@@ -219,6 +219,21 @@ TEST(TextWriter, ReplacesTheTargetOnlyWhenEverythingWasWritten) {
   EXPECT_TRUE(w.errorText().contains("/no/such/folder/x.csv")) << w.errorText().toStdString();
 }
 
+// A CR that is the last byte of a full buffer still keeps the line feed after it from
+// getting a CR of its own, wherever the buffer's end falls.
+TEST(TextWriter, ALineFeedAfterACrStaysOneLineEndAcrossAFullBuffer) {
+  testsupport::TestEnvironment env;
+  constexpr int kPairs = 3 * 1024 * 1024;  // 6 MiB: past the end of the writer's buffer
+  const QByteArray out = written(env, [](TextWriter& w) {
+    for (int i = 0; i < kPairs; ++i) {
+      w.put('\r');
+      w.put('\n');
+    }
+  });
+  ASSERT_EQ(out.size(), 2 * kPairs);
+  EXPECT_EQ(out.count("\r\n"), kPairs);
+}
+
 TEST(TextWriter, TheFileIsPrivateAndWhatAKilledWriterLeftGoes) {
   testsupport::TestEnvironment env;
   const QString path = env.path("out.csv");
