@@ -53,15 +53,21 @@ inline void writeCsvField(TextWriter& writer, const char* in, qsizetype size) {
 }
 
 #if defined(__SSE2__)
-// Copies eight UTF-16 units as eight bytes when each is ASCII and none is a quote or a
-// line feed (the units a field takes as they are); false, with nothing written, otherwise.
-inline bool copyPlainUnits8(const char16_t* in, char* out) {
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+// The byte mask of the UTF-16 units in a register that a field takes as they are: ASCII,
+// and no quote and no line feed (two bits a unit).
+inline int plainUnitsMask(__m128i units) {
   const __m128i ascii =
       _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
   const __m128i special =
       _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\n')));
-  if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF) return false;
+  return _mm_movemask_epi8(_mm_andnot_si128(special, ascii));
+}
+
+// Copies eight units as eight bytes when the field takes them as they are; false, with
+// nothing written, otherwise.
+inline bool copyPlainUnits8(const char16_t* in, char* out) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  if (plainUnitsMask(units) != 0xFFFF) return false;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
   return true;
 }
@@ -69,11 +75,7 @@ inline bool copyPlainUnits8(const char16_t* in, char* out) {
 // The same for four units.
 inline bool copyPlainUnits4(const char16_t* in, char* out) {
   const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-  const __m128i ascii =
-      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
-  const __m128i special =
-      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\n')));
-  if ((_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) & 0xFF) != 0xFF) return false;
+  if ((plainUnitsMask(units) & 0xFF) != 0xFF) return false;
   const auto bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(units, units)));
   std::memcpy(out, &bytes, 4);
   return true;
