@@ -52,8 +52,10 @@ RECTABLES_EXPORT TimeValue maxDate();
 // a day of the same date in UTC, so a time two days before that needs no look-up (an
 // import sets a date on every one of its records).
 inline TimeValue clampToMaxDate(TimeValue t) {
-  constexpr TimeValue kSurelyEarlier = TimeValue(22645 - 2) * 86400;  // 2031-12-30 00:00 UTC
-  return t < kSurelyEarlier ? t : std::min(t, maxDate());
+  // 00:00 UTC of the day before the last desktop day.
+  static const TimeValue surelyEarlier =
+      TimeValue(platform::civilDayNumber(platform::kLastDesktopYear, 12, 30)) * 86400;
+  return t < surelyEarlier ? t : std::min(t, maxDate());
 }
 
 // The tables never hand control to an event loop while loading or saving, so the
