@@ -5,6 +5,7 @@
 // or c:\reports does not count as the switch r.
 #include <QChar>
 #include <QStringList>
+#include <optional>
 
 #include "platform/platform_core_export.h"
 
@@ -12,5 +13,10 @@ namespace platform {
 
 // `arguments` are the program's arguments without the program itself.
 PLATFORM_CORE_EXPORT bool hasCommandLineSwitch(const QStringList& arguments, QChar letter);
+
+// The argument that follows the first such switch ("/C <folder>"), whatever it holds; none
+// when the switch is missing or is the last argument.
+PLATFORM_CORE_EXPORT std::optional<QString> commandLineSwitchArgument(const QStringList& arguments,
+                                                                      QChar letter);
 
 }  // namespace platform
