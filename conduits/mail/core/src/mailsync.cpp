@@ -9,6 +9,7 @@
 #include "mailconduit/maildat.h"
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mailtexts.h"
+#include "platform/codepage.h"
 #include "platform/localtime.h"
 #include "platform/resources.h"
 #include "syncapi/syncapi.h"
@@ -395,7 +396,7 @@ int32_t CMailSync::fetchInbox() {
     CMessage* found = nullptr;
     auto it = unlinked.find({current_->date, current_->subject});
     if (it != unlinked.end()) {
-      for (CMessage* candidate : it->second) {
+      for (CMessage* candidate : *it) {
         if (candidate->desktopId.isEmpty() && !candidate->hasReference()) {
           found = candidate;
           break;

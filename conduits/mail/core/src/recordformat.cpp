@@ -21,7 +21,7 @@ QList<QByteArray> unpackTexts(const QByteArray& data, qsizetype offset, int coun
   QList<QByteArray> texts;
   for (int i = 0; i < count; ++i) {
     if (offset >= data.size()) {
-      texts.append({});
+      texts.append(QByteArray());
       continue;
     }
     qsizetype end = data.indexOf('\0', offset);
