@@ -36,7 +36,8 @@ QString displayName() { return mailconduit::mailText(mailconduit::text::kMail); 
 
 CONDUIT_EXPORT int32_t OpenConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties* properties) {
   CallScope scope;
-  return mailconduit::openConduit(callback, properties, g_library.versionAsked, g_library.settings, &g_library);
+  return mailconduit::openConduit(callback, properties, g_library.versionAsked, g_library.settings,
+                                  &g_library);
 }
 
 CONDUIT_EXPORT int32_t GetConduitName(char* buffer, int32_t size) {

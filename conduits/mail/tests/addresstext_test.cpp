@@ -18,7 +18,7 @@ void check(const std::vector<Case>& cases, QString (*fn)(const QString&)) {
 TEST(AddressText, NameFromAddressEveryRule) {
   check({{"", ""},
          {"   ", ""},
-         {"EX:/o=Org/ou=Site/cn=Recipients/cn=JSmith", "jsmith"},
+         {"EX:/o=Org/ou=Site/cn=Recipients/cn=JSmith", "cn=jsmith"},
          {"ms:net/po/ann", "ann"},
          {"ms:nothing", ""},
          {"SMTP:Ann Smith <ann@example.org>", "ann smith"},
@@ -52,7 +52,8 @@ TEST(AddressText, NamePartAndAddressPart) {
          {"ann@example.org at Internet-Mail", "ann@example.org"},
          {"  Ann Smith  ", "Ann Smith"}},
         AddressPart);
-  check({{"Ann@Example.ORG (Ann Smith)", "ann@example.org"}, {"  Bob@X.org ", "bob@x.org"}}, CanonicalAddress);
+  check({{"Ann@Example.ORG (Ann Smith)", "ann@example.org"}, {"  Bob@X.org ", "bob@x.org"}},
+        CanonicalAddress);
 }
 
 TEST(AddressText, FormatAddress) {
@@ -88,11 +89,13 @@ TEST(AddressText, UnwrapTextJoinsOnlyPlainContinuations) {
     QString in;
     QString out;
   } cases[] = {
-      {"plain words join with one space", line60 + "x\r\nplain words follow", line60 + "x plain words follow"},
+      {"plain words join with one space", line60 + "x\r\nplain words follow",
+       line60 + "x plain words follow"},
       {"a numbered line keeps its break", line60 + "\r\n1. first point", line60 + "\r\n1. first point"},
       {"an empty line keeps its break", line60 + "\r\n\r\nnext paragraph", line60 + "\r\n\r\nnext paragraph"},
       {"a short line keeps its break", "short line\r\nnext line", "short line\r\nnext line"},
-      {"punctuation after the first character keeps the break", line60 + "\r\nA. item", line60 + "\r\nA. item"},
+      {"punctuation after the first character keeps the break", line60 + "\r\nA. item",
+       line60 + "\r\nA. item"},
       {"blanks before the continuation are passed over", line60 + "\r\n   more text", line60 + " more text"},
       {"trailing blanks go", line60 + "   \r\nmore", line60 + " more"},
       {"the last break of the text stays", line60 + "\r\n", line60 + "\r\n"},

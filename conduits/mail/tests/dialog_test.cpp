@@ -32,13 +32,16 @@ class MailActionDialog : public ::testing::Test {
     // The stand-in: records its arguments and exits with the code in exitcode.
     QFile script(env.root() + "/manager/mailsetupwiz");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/arguments'\nexit $(cat '%1/exitcode')\n")
-                     .arg(env.root())
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/arguments'\nexit $(cat '%1/exitcode')\n")
+            .arg(env.root())
+            .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     exitWith(0);
-    ASSERT_EQ(CmnWriteSettingString("Core", "VexlinkPath", (env.root() + "/manager/vexlink").toUtf8().constData()), 0);
+    ASSERT_EQ(
+        CmnWriteSettingString("Core", "VexlinkPath", (env.root() + "/manager/vexlink").toUtf8().constData()),
+        0);
     const QByteArray folder = user.toUtf8();
     std::copy(folder.begin(), folder.end(), record.folder);
     record.syncType = 6;
@@ -60,7 +63,9 @@ class MailActionDialog : public ::testing::Test {
                                        : QStringList();
   }
   bool shown(const CMailActionDlg& d, int id) const { return d.GetDlgItem(id)->isVisibleTo(&d); }
-  QString textOf(const CMailActionDlg& d, int id) const { return qobject_cast<QLabel*>(d.GetDlgItem(id))->text(); }
+  QString textOf(const CMailActionDlg& d, int id) const {
+    return qobject_cast<QLabel*>(d.GetDlgItem(id))->text();
+  }
 
   testsupport::TestEnvironment env;
   QString user = env.root() + "/root/Pat";
@@ -101,7 +106,7 @@ TEST_F(MailActionDialog, YesRunsMailSetupWithTheUsersFolder) {
 }
 
 TEST_F(MailActionDialog, ASecondMailSetupIsRefusedWhileOneRuns) {
-  writeIni("[Mail]\nSystem=Maildir store\nInterface=mapi32\nProfile=Work\n");
+  writeIni("[Mail]\nSystem=s:Maildir store\nInterface=s:mapi32\nProfile=s:Work\n");
   // Another process holds the mail setup's name, as a running setup does.
   QProcess running;
   running.start(QCoreApplication::applicationDirPath() + "/singleinstance_helper", {"Orvo Mail Setup"});
@@ -121,7 +126,7 @@ TEST_F(MailActionDialog, ASecondMailSetupIsRefusedWhileOneRuns) {
 }
 
 TEST_F(MailActionDialog, LabelsFollowTheMailSystem) {
-  writeIni("[Mail]\nSystem=Maildir store\nInterface=MAPI32\nProfile=Work\n");
+  writeIni("[Mail]\nSystem=s:Maildir store\nInterface=s:MAPI32\nProfile=s:Work\n");
   {
     CMailActionDlg dialog(&record);
     testsupport::onNextModal([&](QWidget*) {
@@ -136,7 +141,7 @@ TEST_F(MailActionDialog, LabelsFollowTheMailSystem) {
     });
     dialog.DoModal();
   }
-  writeIni("[Mail]\nSystem=VIM\nInterface=vim32\nUserAccount=pat\nPostOffice=/po\nGateway=gw\n");
+  writeIni("[Mail]\nSystem=s:VIM\nInterface=s:vim32\nUserAccount=s:pat\nPostOffice=s:/po\nGateway=s:gw\n");
   CMailActionDlg dialog(&record);
   testsupport::onNextModal([&](QWidget*) {
     EXPECT_TRUE(shown(dialog, IDC_USER_LABEL));
@@ -151,7 +156,7 @@ TEST_F(MailActionDialog, LabelsFollowTheMailSystem) {
 }
 
 TEST_F(MailActionDialog, OkWritesTheChoiceCancelWritesNothing) {
-  writeIni("[Mail]\nSystem=Maildir store\nInterface=mapi32\n");
+  writeIni("[Mail]\nSystem=s:Maildir store\nInterface=s:mapi32\n");
   record.syncType = 0;
   {
     CMailActionDlg dialog(&record);

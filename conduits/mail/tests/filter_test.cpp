@@ -64,7 +64,8 @@ TEST(PassesFilter, ModesWordsAndHighPriority) {
     CFilter f;
     f.mode = c.mode;
     f.highPriority = c.highPriority;
-    for (int i = 0; i < c.words->words.Count(); ++i) addWord(f, c.words->words.At(i)->kind, c.words->words.At(i)->word);
+    for (int i = 0; i < c.words->words.Count(); ++i)
+      addWord(f, c.words->words.At(i)->kind, c.words->words.At(i)->word);
     EXPECT_EQ(PassesFilter(f, message(c.priority, c.read)), c.passes);
   }
 }

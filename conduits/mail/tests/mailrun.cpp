@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "maildir/profiles.h"
-#include "maildir/store.h"
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mapimailsync.h"
 #include "mailconduit/openconduit.h"
+#include "maildir/profiles.h"
+#include "maildir/store.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "testkit/simsession.h"
@@ -57,8 +57,8 @@ MailWorld::~MailWorld() = default;
 void MailWorld::setUp(const QString& interfaceWord, const QByteArray& extra) {
   QFile f(user() + "/sync.ini");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[Mail]\nSystem=Maildir store\nInterface=" + interfaceWord.toUtf8() + "\nProfile=Work\nUserAccount=pat\n" +
-          extra);
+  f.write("[Mail]\nSystem=s:Maildir store\nInterface=s:" + interfaceWord.toUtf8() +
+          "\nProfile=s:Work\nUserAccount=s:pat\n" + extra);
 }
 
 QString MailWorld::deliver(const QString& name, const QByteArray& message, bool read) {
@@ -80,9 +80,13 @@ QByteArray MailWorld::file(const QString& relative) const {
 
 handheld::Database* MailWorld::database() const { return device->findDatabase(kDatabase); }
 
-quint32 MailWorld::addRecord(const HandheldMail& mail, int category) { return addRawRecord(mail.pack(), category); }
+quint32 MailWorld::addRecord(const HandheldMail& mail, int category) {
+  return addRawRecord(mail.pack(), category);
+}
 
-quint32 MailWorld::addRawRecord(const QByteArray& data, int category) { return database()->userAdd(data, category); }
+quint32 MailWorld::addRawRecord(const QByteArray& data, int category) {
+  return database()->userAdd(data, category);
+}
 
 QStringList MailWorld::records() const {
   QStringList out;
@@ -92,7 +96,9 @@ QStringList MailWorld::records() const {
     if (r->attributes & 0x80) continue;
     const QByteArray data = r->data;
     const qsizetype end = data.indexOf('\0', 6);
-    out << QStringLiteral("%1:%2").arg(r->category).arg(QString::fromLatin1(data.mid(6, end < 0 ? -1 : end - 6)));
+    out << QStringLiteral("%1:%2")
+               .arg(r->category)
+               .arg(QString::fromLatin1(data.mid(6, end < 0 ? -1 : end - 6)));
   }
   return out;
 }

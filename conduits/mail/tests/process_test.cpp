@@ -29,9 +29,10 @@ class MailOperation : public ::testing::Test {
   void setup(const QString& interfaceWord) {
     QProcess wizard;
     wizard.setProcessChannelMode(QProcess::MergedChannels);
-    wizard.start(testsupport::builtProgram("mailsetupwiz"),
-                 {"/C", root() + "/Pat", "--system", "Maildir store", "--interface", interfaceWord, "--profile",
-                  "Work", "--maildir", store(), "--account", "pat", "--address", "pat@example.org"});
+    wizard.start(
+        testsupport::builtProgram("mailsetupwiz"),
+        {"/C", root() + "/Pat", "--system", "Maildir store", "--interface", interfaceWord, "--profile",
+         "Work", "--maildir", store(), "--account", "pat", "--address", "pat@example.org"});
     ASSERT_TRUE(wizard.waitForFinished(30000));
     ASSERT_EQ(wizard.exitCode(), 0) << wizard.readAll().toStdString();
   }
@@ -61,15 +62,16 @@ class MailOperation : public ::testing::Test {
 
 TEST_F(MailOperation, OutboxOutInboxInWithTheLogLines) {
   int code = -1;
-  const QString added = handheldCommand(device(),
-                                        {"mail-add", "MailDB", "--subject", "Quarterly figures", "--from",
-                                         "pat@example.org (Pat)", "--to", "ann@example.org (Ann Smith)", "--bcc",
-                                         "boss@example.org", "--body", "Attached below.\nPat", "--date",
-                                         "2024-03-15 10:12", "--priority", "0"},
-                                        &code);
+  const QString added = handheldCommand(
+      device(),
+      {"mail-add", "MailDB", "--subject", "Quarterly figures", "--from", "pat@example.org (Pat)", "--to",
+       "ann@example.org (Ann Smith)", "--bcc", "boss@example.org", "--body", "Attached below.\nPat", "--date",
+       "2024-03-15 10:12", "--priority", "0"},
+      &code);
   ASSERT_EQ(code, 0) << added.toStdString();
   deliver("1710497000.M1P1Q1.host",
-          "From: Ann Smith <ann@example.org>\nTo: pat@example.org\nSubject: Gr\xc3\xbc\xc3\x9f" "e\n"
+          "From: Ann Smith <ann@example.org>\nTo: pat@example.org\nSubject: Gr\xc3\xbc\xc3\x9f"
+          "e\n"
           "Date: Fri, 15 Mar 2024 09:00:00 +0000\nContent-Type: text/plain; charset=utf-8\n\nHallo Pat\n");
 
   const conduittest::RunResult r = sync();

@@ -26,9 +26,10 @@ class RecordFormat : public ::testing::Test {
 };
 
 TEST_F(RecordFormat, RecordBecomesMessage) {
-  const QByteArray data = record(packedDate(2024, 3, 15), 10 << 8 | 12, 0x8000 | 0x4000 | 0x2000 | (0 << 10),
-                                 {"Sub\nject", "Ann Smith <Ann@Example.org>", "bob@x.org (Bob), carl@y.org",
-                                  "dora@z.org", "eve@w.org;fay@v.org", "reply@x", "sent@x", "line one\nline two"});
+  const QByteArray data =
+      record(packedDate(2024, 3, 15), 10 << 8 | 12, 0x8000 | 0x4000 | 0x2000 | (0 << 10),
+             {"Sub\nject", "Ann Smith <Ann@Example.org>", "bob@x.org (Bob), carl@y.org", "dora@z.org",
+              "eve@w.org;fay@v.org", "reply@x", "sent@x", "line one\nline two"});
   CMessage m;
   ASSERT_EQ(format.RecordToMessage(filter, m, {7, 1, 0x40, data}), 0);
   EXPECT_EQ(m.recordId, 7u);
@@ -106,7 +107,8 @@ TEST_F(RecordFormat, MessageBecomesRecordAndBack) {
   ASSERT_EQ(format.MessageToRecord(filter, m, &r), 0);
   EXPECT_EQ(r.data.left(6), QByteArray::fromHex("f06f0a0c8900"))
       << "read, low priority, user is a copy recipient";
-  EXPECT_EQ(r.data.mid(6), QByteArray("Hello\0ann@x.org (Ann)\0bob@x.org (Bob)\0pat@home.org\0\0\0\0one\ntwo\0\0", 63));
+  EXPECT_EQ(r.data.mid(6),
+            QByteArray("Hello\0ann@x.org (Ann)\0bob@x.org (Bob)\0pat@home.org\0\0\0\0one\ntwo\0\0", 63));
   CMessage back;
   ASSERT_EQ(format.RecordToMessage(filter, back, {0, 0, 0, r.data}), 0);
   EXPECT_EQ(back.subject, "Hello");
@@ -133,8 +135,10 @@ TEST_F(RecordFormat, TextsThatDoNotFitAreCutOrReplaced) {
     int kind;  // 0 subject, else the recipient kind
     int answer;
     bool replaced;
-  } cases[] = {{"subject cut", 0, 1, false}, {"to list replaced", 1, 1, true},
-               {"copy list replaced", 2, 1, true}, {"blind copy alone answers 0", 3, 0, true}};
+  } cases[] = {{"subject cut", 0, 1, false},
+               {"to list replaced", 1, 1, true},
+               {"copy list replaced", 2, 1, true},
+               {"blind copy alone answers 0", 3, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CMessage m;
@@ -142,7 +146,8 @@ TEST_F(RecordFormat, TextsThatDoNotFitAreCutOrReplaced) {
     if (c.kind == 0) {
       m.subject = QString(2000, 's');
     } else {
-      for (int i = 0; i < 100; ++i) m.addRecipient(c.kind, "", QStringLiteral("someone%1@example.org").arg(i));
+      for (int i = 0; i < 100; ++i)
+        m.addRecipient(c.kind, "", QStringLiteral("someone%1@example.org").arg(i));
     }
     MailRecord r;
     EXPECT_EQ(format.MessageToRecord(filter, m, &r), c.answer);
@@ -161,7 +166,7 @@ TEST_F(RecordFormat, TextsThatDoNotFitAreCutOrReplaced) {
 
 TEST_F(RecordFormat, PreferencesBecomeTheFilter) {
   QByteArray p("\x02\x01\x01\x00\x0f\xa0", 6);
-  p += QByteArray("the ann,and bob\0") + QByteArray("a; carl\0") + QByteArray("Urgent or news\0", 15);
+  p += QByteArray("the ann,and bob\0a; carl\0Urgent or news\0", 39);
   CFilter f;
   ASSERT_EQ(format.PreferencesToFilter(f, p), 0);
   EXPECT_EQ(f.mode, kModeRetrieveWords);

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "maildir/mailmessage.h"
 #include "mailconduit/maildat.h"
+#include "maildir/mailmessage.h"
 #include "mailrun.h"
 
 namespace mailtest {
@@ -20,7 +20,8 @@ class MailRun : public ::testing::Test {
 
 TEST_F(MailRun, TheInboxComesOnceAndTheOutboxGoes) {
   world.deliver("1000.a", mailFile("Lunch?"));
-  world.deliver("1001.b", mailFile("Report", "Bob <bob@example.org>", "see you", "Sat, 16 Mar 2024 09:00:00 +0000"),
+  world.deliver("1001.b",
+                mailFile("Report", "Bob <bob@example.org>", "see you", "Sat, 16 Mar 2024 09:00:00 +0000"),
                 true);
   HandheldMail outgoing;
   outgoing.subject = "Re: Lunch";
@@ -97,17 +98,19 @@ TEST_F(MailRun, AMessageRemovedFromTheInboxLeavesTheHandheld) {
 TEST_F(MailRun, UnreadOnlyModeTakesReadMessagesOff) {
   world.setPreference(1, QByteArray("\x03\x01\x00\x00\x0f\xa0\0\0\0", 9));
   world.deliver("1000.a", mailFile("Unread"));
-  world.deliver("1001.b", mailFile("Read", "Ann <ann@example.org>", "x", "Sat, 16 Mar 2024 09:00:00 +0000"), true);
+  world.deliver("1001.b", mailFile("Read", "Ann <ann@example.org>", "x", "Sat, 16 Mar 2024 09:00:00 +0000"),
+                true);
   ASSERT_EQ(world.run().result, 0);
   EXPECT_EQ(world.records(), QStringList{"0:Unread"});
   // Read on the desktop since: it leaves the handheld.
-  ASSERT_TRUE(QFile::rename(world.store() + "/incoming/new/1000.a", world.store() + "/incoming/cur/1000.a:2,S"));
+  ASSERT_TRUE(
+      QFile::rename(world.store() + "/incoming/new/1000.a", world.store() + "/incoming/cur/1000.a:2,S"));
   ASSERT_EQ(world.run().result, 0);
   EXPECT_TRUE(world.records().isEmpty());
 }
 
 TEST_F(MailRun, ReplacementSavesTheSettings) {
-  world.setUp("mapi32", "PostOffice=Not Applicable\n");
+  world.setUp("mapi32", "PostOffice=s:Not Applicable\n");
   world.deliver("1000.a", mailFile("Fresh copy"));
   HandheldMail old;
   old.subject = "old inbox copy";
@@ -135,11 +138,13 @@ TEST_F(MailRun, UnsentMessagesStayAndTheHandheldIsTold) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   const RunOutcome r = world.run();
-  EXPECT_TRUE(r.log.contains("Could not send the following message to the Desktop Mail System")) << r.log.toStdString();
+  EXPECT_TRUE(r.log.contains("Could not send the following message to the Desktop Mail System"))
+      << r.log.toStdString();
   EXPECT_EQ(world.records(), (QStringList{"1:first", "1:second"}));
-  EXPECT_TRUE(world.device->log().contains(
-      "2 of your message(s) could not be sent, please check your outbox and make proper corrections before sending "
-      "again.\n\n"))
+  EXPECT_TRUE(
+      world.device->log().contains("2 of your message(s) could not be sent, please check your outbox and "
+                                   "make proper corrections before sending "
+                                   "again.\n\n"))
       << world.device->log().toStdString();
 }
 
@@ -182,11 +187,12 @@ TEST_F(MailRun, ADamagedMailDatIsKeptAsideAndNamed) {
 }
 
 TEST_F(MailRun, AttachmentsAreCountedAndTheirFilesGo) {
-  world.deliver("1000.a",
-                "From: ann@example.org\nSubject: files\nDate: Fri, 15 Mar 2024 10:12:00 +0000\n"
-                "Content-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text/plain\n\nsee files\n"
-                "--x\nContent-Type: application/pdf; name=a.pdf\n\n%PDF\n--x\nContent-Type: image/png; name=b.png\n\n"
-                "png\n--x--\n");
+  world.deliver(
+      "1000.a",
+      "From: ann@example.org\nSubject: files\nDate: Fri, 15 Mar 2024 10:12:00 +0000\n"
+      "Content-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text/plain\n\nsee files\n"
+      "--x\nContent-Type: application/pdf; name=a.pdf\n\n%PDF\n--x\nContent-Type: image/png; name=b.png\n\n"
+      "png\n--x--\n");
   ASSERT_EQ(world.run().result, 0);
   const QByteArray record = world.database()->recordAt(0)->data;
   EXPECT_TRUE(record.contains("* There are 2 file(s) attached to this message on your Desktop.\n\nsee files"))
@@ -206,7 +212,7 @@ TEST_F(MailRun, WithoutSettingsTheRunSaysSoAndEndsWell) {
 TEST_F(MailRun, AnUnreadableStoreIsAFailure) {
   QFile ini(world.user() + "/sync.ini");
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[Mail\nSystem=broken");
+  ini.write("[Mail\nSystem=s:broken");
   ini.close();
   const RunOutcome r = world.run();
   EXPECT_NE(r.result, 0);
@@ -236,7 +242,8 @@ TEST_F(MailRun, OpenConduitChoosesTheMailSystemByItsWord) {
   world.setUp("Mapi");
   r = world.open(0, true, &progress);
   EXPECT_EQ(r.result, 4352);
-  EXPECT_TRUE(r.log.contains("Failed while trying to Logon to the Desktop Mail System")) << r.log.toStdString();
+  EXPECT_TRUE(r.log.contains("Failed while trying to Logon to the Desktop Mail System"))
+      << r.log.toStdString();
   EXPECT_TRUE(r.log.contains("FAILED Mail"));
   EXPECT_EQ(progress, QStringList{"NoUnload"});
 }

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "maildir/scrambler.h"
 #include "mailconduit/mailsettings.h"
+#include "maildir/scrambler.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "testsupport/filesizelimit.h"
@@ -58,7 +58,7 @@ TEST_F(MailSettings, WithoutSyncIniTheWarningComesEveryTime) {
 }
 
 TEST_F(MailSettings, AnEmptySystemIsWarnedOnce) {
-  writeIni("[Mail]\nInterface=mapi32\n");
+  writeIni("[Mail]\nInterface=s:mapi32\n");
   CMailSettings first;
   EXPECT_EQ(first.Load(conduitFolder), CMailSettings::kNotSetUp);
   CMailSettings second;
@@ -67,13 +67,13 @@ TEST_F(MailSettings, AnEmptySystemIsWarnedOnce) {
   const QString text = log();
   EXPECT_EQ(text.count("-- Mail"), 1);
   EXPECT_EQ(text.count("not properly configured"), 1);
-  EXPECT_TRUE(ini().contains("WarnedUnconfigured=1"));
+  EXPECT_TRUE(ini().contains("WarnedUnconfigured=s:1"));
 }
 
 TEST_F(MailSettings, ValuesAreReadAndThePasswordUnscrambled) {
   const maildir::MailPasswordScrambler scrambler(platform::SettingsStore::instance());
-  writeIni(QStringLiteral("[Mail]\nSystem=Maildir store\nInterface=MAPI32\nUserAccount=pat\nProfile=Work\n"
-                          "Password=%1\nPostOffice=/po\nGateway=gw\nUnknownWord=x\n")
+  writeIni(QStringLiteral("[Mail]\nSystem=s:Maildir store\nInterface=s:MAPI32\nUserAccount=s:pat\nProfile=s:Work\n"
+                          "Password=s:%1\nPostOffice=s:/po\nGateway=s:gw\nUnknownWord=s:x\n")
                .arg(scrambler.scramble("s3cret"))
                .toUtf8());
   CMailSettings s;
@@ -86,14 +86,14 @@ TEST_F(MailSettings, ValuesAreReadAndThePasswordUnscrambled) {
   EXPECT_EQ(s.PostOffice, "/po");
   EXPECT_EQ(s.Gateway, "gw");
   EXPECT_FALSE(log().contains("s3cret"));
-  writeIni("[Mail]\nSystem=" + QByteArray(300, 'x') + "\nPassword=not scrambled\n");
+  writeIni("[Mail]\nSystem=s:" + QByteArray(300, 'x') + "\nPassword=s:not scrambled\n");
   CMailSettings longValue;
   EXPECT_EQ(longValue.Load(conduitFolder), CMailSettings::kNotSetUp) << "an over-long value reads as empty";
   EXPECT_TRUE(longValue.Password.isEmpty()) << "a password not in the stored form reads as empty";
 }
 
 TEST_F(MailSettings, SaveEmptiesNotApplicableInOneBatch) {
-  writeIni("[Mail]\nSystem=Mail\nInterface=mapi32\nPostOffice=Not Applicable\nGateway=Not Applicable\n");
+  writeIni("[Mail]\nSystem=s:Mail\nInterface=s:mapi32\nPostOffice=s:Not Applicable\nGateway=s:Not Applicable\n");
   CMailSettings s;
   ASSERT_EQ(s.Load(conduitFolder), 0);
   s.Profile = "Not Applicable";
@@ -103,7 +103,7 @@ TEST_F(MailSettings, SaveEmptiesNotApplicableInOneBatch) {
   EXPECT_TRUE(s.Profile.isEmpty());
   const QString text = ini();
   EXPECT_FALSE(text.contains("Not Applicable"));
-  EXPECT_TRUE(text.contains("Password=#"));
+  EXPECT_TRUE(text.contains("Password=s:#"));
   EXPECT_EQ(testsupport::permissionsOf(user + "/sync.ini"), 0600);
   s.System = "Changed";
   {
@@ -114,7 +114,7 @@ TEST_F(MailSettings, SaveEmptiesNotApplicableInOneBatch) {
 }
 
 TEST_F(MailSettings, AStoreThatCannotBeReadIsToldApartFromNotSetUp) {
-  writeIni("[Mail\nSystem=broken");
+  writeIni("[Mail\nSystem=s:broken");
   CMailSettings s;
   const int r = s.Load(conduitFolder);
   EXPECT_NE(r, 0);

@@ -30,14 +30,15 @@ int mailAdd(Device& device, const QStringList& words) {
   Args args;
   QString error;
   if (!args.parse(words,
-                  {"--subject", "--from", "--to", "--cc", "--bcc", "--body", "--date", "--priority", "--category",
-                   "--card"},
+                  {"--subject", "--from", "--to", "--cc", "--bcc", "--body", "--date", "--priority",
+                   "--category", "--card"},
                   {"--read", "--signature"}, &error) ||
       args.positional().size() != 1) {
-    return usage(error.isEmpty() ? QStringLiteral("mail-add DB --subject S --from F [--to T --cc C --bcc B --body B "
-                                                  "--date \"YYYY-MM-DD HH:MM\" --read --priority 0-2 --signature "
-                                                  "--category C]")
-                                 : error);
+    return usage(error.isEmpty()
+                     ? QStringLiteral("mail-add DB --subject S --from F [--to T --cc C --bcc B --body B "
+                                      "--date \"YYYY-MM-DD HH:MM\" --read --priority 0-2 --signature "
+                                      "--category C]")
+                     : error);
   }
   Database* db = findDatabase(device, args.positional()[0], args);
   if (!db) return kFailed;
@@ -68,7 +69,9 @@ int mailAdd(Device& device, const QStringList& words) {
     record += text + '\0';
   }
   if (record.size() > kMaxRecordSize)
-    return fail(QStringLiteral("the mail takes %1 bytes; a record holds at most %2").arg(record.size()).arg(kMaxRecordSize));
+    return fail(QStringLiteral("the mail takes %1 bytes; a record holds at most %2")
+                    .arg(record.size())
+                    .arg(kMaxRecordSize));
   const quint32 id = db->userAdd(record, int(category));
   if (id == 0) return fail("the handheld refused the record");
   const int r = saveDevice(device);
@@ -82,8 +85,8 @@ QString mailText(const QByteArray& data) {
   const quint16 flags = quint16(quint8(data[4]) << 8 | quint8(data[5]));
   QString text = QStringLiteral("  date=");
   text += date == 0 ? QStringLiteral("none")
-                    : QString::asprintf("%04d-%02d-%02d %02d:%02d", (date >> 9) + 1904, (date >> 5) & 0xF, date & 0x1F,
-                                        quint8(data[2]), quint8(data[3]));
+                    : QString::asprintf("%04d-%02d-%02d %02d:%02d", (date >> 9) + 1904, (date >> 5) & 0xF,
+                                        date & 0x1F, quint8(data[2]), quint8(data[3]));
   QStringList set;
   if (flags & 0x8000) set << "read";
   if (flags & 0x4000) set << "signature";

@@ -32,9 +32,12 @@ QByteArray headerText(const QString& text) {
   for (qsizetype i = 0; i < utf8.size();) {
     qsizetype n = 1;
     const uchar lead = uchar(utf8[i]);
-    if (lead >= 0xF0) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
+    if (lead >= 0xF0)
+      n = 4;
+    else if (lead >= 0xE0)
+      n = 3;
+    else if (lead >= 0xC0)
+      n = 2;
     if (chunk.size() + n > 45) {
       out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
       chunk.clear();
@@ -42,7 +45,8 @@ QByteArray headerText(const QString& text) {
     chunk += utf8.mid(i, n);
     i += n;
   }
-  if (!chunk.isEmpty()) out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
+  if (!chunk.isEmpty())
+    out += (out.isEmpty() ? "" : "\r\n ") + QByteArray("=?UTF-8?B?") + chunk.toBase64() + "?=";
   return out;
 }
 
@@ -59,7 +63,8 @@ QByteArray mailbox(const MailAddress& who) {
   if (!name.isEmpty()) {
     if (isAscii(name)) {
       QString quoted = name;
-      quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+      quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+          .replace(QLatin1Char('"'), QLatin1String("\\\""));
       shownName = '"' + quoted.toLatin1() + '"';
     } else {
       shownName = headerText(name);

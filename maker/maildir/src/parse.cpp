@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxDepth = 8;
 
 struct Header {
-  QByteArray name;  // lower case
+  QByteArray name;   // lower case
   QByteArray value;  // unfolded, raw bytes
 };
 
@@ -146,7 +146,8 @@ QString headerText(const QByteArray& value) {
     if (const qsizetype star = charset.indexOf('*'); star >= 0) charset.truncate(star);  // language
     const char encoding = char(value[q1 + 1] | 0x20);
     const QByteArray text = value.mid(q2 + 1, end - q2 - 1);
-    const QByteArray bytes = encoding == 'b' ? QByteArray::fromBase64(text) : decodeQuotedPrintable(text, true);
+    const QByteArray bytes =
+        encoding == 'b' ? QByteArray::fromBase64(text) : decodeQuotedPrintable(text, true);
     out += decodeText(bytes, charset);
     pos = end + 2;
     lastWasWord = true;
@@ -233,7 +234,8 @@ void walk(const Part& part, int depth, MailMessage* m, bool* haveBody) {
   const bool isAttachment = disposition.startsWith("attachment");
   if (type.startsWith("multipart/") && depth < kMaxDepth) {
     const QByteArray boundary = parameter(part.header("content-type"), "boundary");
-    const QList<QByteArray> parts = boundary.isEmpty() ? QList<QByteArray>{} : splitMultipart(part.body, boundary);
+    const QList<QByteArray> parts =
+        boundary.isEmpty() ? QList<QByteArray>{} : splitMultipart(part.body, boundary);
     if (parts.isEmpty()) {
       // Broken MIME: the text as it stands.
       if (!*haveBody) {
@@ -268,11 +270,16 @@ QList<MailAddress> addresses(const QByteArray& value) {
       current += value[++i];
       continue;
     }
-    if (c == '"') quoted = !quoted;
-    else if (!quoted && c == '<') ++angle;
-    else if (!quoted && c == '>' && angle > 0) --angle;
-    else if (!quoted && c == '(') ++paren;
-    else if (!quoted && c == ')' && paren > 0) --paren;
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c == '<')
+      ++angle;
+    else if (!quoted && c == '>' && angle > 0)
+      --angle;
+    else if (!quoted && c == '(')
+      ++paren;
+    else if (!quoted && c == ')' && paren > 0)
+      --paren;
     if (c == ',' && !quoted && angle == 0 && paren == 0) {
       items.append(current);
       current.clear();
@@ -337,9 +344,12 @@ MailMessage parseMessage(const QByteArray& bytes) {
   const QList<MailAddress> from = addresses(top.header("from"));
   if (!from.isEmpty()) m.from = from.first();
   for (const Header& h : top.headers) {
-    if (h.name == "to") m.to += addresses(h.value);
-    else if (h.name == "cc") m.cc += addresses(h.value);
-    else if (h.name == "bcc") m.bcc += addresses(h.value);
+    if (h.name == "to")
+      m.to += addresses(h.value);
+    else if (h.name == "cc")
+      m.cc += addresses(h.value);
+    else if (h.name == "bcc")
+      m.bcc += addresses(h.value);
   }
   const QByteArray date = top.header("date").trimmed();
   if (!date.isEmpty()) m.date = QDateTime::fromString(QString::fromLatin1(date), Qt::RFC2822Date);

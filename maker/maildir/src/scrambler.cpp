@@ -30,8 +30,8 @@ bool parseTable(const QString& text, std::array<uint8_t, MailPasswordScrambler::
 uint32_t MailPasswordScrambler::defaultSeed() { return 0x4D41494Cu; }
 
 std::array<uint8_t, MailPasswordScrambler::kLength> MailPasswordScrambler::defaultTable() {
-  return {17, 4, 29, 11, 0, 23, 8, 31, 14, 2, 26, 19, 6, 12, 28, 1,
-          21, 9, 30, 15, 3, 24, 18, 7, 27, 13, 5, 20, 10, 25, 16, 22};
+  return {17, 4, 29, 11, 0, 23, 8,  31, 14, 2,  26, 19, 6,  12, 28, 1,
+          21, 9, 30, 15, 3, 24, 18, 7,  27, 13, 5,  20, 10, 25, 16, 22};
 }
 
 MailPasswordScrambler::MailPasswordScrambler(uint32_t seed, const std::array<uint8_t, kLength>& table)
@@ -39,10 +39,12 @@ MailPasswordScrambler::MailPasswordScrambler(uint32_t seed, const std::array<uin
 
 MailPasswordScrambler::MailPasswordScrambler(const platform::SettingsStore& settings)
     : seed_(defaultSeed()), table_(defaultTable()) {
-  if (const std::optional<int32_t> seed = settings.readIntIfPresent(kMailSettingsKey, QStringLiteral("ScrambleSeed")))
+  if (const std::optional<int32_t> seed =
+          settings.readIntIfPresent(kMailSettingsKey, QStringLiteral("ScrambleSeed")))
     seed_ = uint32_t(*seed);
   std::array<uint8_t, kLength> table;
-  if (parseTable(settings.readString(kMailSettingsKey, QStringLiteral("ScrambleTable")), &table)) table_ = table;
+  if (parseTable(settings.readString(kMailSettingsKey, QStringLiteral("ScrambleTable")), &table))
+    table_ = table;
 }
 
 QString MailPasswordScrambler::scramble(const QByteArray& password) const {

@@ -51,8 +51,8 @@ MaildirStore::MaildirStore(QString root) : root_(std::move(root)) {}
 bool MaildirStore::prepare(QString* error) {
   for (const char* folder : {kIncoming, kOutgoing, kSent, kTrash}) {
     for (const char* part : kParts) {
-      if (!platform::makePrivateFolder(maildir(QLatin1String(folder)) + QLatin1Char('/') + QLatin1String(part),
-                                       error))
+      if (!platform::makePrivateFolder(
+              maildir(QLatin1String(folder)) + QLatin1Char('/') + QLatin1String(part), error))
         return false;
     }
   }
@@ -86,7 +86,8 @@ QString MaildirStore::deliver(const QString& folder, const QByteArray& message, 
   file.close();
   const QString delivered = base + QStringLiteral("/new/") + name;
   if (!renameFile(temporary, delivered)) {
-    if (error) *error = QStringLiteral("%1 cannot be moved into %2/new: %3").arg(temporary, base, systemError());
+    if (error)
+      *error = QStringLiteral("%1 cannot be moved into %2/new: %3").arg(temporary, base, systemError());
     QFile::remove(temporary);
     return {};
   }
@@ -162,7 +163,8 @@ bool MaildirStore::markSeen(const QString& folder, const QString& uniqueName, QS
   if (e->seen()) return true;
   QString flags = e->flags + QLatin1Char('S');
   std::sort(flags.begin(), flags.end());
-  const QString target = maildir(folder) + QStringLiteral("/cur/") + uniqueName + QStringLiteral(":2,") + flags;
+  const QString target =
+      maildir(folder) + QStringLiteral("/cur/") + uniqueName + QStringLiteral(":2,") + flags;
   if (!renameFile(e->path, target)) {
     if (error) *error = QStringLiteral("%1 cannot be marked read: %2").arg(e->path, systemError());
     return false;
@@ -196,7 +198,8 @@ bool MaildirStore::moveTo(const QString& folder, const QString& uniqueName, cons
   if (!platform::makePrivateFolder(maildir(target) + part, error)) return false;
   const QString to = maildir(target) + part + QLatin1Char('/') + QFileInfo(e->path).fileName();
   if (!renameFile(e->path, to)) {
-    if (error) *error = QStringLiteral("%1 cannot be moved to %2: %3").arg(e->path, maildir(target), systemError());
+    if (error)
+      *error = QStringLiteral("%1 cannot be moved to %2: %3").arg(e->path, maildir(target), systemError());
     return false;
   }
   known_[folder].remove(uniqueName);

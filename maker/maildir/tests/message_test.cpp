@@ -2,6 +2,8 @@
 // in a Maildir (any bytes) reads as a message.
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include "maildir/mailmessage.h"
 
 namespace maildir {
@@ -9,12 +11,14 @@ namespace {
 
 TEST(MailMessage, WrittenThenReadBackKeepsEveryField) {
   MailMessage m;
-  m.subject = QStringLiteral("Grüße aus Köln – a long subject that needs more than one encoded word to carry");
+  m.subject =
+      QStringLiteral("Grüße aus Köln – a long subject that needs more than one encoded word to carry");
   m.from = {QStringLiteral("Jürgen \"JJ\" Ö"), QStringLiteral("j@example.org")};
-  m.to = {{QStringLiteral("Ann Smith"), QStringLiteral("ann@example.org")}, {{}, QStringLiteral("bob@example.org")}};
+  m.to = {{QStringLiteral("Ann Smith"), QStringLiteral("ann@example.org")},
+          {{}, QStringLiteral("bob@example.org")}};
   m.cc = {{QStringLiteral("Zoë"), QStringLiteral("zoe@example.org")}};
   m.bcc = {{{}, QStringLiteral("hidden@example.org")}};
-  m.date = QDateTime(QDate(2024, 3, 15), QTime(10, 12), QTimeZone::fromSecondsAheadOfUtc(3600));
+  m.date = QDateTime(QDate(2024, 3, 15), QTime(10, 12), QTimeZone(3600));
   m.priority = 0;
   m.readReceipt = true;
   m.body = QStringLiteral("Zeile eins – ü\r\nline two\r\n");
@@ -69,26 +73,45 @@ TEST(MailMessage, WhatMailProgramsLeaveReadsAsAMessage) {
   };
   const Case cases[] = {
       {"no headers", "just some text\nmore\n", {}, QStringLiteral("just some text\r\nmore\r\n"), 0},
-      {"bare line feeds", "Subject: lf\nFrom: a@b\n\nline\n", QStringLiteral("lf"), QStringLiteral("line\r\n"), 0},
-      {"8-bit UTF-8 header", "Subject: Gr\xc3\xbc\xc3\x9f" "e\n\nx", QStringLiteral("Grüße"), QStringLiteral("x"), 0},
-      {"8-bit Windows-1252 header", "Subject: Gr\xfc\xdf" "e\n\nx", QStringLiteral("Grüße"), QStringLiteral("x"), 0},
+      {"bare line feeds", "Subject: lf\nFrom: a@b\n\nline\n", QStringLiteral("lf"),
+       QStringLiteral("line\r\n"), 0},
+      {"8-bit UTF-8 header",
+       "Subject: Gr\xc3\xbc\xc3\x9f"
+       "e\n\nx",
+       QStringLiteral("Grüße"), QStringLiteral("x"), 0},
+      {"8-bit Windows-1252 header",
+       "Subject: Gr\xfc\xdf"
+       "e\n\nx",
+       QStringLiteral("Grüße"), QStringLiteral("x"), 0},
       {"folded header", "Subject: one\r\n two\r\n\r\nb", QStringLiteral("one two"), QStringLiteral("b"), 0},
-      {"unknown charset", "Subject: =?x-nothing?Q?caf=E9?=\nContent-Type: text/plain; charset=x-nothing\n\ncaf\xe9",
+      {"unknown charset",
+       "Subject: =?x-nothing?Q?caf=E9?=\nContent-Type: text/plain; charset=x-nothing\n\ncaf\xe9",
        QStringLiteral("café"), QStringLiteral("café"), 0},
       {"base64 latin-1 body",
-       "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: base64\n\nY2Fm6Q==\n", {},
-       QStringLiteral("café"), 0},
-      {"multipart without its boundary", "Content-Type: multipart/mixed\n\nplain anyway", {},
-       QStringLiteral("plain anyway"), 0},
-      {"boundary never found", "Content-Type: multipart/mixed; boundary=zz\n\nplain anyway", {},
-       QStringLiteral("plain anyway"), 0},
+       "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: base64\n\nY2Fm6Q==\n",
+       {},
+       QStringLiteral("café"),
+       0},
+      {"multipart without its boundary",
+       "Content-Type: multipart/mixed\n\nplain anyway",
+       {},
+       QStringLiteral("plain anyway"),
+       0},
+      {"boundary never found",
+       "Content-Type: multipart/mixed; boundary=zz\n\nplain anyway",
+       {},
+       QStringLiteral("plain anyway"),
+       0},
       {"alternative with an html copy and two files",
-       "Content-Type: multipart/mixed; boundary=\"o\"\n\n--o\nContent-Type: multipart/alternative; boundary=i\n\n"
+       "Content-Type: multipart/mixed; boundary=\"o\"\n\n--o\nContent-Type: multipart/alternative; "
+       "boundary=i\n\n"
        "--i\nContent-Type: text/plain\n\nthe text\n--i\nContent-Type: text/html\n\n<p>the text</p>\n--i--\n"
        "--o\nContent-Type: image/png\nContent-Disposition: attachment; filename=\"../../a.png\"\n"
        "Content-Transfer-Encoding: base64\n\niVBO\n--o\nContent-Type: text/plain; name=notes.txt\n"
        "Content-Disposition: attachment\n\nnotes\n--o--\n",
-       {}, QStringLiteral("the text"), 2},
+       {},
+       QStringLiteral("the text"),
+       2},
       {"empty file", "", {}, {}, 0},
   };
   for (const Case& c : cases) {
@@ -99,7 +122,8 @@ TEST(MailMessage, WhatMailProgramsLeaveReadsAsAMessage) {
     EXPECT_EQ(m.attachments.size(), c.attachments);
   }
   const MailMessage withFiles = parseMessage(cases[9].bytes);
-  EXPECT_EQ(withFiles.attachments[0].name, QStringLiteral("../../a.png")) << "the name as given; users sanitise it";
+  EXPECT_EQ(withFiles.attachments[0].name, QStringLiteral("../../a.png"))
+      << "the name as given; users sanitise it";
   EXPECT_EQ(withFiles.attachments[1].data, QByteArray("notes"));
 }
 

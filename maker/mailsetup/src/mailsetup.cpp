@@ -38,8 +38,10 @@ bool writeMailSetup(const QString& userFolder, const MailSetup& s, QString* erro
     maildir::MaildirStore store(QDir(s.maildir).absolutePath());
     if (!store.prepare(error)) return false;
     platform::SettingsStore& settings = platform::SettingsStore::instance();
-    const bool noDefault = settings.readString(QLatin1String(maildir::kMailKey), QStringLiteral("DefaultProfile")).isEmpty();
-    if (!maildir::writeProfile(settings, {s.profile, QDir(s.maildir).absolutePath(), s.address, s.account}, noDefault)) {
+    const bool noDefault =
+        settings.readString(QLatin1String(maildir::kMailKey), QStringLiteral("DefaultProfile")).isEmpty();
+    if (!maildir::writeProfile(settings, {s.profile, QDir(s.maildir).absolutePath(), s.address, s.account},
+                               noDefault)) {
       if (error) *error = settings.errorString();
       return false;
     }

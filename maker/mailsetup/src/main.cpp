@@ -31,10 +31,14 @@ int main(int argc, char** argv) {
   const struct {
     const char* option;
     QString mailsetup::MailSetup::*field;
-  } options[] = {{"--system", &mailsetup::MailSetup::system},      {"--interface", &mailsetup::MailSetup::interfaceWord},
-                 {"--profile", &mailsetup::MailSetup::profile},    {"--maildir", &mailsetup::MailSetup::maildir},
-                 {"--account", &mailsetup::MailSetup::account},    {"--address", &mailsetup::MailSetup::address},
-                 {"--post-office", &mailsetup::MailSetup::postOffice}, {"--gateway", &mailsetup::MailSetup::gateway}};
+  } options[] = {{"--system", &mailsetup::MailSetup::system},
+                 {"--interface", &mailsetup::MailSetup::interfaceWord},
+                 {"--profile", &mailsetup::MailSetup::profile},
+                 {"--maildir", &mailsetup::MailSetup::maildir},
+                 {"--account", &mailsetup::MailSetup::account},
+                 {"--address", &mailsetup::MailSetup::address},
+                 {"--post-office", &mailsetup::MailSetup::postOffice},
+                 {"--gateway", &mailsetup::MailSetup::gateway}};
   mailsetup::MailSetup setup;
   bool given = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {

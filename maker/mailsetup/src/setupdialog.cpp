@@ -83,15 +83,16 @@ MailSetup SetupDialog::setup() const {
 
 void SetupDialog::OnButton(int id) {
   if (id != IDC_BROWSE) return;
-  const QString folder = QFileDialog::getExistingDirectory(this, setupText(text::kChooseFolder), maildir_->text());
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, setupText(text::kChooseFolder), maildir_->text());
   if (!folder.isEmpty()) maildir_->setText(folder);
 }
 
 void SetupDialog::OnOK() {
   QString error;
   if (!writeMailSetup(userFolder_, setup(), &error)) {
-    platform::MessageBox(this, platform::FormatString(setupText(text::kNotWritten), {error}), setupText(text::kCaption),
-                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(this, platform::FormatString(setupText(text::kNotWritten), {error}),
+                         setupText(text::kCaption), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return;
   }
   platform::Dialog::OnOK();

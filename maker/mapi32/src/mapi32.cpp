@@ -1,9 +1,9 @@
 // libmapi32.so: Simple MAPI over a Maildir store (see mapi32/mapi.h). Sending writes the
 // message into the store's "outgoing" Maildir, where the user's mail program sends it;
 // reading walks the inbox ("incoming") as it was at logon.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 
@@ -140,7 +140,7 @@ MAPI32_EXPORT ULONG MAPILogon(ULONG_PTR, char* profileName, char*, FLAGS, ULONG,
   if (!session) return MAPI_E_FAILURE;
   std::unique_ptr<Session> s;
   // The store is local: there is no password to check.
-  if (const ULONG r = openSession(callerText(profileName), &s)) return r;
+  if (const ULONG r = openSession(callerText(profileName), true, &s)) return r;
   return addSession(std::move(s), session);
 }
 
@@ -159,7 +159,7 @@ MAPI32_EXPORT ULONG MAPISendMail(LHANDLE session, ULONG_PTR, MapiMessage* messag
   }
   // Without a session: the default profile for this call.
   std::unique_ptr<Session> own;
-  if (const ULONG r = openSession({}, &own)) return r;
+  if (const ULONG r = openSession({}, false, &own)) return r;
   return sendOn(*own, *message, now);
 }
 

@@ -28,7 +28,7 @@ Session::~Session() {
   if (!attachmentFolder.isEmpty()) QDir(attachmentFolder).removeRecursively();
 }
 
-ULONG openSession(const QString& profile, std::unique_ptr<Session>* session) {
+ULONG openSession(const QString& profile, bool logon, std::unique_ptr<Session>* session) {
   const platform::SettingsStore& settings = platform::SettingsStore::instance();
   const std::optional<maildir::MailProfile> found = maildir::findProfile(settings, profile);
   if (!found && !profile.isEmpty()) return MAPI_E_LOGIN_FAILURE;
@@ -38,9 +38,11 @@ ULONG openSession(const QString& profile, std::unique_ptr<Session>* session) {
     s->ownerName = found->ownerName;
     s->ownerAddress = found->ownerAddress;
   }
-  // A store that cannot take new folders (read-only) can still be read.
-  s->store.prepare();
-  s->inbox = s->store.list(QLatin1String(maildir::kIncoming));
+  if (logon) {
+    // A store that cannot take new folders (read-only) can still be read.
+    s->store.prepare();
+    s->inbox = s->store.list(QLatin1String(maildir::kIncoming));
+  }
   *session = std::move(s);
   return SUCCESS_SUCCESS;
 }
@@ -61,8 +63,8 @@ Session* findSession(LHANDLE handle) {
 void closeSession(LHANDLE handle) { sessions().erase(handle); }
 
 char* Block::keep(const QString& text) {
-  texts.push_back(text.toUtf8());
-  return texts.back().data();
+  texts.append(text.toUtf8());
+  return texts.last().data();
 }
 
 void* handOut(std::unique_ptr<Block> block, bool recipient) {

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <deque>
+#include <QList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +28,9 @@ struct Session {
 
 // The session for a logon: the named profile, else the default one, else the default
 // store. MAPI_E_LOGIN_FAILURE for a profile that is not set up or whose folder is missing.
-ULONG openSession(const QString& profile, std::unique_ptr<Session>* session);
+// A logon makes the store's missing folders and takes its inbox; a session for one call
+// (sending without a logon) leaves the store as it is until it writes.
+ULONG openSession(const QString& profile, bool logon, std::unique_ptr<Session>* session);
 ULONG addSession(std::unique_ptr<Session> session, LHANDLE* handle);
 Session* findSession(LHANDLE handle);
 void closeSession(LHANDLE handle);
@@ -41,7 +43,7 @@ struct Block {
   std::vector<MapiRecipDesc> recipients;
   std::vector<MapiFileDesc> files;
   MapiRecipDesc resolved{};
-  std::deque<QByteArray> texts;
+  QList<QByteArray> texts;  // their bytes stay put as the list grows
   char* keep(const QString& text);
 };
 // Registers the block; the pointer to hand out (its message or its resolved recipient).

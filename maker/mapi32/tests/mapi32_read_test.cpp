@@ -34,7 +34,8 @@ class SimpleMapi : public ::testing::Test {
     deleteMail = library.function<MAPIDeleteMailFn>(kDeleteMailExport);
     freeBuffer = library.function<MAPIFreeBufferFn>(kFreeBufferExport);
     resolveName = library.function<MAPIResolveNameFn>(kResolveNameExport);
-    ASSERT_TRUE(logon && logoff && sendMail && findNext && readMail && deleteMail && freeBuffer && resolveName);
+    ASSERT_TRUE(logon && logoff && sendMail && findNext && readMail && deleteMail && freeBuffer &&
+                resolveName);
     ASSERT_TRUE(QDir().mkpath(store));
     platform::SettingsStore::resetInstance();
     ASSERT_TRUE(maildir::writeProfile(platform::SettingsStore::instance(),
@@ -95,7 +96,8 @@ TEST_F(SimpleMapi, SendThenReadBackWithPriorityReceiptAndNonAscii) {
   char bccAddress[] = "hidden@example.org";
   MapiRecipDesc recips[] = {{0, MAPI_TO, toName, toAddress, 0, nullptr},
                             {0, MAPI_BCC, nullptr, bccAddress, 0, nullptr}};
-  MapiMessage m{0, subject, body, nullptr, date, nullptr, MAPI_RECEIPT_REQUESTED, nullptr, 2, recips, 0, nullptr};
+  MapiMessage m{0,       subject, body,   nullptr, date,   nullptr, MAPI_RECEIPT_REQUESTED,
+                nullptr, 2,       recips, 0,       nullptr};
   ASSERT_EQ(sendMail(s, 0, &m, 0, 0), SUCCESS_SUCCESS);
   const QStringList sent = QDir(store + "/outgoing/new").entryList(QDir::Files);
   ASSERT_EQ(sent.size(), 1);
@@ -150,10 +152,12 @@ TEST_F(SimpleMapi, PeekLeavesUnreadReadMarksDeleteRemoves) {
 
 TEST_F(SimpleMapi, AttachmentsGoToTheSessionsFolderUnderSafeNamesAndLeaveWithIt) {
   ASSERT_TRUE(QDir().mkpath(store + "/incoming/new"));
-  writeFile(store + "/incoming/new/1.a",
-            "Subject: files\nContent-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text/plain\n\nsee "
-            "files\n--x\nContent-Disposition: attachment; filename=\"../../escape.sh\"\n\nrm -rf\n--x\n"
-            "Content-Type: application/pdf; name=report.pdf\nContent-Transfer-Encoding: base64\n\nJVBERg==\n--x--\n");
+  writeFile(
+      store + "/incoming/new/1.a",
+      "Subject: files\nContent-Type: multipart/mixed; boundary=x\n\n--x\nContent-Type: text/plain\n\nsee "
+      "files\n--x\nContent-Disposition: attachment; filename=\"../../escape.sh\"\n\nrm -rf\n--x\n"
+      "Content-Type: application/pdf; name=report.pdf\nContent-Transfer-Encoding: "
+      "base64\n\nJVBERg==\n--x--\n");
   const LHANDLE s = open();
   char id[] = "1.a";
   MapiMessage* m = nullptr;

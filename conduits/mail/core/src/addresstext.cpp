@@ -131,7 +131,8 @@ QString NameFromAddress(const QString& address) {
   return name.trimmed();
 }
 
-QString ReplaceAll(const QString& text, const QString& from, const QString& to, const std::function<void()>& yield) {
+QString ReplaceAll(const QString& text, const QString& from, const QString& to,
+                   const std::function<void()>& yield) {
   if (from.isEmpty()) return text;
   QString out;
   out.reserve(text.size());
@@ -170,8 +171,8 @@ QString UnwrapText(const QString& text) {
       if (f < n && text[f] != u'\r') {
         qsizetype g = f + 1;
         while (g < n && text[g] == u' ') ++g;
-        const bool keep = g >= n || text[g] == u'\r' || text[g] == u'\n' || text[g].isDigit() ||
-                          isAsciiPunct(text[g]);
+        const bool keep =
+            g >= n || text[g] == u'\r' || text[g] == u'\n' || text[g].isDigit() || isAsciiPunct(text[g]);
         if (!keep) {
           while (!out.isEmpty() && out.back().isSpace()) out.chop(1);
           out += QLatin1Char(' ');

@@ -14,7 +14,9 @@ namespace {
 constexpr qsizetype kMinMessageSize = 17 * 4 + 6 + 4;
 
 QString readText(platform::ArchiveReader& in) { return platform::fromCp1252(in.readString()); }
-void writeText(platform::ArchiveWriter& out, const QString& text) { out.writeString(platform::toCp1252(text)); }
+void writeText(platform::ArchiveWriter& out, const QString& text) {
+  out.writeString(platform::toCp1252(text));
+}
 
 void readMessage(platform::ArchiveReader& in, CMessage& m, const Yield& yield) {
   m.recordId = in.readU32();

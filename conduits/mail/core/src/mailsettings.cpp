@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "maildir/scrambler.h"
 #include "mailconduit/mailtexts.h"
+#include "maildir/scrambler.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "userstore/store.h"
@@ -20,7 +20,8 @@ QByteArray key(uint32_t id) { return mailText(id).toUtf8(); }
 QString readString(uint32_t store, uint32_t name) {
   char buffer[kTextBuffer] = {};
   // A value too long for the buffer reads as empty.
-  UserStoreReadString(store, key(text::kSectionMail).constData(), key(name).constData(), buffer, kTextBuffer, "");
+  UserStoreReadString(store, key(text::kSectionMail).constData(), key(name).constData(), buffer, kTextBuffer,
+                      "");
   return QString::fromUtf8(buffer);
 }
 

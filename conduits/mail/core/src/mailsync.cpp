@@ -45,12 +45,13 @@ CMailSync::~CMailSync() = default;
 void CMailSync::yield() { SyncYieldCycles(100); }
 
 QString CMailSync::conduitFolder() const {
-  return QFile::decodeName(QByteArray(properties_.localFolder, qsizetype(strnlen(properties_.localFolder,
-                                                                                  sizeof properties_.localFolder))));
+  return QFile::decodeName(QByteArray(
+      properties_.localFolder, qsizetype(strnlen(properties_.localFolder, sizeof properties_.localFolder))));
 }
 
 QString CMailSync::mailDatPath() const {
-  const QByteArray file(properties_.localFile, qsizetype(strnlen(properties_.localFile, sizeof properties_.localFile)));
+  const QByteArray file(properties_.localFile,
+                        qsizetype(strnlen(properties_.localFile, sizeof properties_.localFile)));
   QString folder = conduitFolder();
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder + (file.isEmpty() ? QStringLiteral("mail.dat") : QFile::decodeName(file));
@@ -84,7 +85,8 @@ QString CMailSync::DescribeMessage(const CMessage& m) {
   } else {
     int position = 0;
     if (const CRecipient* to = m.recipients.NextOfKind(&position, 1))
-      text += mailText(text::kToLabel) + (to->name.isEmpty() ? to->address : to->name).left(kMaxNameInDescription);
+      text += mailText(text::kToLabel) +
+              (to->name.isEmpty() ? to->address : to->name).left(kMaxNameInDescription);
   }
   if (m.date != 0) {
     const platform::LocalParts p = platform::splitLocal(platform::TimeValue(m.date));
@@ -203,7 +205,8 @@ int32_t CMailSync::RunSync() {
 
 void CMailSync::loadMailDat() {
   QString why;
-  const int r = mailconduit::loadMailDat(mailDatPath(), list_, [this] { yield(); }, &why);
+  const int r = mailconduit::loadMailDat(
+      mailDatPath(), list_, [this] { yield(); }, &why);
   // A missing file is a first run; a damaged one is kept aside before the save.
   if (r != 0 && r != kMailDatMissing) {
     mailDatDamaged_ = true;
@@ -214,8 +217,8 @@ void CMailSync::loadMailDat() {
 void CMailSync::saveMailDat(int32_t* code) {
   const QString path = mailDatPath();
   if (mailDatDamaged_) {
-    const QString aside =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFile::rename(path, aside)) {
       LogWriteEntry(platform::FormatString(mailText(text::kMailDatDamaged), {path, aside, mailDatDamage_}),
                     synclog::kPlain, 0);
@@ -229,7 +232,8 @@ void CMailSync::saveMailDat(int32_t* code) {
     }
   }
   QString why;
-  const int r = mailconduit::saveMailDat(path, list_, [this] { yield(); }, &why);
+  const int r = mailconduit::saveMailDat(
+      path, list_, [this] { yield(); }, &why);
   if (r != 0) {
     logError(text::kCouldNotSaveDesktopFile, 17);
     LogWriteEntry(mailText(text::kDiskFull), synclog::kPlain, 0);
@@ -246,7 +250,8 @@ void CMailSync::readPreferences() {
   block.bufferSize = uint16_t(buffer.size());
   block.buffer = buffer.data();
   if (SyncReadAppPreference(&block) == 0) {
-    const QByteArray data(reinterpret_cast<const char*>(buffer.data()), std::min<int>(block.dataSize, block.bufferSize));
+    const QByteArray data(reinterpret_cast<const char*>(buffer.data()),
+                          std::min<int>(block.dataSize, block.bufferSize));
     if (recordFormat_->PreferencesToFilter(filter_, data) != 0) logError(text::kCouldNotReadPreferences, 8);
   }
   std::fill(buffer.begin(), buffer.end(), 0);
@@ -256,7 +261,8 @@ void CMailSync::readPreferences() {
   block.bufferSize = uint16_t(buffer.size());
   block.buffer = buffer.data();
   if (SyncReadAppPreference(&block) == 0) {
-    const QByteArray data(reinterpret_cast<const char*>(buffer.data()), std::min<int>(block.dataSize, block.bufferSize));
+    const QByteArray data(reinterpret_cast<const char*>(buffer.data()),
+                          std::min<int>(block.dataSize, block.bufferSize));
     const QString signature = recordFormat_->SignatureText(data);
     if (!signature.isEmpty()) filter_.signature = signature;
   }
@@ -268,7 +274,8 @@ bool CMailSync::readRecord(int32_t code, const SyncRecordBlock& block, MailRecor
   record->category = block.category;
   record->attributes = block.attributes;
   // Only the bytes the handheld filled, never past the buffer.
-  record->data = QByteArray(reinterpret_cast<const char*>(block.buffer), std::min<qsizetype>(block.dataSize, block.bufferSize));
+  record->data = QByteArray(reinterpret_cast<const char*>(block.buffer),
+                            std::min<qsizetype>(block.dataSize, block.bufferSize));
   return true;
 }
 
@@ -358,7 +365,8 @@ bool CMailSync::recordIds(std::vector<uint32_t>* ids, int32_t* code) {
   }
   ids->resize(count);
   for (size_t i = 0; i < count; ++i)
-    (*ids)[i] = uint32_t(raw[i * 4]) << 24 | uint32_t(raw[i * 4 + 1]) << 16 | uint32_t(raw[i * 4 + 2]) << 8 | raw[i * 4 + 3];
+    (*ids)[i] = uint32_t(raw[i * 4]) << 24 | uint32_t(raw[i * 4 + 1]) << 16 | uint32_t(raw[i * 4 + 2]) << 8 |
+                raw[i * 4 + 3];
   return true;
 }
 
@@ -387,7 +395,8 @@ int32_t CMailSync::fetchInbox() {
   // Messages waiting for their desktop copy, by date and subject, in list order: the
   // first one still unlinked is the one the search gives.
   QHash<QPair<uint32_t, QString>, std::vector<CMessage*>> unlinked;
-  for (int i = 0; i < list_.Count(); ++i) unlinked[{list_.At(i)->date, list_.At(i)->subject}].push_back(list_.At(i));
+  for (int i = 0; i < list_.Count(); ++i)
+    unlinked[{list_.At(i)->date, list_.At(i)->subject}].push_back(list_.At(i));
   for (;;) {
     yield();
     if (const int32_t r = FindNext()) return r;
@@ -552,7 +561,8 @@ int32_t CMailSync::deleteOnHandheld() {
   for (int i = 0; i < list_.Count(); ++i) {
     CMessage* m = list_.At(i);
     if (!m->onHandheld) continue;
-    const bool unreadOnly = filter_.mode == kModeUnreadOnly && m->category == 0 && (m->readOnHandheld || m->readOnDesktop);
+    const bool unreadOnly =
+        filter_.mode == kModeUnreadOnly && m->category == 0 && (m->readOnHandheld || m->readOnDesktop);
     if (m->dropped || unreadOnly) {
       SyncDeleteRemoteRecord(database_, m->recordId);
       m->dropped = 1;

@@ -51,10 +51,12 @@ const platform::StringEntry kTable[] = {
     {text::kAttachmentListHead, "* The following file(s) are attached to this message on your Desktop:"},
     {text::kAttachmentCount, "* There are %1 file(s) attached to this message on your Desktop."},
     {text::kSetupMissing,
-     "The Mail Setup cannot be found.  If you cannot find your %1, \nyou will need to reinstall your Orvo Desktop "
+     "The Mail Setup cannot be found.  If you cannot find your %1, \nyou will need to reinstall your Orvo "
+     "Desktop "
      "organizer software from the \noriginal CD or diskettes that came with your Orvo organizer."},
     {text::kTruncatedNote,
-     "\n\n*************************\nThis message has been truncated. The entire message is available on your "
+     "\n\n*************************\nThis message has been truncated. The entire message is available on "
+     "your "
      "desktop email client.\n \n"},
     {text::kSetupCaption, "Orvo Mail Setup"},
     {text::kUnsentMessages,
@@ -63,27 +65,32 @@ const platform::StringEntry kTable[] = {
     {text::kHighPriority, "(High Priority) "},
     {text::kNotSetUpQuestion, "Your mail is not setup for use.  Would you like to set it up now?"},
     {text::kNotConfigured,
-     "   - Your Orvo Mail is not properly configured.  Launch Mail Setup through the Windows Start menu on your "
+     "   - Your Orvo Mail is not properly configured.  Launch Mail Setup through the Windows Start menu on "
+     "your "
      "desktop. Select Programs, Orvo Desktop program group, and choose the Mail Setup icon."},
     {text::kCouldNotOpenDatabase, "   - Could not open Handheld's Email Database."},
     {text::kCouldNotReadPreferences, "   - Could not read the Handheld's Email Preferences Database."},
     {text::kCouldNotDelete, "   - Could not delete the following message from the Desktop Mail System:"},
     {text::kCouldNotSend, "   - Could not send the following message to the Desktop Mail System:"},
-    {text::kCouldNotReadMessage, "   - Could not read the next message from the Desktop Mail System's Inbox."},
+    {text::kCouldNotReadMessage,
+     "   - Could not read the next message from the Desktop Mail System's Inbox."},
     {text::kCouldNotMarkRead,
      "   - Could not mark the following message as being read on the Desktop Mail System:"},
     {text::kLogonFailed,
      "   - Failed while trying to Logon to the Desktop Mail System.  Please check your Orvo Mail settings.  "
-     "Launch Mail Setup through the Windows Start menu on your desktop. Select Programs, Orvo Desktop program "
+     "Launch Mail Setup through the Windows Start menu on your desktop. Select Programs, Orvo Desktop "
+     "program "
      "group, and choose the Mail Setup icon."},
     {text::kLogoffFailed, "   - Failed while trying to Logoff of the Desktop Mail System."},
-    {text::kCouldNotFindNext, "   - Failed while trying to retrieve the next message from the Desktop Mail System."},
+    {text::kCouldNotFindNext,
+     "   - Failed while trying to retrieve the next message from the Desktop Mail System."},
     {text::kCouldNotFree, "   - Failed while trying to free some memory used for the Desktop Mail System."},
     {text::kTruncatedOnHandheld, "   - The following message was truncated on the Handheld:"},
     {text::kSetupAlreadyOpen,
      "Mail Setup is already open.  Please complete the current setup before attempting another Mail Setup."},
     {text::kFieldTooLarge,
-     "(The content of this field was too large.  The entire e-mail is available in your E-Mail application.)"},
+     "(The content of this field was too large.  The entire e-mail is available in your E-Mail "
+     "application.)"},
     {text::kListOmitted,
      "   - The distribution list of the following E-Mail has been omitted due to space limitations:"},
     {text::kSettingsUnreadable, "   - Could not read the mail settings: %1"},

@@ -22,7 +22,8 @@ bool ThunkRegistration::setUp(void* module) {
     systemLibrary_ = ::dlopen(thunk::kSystemLibrary, RTLD_NOW | RTLD_LOCAL);
     if (systemLibrary_) {
       register_ = reinterpret_cast<thunk::UTRegisterFn>(::dlsym(systemLibrary_, thunk::kRegisterExport));
-      unregister_ = reinterpret_cast<thunk::UTUnRegisterFn>(::dlsym(systemLibrary_, thunk::kUnregisterExport));
+      unregister_ =
+          reinterpret_cast<thunk::UTUnRegisterFn>(::dlsym(systemLibrary_, thunk::kUnregisterExport));
     }
   }
   if (!register_) return true;  // no universal thunk on this system
@@ -41,8 +42,9 @@ void ThunkRegistration::release() {
   attempted_ = false;
 }
 
-CMapi16MailSync::CMapi16MailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
-                                 CMailSettings& settings, thunk::ThunkProc procedure)
+CMapi16MailSync::CMapi16MailSync(vexlink::ProgressCallback callback,
+                                 const vexlink::SyncProperties& properties, CMailSettings& settings,
+                                 thunk::ThunkProc procedure)
     : CMapiMailSync(callback, properties, settings), procedure_(procedure) {
   if (procedure_) {
     thunk::ConstructBlock block{1};
@@ -54,7 +56,8 @@ CMapi16MailSync::~CMapi16MailSync() {
   if (procedure_) call(nullptr, thunk::kDestruct, {});
 }
 
-int32_t CMapi16MailSync::call(void* block, thunk::Command command, std::initializer_list<void*> pointerFields) {
+int32_t CMapi16MailSync::call(void* block, thunk::Command command,
+                              std::initializer_list<void*> pointerFields) {
   if (!procedure_) return kEntryPointMissing;
   std::vector<void*> list(pointerFields);
   list.push_back(nullptr);

@@ -28,8 +28,8 @@ QString fromMapi(const char* text) { return text ? QString::fromUtf8(text) : QSt
 CMapiMailSync::CMapiMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
                              CMailSettings& settings)
     : CMailSync(callback, properties, settings) {
-  recordFormat_ = std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; },
-                                                         [this] { yield(); });
+  recordFormat_ =
+      std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; }, [this] { yield(); });
 }
 
 char* CMapiMailSync::keep(const QString& text) {
@@ -68,8 +68,8 @@ void CMapiMailSync::BuildOutgoing(const CMessage& m) {
   FormatDate(m.date);
   outgoing_.lpszDateReceived = dateText_.isEmpty() ? nullptr : keep(dateText_);
   outgoing_.lpszConversationID = m.conversationId.isEmpty() ? nullptr : keep(m.conversationId);
-  outgoing_.flFlags = (m.confirmRead == 1 ? mapi32::MAPI_RECEIPT_REQUESTED : 0) |
-                      (m.readOnDesktop ? 0 : mapi32::MAPI_UNREAD);
+  outgoing_.flFlags =
+      (m.confirmRead == 1 ? mapi32::MAPI_RECEIPT_REQUESTED : 0) | (m.readOnDesktop ? 0 : mapi32::MAPI_UNREAD);
   originator_ = {};
   originator_.ulRecipClass = mapi32::MAPI_ORIG;
   originator_.lpszName = keep(m.senderName);
@@ -190,7 +190,8 @@ QString CMapiMailSync::unquotedName(QString name) {
 
 QString CSimpleMapiMailSync::libraryPath() {
   QString folder = qEnvironmentVariable("ORVO_LIB_DIR");
-  if (folder.isEmpty()) folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"));
+  if (folder.isEmpty())
+    folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"));
   return folder + QLatin1Char('/') + QLatin1String(mapi32::kLibraryName);
 }
 

@@ -64,7 +64,8 @@ CMessage* CMessageMgr::FindByDesktopId(const QString& id) const {
 
 CMessage* CMessageMgr::FindUnlinked(const CMessage& message) const {
   for (const auto& m : items_) {
-    if (m->date == message.date && m->subject == message.subject && m->desktopId.isEmpty() && !m->hasReference())
+    if (m->date == message.date && m->subject == message.subject && m->desktopId.isEmpty() &&
+        !m->hasReference())
       return m.get();
   }
   return nullptr;
@@ -80,7 +81,8 @@ CMessage* CMessageMgr::FindByEnvelope(const CMessage& message) const {
       continue;
     if (m->body == message.body) return m.get();
     if (m->cutOnHandheld) {
-      const QString cut = message.body.size() > m->body.size() ? message.body.left(m->body.size()) : message.body;
+      const QString cut =
+          message.body.size() > m->body.size() ? message.body.left(m->body.size()) : message.body;
       if (cut == m->body) return m.get();
     }
   }

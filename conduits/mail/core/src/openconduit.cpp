@@ -24,8 +24,8 @@ MailSystem mailSystemFor(const QString& word) {
   return MailSystem::None;
 }
 
-int32_t openConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties* properties, bool versionAsked,
-                    CMailSettings& settings, void* module) {
+int32_t openConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties* properties,
+                    bool versionAsked, CMailSettings& settings, void* module) {
   if (!callback || !properties || !versionAsked) return vexlink::kConduitNotRun;
   if (properties->syncType == int32_t(vexlink::SyncType::DoNothing)) {
     LogWriteEntry(mailText(text::kMail) + QStringLiteral(" - ") + mailText(text::kSyncConfiguredDoNothing),

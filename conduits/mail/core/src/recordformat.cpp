@@ -50,7 +50,8 @@ QString withoutCarriageReturns(QString text) {
 
 // Puts one text into the record at *pos within `room` bytes; true when it had to be cut
 // or replaced. `note` replaces an address list that does not fit.
-bool packText(QByteArray& buffer, qsizetype* pos, const QByteArray& text, qsizetype room, const QByteArray* note) {
+bool packText(QByteArray& buffer, qsizetype* pos, const QByteArray& text, qsizetype room,
+              const QByteArray* note) {
   const qsizetype need = text.size() + 1;
   if (need <= room) {
     std::memcpy(buffer.data() + *pos, text.constData(), size_t(text.size()));
@@ -217,7 +218,8 @@ int CStdMailRecordFormat::PreferencesToFilter(CFilter& filter, const QByteArray&
   const QList<QByteArray> texts = unpackTexts(p, 6, 3);
   for (int kind = 0; kind < 3; ++kind) {
     const QString words = platform::fromCp1252(texts[kind]);
-    for (const QString& piece : words.split(QRegularExpression(QStringLiteral("[\\n,; ]")), Qt::SkipEmptyParts)) {
+    for (const QString& piece :
+         words.split(QRegularExpression(QStringLiteral("[\\n,; ]")), Qt::SkipEmptyParts)) {
       const QString lower = piece.toLower();
       if (lower == u"the" || lower == u"and" || lower == u"or" || lower == u"a") continue;
       auto w = std::make_unique<CFilterType>();

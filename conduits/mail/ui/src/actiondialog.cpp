@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "deskcore/ui/bitmapbutton.h"
-#include "maildir/scrambler.h"
-#include "mailconduit/mailtexts.h"
 #include "mailconduit/dialogtexts.h"
+#include "mailconduit/mailtexts.h"
+#include "maildir/scrambler.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -32,8 +32,8 @@ constexpr uint32_t kTextBuffer = 256;
 
 QString readValue(uint32_t store, uint32_t key) {
   char buffer[kTextBuffer] = {};
-  UserStoreReadString(store, mailText(text::kSectionMail).toUtf8().constData(), mailText(key).toUtf8().constData(),
-                      buffer, kTextBuffer, "");
+  UserStoreReadString(store, mailText(text::kSectionMail).toUtf8().constData(),
+                      mailText(key).toUtf8().constData(), buffer, kTextBuffer, "");
   return QString::fromUtf8(buffer);
 }
 
@@ -48,7 +48,8 @@ int startAndWait(const QString& program, const QStringList& arguments) {
 
 }  // namespace
 
-CMailActionDlg::CMailActionDlg(vexlink::SyncPreferenceRecord* record, MailSetupStarter starter, QWidget* parent)
+CMailActionDlg::CMailActionDlg(vexlink::SyncPreferenceRecord* record, MailSetupStarter starter,
+                               QWidget* parent)
     : platform::Dialog(parent, IDD_MAIL_ACTION),
       action_(record ? record->syncType : 0),
       record_(record),
@@ -95,9 +96,12 @@ void CMailActionDlg::build() {
     int id;
     uint32_t text;
     int row, column;
-  } labels[6] = {{IDC_SYSTEM_LABEL, dialogtext::kMailSystem, 1, 0},  {IDC_PROFILE_LABEL, dialogtext::kProfile, 2, 0},
-                 {IDC_USER_LABEL, dialogtext::kUserName, 2, 0},      {IDC_POSTOFFICE_LABEL, dialogtext::kPostOffice, 3, 0},
-                 {IDC_GATEWAY_LABEL, dialogtext::kGateway, 4, 0},    {IDC_CONFIG_LABEL, 0, 0, 0}};
+  } labels[6] = {{IDC_SYSTEM_LABEL, dialogtext::kMailSystem, 1, 0},
+                 {IDC_PROFILE_LABEL, dialogtext::kProfile, 2, 0},
+                 {IDC_USER_LABEL, dialogtext::kUserName, 2, 0},
+                 {IDC_POSTOFFICE_LABEL, dialogtext::kPostOffice, 3, 0},
+                 {IDC_GATEWAY_LABEL, dialogtext::kGateway, 4, 0},
+                 {IDC_CONFIG_LABEL, 0, 0, 0}};
   for (int i = 0; i < 5; ++i) {
     labels_[i] = new QLabel(mailText(labels[i].text), config);
     platform::setControlId(labels_[i], labels[i].id);
@@ -122,8 +126,9 @@ void CMailActionDlg::build() {
 }
 
 QString CMailActionDlg::userFolder() const {
-  return record_ ? QString::fromUtf8(record_->folder, qsizetype(strnlen(record_->folder, sizeof record_->folder)))
-                 : QString();
+  return record_
+             ? QString::fromUtf8(record_->folder, qsizetype(strnlen(record_->folder, sizeof record_->folder)))
+             : QString();
 }
 
 void CMailActionDlg::readSettings() {
@@ -193,8 +198,9 @@ void CMailActionDlg::OnInitDialog() {
   showValues();
   setRadios();
   if (system_.isEmpty()) {
-    const int answer = platform::MessageBox(this, mailText(text::kNotSetUpQuestion), mailText(text::kSetupCaption),
-                                            platform::MB_YESNO | platform::MB_ICONQUESTION);
+    const int answer =
+        platform::MessageBox(this, mailText(text::kNotSetUpQuestion), mailText(text::kSetupCaption),
+                             platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES) {
       EndDialog(platform::IDCANCEL);
       return;
@@ -236,9 +242,9 @@ int CMailActionDlg::runMailSetup() {
   const QString program = setupProgram();
   const int result = starter_(program, {QStringLiteral("/C"), userFolder()});
   if (result == -1) {
-    platform::MessageBox(this,
-                         platform::FormatString(mailText(text::kSetupMissing), {QFileInfo(program).fileName()}),
-                         mailText(text::kSetupCaption), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(
+        this, platform::FormatString(mailText(text::kSetupMissing), {QFileInfo(program).fileName()}),
+        mailText(text::kSetupCaption), platform::MB_OK | platform::MB_ICONEXCLAMATION);
   }
   readSettings();
   showValues();

@@ -105,8 +105,8 @@ inline constexpr int kMessageIdBufferSize = 512;
 // the runtime folder, whose name starts with this; MAPILogoff removes it.
 inline constexpr char kAttachmentFolderPrefix[] = "mapi32-";
 
-using MAPILogonFn = ULONG (*)(ULONG_PTR uiParam, char* profileName, char* password, FLAGS flags, ULONG reserved,
-                              LHANDLE* session);
+using MAPILogonFn = ULONG (*)(ULONG_PTR uiParam, char* profileName, char* password, FLAGS flags,
+                              ULONG reserved, LHANDLE* session);
 using MAPILogoffFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, FLAGS flags, ULONG reserved);
 using MAPISendMailFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, MapiMessage* message, FLAGS flags,
                                  ULONG reserved);
@@ -118,8 +118,8 @@ using MAPIReadMailFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, char* messa
 using MAPIDeleteMailFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, char* messageId, FLAGS flags,
                                    ULONG reserved);
 using MAPIFreeBufferFn = ULONG (*)(void* buffer);
-using MAPIResolveNameFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, char* name, FLAGS flags, ULONG reserved,
-                                    MapiRecipDesc** recipient);
+using MAPIResolveNameFn = ULONG (*)(LHANDLE session, ULONG_PTR uiParam, char* name, FLAGS flags,
+                                    ULONG reserved, MapiRecipDesc** recipient);
 
 inline constexpr char kLogonExport[] = "MAPILogon";
 inline constexpr char kLogoffExport[] = "MAPILogoff";

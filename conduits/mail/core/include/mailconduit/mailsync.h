@@ -35,7 +35,8 @@ void LogSettingsFailure(const CMailSettings& settings);
 
 class CMailSync {
  public:
-  CMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties, CMailSettings& settings);
+  CMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
+            CMailSettings& settings);
   virtual ~CMailSync();
   CMailSync(const CMailSync&) = delete;
   CMailSync& operator=(const CMailSync&) = delete;

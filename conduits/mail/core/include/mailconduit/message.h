@@ -51,7 +51,7 @@ struct CMessage {
   QString subject;
   QString senderName;
   QString senderAddress;
-  QString body;  // CR LF line ends
+  QString body;          // CR LF line ends
   int32_t priority = 1;  // 0 high, 1 normal, 2 low
   int32_t confirmRead = 0;
   int32_t confirmDelivery = 0;

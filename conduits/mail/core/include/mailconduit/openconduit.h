@@ -17,7 +17,7 @@ MailSystem mailSystemFor(const QString& interfaceWord);
 
 // `versionAsked`: GetConduitVersion was called in this load. `module` names the conduit
 // for the thunk registration.
-int32_t openConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties* properties, bool versionAsked,
-                    CMailSettings& settings, void* module);
+int32_t openConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties* properties,
+                    bool versionAsked, CMailSettings& settings, void* module);
 
 }  // namespace mailconduit

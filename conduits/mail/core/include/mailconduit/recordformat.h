@@ -28,15 +28,17 @@ class CMailRecordFormat {
   virtual int RecordToMessage(const CFilter& filter, CMessage& message, const MailRecord& record) = 0;
   // -1 without a buffer; otherwise 1 when a text had to be cut or replaced, else 0.
   virtual int MessageToRecord(const CFilter& filter, CMessage& message, MailRecord* record) = 0;
-  virtual int PreferencesToFilter(CFilter& filter, const QByteArray& preference) { (void)filter, (void)preference; return -1; }
+  virtual int PreferencesToFilter(CFilter& filter, const QByteArray& preference) {
+    (void)filter, (void)preference;
+    return -1;
+  }
   virtual QString SignatureText(const QByteArray& preference) = 0;
 };
 
 class CStdMailRecordFormat : public CMailRecordFormat {
  public:
   // `userAccount` is the mail settings' UserAccount, for the addressing bits.
-  explicit CStdMailRecordFormat(std::function<QString()> userAccount = {},
-                                std::function<void()> yield = {});
+  explicit CStdMailRecordFormat(std::function<QString()> userAccount = {}, std::function<void()> yield = {});
   int RecordToMessage(const CFilter& filter, CMessage& message, const MailRecord& record) override;
   int MessageToRecord(const CFilter& filter, CMessage& message, MailRecord* record) override;
   int PreferencesToFilter(CFilter& filter, const QByteArray& preference) override;

@@ -48,7 +48,8 @@ using MailSetupStarter = std::function<int(const QString& program, const QString
 
 class CMailActionDlg : public platform::Dialog {
  public:
-  CMailActionDlg(vexlink::SyncPreferenceRecord* record, MailSetupStarter starter = {}, QWidget* parent = nullptr);
+  CMailActionDlg(vexlink::SyncPreferenceRecord* record, MailSetupStarter starter = {},
+                 QWidget* parent = nullptr);
   ~CMailActionDlg() override;
 
   int action() const { return action_; }
