@@ -8,7 +8,7 @@
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mailtexts.h"
 #include "mailconduit/openconduit.h"
-#include "mailconduit/ui/configure.h"
+#include "mailconduit/ui/actiondialog.h"
 #include "platform/resources.h"
 
 #define CONDUIT_EXPORT extern "C" __attribute__((visibility("default")))

@@ -305,6 +305,8 @@ int32_t CMailSync::sendOutbox() {
     MailRecord record;
     if (!readRecord(read, block, &record)) break;
     yield();
+    // A message deleted in the outbox is not sent: the exchange deals with its record.
+    if (record.attributes & 0x80) continue;
     auto message = std::make_unique<CMessage>();
     if (recordFormat_->RecordToMessage(filter_, *message, record) != 0) {
       code = kRecordToMessageFailed;
