@@ -62,6 +62,11 @@ class MailActionDialog : public ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
                                        : QStringList();
   }
+  // A click on the indicator: a check box or radio stretched by its layout takes clicks only
+  // on its indicator and text.
+  static void clickBox(QWidget* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  }
   bool shown(const CMailActionDlg& d, int id) const { return d.GetDlgItem(id)->isVisibleTo(&d); }
   QString textOf(const CMailActionDlg& d, int id) const {
     return qobject_cast<QLabel*>(d.GetDlgItem(id))->text();
@@ -161,17 +166,18 @@ TEST_F(MailActionDialog, OkWritesTheChoiceCancelWritesNothing) {
   {
     CMailActionDlg dialog(&record);
     testsupport::onNextModal([&](QWidget*) {
-      QTest::mouseClick(dialog.item<QRadioButton>(IDC_DO_NOTHING), Qt::LeftButton);
+      clickBox(dialog.item<QRadioButton>(IDC_DO_NOTHING));
       QTest::mouseClick(dialog.item<QPushButton>(platform::IDCANCEL), Qt::LeftButton);
     });
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(dialog.action(), 6) << "the choice was made";
     EXPECT_EQ(record.syncType, 0);
     EXPECT_EQ(record.scope, 2);
   }
   CMailActionDlg dialog(&record);
   testsupport::onNextModal([&](QWidget*) {
-    QTest::mouseClick(dialog.item<QRadioButton>(IDC_DO_NOTHING), Qt::LeftButton);
-    QTest::mouseClick(dialog.item<QCheckBox>(IDC_SET_DEFAULT), Qt::LeftButton);
+    clickBox(dialog.item<QRadioButton>(IDC_DO_NOTHING));
+    clickBox(dialog.item<QCheckBox>(IDC_SET_DEFAULT));
     QTest::mouseClick(dialog.item<QPushButton>(platform::IDOK), Qt::LeftButton);
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);

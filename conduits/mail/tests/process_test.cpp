@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "conduitrun.h"
+#include "mailconduit/maildat.h"
 #include "maildir/mailmessage.h"
 #include "testsupport/testenv.h"
 
@@ -102,22 +103,33 @@ TEST_F(MailOperation, OutboxOutInboxInWithTheLogLines) {
   EXPECT_EQ(mailShow().count("category=0"), 1);
 }
 
-TEST_F(MailOperation, ALineCutMidRunFailsAndKeepsTheLastCompleteMailDat) {
+TEST_F(MailOperation, ALineCutAnywhereFailsAndLeavesAWholeMailDat) {
   deliver("1.a", "Subject: one\nDate: Fri, 15 Mar 2024 09:00:00 +0000\n\nx\n");
   ASSERT_EQ(sync().resultOf("libmailconduit.so"), 0);
-  QFile dat(root() + "/Pat/Mail/mail.dat");
-  ASSERT_TRUE(dat.open(QIODevice::ReadOnly));
-  const QByteArray before = dat.readAll();
-  dat.close();
+  const QString dat = root() + "/Pat/Mail/mail.dat";
   deliver("2.b", "Subject: two\nDate: Fri, 15 Mar 2024 10:00:00 +0000\n\ny\n");
-  conduittest::planDrop(device(), 12);
-  const conduittest::RunResult cut = sync();
-  EXPECT_NE(cut.resultOf("libmailconduit.so"), 0) << cut.output.toStdString();
-  ASSERT_TRUE(dat.open(QIODevice::ReadOnly));
-  EXPECT_EQ(dat.readAll(), before) << "nothing half-written";
-  conduittest::clearFaults(device());
-  ASSERT_EQ(sync().resultOf("libmailconduit.so"), 0);
-  EXPECT_EQ(mailShow().count("category=0"), 2);
+  const QString saved = env.root() + "/saved";
+  ASSERT_TRUE(QDir().mkpath(saved));
+  ASSERT_TRUE(conduittest::copyTree(root(), saved + "/root") &&
+              conduittest::copyTree(device(), saved + "/hh") &&
+              conduittest::copyTree(store(), saved + "/store"));
+  const int cuts = conduittest::cutAtEveryRequest(
+      device(),
+      [&] {
+        ASSERT_TRUE(conduittest::copyTree(saved + "/root", root()));
+        ASSERT_TRUE(conduittest::copyTree(saved + "/hh", device()));
+        ASSERT_TRUE(conduittest::copyTree(saved + "/store", store()));
+      },
+      [&] { return sync(); },
+      [&](const conduittest::RunResult& cut) {
+        EXPECT_NE(cut.resultOf("libmailconduit.so"), 0) << "a cut run says it failed";
+        mailconduit::CMessageMgr list;
+        EXPECT_EQ(mailconduit::loadMailDat(dat, list), 0) << "mail.dat is whole";
+        // The next operation mends it: both messages once on the handheld.
+        ASSERT_EQ(sync().resultOf("libmailconduit.so"), 0);
+        EXPECT_EQ(mailShow().count("category=0"), 2) << mailShow().toStdString();
+      });
+  EXPECT_GT(cuts, 5);
 }
 
 TEST_F(MailOperation, SixteenBitMapiWithoutAThunkSaysSo) {

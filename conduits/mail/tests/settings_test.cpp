@@ -72,10 +72,11 @@ TEST_F(MailSettings, AnEmptySystemIsWarnedOnce) {
 
 TEST_F(MailSettings, ValuesAreReadAndThePasswordUnscrambled) {
   const maildir::MailPasswordScrambler scrambler(platform::SettingsStore::instance());
-  writeIni(QStringLiteral("[Mail]\nSystem=s:Maildir store\nInterface=s:MAPI32\nUserAccount=s:pat\nProfile=s:Work\n"
-                          "Password=s:%1\nPostOffice=s:/po\nGateway=s:gw\nUnknownWord=s:x\n")
-               .arg(scrambler.scramble("s3cret"))
-               .toUtf8());
+  writeIni(
+      QStringLiteral("[Mail]\nSystem=s:Maildir store\nInterface=s:MAPI32\nUserAccount=s:pat\nProfile=s:Work\n"
+                     "Password=s:%1\nPostOffice=s:/po\nGateway=s:gw\nUnknownWord=s:x\n")
+          .arg(scrambler.scramble("s3cret"))
+          .toUtf8());
   CMailSettings s;
   ASSERT_EQ(s.Load(conduitFolder), 0);
   EXPECT_EQ(s.System, "Maildir store");
@@ -93,7 +94,8 @@ TEST_F(MailSettings, ValuesAreReadAndThePasswordUnscrambled) {
 }
 
 TEST_F(MailSettings, SaveEmptiesNotApplicableInOneBatch) {
-  writeIni("[Mail]\nSystem=s:Mail\nInterface=s:mapi32\nPostOffice=s:Not Applicable\nGateway=s:Not Applicable\n");
+  writeIni(
+      "[Mail]\nSystem=s:Mail\nInterface=s:mapi32\nPostOffice=s:Not Applicable\nGateway=s:Not Applicable\n");
   CMailSettings s;
   ASSERT_EQ(s.Load(conduitFolder), 0);
   s.Profile = "Not Applicable";

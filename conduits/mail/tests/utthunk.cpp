@@ -37,10 +37,10 @@ uint32_t thunkProc(void* block, uint32_t command, void** list) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t UTRegister(void*, const char* library16, const char* init,
-                                                                    const char* proc,
-                                                                    mailconduit::thunk::ThunkProc* thunk, void*,
-                                                                    void*) {
+extern "C" __attribute__((visibility("default"))) int32_t UTRegister(void*, const char* library16,
+                                                                     const char* init, const char* proc,
+                                                                     mailconduit::thunk::ThunkProc* thunk,
+                                                                     void*, void*) {
   ++g_registered;
   if (std::strcmp(library16, "MAPIBRIDGE16.DLL") != 0 || std::strcmp(init, "UTInit") != 0 ||
       std::strcmp(proc, "UTProc") != 0)

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
   int result = cli::deviceCommand(*device, command, words, &known);
   if (!known) result = cli::databaseCommand(*device, command, words, &known);
   if (!known) result = cli::recordCommand(*device, command, words, &known);
-  if (!known) result = cli::faultCommand(*device, command, words, &known);
   if (!known) result = cli::mailCommand(*device, command, words, &known);
+  if (!known) result = cli::faultCommand(*device, command, words, &known);
   if (!known) return cli::usage(QStringLiteral("unknown command %1 (see --help)").arg(command));
   return result;
 }

@@ -10,6 +10,7 @@
 
 #include "mailsetup.h"
 #include "platform/cmdline.h"
+#include "platform/messagebox.h"
 #include "platform/singleinstance.h"
 #include "setupdialog.h"
 #include "setuptexts.h"
@@ -24,10 +25,11 @@ int complain(const QString& text, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  const QStringList arguments = app.arguments().mid(1);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const std::optional<QString> folder = platform::commandLineSwitchArgument(arguments, u'C');
-  if (!folder || folder->isEmpty()) return complain("usage: mailsetupwiz /C FOLDER [--system TEXT ...]", 2);
+  if (!folder || folder->isEmpty())
+    return complain(QStringLiteral("usage: mailsetupwiz /C FOLDER [--system TEXT ...]"), 2);
   const struct {
     const char* option;
     QString mailsetup::MailSetup::*field;
@@ -58,10 +60,13 @@ int main(int argc, char** argv) {
     if (!known) return complain(QStringLiteral("unknown argument %1").arg(word), 2);
   }
   if (given) {
+    // Written at once: no window, so set-up scripts need no display.
+    QCoreApplication app(argc, argv);
     QString error;
     if (!mailsetup::writeMailSetup(*folder, setup, &error)) return complain(error, 1);
     return 0;
   }
+  QApplication app(argc, argv);
   platform::SingleInstanceGuard guard(mailsetup::setupText(mailsetup::text::kCaption));
   if (guard.tryAcquire() != platform::SingleInstanceGuard::Result::Acquired) return 1;
   mailsetup::SetupDialog dialog(*folder);

@@ -1,9 +1,9 @@
 #pragma once
 // Private to the adapter: its sessions and the blocks it hands out.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <memory>
 #include <optional>
 #include <vector>
