@@ -132,6 +132,31 @@ TEST_F(MailOperation, ALineCutAnywhereFailsAndLeavesAWholeMailDat) {
   EXPECT_GT(cuts, 5);
 }
 
+TEST_F(MailOperation, TheHandheldsPreferencesSetWithPrefSetDecide) {
+  int code = -1;
+  // Send only (mode 1), high priority passes, truncation 4000, no words.
+  handheldCommand(device(),
+                  {"pref-set", "mail", "1", "--hex",
+                   "01010000"
+                   "0fa0"
+                   "000000"},
+                  &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(handheldCommand(device(), {"pref-show", "mail", "1"})
+                  .contains("bytes=9 01010000"
+                            "0fa0"
+                            "000000"));
+  handheldCommand(
+      device(),
+      {"mail-add", "MailDB", "--subject", "out", "--from", "pat@example.org", "--to", "ann@example.org"},
+      &code);
+  ASSERT_EQ(code, 0);
+  deliver("1.a", "Subject: stays on the desktop\nDate: Fri, 15 Mar 2024 09:00:00 +0000\n\nx\n");
+  ASSERT_EQ(sync().resultOf("libmailconduit.so"), 0) << log().toStdString();
+  EXPECT_EQ(QDir(store() + "/outgoing/new").entryList(QDir::Files).size(), 1);
+  EXPECT_FALSE(mailShow().contains("category=")) << "sent and deleted; nothing brought";
+}
+
 TEST_F(MailOperation, SixteenBitMapiWithoutAThunkSaysSo) {
   setup("mapi");
   const conduittest::RunResult r = sync();

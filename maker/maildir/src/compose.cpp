@@ -60,7 +60,8 @@ QByteArray mailbox(const MailAddress& who) {
   const QByteArray address = bareAddress(who.address);
   const QString name = oneLine(who.name).trimmed();
   QByteArray shownName;
-  if (!name.isEmpty()) {
+  // A name that only repeats the address adds nothing.
+  if (!name.isEmpty() && name.compare(QString::fromUtf8(address), Qt::CaseInsensitive) != 0) {
     if (isAscii(name)) {
       QString quoted = name;
       quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))

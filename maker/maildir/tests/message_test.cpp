@@ -53,6 +53,15 @@ TEST(MailMessage, HeaderTextsCannotStartHeadersOfTheirOwn) {
   EXPECT_EQ(parseMessage(bytes).subject, QStringLiteral("Hi  Bcc: someone@example.org"));
 }
 
+TEST(MailMessage, ANameThatRepeatsTheAddressIsLeftOut) {
+  MailMessage m;
+  m.from = {QStringLiteral("Pat@Example.org"), QStringLiteral("pat@example.org")};
+  m.to = {{QStringLiteral("Ann"), QStringLiteral("ann@example.org")}};
+  const QByteArray bytes = composeMessage(m, QDateTime::currentDateTime());
+  EXPECT_TRUE(bytes.startsWith("From: <pat@example.org>\r\nTo: \"Ann\" <ann@example.org>\r\n"))
+      << bytes.toStdString();
+}
+
 TEST(MailMessage, VeryLongLinesAreQuotedPrintable) {
   MailMessage m;
   m.to = {{{}, QStringLiteral("a@b")}};
