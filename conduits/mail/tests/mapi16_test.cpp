@@ -6,8 +6,11 @@
 
 #include <cstddef>
 
+#include <QFile>
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mapi16mailsync.h"
+
+#include "mailrun.h"
 #include "testsupport/testenv.h"
 
 namespace mailtest {
@@ -33,6 +36,10 @@ class Mapi16 : public ::testing::Test {
     ASSERT_TRUE(script && callCount && call);
     ASSERT_TRUE(mailconduit::ThunkRegistration::instance().setUp(this));
     ASSERT_NE(mailconduit::ThunkRegistration::instance().procedure(), nullptr);
+  }
+  template <typename Fn>
+  Fn entry(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
   }
   void TearDown() override {
     mailconduit::ThunkRegistration::instance().release();
@@ -102,6 +109,43 @@ TEST_F(Mapi16, TheSixteenBitSidesCodesArePassedOn) {
   EXPECT_EQ(adapter.FindNext(), 0) << "16 ends the inbox";
   EXPECT_TRUE(adapter.currentId().isEmpty());
   EXPECT_EQ(adapter.Logon(), 23);
+}
+
+TEST_F(Mapi16, OnlyTheAdaptersOwnAttachmentFilesAreDeleted) {
+  // The 16-bit side names a file of the user's as an attachment: freeing the message must
+  // leave it, as it leaves links and anything outside the adapter's own folder.
+  testsupport::TestEnvironment env;
+  const QString precious = env.path("documents/thesis.txt");
+  QFile f(precious);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("years of work");
+  f.close();
+  entry<void (*)(const char*)>("ThunkAttachment")(precious.toUtf8().constData());
+  vexlink::SyncProperties props{};
+  mailconduit::CMailSettings settings;
+  mailconduit::CMapi16MailSync adapter([](const char*) { return 0; }, props, settings,
+                                       mailconduit::ThunkRegistration::instance().procedure());
+  ASSERT_EQ(adapter.ReadCurrent(), 0);
+  EXPECT_TRUE(adapter.current()->body.startsWith("* There are 1 file(s) attached"));
+  EXPECT_TRUE(QFile::exists(precious));
+  entry<void (*)(const char*)>("ThunkAttachment")("");
+}
+
+TEST_F(Mapi16, AFailedRegistrationRunsAsWithoutAThunk) {
+  mailconduit::ThunkRegistration::instance().release();
+  entry<void (*)(int)>("ThunkRefuseRegistration")(1);
+  EXPECT_FALSE(mailconduit::ThunkRegistration::instance().setUp(this));
+  EXPECT_EQ(mailconduit::ThunkRegistration::instance().procedure(), nullptr);
+  entry<void (*)(int)>("ThunkRefuseRegistration")(0);
+  MailWorld world;
+  world.setUp("mapi");
+  QStringList progress;
+  const RunOutcome r = world.open(0, true, &progress);
+  EXPECT_EQ(r.result, 4352);
+  EXPECT_TRUE(r.log.contains("Failed while trying to Logon to the Desktop Mail System"))
+      << r.log.toStdString();
+  EXPECT_TRUE(r.log.contains("FAILED Mail"));
+  EXPECT_EQ(progress, QStringList{"NoUnload"});
 }
 
 }  // namespace

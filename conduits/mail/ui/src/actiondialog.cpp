@@ -81,6 +81,7 @@ void CMailActionDlg::build() {
     const int value = i == 0 ? 0 : (i == 1 ? 3 : 6);
     connect(radios_[i], &QRadioButton::clicked, this, [this, value] { setAction(value); });
   }
+  actions->setColumnStretch(1, 1);
   layout->addLayout(actions);
   setDefault_ = new QCheckBox(mailText(dialogtext::kSetAsDefault), this);
   platform::setControlId(setDefault_, IDC_SET_DEFAULT);
@@ -91,7 +92,7 @@ void CMailActionDlg::build() {
   auto* grid = new QGridLayout(config);
   auto* heading = new QLabel(mailText(dialogtext::kConfiguration), config);
   platform::setControlId(heading, IDC_CONFIG_LABEL);
-  grid->addWidget(heading, 0, 0, 1, 3);
+  grid->addWidget(heading, 0, 0, 1, 2);
   const struct {
     int id;
     uint32_t text;
@@ -113,8 +114,9 @@ void CMailActionDlg::build() {
   for (int i = 0; i < 4; ++i) {
     values_[i] = new QLabel(config);
     platform::setControlId(values_[i], valueIds[i]);
-    grid->addWidget(values_[i], i + 1, 2);
+    grid->addWidget(values_[i], i + 1, 1);
   }
+  grid->setColumnStretch(1, 1);
   layout->addWidget(config);
 
   auto* buttons = new QHBoxLayout;
