@@ -221,6 +221,24 @@ TEST_F(MailRun, AnUnreadableStoreIsAFailure) {
   EXPECT_TRUE(r.log.contains("FAILED Mail"));
 }
 
+TEST_F(MailRun, WithoutTheAdapterLibraryTheLogonFailsAndNothingIsTouched) {
+  world.deliver("1.a", mailFile("waits"));
+  HandheldMail m;
+  m.subject = "stays in the outbox";
+  m.to = "ann@example.org";
+  world.addRecord(m, 1);
+  const QByteArray libraries = qgetenv("ORVO_LIB_DIR");
+  qputenv("ORVO_LIB_DIR", (world.env.root() + "/no-libraries").toUtf8());
+  const RunOutcome r = world.run();
+  qputenv("ORVO_LIB_DIR", libraries);
+  EXPECT_EQ(r.result, 4352);
+  EXPECT_TRUE(r.log.contains("Failed while trying to Logon to the Desktop Mail System"))
+      << r.log.toStdString();
+  EXPECT_TRUE(r.log.contains("FAILED Mail"));
+  EXPECT_FALSE(QFile::exists(world.mailDat())) << "mail.dat is neither read nor written";
+  EXPECT_EQ(world.records(), QStringList{"1:stays in the outbox"});
+}
+
 TEST_F(MailRun, OpenConduitChoosesTheMailSystemByItsWord) {
   QStringList progress;
   RunOutcome r = world.open(0, false, &progress);
