@@ -87,6 +87,8 @@ platform::LRESULT TestProbe::OnMessage(uint32_t msg, platform::WPARAM wParam, pl
 
 bool TestProbe::writeState() const {
   QStringList lines{QStringLiteral("enabled %1").arg(frame_.isEnabled() ? 1 : 0)};
+  if (const QWidget* modal = QApplication::activeModalWidget())
+    lines << QStringLiteral("modal ") + modal->windowTitle();
   for (const QAbstractItemView* list : frame_.findChildren<QAbstractItemView*>()) {
     if (!shown(list) || !list->model()) continue;
     const QAbstractItemModel& model = *list->model();

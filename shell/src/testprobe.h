@@ -42,7 +42,8 @@ class TestProbe : public platform::MessageTarget {
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
  private:
-  // "enabled 0|1", then "row <text>" for each row of each list shown (a row's columns
+  // "enabled 0|1", "modal <title>" while a modal window is open, then "row <text>" for
+  // each row of each list shown (a row's columns
   // separated by " | "), then "field <id> <text>" for each text field shown that has a
   // control id.
   bool writeState() const;

@@ -148,6 +148,8 @@ TEST_P(DesktopRefusals, AnOperationTheDesktopCannotAllowIsRefusedAndChangesNothi
   // The desktop tells the person why, once the manager has given up.
   ASSERT_TRUE(world.startDesktop({"ORVO_MESSAGEBOX_ANSWERS=ok"}));
   ASSERT_TRUE(world.probe(4, c.command));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !world.desktopState().filter(QRegularExpression("^modal ")).isEmpty(); }, 30000));
   ASSERT_EQ(world.handheld({"clear-log"}).code, 0);
   addOnHandheld(conduittest::expenseBytes(2026, 12, 4, "11.90", "Canteen"));
   const QStringList handheldBefore = conduittest::handheldExpenses(world.device());

@@ -54,7 +54,8 @@ class RoadWorld {
   // The desktop's test probe (shell/src/testprobe.h): a code and its argument; true when
   // the desktop answered that it did it.
   bool probe(int code, int argument = 0);
-  // What the desktop shows now: "enabled 0|1", "row ..." per list row, "field <id> ...".
+  // What the desktop shows now: "enabled 0|1", "modal <title>", "row ..." per list row,
+  // "field <id> ...".
   QStringList desktopState();
   // Types text into the desktop's control of that id.
   bool typeInDesktop(int controlId, const QString& text);
