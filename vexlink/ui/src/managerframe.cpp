@@ -436,7 +436,7 @@ void CManagerFrame::paintEvent(QPaintEvent*) {
   // The transports that could not be opened, in the window's own font under the prompt.
   const QStringList& problems = engine_->OpenProblems();
   if (problems.isEmpty()) return;
-  painter.setFont(font());
+  painter.setFont(QWidget::font());
   const QRect below(0, line.bottom() + textHeight, width(), height() - line.bottom() - textHeight);
   painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                    problems.join(QLatin1Char('\n')));
