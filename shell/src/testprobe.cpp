@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -22,7 +21,7 @@ namespace {
 
 constexpr char kProbeClass[] = "Orvo Test Probe";
 
-enum ProbeCode { kState = 0, kClickRow = 1, kType = 2, kClick = 3, kCommand = 4, kClose = 5 };
+enum ProbeCode { kState = 0, kType = 2, kClick = 3, kCommand = 4, kClose = 5 };
 
 bool shown(const QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 
@@ -30,16 +29,6 @@ void sendKey(QWidget* target, int key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(target, &release);
-}
-
-void sendClick(QWidget* target, const QPoint& at) {
-  const QPointF local(at);
-  const QPointF global(target->mapToGlobal(at));
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
   QApplication::sendEvent(target, &release);
 }
 
@@ -64,8 +53,6 @@ platform::LRESULT TestProbe::OnMessage(uint32_t msg, platform::WPARAM wParam, pl
   switch (wParam) {
     case kState:
       return writeState() ? 1 : 0;
-    case kClickRow:
-      return clickRow(argument) ? 1 : 0;
     case kType:
       return type(argument) ? 1 : 0;
     case kClick:
@@ -90,7 +77,8 @@ bool TestProbe::writeState() const {
   if (const QWidget* modal = QApplication::activeModalWidget())
     lines << QStringLiteral("modal ") + modal->windowTitle();
   for (const QAbstractItemView* list : frame_.findChildren<QAbstractItemView*>()) {
-    if (!shown(list) || !list->model()) continue;
+    // The lists of the window itself, not those of its combo boxes' pop-ups.
+    if (list->window() != &frame_ || !shown(list) || !list->model()) continue;
     const QAbstractItemModel& model = *list->model();
     for (int row = 0; row < model.rowCount(); ++row) {
       QStringList columns;
@@ -112,17 +100,6 @@ bool TestProbe::writeState() const {
       lines << QStringLiteral("field %1 %2").arg(id).arg(text->toPlainText());
   }
   return platform::writeFileAtomically(file_, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-}
-
-bool TestProbe::clickRow(int row) const {
-  for (QAbstractItemView* list : frame_.findChildren<QAbstractItemView*>()) {
-    if (!shown(list) || !list->model() || row < 0 || row >= list->model()->rowCount()) continue;
-    const QRect rect = list->visualRect(list->model()->index(row, 0));
-    if (rect.isEmpty()) return false;
-    sendClick(list->viewport(), rect.center());
-    return true;
-  }
-  return false;
 }
 
 bool TestProbe::type(int id) const {

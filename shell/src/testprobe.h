@@ -5,7 +5,6 @@
 // from programs of the same user). It looks into the main window and does what a person
 // would do with mouse and keys:
 //   0 writes the window's state into <file> (see TestProbe::writeState); answers 1;
-//   1 clicks row lParam of the list shown;
 //   2 types the text of <file>.in into the shown control of id lParam;
 //   3 clicks the shown button of id lParam;
 //   4 runs command lParam once the answer is given (a dialog it opens stays open);
@@ -47,7 +46,6 @@ class TestProbe : public platform::MessageTarget {
   // separated by " | "), then "field <id> <text>" for each text field shown that has a
   // control id.
   bool writeState() const;
-  bool clickRow(int row) const;
   bool type(int id) const;
   bool click(int id) const;
   QWidget* shownControl(int id) const;

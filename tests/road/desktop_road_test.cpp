@@ -83,7 +83,7 @@ class DesktopRoad : public testing::Test {
 };
 
 TEST_F(DesktopRoad, TheOpenDesktopIsHeldDuringTheOperationAndShowsTheHandheldsChanges) {
-  ASSERT_TRUE(world.startDesktop());
+  ASSERT_TRUE(world.startDesktop()) << world.desktop().readAllStandardError().toStdString();
   ASSERT_EQ(rows().size(), 3) << world.desktopState().join('\n').toStdString();
 
   editOnHandheld("City Cabs", conduittest::expenseBytes(2026, 12, 1, "31.00", "City Cabs"));
@@ -111,9 +111,8 @@ TEST_F(DesktopRoad, TheOpenDesktopIsHeldDuringTheOperationAndShowsTheHandheldsCh
 }
 
 TEST_F(DesktopRoad, AnEditNotSavedYetIsSavedBeforeTheConduitRunsAndReachesTheHandheld) {
-  ASSERT_TRUE(world.startDesktop());
-  // The first row's vendor is changed in the details pane and applied, not saved.
-  ASSERT_TRUE(world.probe(1, 0));
+  ASSERT_TRUE(world.startDesktop()) << world.desktop().readAllStandardError().toStdString();
+  // The current expense's vendor is changed in the details pane and applied, not saved.
   const QStringList fields = world.desktopState().filter(QStringLiteral("field %1 ").arg(kVendorField));
   ASSERT_EQ(fields.size(), 1) << world.desktopState().join('\n').toStdString();
   const QString vendor = fields.first().section(' ', 2);
@@ -146,7 +145,8 @@ class DesktopRefusals : public DesktopRoad, public testing::WithParamInterface<R
 TEST_P(DesktopRefusals, AnOperationTheDesktopCannotAllowIsRefusedAndChangesNothing) {
   const Refusal& c = GetParam();
   // The desktop tells the person why, once the manager has given up.
-  ASSERT_TRUE(world.startDesktop({"ORVO_MESSAGEBOX_ANSWERS=ok"}));
+  ASSERT_TRUE(world.startDesktop({"ORVO_MESSAGEBOX_ANSWERS=ok"}))
+      << world.desktop().readAllStandardError().toStdString();
   ASSERT_TRUE(world.probe(4, c.command));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return !world.desktopState().filter(QRegularExpression("^modal ")).isEmpty(); }, 30000));

@@ -79,7 +79,8 @@ TEST_F(RestoreRoad, FlashModeBacksUpWithTheSuitesConduitAndAResetHandheldGetsItB
   ASSERT_TRUE(world.sync()) << world.log().toStdString();
   const QStringList images = imagesIn("FlashBackup");
   EXPECT_TRUE(images.contains("Memo_DB.HDB")) << world.log().toStdString();
-  EXPECT_TRUE(lastOperation().contains("libbackconduit.so")) << lastOperation().toStdString();
+  // The suite's backup conduit ("System") ran, not the one registered.
+  EXPECT_TRUE(lastOperation().contains("OK System")) << lastOperation().toStdString();
 
   // Out of flash mode, the reset handheld gets the flash images back and nothing else runs.
   ASSERT_EQ(world.condreg({"set", "FlashID", "Entries", "--number", "0"}).code, 0);
