@@ -26,11 +26,14 @@ InstallMonitor::InstallMonitor(vexlink::ProgressCallback callback, const vexlink
   localFolder_ = QDir::cleanPath(QString::fromUtf8(properties.localFolder));
 }
 
-// A run on a backup folder puts a handheld's databases back: it says so in the log.
+// A run on a backup folder (or a system restore's) puts a handheld's databases back: the
+// log says so.
 QString InstallMonitor::GetDisplayName() {
   const QString last = lastComponent(localFolder_);
-  const bool restore = last.compare(QLatin1String(vexlink::kBackupFolderName), Qt::CaseInsensitive) == 0 ||
-                       last.compare(QLatin1String(vexlink::kFlashBackupFolderName), Qt::CaseInsensitive) == 0;
+  const bool restore =
+      last.compare(QLatin1String(vexlink::kBackupFolderName), Qt::CaseInsensitive) == 0 ||
+      last.compare(QLatin1String(vexlink::kFlashBackupFolderName), Qt::CaseInsensitive) == 0 ||
+      localFolder_.toLower().contains(log().text(text::kSystem).toLower());
   return log().text(restore ? text::kRestore : text::kInstall);
 }
 
