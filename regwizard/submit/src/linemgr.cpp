@@ -78,7 +78,7 @@ bool ComLineMgr::openLine(uint32_t& status) {
     qCInfo(lcSubmit).noquote() << "The modem on" << settings_.port << "did not open or answer";
     channel_.reset();
     serial_.reset();
-    platform::MessageBox(nullptr, QString::fromLatin1(fixedSubmitText::kLineNotOpened),
+    platform::MessageBox(nullptr, context_.text(cmgr::kLineNotOpened),
                          platform::applicationCaption(),
                          platform::MB_OK | platform::MB_SYSTEMMODAL | platform::MB_TOPMOST);
     return false;
@@ -176,7 +176,7 @@ bool ComLineMgr::onAnswer(int answerCode) {
 void ComLineMgr::lineClosed() {
   connected_ = false;
   stopWaiting_ = true;
-  reportText(QString::fromLatin1(fixedSubmitText::kLineClosed));
+  reportText(context_.text(cmgr::kLineClosed));
   if (callback_) callback_(QString(), kLineDead);
   channel_.reset();
   serial_.reset();
