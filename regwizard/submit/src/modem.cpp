@@ -194,7 +194,10 @@ bool submitByModem(wizard::RegWind& wizard, const engine::FieldList& fields, con
     device.log(QStringLiteral("After Exchg"));
     engine::FieldList scratch;
     scratch.set("TYPE", wizard.registeredBefore() ? "Order" : "Register");
+    // The packet made here is the first of this object (sequence 1); the type packet is
+    // started in it anew (2) and the record packet after it (3), as the service counts.
     Packet packet;
+    packet.start(packetType::kData);
     QByteArray typeRecord;
     scratch.begin()->appendRecord(typeRecord);
     packet.append(typeRecord);

@@ -3,8 +3,11 @@
 // hang up), with --x25 the X.25 network's logon (greeting, "password", "active",
 // "connected", checking the user id and password that arrive), then the service's side
 // of the packet exchange on the wizard's own packet code, as the side that opens it: the
-// type, header and record packets in, one answer packet out. It writes the fields of
-// the record it received as "TAG:value" lines and ends with 0 once the wizard hung up.
+// type, header and record packets in (numbered 2, 1 and 3: the type and record packets
+// are the second and third of the wizard's packet, the header packet the first of its
+// own), one answer packet out. It writes the fields of the record it received as
+// "TAG:value" lines and ends with 0 once the wizard hung up (6 when a packet came with
+// another number).
 //
 //   orvo-regservice --pty [--x25 USER:PASSWORD] [--answer FILE] [--received FILE]
 //                   [--fault NAME]
@@ -149,6 +152,13 @@ QByteArray answerPayload(const QString& path, const QString& fault) {
 
 int serve(wire::Channel& channel, const QCommandLineParser& options) {
   const QString fault = options.value("fault");
+  bool sequencesRight = true;
+  auto checkSequence = [&](const submit::Packet& packet, int expected, const char* what) {
+    if (packet.sequence() == expected) return;
+    say(QByteArray("wrong sequence: the ") + what + " packet has " + QByteArray::number(packet.sequence()) +
+        ", not " + QByteArray::number(expected));
+    sequencesRight = false;
+  };
   Line line(channel);
   if (!dialled(line, fault)) return 2;
   if (options.isSet("x25")) {
@@ -169,13 +179,16 @@ int serve(wire::Channel& channel, const QCommandLineParser& options) {
       exchanger.sendNak();
     }
     exchanger.receive(packet, true, true, 0);
+    checkSequence(packet, 2, "type");
     submit::readFields(packet, nullptr, &received, 0);
-    exchanger.receive(packet, true, true, 0);  // the header
+    exchanger.receive(packet, true, true, 0);
+    checkSequence(packet, 1, "header");
     if (fault == "drop-after-header") {
       say("dropped after the header");
       return 4;
     }
     exchanger.receive(packet, true, true, 0);
+    checkSequence(packet, 3, "record");
     engine::FieldList record;
     submit::readFields(packet, nullptr, &record, 0);
     received.merge(record);
@@ -207,7 +220,7 @@ int serve(wire::Channel& channel, const QCommandLineParser& options) {
     if (command == "+++" || command.trimmed().toUpper().startsWith("AT")) line.send("\r\nOK\r\n");
     if (command.trimmed().toUpper().startsWith("ATH")) {
       say("hung up");
-      return 0;
+      return sequencesRight ? 0 : 6;
     }
   }
 }
