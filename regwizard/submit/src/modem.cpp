@@ -138,15 +138,16 @@ bool submitByModem(wizard::RegWind& wizard, const engine::FieldList& fields, con
   StatusScope status(wizard, kStatusGapTenths);
   wizard::StatusDialog& dialog = status.dialog();
 
+  // The sinks outlive the device, which hangs up (and writes) as it goes.
+  wizard::Dumper dumper(wizard.logSink());
+  Diagnostics diagnostics;
   TapiHayes device(context, ModemSettings::read());
   device.setDeviceName(fields.get("CmDv"));
   device.setExternalCancelFlag(&context.cancelFlag);
   device.setStatusSink(&status.sink());
   device.setLogSink(wizard.logSink());
-  wizard::Dumper dumper(wizard.logSink());
   device.setDumper(&dumper);
   device.setScrambleKey(x25::Secrets::read().key);
-  Diagnostics diagnostics;
   if (fields.get("FNAM").compare("ModemDump", Qt::CaseInsensitive) == 0) {
     diagnostics.file =
         std::make_unique<wizard::FileDisplayer>(QDir::current().filePath("ModemDump.txt"), *context.clock);
