@@ -110,7 +110,8 @@ void CPrintMeView::OnPrint(QPainter& painter, platform::PrintInfo& info) {
   page.setWeight(QFont::ExtraBold);  // 800
   QFont address = page;
   address.setPointSize(9);
-  for (const PrintItem& item : printLayout(mode_, *fields_, context_)) {
+  lastPage_ = printLayout(mode_, *fields_, context_);
+  for (const PrintItem& item : lastPage_) {
     painter.setFont(item.font == PrintItem::Font::Address ? address : page);
     const QPointF at(item.x * sx, -item.y * sy);
     const QSizeF room(info.drawRect.width() * 2.0, info.drawRect.height());
