@@ -17,6 +17,7 @@
 #include "deskcore/ui/datatransfer.h"
 #include "deskcore/user.h"
 #include "deskcore/usermgr.h"
+#include "platform/cmdline.h"
 #include "platform/ipc.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -412,7 +413,7 @@ void CMainFrame::OpenWebLink(int n) {
 }
 
 void CMainFrame::OnQuickTour() {
-  QStringList command = splitCommandLine(profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH));
+  QStringList command = platform::splitCommandLine(profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH));
   const QString program = command.isEmpty() ? QString() : command.takeFirst();
   if (program.isEmpty() || !startProgram(program, command).started) {
     const platform::ResourceScope shellTexts(&ShellResources());
