@@ -97,6 +97,8 @@ bool CPrintMeView::print(PrintMode mode, const data::FieldList& fields) {
 
 bool CPrintMeView::OnPreparePrinting(platform::PrintInfo& info) {
   info.maxPage = 1;
+  // A file in a folder that exists, never the home folder itself.
+  if (info.printer) platform::proposePrintFile(*info.printer, QStringLiteral("Registration"));
   cancelled_ = !DoPreparePrinting(info);
   return !cancelled_;
 }
