@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
 
@@ -92,6 +94,12 @@ TEST_F(Commands, UsersIsRefusedDuringAVexlinkOperation) {
 TEST_F(Commands, PageSetupFillsTheRecordEveryPrintJobStartsFrom) {
   EXPECT_EQ(DeskGetPageSetup(), nullptr);
   onNextModal([](QWidget* modal) {
+    // The dialog starts from the record's quarter inch on every side.
+    auto* page = qobject_cast<QPageSetupDialog*>(modal);
+    ASSERT_NE(page, nullptr);
+    const QMarginsF margins = page->printer()->pageLayout().margins(QPageLayout::Inch);
+    EXPECT_NEAR(margins.left(), 0.25, 0.001);
+    EXPECT_NEAR(margins.top(), 0.25, 0.001);
     auto* landscape = modal->findChild<QRadioButton*>("landscape");
     ASSERT_NE(landscape, nullptr);
     QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(4, landscape->height() / 2));
@@ -102,7 +110,8 @@ TEST_F(Commands, PageSetupFillsTheRecordEveryPrintJobStartsFrom) {
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->orientation, 2);
   EXPECT_GE(setup->paperSize, 0);
-  EXPECT_GT(setup->rtMargin.left, 0);
+  // OK without a change keeps the margins it showed.
+  EXPECT_EQ(setup->rtMargin, CRect(250, 250, 250, 250));
 
   // Cancelled: the record stays as it was.
   onNextModal([](QWidget* modal) {

@@ -93,6 +93,8 @@ bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
 
   CustomizePrintDlg(info);
 
+  // The record's margins are the only ones: the page is drawn from the paper's edge.
+  if (info.printer) info.printer->setFullPage(true);
   if (const PAGESETUPDLG* setup = DeskGetPageSetup()) {
     m_rcMargins = setup->rtMargin;
     if (info.printer) applyPageSetup(*setup, *info.printer);
