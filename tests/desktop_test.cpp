@@ -40,7 +40,8 @@ class RealDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     rectables::InitTables5DLL();
-    conduitreg::ModuleEntry entry{"exps", testsupport::builtLibrary("libexpbook.so"), "Expense", "EXPENSE.DAT"};
+    conduitreg::ModuleEntry entry{"exps", testsupport::builtLibrary("libexpbook.so"), "Expense",
+                                  "EXPENSE.DAT"};
     ASSERT_TRUE(conduitreg::putModule(entry));
     world.addUser("Pat");
     shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME, "Pat");
@@ -74,7 +75,8 @@ class RealDesktop : public ::testing::Test {
     if (table.OpenFrom(expenseFile()) != 0) return out;
     rectables::CExpenseRecord r(&table, 1);
     rectables::CExpenseIterator it(&table);
-    for (long rc = it.FindFirst(r, 0); rc == 0; rc = it.FindNext(r, 0)) out.emplace_back(r.GetVendor(), r.GetPaymentType());
+    for (long rc = it.FindFirst(r, 0); rc == 0; rc = it.FindNext(r, 0))
+      out.emplace_back(r.GetVendor(), r.GetPaymentType());
     return out;
   }
 
@@ -85,7 +87,9 @@ class RealDesktop : public ::testing::Test {
     });
   }
 
-  static QString text(const QJsonObject& window, int id) { return Desktop::control(window, id)["text"].toString(); }
+  static QString text(const QJsonObject& window, int id) {
+    return Desktop::control(window, id)["text"].toString();
+  }
 
   static QString dump(const QJsonValue& value) {
     return QString::fromUtf8(value.isObject() ? QJsonDocument(value.toObject()).toJson()
@@ -102,7 +106,8 @@ TEST_F(RealDesktop, TheFirstExpenseKeepsItsPaymentAcrossLoadAndApply) {
   EXPECT_EQ(text(view, kVendor), "City Cabs");
   EXPECT_EQ(text(view, kPayment), "Cash") << dump(Desktop::control(view, kPayment)).toStdString();
   // An edit applied stores the payment shown, not "Unfiled".
-  ASSERT_TRUE(desktop.request({{"do", "set-text"}, {"id", kVendor}, {"text", "City Cabs Ltd"}})["ok"].toBool());
+  ASSERT_TRUE(
+      desktop.request({{"do", "set-text"}, {"id", kVendor}, {"text", "City Cabs Ltd"}})["ok"].toBool());
   ASSERT_TRUE(desktop.request({{"do", "click"}, {"id", kApply}})["ok"].toBool());
   EXPECT_EQ(desktop.closeAndWait(), 0) << desktop.errorOutput().toStdString();
   const auto expenses = stored();
@@ -129,9 +134,9 @@ TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
   ASSERT_FALSE(dialog.isEmpty());
   const QJsonArray filters = dialog["fileDialog"]["filters"].toArray();
   EXPECT_TRUE(filters.contains(QString("Comma Separated (*.csv *.txt)"))) << dump(filters).toStdString();
-  const QJsonObject chosen = desktop.requestUntil(
-      {{"do", "choose-file"}, {"filter", "Comma Separated"}, {"name", "trip.csv"}},
-      [](const QJsonObject& a) { return !a["retry"].toBool(); });
+  const QJsonObject chosen =
+      desktop.requestUntil({{"do", "choose-file"}, {"filter", "Comma Separated"}, {"name", "trip.csv"}},
+                           [](const QJsonObject& a) { return !a["retry"].toBool(); });
   ASSERT_TRUE(chosen["ok"].toBool()) << dump(chosen).toStdString();
   ASSERT_FALSE(desktop.waitForModal("Specify Import Fields").isEmpty());
   ASSERT_TRUE(desktop.request({{"do", "click"}, {"id", platform::IDOK}})["ok"].toBool());

@@ -2,6 +2,7 @@
 // week headers and the exchange-rate block.
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <limits>
 
 #include "deskcore/currency.h"

@@ -42,9 +42,9 @@ TEST(CommandLineSplit, QuotesGroupAndBackslashKeepsOnlyTheQuotingCharacters) {
       {"/usr/bin/lowriter --writer %U", {"/usr/bin/lowriter", "--writer", "%U"}},
       {"  prog \t a   b ", {"prog", "a", "b"}},
       {R"("/opt/My Tools/run" "two words" x)", {"/opt/My Tools/run", "two words", "x"}},
-      {R"(prog "")", {"prog", ""}},                          // an empty quoted argument is one
+      {R"(prog "")", {"prog", ""}},  // an empty quoted argument is one
       {R"(prog "say \"hi\" \$HOME \\ \n")", {"prog", R"(say "hi" $HOME \ \n)"}},
-      {R"(prog a\b)", {"prog", R"(a\b)"}},                   // outside quotes a backslash is kept
+      {R"(prog a\b)", {"prog", R"(a\b)"}},  // outside quotes a backslash is kept
       {R"(prog pre"mid dle"post)", {"prog", "premid dlepost"}},
       {"prog %USERNAME% %USERPATH%", {"prog", "%USERNAME%", "%USERPATH%"}},
       {"", {}},

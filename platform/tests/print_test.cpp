@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPrintPreviewDialog>
-#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 

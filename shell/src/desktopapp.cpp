@@ -562,7 +562,8 @@ int runDesktop(int argc, char** argv) {
   const QString driverPath = qEnvironmentVariable("ORVO_TEST_DRIVER");
   if (!driverPath.isEmpty()) {
     using Start = void (*)();
-    const Start start = testDriver.load(driverPath) ? testDriver.function<Start>("OrvoTestDriverStart") : nullptr;
+    const Start start =
+        testDriver.load(driverPath) ? testDriver.function<Start>("OrvoTestDriverStart") : nullptr;
     if (!start) qFatal("orvo: the test driver cannot be used: %s", qPrintable(testDriver.errorString()));
     start();
   }

@@ -4,9 +4,9 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 

@@ -384,12 +384,12 @@ TEST_F(TwoUsers, AFailedSaveStopsTheSwitch) {
 
 TEST(Frame, BadPlacementStringsGiveTheDefaultWindow) {
   const char* const bad[] = {
-      "",                                      // none
-      "44,0,1,-1,-1,-1,-1,10,20",              // too few numbers
-      "44,0,1,-1,-1,-1,-1,10,600,x,400",       // not a number
-      "44,0,1,-1,-1,-1,-1,600,10,400,20",      // right of left and above the top: empty
+      "",                                            // none
+      "44,0,1,-1,-1,-1,-1,10,20",                    // too few numbers
+      "44,0,1,-1,-1,-1,-1,10,600,x,400",             // not a number
+      "44,0,1,-1,-1,-1,-1,600,10,400,20",            // right of left and above the top: empty
       "44,0,1,-1,-1,-1,-1,90000,90600,90000,90400",  // off every screen
-      "44,0,1,-1,-1,-1,-1,99999999999,1,1,1",  // out of range
+      "44,0,1,-1,-1,-1,-1,99999999999,1,1,1",        // out of range
   };
   QRect expected;
   for (const char* text : bad) {

@@ -155,7 +155,7 @@ TEST(FileTypes, EachTemplateIsAFilterEntryOfItsOwnWithItsFormatsPatterns) {
   const QStringList entries = platform::qtNameFilters(all.GetFilter());
   ASSERT_EQ(entries.size(), all.GetCount()) << all.GetFilter().toStdString();
   EXPECT_EQ(entries.mid(3), (QStringList{"Bank statement (*.csv *.txt)", "Card export (*.tab *.tsv *.txt)",
-                                        "nameless.tpe (*.csv *.txt)"}));
+                                         "nameless.tpe (*.csv *.txt)"}));
   // The descriptions themselves stay as the templates wrote them.
   EXPECT_EQ(list(all)[3].desc, QString("Bank statement"));
 }

@@ -100,7 +100,8 @@ bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
     if (info.printer) applyPageSetup(*setup, *info.printer);
   }
   // Without an installed printer the job goes to a PDF file named after the document.
-  if (info.printer) platform::proposePrintFile(*info.printer, GetDocument() ? GetDocument()->GetTitle() : QString());
+  if (info.printer)
+    platform::proposePrintFile(*info.printer, GetDocument() ? GetDocument()->GetTitle() : QString());
 
   for (;;) {
     if (!DoPreparePrinting(info)) return false;

@@ -129,9 +129,9 @@ int CDataTransfer::publish(const QByteArray& bytes, unsigned nameFormatId, const
       if ((m_pTarget && m_pTarget->StartApplication(m_strFile)) ||
           QDesktopServices::openUrl(QUrl::fromLocalFile(m_strFile)))
         return 1;
-      platform::AfxMessageBox(
-          platform::FormatString(LoadUiString(IDS_TRANSFER_NOT_OPENED), {QDir::toNativeSeparators(m_strFile)}),
-          platform::MB_OK | platform::MB_ICONEXCLAMATION);
+      platform::AfxMessageBox(platform::FormatString(LoadUiString(IDS_TRANSFER_NOT_OPENED),
+                                                     {QDir::toNativeSeparators(m_strFile)}),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
       return 0;
     }
   }

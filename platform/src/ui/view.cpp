@@ -1,13 +1,13 @@
 #include "platform/view.h"
 
-#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrintDialog>
-#include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -50,7 +50,8 @@ void proposePrintFile(QPrinter& printer, const QString& title) {
   QString name = title;
   for (QChar& c : name)
     if (c == u'/' || c == u'\\' || c.isNull()) c = u'_';
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("print");
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    name = QStringLiteral("print");
   printer.setDocName(name);
   if (!QPrinterInfo::availablePrinterNames().isEmpty() || !printer.outputFileName().isEmpty()) return;
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -10,7 +10,8 @@
 
 namespace orvodriver {
 
-Desktop::Desktop(const QStringList& arguments, const QStringList& environment, const QString& workingDirectory) {
+Desktop::Desktop(const QStringList& arguments, const QStringList& environment,
+                 const QString& workingDirectory) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   const QString socketName = qEnvironmentVariable("ORVO_RUNTIME_DIR", QDir::tempPath()) +
                              QStringLiteral("/orvo-test-driver-%1").arg(QCoreApplication::applicationPid());
@@ -43,7 +44,8 @@ QJsonObject Desktop::request(const QJsonObject& request) {
   socket_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
   socket_.flush();
   while (!socket_.canReadLine()) {
-    if (!socket_.waitForReadyRead(30000)) return {{"ok", false}, {"error", "no answer: " + socket_.errorString()}};
+    if (!socket_.waitForReadyRead(30000))
+      return {{"ok", false}, {"error", "no answer: " + socket_.errorString()}};
   }
   return QJsonDocument::fromJson(socket_.readLine()).object();
 }
@@ -62,22 +64,30 @@ QJsonObject Desktop::requestUntil(const QJsonObject& r, const std::function<bool
 
 bool Desktop::menu(const QStringList& path) {
   const QJsonObject answer = request({{"do", "menu"}, {"path", QJsonArray::fromStringList(path)}});
-  if (!answer["ok"].toBool()) qWarning("orvodriver: %s", qPrintable(answer["error"].toString()));
-  return answer["ok"].toBool();
+  if (!answer.value("ok").toBool()) qWarning("orvodriver: %s", qPrintable(answer.value("error").toString()));
+  return answer.value("ok").toBool();
 }
 
+namespace {
+
+bool showsModal(const QJsonObject& answer, const QString& title) {
+  const QJsonValue window = answer.value("window");
+  return window.isObject() && window.toObject().value("title").toString().contains(title);
+}
+
+}  // namespace
+
 QJsonObject Desktop::waitForModal(const QString& title) {
-  const QJsonObject answer = requestUntil({{"do", "modal"}}, [&](const QJsonObject& a) {
-    return a["window"].isObject() && a["window"]["title"].toString().contains(title);
-  });
-  return answer["window"].isObject() && answer["window"]["title"].toString().contains(title)
-             ? answer["window"].toObject()
-             : QJsonObject();
+  const QJsonObject answer =
+      requestUntil({{"do", "modal"}}, [&](const QJsonObject& a) { return showsModal(a, title); });
+  return showsModal(answer, title) ? answer.value("window").toObject() : QJsonObject();
 }
 
 bool Desktop::waitForNoModal() {
-  return requestUntil({{"do", "modal"}}, [](const QJsonObject& a) { return a["window"].isNull(); })["window"]
-      .isNull();
+  const QJsonObject answer = requestUntil({{"do", "modal"}}, [](const QJsonObject& a) {
+    return a.value("ok").toBool() && a.value("window").isNull();
+  });
+  return answer.value("ok").toBool() && answer.value("window").isNull();
 }
 
 QJsonObject Desktop::control(const QJsonObject& window, int id) {

@@ -22,10 +22,10 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -112,7 +112,8 @@ QJsonObject describeFileDialog(const QFileDialog* d) {
   auto* model = d->findChild<QFileSystemModel*>();
   auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
   // The folder's entries are read in the background: "loaded" tells when they are all in.
-  out["loaded"] = model && list && model->property("orvoDriverLoaded").toString() == d->directory().absolutePath();
+  out["loaded"] =
+      model && list && model->property("orvoDriverLoaded").toString() == d->directory().absolutePath();
   if (list) out["files"] = listedRows(list);
   return out;
 }
@@ -176,7 +177,8 @@ class Driver : public QObject {
     box["answer"] = answer;
     boxes_.append(box);
     // Also on the error output, for a test that reads it after the program ended.
-    std::fprintf(stderr, "orvo-test-driver box: %s\n", QJsonDocument(box).toJson(QJsonDocument::Compact).constData());
+    std::fprintf(stderr, "orvo-test-driver box: %s\n",
+                 QJsonDocument(box).toJson(QJsonDocument::Compact).constData());
     std::fflush(stderr);
     return answer;
   }
@@ -217,7 +219,8 @@ class Driver : public QObject {
       return w ? QJsonObject{{"window", describeWindow(w)}} : QJsonObject{{"window", QJsonValue()}};
     }
     if (verb == "view") return view();
-    if (verb == "choose-file") return chooseFile(r["filter"].toString(), r["name"].toString(), r["type"].toBool());
+    if (verb == "choose-file")
+      return chooseFile(r["filter"].toString(), r["name"].toString(), r["type"].toBool());
     if (verb == "click") return click(r["id"].toInt(), r["text"].toString());
     if (verb == "set-text") return setText(r["id"].toInt(), r["text"].toString());
     if (verb == "select-row") return selectRow(r["id"].toInt(), r["row"].toInt());
@@ -258,8 +261,8 @@ class Driver : public QObject {
     out["pendingBoxes"] = int(script_.size());
     out["beeps"] = beeps_;
     auto* f = dynamic_cast<QWidget*>(frame());
-    out["mainWindow"] = f ? QJsonValue(QJsonObject{{"title", f->windowTitle()}, {"enabled", f->isEnabled()}})
-                          : QJsonValue();
+    out["mainWindow"] =
+        f ? QJsonValue(QJsonObject{{"title", f->windowTitle()}, {"enabled", f->isEnabled()}}) : QJsonValue();
     out["modal"] = modal() ? QJsonValue(modal()->windowTitle()) : QJsonValue();
     return out;
   }
@@ -322,7 +325,8 @@ class Driver : public QObject {
     if (!edit) return failure("file dialog without a name field");
     if (!typed) {
       const QJsonObject shown = describeFileDialog(dialog);
-      if (!shown["loaded"].toBool()) return {{"ok", false}, {"retry", true}, {"error", "folder not read yet"}};
+      if (!shown["loaded"].toBool())
+        return {{"ok", false}, {"retry", true}, {"error", "folder not read yet"}};
       auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
       const QAbstractItemModel* model = list->model();
       QModelIndex found;
@@ -340,9 +344,10 @@ class Driver : public QObject {
     later([d] {
       if (!d) return;
       auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      QPushButton* accept = box ? box->button(d->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                        : QDialogButtonBox::Open)
-                                : nullptr;
+      QPushButton* accept =
+          box ? box->button(d->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                       : QDialogButtonBox::Open)
+              : nullptr;
       if (accept)
         accept->click();
       else

@@ -49,7 +49,7 @@ class Desktop {
   // Scripted answer to the next message box whose text contains `textPart`.
   void expectBox(const QString& textPart, int answer);
   // The message boxes shown so far.
-  QJsonArray boxes() { return request({{"do", "state"}})["boxes"].toArray(); }
+  QJsonArray boxes() { return request({{"do", "state"}}).value("boxes").toArray(); }
 
   // Closes the main window as a person does and waits for the program's end; its exit
   // code, or -1 when it did not end by itself.
