@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -13,11 +14,13 @@
 #include "deskcore/deskmessages.h"
 #include "deskcore/keywords.h"
 #include "deskcore/ui/userdlgs.h"
+#include "password/scramble.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
 #include "platform/library.h"
 #include "shell/aboutdlg.h"
 #include "shell/bars.h"
+#include "shell/dialogs.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"
 #include "shellworld.h"
@@ -133,6 +136,41 @@ TEST_F(Commands, AboutShowsTheVersionLineInBold) {
     QTest::mouseClick(platform::findControl<QPushButton>(modal, platform::IDOK), Qt::LeftButton);
   });
   frame().OnCommand(platform::ID_APP_ABOUT, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The users dialog of the synchronisation manager asks the desktop for the password of a
+// user about to be deleted or renamed (0xBEC9): the desktop's password dialog answers.
+TEST_F(Commands, APasswordQuestionIsAnsweredByThePasswordDialog) {
+  const DeskPasswordRequest request{"Bo", password::scramble("secret")};
+  const auto ask = [&] {
+    return platform::SendMessage(platform::mainWindowTarget(), WM_DESK_CHECKPASSWORD,
+                                 reinterpret_cast<platform::WPARAM>(&request), 0);
+  };
+  struct Case {
+    const char* typed;  // nullptr: the dialog is cancelled
+    platform::LRESULT answer;
+  };
+  for (const Case c : {Case{"secret", platform::IDOK}, Case{nullptr, platform::IDCANCEL}}) {
+    SCOPED_TRACE(c.typed ? c.typed : "cancelled");
+    bool shown = false;
+    onNextModal([&](QWidget* modal) {
+      shown = true;
+      auto* edit = platform::findControl<QLineEdit>(modal, shell::CPasswordDlg::kPasswordEditId);
+      ASSERT_NE(edit, nullptr);
+      if (!c.typed) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        return;
+      }
+      QTest::keyClicks(edit, c.typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(ask(), c.answer);
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace
