@@ -115,6 +115,20 @@ TEST_F(RealDesktop, TheFirstExpenseKeepsItsPaymentAcrossLoadAndApply) {
   EXPECT_EQ(expenses[0], std::make_pair(QString("City Cabs Ltd"), 1));
 }
 
+TEST_F(RealDesktop, CtrlShiftTTypesTheTimeIntoTheFieldBeingEdited) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.connected()) << desktop.errorOutput().toStdString();
+  shownView(desktop);
+  ASSERT_TRUE(desktop.request({{"do", "set-text"}, {"id", kVendor}, {"text", "Taxi at "}})["ok"].toBool());
+  ASSERT_TRUE(desktop.request({{"do", "keys"}, {"keys", "Ctrl+Shift+T"}})["ok"].toBool());
+  static const QRegularExpression time(QStringLiteral("^Taxi at \\d{1,2}[:.]\\d{2}"));
+  const QJsonObject view = desktop.requestUntil({{"do", "view"}}, [](const QJsonObject& v) {
+    return text(v, kVendor).size() > QStringLiteral("Taxi at ").size();
+  });
+  EXPECT_TRUE(time.match(text(view, kVendor)).hasMatch()) << text(view, kVendor).toStdString();
+  EXPECT_EQ(desktop.closeAndWait(), 0);
+}
+
 TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
   const QString folder = world.env.root() + "/papers";
   QDir().mkpath(folder);

@@ -240,7 +240,11 @@ class Driver : public QObject {
       const QKeySequence keys(r["keys"].toString());
       QPointer<QWidget> w = target;
       later([w, keys] {
-        if (w) QTest::keySequence(w->focusWidget() ? w->focusWidget() : w.data(), keys);
+        if (!w) return;
+        // Shortcuts answer keys of the active window only, as for a person at the keyboard.
+        w->window()->activateWindow();
+        QTest::qWaitForWindowActive(w->window());
+        QTest::keySequence(w->focusWidget() ? w->focusWidget() : w.data(), keys);
       });
       return {};
     }
@@ -385,6 +389,12 @@ class Driver : public QObject {
       e->setFocus();
       e->selectAll();
       QTest::keyClicks(e, text);
+      return {};
+    }
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+      p->setFocus();
+      p->selectAll();
+      QTest::keyClicks(p, text);
       return {};
     }
     if (auto* c = qobject_cast<QComboBox*>(w)) {
