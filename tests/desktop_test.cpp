@@ -26,8 +26,9 @@ namespace {
 
 using orvodriver::Desktop;
 
-// Controls of the expense view and its print page.
-constexpr int kList = 18180, kPayment = 18196, kVendor = 18198, kApply = 18209;
+// Controls of the expense view and its print page; the view's description lists the rows
+// of its expense list (control 18180) as "rows18180".
+constexpr int kPayment = 18196, kVendor = 18198, kApply = 18209;
 constexpr int kConvert = 9134;
 
 struct Expense {
@@ -134,7 +135,7 @@ TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
   QDir().mkpath(folder);
   QFile csv(folder + "/trip.csv");
   ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-  csv.write("\"Lunch\",\"11.20\",\"Cafe am Markt\"\r\n");
+  csv.write("\"12/5/2026\",\"Lunch\",\"$\",\"11.20\",\"Cash\",\"Cafe am Markt\"\r\n");
   csv.close();
   QFile other(folder + "/notes.odt");
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -142,7 +143,7 @@ TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
 
   Desktop desktop({}, {}, folder);
   ASSERT_TRUE(desktop.connected()) << desktop.errorOutput().toStdString();
-  shownView(desktop);
+  const qsizetype before = shownView(desktop)["rows18180"].toArray().size();
   ASSERT_TRUE(desktop.menu({"File", "Import..."}));
   const QJsonObject dialog = desktop.waitForModal("Import");
   ASSERT_FALSE(dialog.isEmpty());
@@ -156,8 +157,8 @@ TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
   ASSERT_TRUE(desktop.request({{"do", "click"}, {"id", platform::IDOK}})["ok"].toBool());
   ASSERT_TRUE(desktop.waitForNoModal());
   const QJsonObject view = desktop.requestUntil(
-      {{"do", "view"}}, [](const QJsonObject& v) { return v["rows18180"].toArray().size() == 3; });
-  EXPECT_EQ(view["rows18180"].toArray().size(), 3) << dump(view["rows18180"]).toStdString();
+      {{"do", "view"}}, [&](const QJsonObject& v) { return v["rows18180"].toArray().size() == before + 1; });
+  EXPECT_EQ(view["rows18180"].toArray().size(), before + 1) << dump(view["rows18180"]).toStdString();
   EXPECT_EQ(desktop.closeAndWait(), 0) << desktop.errorOutput().toStdString();
   EXPECT_EQ(stored().size(), 3u);
 }
