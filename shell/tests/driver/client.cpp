@@ -18,6 +18,9 @@ Desktop::Desktop(const QStringList& arguments, const QStringList& environment,
   env.insert("ORVO_TEST_DRIVER", testsupport::builtLibrary("liborvotestdriver.so"));
   env.insert("ORVO_TEST_DRIVER_SOCKET", socketName);
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  // Qt's own settings (the file dialogs' last folder) stay in the test's folders, so the
+  // file dialogs open where the test starts the program.
+  if (env.contains("ORVO_CONFIG_HOME")) env.insert("XDG_CONFIG_HOME", env.value("ORVO_CONFIG_HOME") + "/qt");
   for (const QString& pair : environment) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
   process_.setProcessEnvironment(env);
   if (!workingDirectory.isEmpty()) process_.setWorkingDirectory(workingDirectory);
