@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/printfile.h"
 #include "platform/view.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"

@@ -11,6 +11,7 @@
 #include "deskcore/strings.h"
 #include "deskcore/ui/componentview.h"
 #include "platform/messagebox.h"
+#include "platform/printfile.h"
 
 namespace {
 

@@ -44,12 +44,6 @@ struct PrintInfo {
 using PrintDialogRunner = std::function<bool(QPrinter& printer, PrintInfo& info, QWidget* parent)>;
 PLATFORM_UI_EXPORT PrintDialogRunner setPrintDialogRunner(PrintDialogRunner runner);
 
-// A print job without an installed printer goes to a PDF file: the printer is set to one
-// named after `title` (made a plain file name) in the user's documents folder, or in the
-// home folder when there is no documents folder, so the print dialog proposes a file in a
-// folder that exists. With a printer installed only the job's name is set.
-PLATFORM_UI_EXPORT void proposePrintFile(QPrinter& printer, const QString& title);
-
 class PLATFORM_UI_EXPORT View : public QWidget,
                                 public DocumentView,
                                 public CommandTarget,

@@ -1,13 +1,9 @@
 #include "platform/view.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -45,20 +41,6 @@ PrintDialogRunner& printDialogRunner() {
 }
 
 }  // namespace
-
-void proposePrintFile(QPrinter& printer, const QString& title) {
-  QString name = title;
-  for (QChar& c : name)
-    if (c == u'/' || c == u'\\' || c.isNull()) c = u'_';
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-    name = QStringLiteral("print");
-  printer.setDocName(name);
-  if (!QPrinterInfo::availablePrinterNames().isEmpty() || !printer.outputFileName().isEmpty()) return;
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(folder + u'/' + name + QStringLiteral(".pdf"));
-}
 
 PrintDialogRunner setPrintDialogRunner(PrintDialogRunner runner) {
   if (!runner) runner = runPrintDialog;

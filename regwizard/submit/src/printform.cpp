@@ -6,6 +6,7 @@
 #include <set>
 
 #include <platform/codepage.h>
+#include <platform/printfile.h>
 #include <regwizard/engine/script.h>
 #include <regwizard/wizard/regwind.h>
 
