@@ -13,13 +13,14 @@
 #include "conduitreg/registry.h"
 #include "deskcore/keywords.h"
 #include "deskcore/registrydata.h"
+#include "deskcore/user.h"
+#include "deskcore/usermgr.h"
 #include "orvocmn/orvocmn.h"
 #include "orvodriver/orvodriver.h"
 #include "platform/messagebox.h"
 #include "rectables/expense.h"
 #include "rectables/rectables.h"
 #include "shell/profile.h"
-#include "shellworld.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -41,17 +42,24 @@ class RealDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     rectables::InitTables5DLL();
+    shell::profile::writeString(IDS_KW_CORE, IDS_KW_PATH, env.desktopRoot());
     conduitreg::ModuleEntry entry{"exps", testsupport::builtLibrary("libexpbook.so"), "Expense",
                                   "EXPENSE.DAT"};
     ASSERT_TRUE(conduitreg::putModule(entry));
-    world.addUser("Pat");
+    CUserMgr users;
+    users.SetDirectory(env.desktopRoot());
+    auto* pat = new CUser;
+    pat->SetName("Pat");
+    ASSERT_EQ(users.AddUser(pat), UserErrorNone);
+    ASSERT_EQ(users.SaveUsers(), UserErrorNone);
+    userFolder = env.desktopRoot() + "/" + pat->GetDirectory();
     shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME, "Pat");
     shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_STARTUP, "Expense");
     // The first expense is paid in cash, as the demo's first one.
     writeExpenses({{1, "City Cabs", 1}, {3, "Hotel am Park", 3}});
   }
 
-  QString expenseFile() const { return world.dataFile("Pat", "Expense", "EXPENSE.DAT"); }
+  QString expenseFile() const { return userFolder + "/Expense/EXPENSE.DAT"; }
 
   void writeExpenses(const std::vector<Expense>& expenses) {
     QDir().mkpath(QFileInfo(expenseFile()).path());
@@ -97,7 +105,8 @@ class RealDesktop : public ::testing::Test {
                                               : QJsonDocument(value.toArray()).toJson());
   }
 
-  shelltest::ShellWorld world;
+  testsupport::TestEnvironment env;
+  QString userFolder;
 };
 
 TEST_F(RealDesktop, TheFirstExpenseKeepsItsPaymentAcrossLoadAndApply) {
@@ -131,7 +140,7 @@ TEST_F(RealDesktop, CtrlShiftTTypesTheTimeIntoTheFieldBeingEdited) {
 }
 
 TEST_F(RealDesktop, FileImportListsTheFoldersCsvFilesAndImportsTheOneChosen) {
-  const QString folder = world.env.root() + "/papers";
+  const QString folder = env.root() + "/papers";
   QDir().mkpath(folder);
   QFile csv(folder + "/trip.csv");
   ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
@@ -207,7 +216,7 @@ TEST_F(RealDesktop, TheReportConvertsNoCurrencyUntilTheUserChoosesIt) {
 }
 
 TEST_F(RealDesktop, ExportAsksOnceBeforeReplacingAFile) {
-  const QString folder = world.env.root() + "/out";
+  const QString folder = env.root() + "/out";
   QDir().mkpath(folder);
   QFile old(folder + "/trip.csv");
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -241,7 +250,7 @@ TEST_F(RealDesktop, ExportAsksOnceBeforeReplacingAFile) {
 TEST_F(RealDesktop, ADragTargetWithACommandLineStartsItsProgram) {
   // A target named in the settings as desktop entries write it; the program records
   // what it was started with.
-  const QString folder = world.env.root() + "/office suite";
+  const QString folder = env.root() + "/office suite";
   QDir().mkpath(folder);
   const QString program = folder + "/lowriter";
   ASSERT_TRUE(QFile::copy(testsupport::builtProgram("deskcore_argv_recorder"), program));
