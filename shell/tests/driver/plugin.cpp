@@ -243,7 +243,7 @@ class Driver : public QObject {
         if (!w) return;
         // Shortcuts answer keys of the active window only, as for a person at the keyboard.
         w->window()->activateWindow();
-        QTest::qWaitForWindowActive(w->window());
+        if (!QTest::qWaitForWindowActive(w->window())) qWarning("orvo test driver: the window is not active");
         QTest::keySequence(w->focusWidget() ? w->focusWidget() : w.data(), keys);
       });
       return {};
@@ -355,7 +355,7 @@ class Driver : public QObject {
       if (accept)
         accept->click();
       else
-        d->accept();
+        static_cast<QDialog*>(d.data())->accept();
     });
     return {};
   }
