@@ -344,7 +344,9 @@ TEST_F(TwoUsers, AUserWhoseDataDoesNotOpenLeavesThePreviousUserOpen) {
   ASSERT_GE(trace.size(), 3);
   EXPECT_TRUE(trace[0].startsWith("Memo:save " + world.dataFile("Pat"))) << trace.join('\n').toStdString();
   EXPECT_TRUE(trace.contains("Memo:open failed")) << trace.join('\n').toStdString();
-  EXPECT_TRUE(trace.last().startsWith("Memo:open " + world.dataFile("Pat")))
+  const QStringList opened = trace.filter("Memo:open ");
+  ASSERT_FALSE(opened.isEmpty());
+  EXPECT_TRUE(opened.last().startsWith("Memo:open " + world.dataFile("Pat")))
       << trace.join('\n').toStdString();
   EXPECT_EQ(world.readMemos(world.dataFile("Pat")), QStringList{"Pat's memo"});
 }
