@@ -131,8 +131,9 @@ QWidget* findById(QWidget* top, int id) { return top ? platform::findControl(top
 class Driver : public QObject {
  public:
   explicit Driver(QObject* parent) : QObject(parent) {
-    platform::setMessageBoxAnswerer([this](const platform::MessageBoxRequest& r) { return answerBox(r); });
-    platform::setMessageBeepObserver([this](unsigned type) { beeps_.append(int(type)); });
+    previousAnswerer_ = platform::setMessageBoxAnswerer(
+        [this](const platform::MessageBoxRequest& r) { return answerBox(r); });
+    previousBeep_ = platform::setMessageBeepObserver([this](unsigned type) { beeps_.append(int(type)); });
     // Folders shown by a file dialog: a model says when it has read one.
     qApp->installEventFilter(this);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -145,6 +146,12 @@ class Driver : public QObject {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
       }
     });
+  }
+
+  // The hooks go back before the plug-in's code is unloaded with the program's end.
+  ~Driver() override {
+    platform::setMessageBoxAnswerer(std::move(previousAnswerer_));
+    platform::setMessageBeepObserver(std::move(previousBeep_));
   }
 
  protected:
@@ -319,10 +326,13 @@ class Driver : public QObject {
       for (const QString& f : dialog->nameFilters())
         if (f.startsWith(filterStart) && chosen.isEmpty()) chosen = f;
       if (chosen.isEmpty()) return failure("no file type " + filterStart);
-      if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+          types && types->currentText() != chosen) {
         const int row = types->findText(chosen);
         types->setCurrentIndex(row);
         emit types->activated(row);
+        // The list follows the new type on the event loop: the test asks again.
+        if (!typed) return {{"ok", false}, {"retry", true}, {"error", "file type just chosen"}};
       }
     }
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -339,7 +349,11 @@ class Driver : public QObject {
         if (index.data().toString() == name) found = index;
       }
       if (!found.isValid())
-        return {{"ok", false}, {"error", "not listed: " + name}, {"files", shown["files"]}};
+        return {{"ok", false},
+                {"error", "not listed: " + name},
+                {"directory", shown["directory"]},
+                {"filter", dialog->selectedNameFilter()},
+                {"files", shown["files"]}};
       list->setCurrentIndex(found);
     } else {
       edit->setText(name);
@@ -446,6 +460,8 @@ class Driver : public QObject {
     return {};
   }
 
+  platform::MessageBoxHook previousAnswerer_;
+  platform::MessageBeepHook previousBeep_;
   QLocalServer server_;
   std::deque<std::pair<QString, int>> script_;
   QJsonArray boxes_;
