@@ -114,7 +114,9 @@ QString CAllTemplates::GetFilter() const {
     // A template's description names no patterns: joined as it stands it would run into
     // the next entry. Each template is a pair of its own, with its format's patterns (and
     // its file's name when it has no description, so that no entry is left out).
-    const QString name = t->GetDesc().isEmpty() ? QFileInfo(t->GetFilename()).fileName() : t->GetDesc();
+    // A description that brings a pair of its own gives its first part only.
+    const QString described = t->GetDesc().section(QLatin1Char('|'), 0, 0).trimmed();
+    const QString name = described.isEmpty() ? QFileInfo(t->GetFilename()).fileName() : described;
     filter += name + QLatin1Char('|') + templatePatterns(t->Format()) + QLatin1Char('|');
   }
   return filter + QLatin1Char('|');
