@@ -148,6 +148,7 @@ TEST(FileTypes, EachTemplateIsAFilterEntryOfItsOwnWithItsFormatsPatterns) {
   writeFile(root + "/bank.tpe", "CSV,\"Bank statement\"\n");
   writeFile(root + "/card.tpe", "TSV,\"Card export\"\n");
   writeFile(root + "/nameless.tpe", "CSV,\"\"\n");
+  writeFile(root + "/paired.tpe", "CSV,Statement (*.csv)|*.csv|\n");
   CAllTemplates all(MASK_EXPENSE);
   ASSERT_EQ(all.ReadTemplates(root, "tpe", 1), TPL_SUCCESS);
   // One dialog entry per type, in the list's order, so that the entry chosen is the
@@ -155,7 +156,7 @@ TEST(FileTypes, EachTemplateIsAFilterEntryOfItsOwnWithItsFormatsPatterns) {
   const QStringList entries = platform::qtNameFilters(all.GetFilter());
   ASSERT_EQ(entries.size(), all.GetCount()) << all.GetFilter().toStdString();
   EXPECT_EQ(entries.mid(3), (QStringList{"Bank statement (*.csv *.txt)", "Card export (*.tab *.tsv *.txt)",
-                                         "nameless.tpe (*.csv *.txt)"}));
+                                         "nameless.tpe (*.csv *.txt)", "Statement (*.csv *.txt)"}));
   // The descriptions themselves stay as the templates wrote them.
   EXPECT_EQ(list(all)[3].desc, QString("Bank statement"));
 }
