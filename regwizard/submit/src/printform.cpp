@@ -6,6 +6,7 @@
 #include <set>
 
 #include <platform/codepage.h>
+#include <platform/printfile.h>
 #include <regwizard/engine/script.h>
 #include <regwizard/wizard/regwind.h>
 
@@ -97,6 +98,8 @@ bool CPrintMeView::print(PrintMode mode, const data::FieldList& fields) {
 
 bool CPrintMeView::OnPreparePrinting(platform::PrintInfo& info) {
   info.maxPage = 1;
+  // A file in a folder that exists, never the home folder itself.
+  if (info.printer) platform::proposePrintFile(*info.printer, QStringLiteral("Registration"));
   cancelled_ = !DoPreparePrinting(info);
   return !cancelled_;
 }
