@@ -9,6 +9,7 @@ namespace {
 const platform::StringEntry kStrings[] = {
     {IDS_REVERT_QUESTION,
      "All changes since the last save will be lost. Revert to the previously saved %1 file?"},
+    {IDS_INVALID_DATE, "Invalid date entered."},
     {IDS_IMPORT_TITLE, "Import"},
     {IDS_READING_FILE, "Reading file..."},
     {IDS_NOT_AN_ARCHIVE, "%1 is not a %2 archive file, or the file is corrupt."},
@@ -38,7 +39,9 @@ const platform::StringEntry kStrings[] = {
     {IDS_SELECT_EVENT_FIRST,
      "You must have an event selected to perform this command.  To select an event, click on the event's "
      "description."},
+    {IDS_TIME_NONE, "None"},
     {IDS_WEEK_NUMBER, "Week %1"},
+    {IDS_UNNAMED, "-Unnamed-"},
     {IDS_PURGE_ONE_WEEK, "1 Week"},
     {IDS_PURGE_TWO_WEEKS, "2 Weeks"},
     {IDS_PURGE_THREE_WEEKS, "3 Weeks"},
@@ -60,6 +63,20 @@ const platform::StringEntry kStrings[] = {
     {IDS_EDITOR_DELETE, "&Delete"},
     {IDS_EDITOR_SELECT_ALL, "Select &All"},
     {IDS_EDITOR_EDIT, "&Edit..."},
+    {IDS_DAYPANE_TODAY, "T&oday"},
+    {IDS_DAYPANE_EDIT, "Ed&it..."},
+    {IDS_DAYPANE_NEW, "&New..."},
+    {IDS_DAYPANE_LOOKUP, "Look up:"},
+    {IDS_PRIORITY_1, "1"},
+    {IDS_PRIORITY_2, "2"},
+    {IDS_PRIORITY_3, "3"},
+    {IDS_PRIORITY_4, "4"},
+    {IDS_PRIORITY_5, "5"},
+    {IDS_DUE_TODAY, "Today"},
+    {IDS_DUE_TOMORROW, "Tomorrow"},
+    {IDS_DUE_WEEK_LATER, "One week later"},
+    {IDS_DUE_NO_DATE, "No date"},
+    {IDS_DUE_CHOOSE, "Choose date..."},
     {IDS_TABLE_FULL_EVENT,
      "This event could not be saved because the Zizu Vore holds the most records it can. Delete or archive "
      "some "
