@@ -9,7 +9,6 @@ namespace {
 const platform::StringEntry kStrings[] = {
     {IDS_REVERT_QUESTION,
      "All changes since the last save will be lost. Revert to the previously saved %1 file?"},
-    {IDS_INVALID_DATE, "Invalid date entered."},
     {IDS_IMPORT_TITLE, "Import"},
     {IDS_READING_FILE, "Reading file..."},
     {IDS_NOT_AN_ARCHIVE, "%1 is not a %2 archive file, or the file is corrupt."},

@@ -15,7 +15,6 @@ namespace calbook {
 
 enum StringId : uint32_t {
   IDS_REVERT_QUESTION = 300,
-  IDS_INVALID_DATE = 283,
   IDS_IMPORT_TITLE = 354,
   IDS_READING_FILE = 360,
   IDS_NOT_AN_ARCHIVE = 366,

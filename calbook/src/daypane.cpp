@@ -80,9 +80,8 @@ CDayPane::CDayPane(QWidget* folder, CCalbookView* view) : CCalbookPane(folder, v
 
 CDayPane::~CDayPane() {
   orvocmn::store().writeInt(orvocmn::sectionKey(kSection), kPaneSelection, m_nSideList);
-  // The grid goes first: its pending edit reaches the table while the pane still stands.
-  delete m_pGrid;
-  m_pGrid = nullptr;
+  // A pending in-place edit reaches the table while the pane still stands.
+  EndGridEdit();
 }
 
 QRect CDayPane::DialogRect(int x, int y, int cx, int cy) const {

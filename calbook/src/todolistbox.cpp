@@ -15,6 +15,7 @@
 #include "deskcore/ui/daypickerdlg.h"
 #include "deskcore/ui/noteeditdlg.h"
 #include "deskcore/ui/textfit.h"
+#include "deskcore/ui/uistrings.h"
 #include "module.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
@@ -539,7 +540,7 @@ void CToDoListBox::OnMenuCommand(int id) {
   }
   if (chosen == current) return;
   if (chosen > rectables::maxDate()) {
-    platform::AfxMessageBox(calbook::Text(calbook::IDS_INVALID_DATE),
+    platform::AfxMessageBox(deskcore::ui::LoadUiString(deskcore::ui::IDS_INVALID_DATE),
                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
     chosen = current;
   }

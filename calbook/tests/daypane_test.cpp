@@ -11,6 +11,7 @@
 #include "daypanetest.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
+#include "eventedit.h"
 #include "orvocmn/support.h"
 #include "platform/settings.h"
 #include "testsupport/messageboxscript.h"
@@ -172,6 +173,30 @@ TEST(DayPane, TodayAndEnter) {
   QTest::keyClick(pane->NewButton(), Qt::Key_Return);
   EXPECT_EQ((*dialogs).editsOpened, 1);
   EXPECT_TRUE(pane->DatePicker()->hasFocus());
+}
+
+TEST(DayPane, ShiftTabFromTodayOpensTheDaysLastEvent) {
+  DayWorld world(false);
+  for (int hour : {9, 15}) {
+    rectables::CCalBkRecord record(world.table());
+    world.table()->AppendBlankRecord(record);
+    record.SetDescription(QStringLiteral("At %1").arg(hour));
+    record.SetStartTime(makeLocal(2024, 3, 12, hour));
+    record.SetEndTime(makeLocal(2024, 3, 12, hour + 1));
+  }
+  CDayPane* pane = world.Show();
+  pane->TodayButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(pane->TodayButton()->hasFocus());
+  QTest::keyClick(pane->TodayButton(), Qt::Key_Backtab, Qt::ShiftModifier);
+  CDayWnd* grid = world.grid();
+  ASSERT_NE(grid->SelectedEvent(), nullptr);
+  EXPECT_EQ(grid->SelectedEvent()->GetDescription(), QStringLiteral("At 15"));
+  EXPECT_TRUE(grid->Editor()->IsActive()) << "opened for text editing";
+  // Shift+Tab in the grid itself goes on to the control before it.
+  grid->CancelEdit(true);
+  grid->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(grid->hasFocus());
 }
 
 TEST(DayPane, TheDayRangeEndsAtTheDaysLastSecondOnAClockChange) {

@@ -57,6 +57,8 @@ class DayWorld {
     doc->AddView(view);
     frame.addView(view);
     frame.show();
+    frame.activateWindow();
+    QCoreApplication::processEvents();
     view->OnInitialUpdate();
     view->SetCurrentDate(makeLocal(year, month, day));
   }

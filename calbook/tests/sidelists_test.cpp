@@ -2,14 +2,20 @@
 // one table each, and the look-up field typing over three rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "addresssidelist.h"
 #include "calbookstrings.h"
+#include "deskcore/ui/noteeditdlg.h"
+#include "deskcore/ui/orvoedit.h"
 #include "lookupedit.h"
+#include "platform/dialog.h"
 #include "rectables/address.h"
 #include "testkit.h"
 #include "testsupport/messageboxscript.h"
+#include "testsupport/modal.h"
 #include "testsupport/zoneguard.h"
 
 namespace {
@@ -206,6 +212,37 @@ TEST_F(LookUp, FindPrefixTakesTheFirstOfARun) {
   } cases[] = {{"b", 0},    {"bel", 1}, {"bell", 1}, {"bella", 3}, {"c", 4},
                {"cole", 4}, {"d", 7},   {"a", -1},   {"e", -1},    {"bellz", -1}};
   for (const auto& c : cases) EXPECT_EQ(list.FindPrefix(QString::fromLatin1(c.prefix)), c.row) << c.prefix;
+}
+
+TEST_F(LookUp, TheIconStripOpensTheNoteOfItsRow) {
+  Fill({"Adams", "Baker"});
+  list.show();
+  const auto send = [this](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), list.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &event);
+  };
+  const int right = list.viewport()->width();
+  const int y = list.GetItemRect(1).top + 3;
+  int released = -2;
+  QObject::connect(&list, &CAddressSideList::rowReleased, [&released](int row) { released = row; });
+  testsupport::onNextModal([](QWidget* modal) {
+    auto* editor = platform::findControl<COrvoEdit>(modal, CNoteEditDlg::kEditId);
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText(QStringLiteral("  Call after five \r\n"));
+    static_cast<QDialog*>(modal)->accept();
+  });
+  send(QEvent::MouseButtonPress, QPoint(right - 5, y));
+  send(QEvent::MouseButtonRelease, QPoint(right - 25, y));
+  EXPECT_EQ(list.GetCurSel(), 1);
+  EXPECT_EQ(list.AddressAt(1)->GetNote(), QStringLiteral("Call after five")) << "trimmed on both ends";
+  EXPECT_TRUE(list.AddressAt(1)->IsNote());
+  EXPECT_EQ(list.m_nNoteClickRow, -1);
+  // A release outside the icons opens nothing (a note editor would fail the test).
+  send(QEvent::MouseButtonPress, QPoint(right - 5, y));
+  send(QEvent::MouseButtonRelease, QPoint(right / 2, y));
+  EXPECT_EQ(list.AddressAt(1)->GetNote(), QStringLiteral("Call after five"));
+  EXPECT_NE(released, -2);
 }
 
 }  // namespace
