@@ -72,13 +72,15 @@ CDayPane::CDayPane(QWidget* folder, CCalbookView* view) : CCalbookPane(folder, v
   resize(DialogRect(0, 0, 382, 322).size());
   BuildControls();
   InitPane();
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     m_pFocusBefore = m_pFocusNow;
     m_pFocusNow = now;
   });
 }
 
 CDayPane::~CDayPane() {
+  // The children's focus goes as they go, after the pane's own members.
+  disconnect(m_focusWatch);
   orvocmn::store().writeInt(orvocmn::sectionKey(kSection), kPaneSelection, m_nSideList);
   // A pending in-place edit reaches the table while the pane still stands.
   EndGridEdit();

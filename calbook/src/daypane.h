@@ -201,4 +201,5 @@ class CDayPane : public CCalbookPane {
   unsigned m_nDragCursor = 0;
   QPointer<QWidget> m_pFocusBefore;
   QPointer<QWidget> m_pFocusNow;
+  QMetaObject::Connection m_focusWatch;
 };

@@ -201,7 +201,10 @@ void CDayPane::RefreshToDoList() {
 // ------------------------------------------------------------------ rows and opening a module
 
 void CDayPane::OnAddressRowChanged() {
-  if (m_nAddressRow != m_pAddressList->GetCurSel()) m_nAddressRow = m_pAddressList->GetCurSel();
+  // A list without a selection (still empty at start-up) keeps the remembered row, which
+  // else would overwrite the address module's own row with none.
+  const int selected = m_pAddressList->GetCurSel();
+  if (selected >= 0 && m_nAddressRow != selected) m_nAddressRow = selected;
 }
 
 void CDayPane::SetLinkedRow(int list, int row) {

@@ -56,11 +56,15 @@ class DayWorld {
     view = new CCalbookView();
     doc->AddView(view);
     frame.addView(view);
+    frame.SetActiveView(view, false);
     frame.show();
     frame.activateWindow();
     QCoreApplication::processEvents();
     view->OnInitialUpdate();
     view->SetCurrentDate(makeLocal(year, month, day));
+    // The views' shared states outlive a test: each starts from none.
+    CComponentView::m_bSetAddrSwitchApplicationState = 0;
+    CComponentView::m_bSetToDoSwitchApplicationState = 0;
   }
   ~DayWorld() {
     if (view) {

@@ -65,6 +65,11 @@ TEST(Links, TheAddressListShowsTheModulesRecordsAndFollowsItsRow) {
   world.AddAddress(QStringLiteral("Adams"), QStringLiteral("Ann"), QStringLiteral("555-0102"));
   world.AddAddress(QStringLiteral("Baker"), QString(), QString());
   Linked(world.AddressView())->SetCurrentRow(1);
+  rectables::CCalBkRecord event(world.table());
+  world.table()->AppendBlankRecord(event);
+  event.SetDescription(QStringLiteral("Dentist"));
+  event.SetStartTime(makeLocal(2024, 3, 12, 9));
+  event.SetEndTime(makeLocal(2024, 3, 12, 10, 30));
   CDayPane* pane = world.Show();
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(pane->AddressView(), world.AddressView());
