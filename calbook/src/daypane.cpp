@@ -154,6 +154,11 @@ void CDayPane::BuildControls() {
           [this](rectables::CAddressRecord* record) { BeginSideListDrag(IDC_ADDRESS_LIST, record); });
   connect(m_pAddressList, &CSideListBox::rowDoubleClicked, this, [this](int) { OpenAddressModule(); });
   connect(m_pLookup, &CLookupEdit::lookupRowChanged, this, [this] { OnAddressRowChanged(); });
+  // A press on any other control ends the grid's in-place edit.
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           m_pHeader, m_pDatePicker, m_pActivityPicker, m_pCombo, m_pToDoList->viewport(),
+           m_pAddressList->viewport(), m_pLookupLabel, m_pLookup->viewport()})
+    control->installEventFilter(this);
 }
 
 void CDayPane::InitPane() {
@@ -484,6 +489,9 @@ int CDayPane::GridDragFeedback(QPoint* point, uint32_t mouseMessage, TimeValue* 
 // ------------------------------------------------------------------ keys and messages
 
 bool CDayPane::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched != m_pEdit)
+    EndGridEdit();
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -556,6 +564,11 @@ platform::LRESULT CDayPane::OnMessage(uint32_t msg, platform::WPARAM wParam, pla
       break;
   }
   return CCalbookPane::OnMessage(msg, wParam, lParam);
+}
+
+void CDayPane::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) EndGridEdit();
+  CCalbookPane::mousePressEvent(event);
 }
 
 void CDayPane::mouseMoveEvent(QMouseEvent* event) {

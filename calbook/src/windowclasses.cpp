@@ -17,8 +17,8 @@ void RegisterWindowClasses() {
 
 void UnregisterWindowClasses() {
   deskcore::ui::UnregisterWindowClass(QStringLiteral("DateHeader"));
+  // The pane factories live in the module's own table and go with it.
   deskcore::ui::UnregisterWindowClass(QStringLiteral("DayWnd"));
-  RegisterPaneFactory(kDayPaneId, {});
 }
 
 }  // namespace calbook

@@ -192,6 +192,13 @@ TEST(DayPane, ShiftTabFromTodayOpensTheDaysLastEvent) {
   ASSERT_NE(grid->SelectedEvent(), nullptr);
   EXPECT_EQ(grid->SelectedEvent()->GetDescription(), QStringLiteral("At 15"));
   EXPECT_TRUE(grid->Editor()->IsActive()) << "opened for text editing";
+  // A press on another control ends the edit, its text kept.
+  grid->Editor()->SetWindowText(QStringLiteral("At 15, moved"));
+  QTest::mouseClick(pane->Header(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(grid->Editor()->IsActive());
+  EXPECT_TRUE(world.Events().contains(QStringLiteral("At 15, moved")));
+  grid->SelectEvent(grid->DayColumn()->Events().back(), CEventGrid::kSelect | CEventGrid::kStartEdit);
+  ASSERT_TRUE(grid->Editor()->IsActive());
   // Shift+Tab in the grid itself goes on to the control before it.
   grid->CancelEdit(true);
   grid->setFocus(Qt::OtherFocusReason);
