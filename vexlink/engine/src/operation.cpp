@@ -140,9 +140,8 @@ void CVexlinkEngine::OnPollTimer() {
   } else if (accepted != 0) {
     // Over the network the handshake refused the peer (it did not prove the user's
     // password, or has none and is not on this PC): nothing was exchanged.
-    LogWriteEntry(QStringLiteral("The connection with the handheld could not be made: %1")
-                      .arg(QString::fromUtf8(active_->GetLastErrorString())),
-                  synclog::kPlain, 0);
+    LogAddFormattedEntry(synclog::kPlain, 0, "The connection with the handheld could not be made: %s",
+                         QString::fromUtf8(active_->GetLastErrorString()));
     lastResult_ = overNetwork() ? kErrPassword : kErrWakeUp;
   }
   if (accepted == 0) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "monitor_p.h"
+#include "platform/logtext.h"
 
 namespace conduitmonitor {
 
@@ -99,7 +100,7 @@ long ConduitMonitor::ReadHandheldRecords(bool byIndex) {
       log_.plain(QStringLiteral("   - The handheld holds more than one record with the id %1; the repeated "
                                 "one is left on the handheld:")
                      .arg(handheld.GetRecordId()));
-      log_.plain(DescribeRecord(handheld));
+      log_.plain(platform::escapeControls(DescribeRecord(handheld)));
       continue;
     }
     if (const long c = CompareRecords(handheld, *pass_->desktop, *pass_->baseline)) return c;
