@@ -101,6 +101,7 @@ void CVexlinkEngine::OnPollTimer() {
     }
   }
   if (busy_ || dialogCount_ > 0 || commandRunning_) return;
+  logRefusedPeers();
   applyHotPlug();
   if (!PollTransports()) return;
 

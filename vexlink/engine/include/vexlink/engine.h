@@ -214,6 +214,8 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
 
   // Transports.
   void setKeyLookup(CTransportBase* transport);
+  // Network peers the listener refused go to the root's log (one line a minute a peer).
+  void logRefusedPeers();
   static void TransportLogCallback(const char* text, int level);
 
   // The pieces of an operation.
