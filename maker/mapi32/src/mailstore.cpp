@@ -17,7 +17,7 @@ QString deliver(const QString& root, const QString& folder, const QByteArray& me
   static std::atomic<int> counter{0};
   const QString base = root + QLatin1Char('/') + folder;
   for (const char* part : {"tmp", "new", "cur"}) {
-    if (!QDir().mkpath(base + QLatin1Char('/') + QLatin1String(part))) {
+    if (!platform::makePrivateFolder(base + QLatin1Char('/') + QLatin1String(part))) {
       if (error) *error = QStringLiteral("The mail folder %1 cannot be made").arg(base);
       return {};
     }

@@ -13,6 +13,7 @@
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
@@ -379,7 +380,7 @@ int32_t CVexlinkEngine::backupPass() {
   } else if (op_->flags & kFlagFlashMode) {
     const QString folder =
         users_->SafeUserFolderPath(currentUser_->GetDirectory()) + QStringLiteral("/FlashBackup");
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+    if (QFileInfo(folder).isDir() || platform::makePrivateFolder(folder))
       setFieldBytes(p.localFolder, sizeof p.localFolder, QFile::encodeName(folder + QLatin1Char('/')));
   }
   if (!runner->Load()) {
