@@ -226,8 +226,8 @@ int32_t CVexlinkEngine::RunOperation() {
   if (checkUserOnly_) {
     CHandheldUser handheld(users_.get());
     result = handheld.Read();
-    LogAddFormattedEntry(synclog::kPlain, 0, "   User is  %s", shownText(handheld.GetHandheldName()));
-    endOfSync(result);
+    LogAddFormattedEntry(synclog::kPlain, 0, "   User is  %s", handheld.GetHandheldName());
+    result = endOfSync(result);
   } else {
     bool logged = false;
     verbose(QStringLiteral("---Initializing User Manager---"));
@@ -272,7 +272,7 @@ int32_t CVexlinkEngine::RunOperation() {
     }
     if (result == kSyncErrHandheldCancelled) result = kErrCancelled;
     if (logOpen_ && result != kErrIncompatible) handOverLog();
-    endOfSync(result);
+    result = endOfSync(result);
     clock_->EndClock("Vexlink duration");
     LogWriteEntry("Vexlink operation complete", synclog::kPlain, 1);
     active_->SetLogFunc(nullptr, 0);
@@ -306,8 +306,8 @@ void CVexlinkEngine::handOverLog() {
   }
 }
 
-void CVexlinkEngine::endOfSync(int32_t result) {
-  if (!op_->connectionOpen) return;
+int32_t CVexlinkEngine::endOfSync(int32_t result) {
+  if (!op_->connectionOpen) return result;
   int16_t status = op_->presetStatus;
   if (status < 0) {
     if (result == 0)
@@ -319,10 +319,18 @@ void CVexlinkEngine::endOfSync(int32_t result) {
     else
       status = kEndFailed;
   }
-  SyncEndOfSync(status);
+  const int32_t ended = SyncEndOfSync(status);
   lastEndStatus_ = status;
   active_->Close();
   op_->connectionOpen = false;
+  // A handheld that could not keep what the operation changed: the operation failed,
+  // whatever went before.
+  if (ended != 0 && result == 0) {
+    op_->errorHappened = true;
+    LogErrorResult(ended);
+    return ended;
+  }
+  return result;
 }
 
 QString CVexlinkEngine::logFilePath() const {
@@ -344,6 +352,8 @@ void CVexlinkEngine::selectLogFile() {
   LogSetFile(path);
 }
 
+// The notices wait for the person on their own: they never stop the poll, so a handheld
+// that knocks meanwhile is taken.
 void CVexlinkEngine::endDialogs(int32_t result, const QString& logPath) {
   if (!view_) return;
   if (op_->errorHappened && !cancelled_ && result != kErrCancelled && !timedOut_) {
@@ -351,16 +361,12 @@ void CVexlinkEngine::endDialogs(int32_t result, const QString& logPath) {
     CmnReadSettingInt(kSection, "Local", &local, 1);
     if (local != 0 && !logPath.isEmpty()) {
       view_->CloseProgress();
-      ++dialogCount_;
       view_->ShowEndNotice(kNoticeInterrupted, logPath, users_.get(), currentUser_);
-      --dialogCount_;
     }
     errorTotal_ = 0;
   } else if (errorTotal_ > 0 && result != kErrCancelled && !cancelled_) {
     view_->CloseProgress();
-    ++dialogCount_;
     view_->ShowEndNotice(kNoticeMessages, logPath, users_.get(), currentUser_);
-    --dialogCount_;
   }
 }
 

@@ -181,7 +181,9 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   void noteAccount(CUser* user);
   void showUser();
   int32_t writeBack();
-  void endOfSync(int32_t result);
+  // Ends the sync with the status the result gives; the result, or the handheld's failure to
+  // keep the changes when the operation had none of its own.
+  int32_t endOfSync(int32_t result);
   void handOverLog();
   QString logFilePath() const;
   void selectLogFile();
