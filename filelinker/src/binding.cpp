@@ -26,7 +26,7 @@ bool putField(char* field, size_t size, const QString& text) {
   return true;
 }
 
-// A registry text of the conduit; empty (with the reason logged) when it cannot be read.
+// A registry text of the conduit; false when it cannot be read.
 using RegistryText = int (*)(const char*, char*, uint32_t*);
 bool registryText(RegistryText read, const QByteArray& creator, QString* out) {
   char buffer[257] = {};  // the room the registry is asked to fill

@@ -239,6 +239,9 @@ TEST_F(LinkSync, AFileLinkedInTheWizardComesOntoTheHandheldAndFollowsTheFile) {
   run = sync();
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_EQ(handheldMemos(), QStringList({"Own note|Unfiled"}));
+  auto d = handheld::Device::open(device());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(handheld::CategoryBlock::parse(d->findDatabase("MemoDB")->appInfo()).indexOf("Phones"), -1);
 }
 
 TEST_F(LinkSync, AFileTheImportRefusesLeavesTheLinkDueAndSaysWhy) {

@@ -1,6 +1,5 @@
 #include "startpage.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
