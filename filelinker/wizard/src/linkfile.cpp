@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "instqueue/installers.h"
+#include "platform/filefilter.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "texts.h"
@@ -55,8 +56,7 @@ QString BrowseForLinkFile(QWidget* parent, const QString& filter, const QString&
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  // TODO: the platform's conversion of "description|pattern|" filters.
-  dialog.setNameFilter(filter);
+  dialog.setNameFilters(platform::qtNameFilters(filter));
   if (!current.isEmpty()) dialog.selectFile(current);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return QDir::cleanPath(dialog.selectedFiles().constFirst());

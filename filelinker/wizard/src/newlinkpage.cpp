@@ -171,7 +171,6 @@ bool CFLnkNewLinkPage::mappingAccepted() {
     CSubInfo probe;
     probe.m_strFilePath = m_strFilePath;
     probe.m_strFieldMapping = m_strFieldMapping;
-    probe.m_strReserved.clear();
     // The conduit speaks for itself when it refuses; a conduit that does not load keeps
     // the page as it is.
     if (!loadConduit(ChosenApplication()->library)) return false;
