@@ -496,9 +496,9 @@ TEST(FileFormat, ArchivesBeginWithTheirFixedBytesAndTwoStrings) {
 }
 
 // Texts of a loaded calendar stay in the file's bytes until read: random texts (empty,
-// ASCII, accented, outside the basic plane, damaged UTF-8 written as bytes) read back as
-// they were set, compare equal to the originals whether read or not, save back to the
-// same bytes unread, and outlive their table and its reload.
+// ASCII, accented, outside the basic plane, long) read back as they were set, compare
+// equal to the originals whether read or not, save back to the same bytes unread, and
+// outlive their table and its reload.
 TEST(FileFormat, LoadedTextsReadSaveCompareAndOutliveTheirTable) {
   TzGuard tz(kBerlinLikeZone);
   testsupport::TestEnvironment env;
