@@ -226,6 +226,18 @@ int16_t plainUnicodeRun(const Collation& col, const Text& t1, const Text& t2, ui
   return result;
 }
 
+// Once one text has ended: the other's characters from its position decide, unless they
+// are all zero units or the flags ignore them.
+int16_t leftOver(const Text& t1, uint32_t p1, const Text& t2, uint32_t p2, uint16_t flags) {
+  const bool end1 = p1 >= t1.count(), end2 = p2 >= t2.count();
+  if (end2 && !end1) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_FIRST) && t1.nonZeroFrom(p1)) return 1;
+  } else if (end1 && !end2) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_SECOND) && t2.nonZeroFrom(p2)) return -1;
+  }
+  return 0;
+}
+
 int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16_t flags, int pass,
                     bool& metExpansion, uint32_t from = 0) {
   Cursor a{t1, from};
@@ -258,12 +270,7 @@ int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16
   }
   // The cursor of a text whose last character is half expanded is still on it, so that
   // character counts as left over.
-  if (b.atEnd() && !a.atEnd()) {
-    if (!(flags & LXINTL_IGNORE_REST_OF_FIRST) && t1.nonZeroFrom(a.pos)) return 1;
-  } else if (a.atEnd() && !b.atEnd()) {
-    if (!(flags & LXINTL_IGNORE_REST_OF_SECOND) && t2.nonZeroFrom(b.pos)) return -1;
-  }
-  return 0;
+  return leftOver(t1, a.pos, t2, b.pos, flags);
 }
 
 int16_t compareShiftJisBytes(const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2, uint16_t flags) {
@@ -302,15 +309,29 @@ uint32_t setToUnicode(LxIntlHandle& h, uint16_t set, const Table** table) {
   return LXINTL_OK;
 }
 
-uint32_t collationFor(LxIntlHandle& h, uint8_t variant, bool checkType, CollationEntry** entry) {
+uint32_t searchCollation(LxIntlHandle& h, uint8_t variant, bool checkType, CollationEntry** entry) {
   uint32_t r = findCollation(h, variant, entry);
   if (r != LXINTL_OK) return r;
   if (checkType && (*entry)->type != kCollationType) return LXINTL_ERR_COLLATION_TYPE;
   return loadCollation(h, **entry);
 }
 
+// The loaded collation entry of a variant: the one found last, without a search, when it
+// is asked for again (a sort asks for it at every comparison).
+[[gnu::always_inline]] inline uint32_t collationFor(LxIntlHandle& h, uint8_t variant, bool checkType,
+                                                    CollationEntry** entry) {
+  if (CollationEntry* last = lastFoundCollation(h, variant); last && last->loaded) {
+    *entry = last;
+    return checkType && last->type != kCollationType ? LXINTL_ERR_COLLATION_TYPE : LXINTL_OK;
+  }
+  return searchCollation(h, variant, checkType, entry);
+}
+
+// With kShortcuts false, the walk from the first character alone (what the shortcuts are
+// tested against).
+template <bool kShortcuts>
 uint32_t strCmp(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2,
-                uint16_t flags, int16_t* result, bool shortcuts = true) {
+                uint16_t flags, int16_t* result) {
   if (set == LXINTL_SET_SHIFTJIS) {
     *result = compareShiftJisBytes(s1, n1, s2, n2, flags);
     return LXINTL_OK;
@@ -327,19 +348,25 @@ uint32_t strCmp(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1, c
   const Text t2{s2, n2, toUnicode};
   Collation col{*entry};
   bool identical = false;
-  const uint32_t skipped = shortcuts ? walkStart(col, t1, t2, &identical) : 0;
+  const uint32_t skipped = kShortcuts ? walkStart(col, t1, t2, &identical) : 0;
   // The same units weigh the same in both passes.
   if (identical) {
     *result = 0;
     return LXINTL_OK;
   }
   uint32_t from = skipped;
-  if (shortcuts && !toUnicode) {
+  bool metExpansion = false;
+  if (kShortcuts && !toUnicode) {
     *result = plainUnicodeRun(col, t1, t2, from);
     if (*result != 0) return LXINTL_OK;
+    // At the end of the shorter text the rest decides, as at the end of a pass.
+    if (from >= t1.count() || from >= t2.count())
+      *result = leftOver(t1, from, t2, from, flags);
+    else
+      *result = comparePass(col, t1, t2, flags, 1, metExpansion, from);
+  } else {
+    *result = comparePass(col, t1, t2, flags, 1, metExpansion, from);
   }
-  bool metExpansion = false;
-  *result = comparePass(col, t1, t2, flags, 1, metExpansion, from);
   // An expansion in the skipped prefix decides whether equal texts get a second pass
   // (the characters after it up to `from` weighed alone).
   if (*result == 0 && !metExpansion && skipped > 0) metExpansion = expansionBefore(col, t1, skipped);
@@ -448,7 +475,7 @@ uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t len
 
 uint32_t strCmpWalkingFromStart(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1,
                                 const uint8_t* s2, uint32_t n2, uint16_t flags, int16_t* result) {
-  return strCmp(h, set, s1, n1, s2, n2, flags, result, false);
+  return strCmp<false>(h, set, s1, n1, s2, n2, flags, result);
 }
 
 }  // namespace langtext
@@ -460,8 +487,8 @@ extern "C" LANGTEXT_EXPORT uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t 
                                                  uint16_t flags, int16_t* result) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   int16_t ignored = 0;
-  return strCmp(*handle, set, static_cast<const uint8_t*>(text1), length1, static_cast<const uint8_t*>(text2),
-                length2, flags, result ? result : &ignored);
+  return strCmp<true>(*handle, set, static_cast<const uint8_t*>(text1), length1,
+                      static_cast<const uint8_t*>(text2), length2, flags, result ? result : &ignored);
 }
 
 extern "C" LANGTEXT_EXPORT uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text,
