@@ -363,7 +363,8 @@ int compareDays(TimeValue a, TimeValue b) {
   constexpr uint64_t kFarApart = 3 * 86400;
   if (a < b && static_cast<uint64_t>(b) - static_cast<uint64_t>(a) >= kFarApart) return -1;
   if (b < a && static_cast<uint64_t>(a) - static_cast<uint64_t>(b) >= kFarApart) return 1;
-  const int32_t da = detail::dayOf(a), db = detail::dayOf(b);
+  int32_t da = 0, db = 0;
+  detail::dayPairOf(a, b, &da, &db);
   return da < db ? -1 : da > db ? 1 : 0;
 }
 
