@@ -9,7 +9,8 @@ namespace {
 // The patterns Qt's file dialog takes from an entry: the last parenthesised group, split
 // at blanks (the rule its dialog helper applies).
 QStringList patternsQtReads(const QString& entry) {
-  static const QRegularExpression group(QStringLiteral(R"(^(.*)\(([a-zA-Z0-9_.,*? +;#\-\[\]@\{\}/!<>\$%&=^~:\|]*)\)$)"));
+  static const QRegularExpression group(
+      QStringLiteral(R"(^(.*)\(([a-zA-Z0-9_.,*? +;#\-\[\]@\{\}/!<>\$%&=^~:\|]*)\)$)"));
   const QRegularExpressionMatch match = group.match(entry);
   return match.hasMatch() ? match.captured(2).split(u' ', Qt::SkipEmptyParts) : QStringList{entry};
 }
