@@ -23,7 +23,8 @@ void handOver(const CommandLine& line, const QString& title) {
   }
   if (!line.user && !line.files.isEmpty()) {
     QString error;
-    if (!platform::SendCopyData(first, 0, line.files.toUtf8() + '\0', platform::kDefaultSendTimeoutMs, &error))
+    if (!platform::SendCopyData(first, 0, line.files.toUtf8() + '\0', platform::kDefaultSendTimeoutMs,
+                                &error))
       qCWarning(lcInstallTool, "The files were not handed over: %s", qPrintable(error));
   }
   platform::PostMessage(first, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);

@@ -124,7 +124,8 @@ void MainDialog::buildControls() {
   m_tipsText->setWordWrap(true);
   tipsGrid->addWidget(m_tipsText, 0, 1);
   const QString address = platform::SettingsStore::instance().readString(
-      QString::fromLatin1(kSettingsKey), QString::fromLatin1(kWebAddressValue), QString::fromLatin1(kDefaultWebAddress));
+      QString::fromLatin1(kSettingsKey), QString::fromLatin1(kWebAddressValue),
+      QString::fromLatin1(kDefaultWebAddress));
   m_webText = new QLabel(format(IDS_WEB_LINE, {address}), tips);
   platform::setControlId(m_webText, kWebTextId);
   m_webText->setTextFormat(Qt::PlainText);
@@ -220,7 +221,8 @@ void MainDialog::RefreshList() {
     for (uint32_t i = 0; i < count; ++i) {
       char name[512];
       uint32_t bytes = 0;
-      if (InstQPendingFileAt(user.constData(), int(i), area, name, uint32_t(sizeof name), &bytes) <= 0) continue;
+      if (InstQPendingFileAt(user.constData(), int(i), area, name, uint32_t(sizeof name), &bytes) <= 0)
+        continue;
       auto* item = new PendingItem(m_list);
       item->setText(0, QString::fromUtf8(name));
       item->setText(1, SizeText(bytes));
@@ -386,7 +388,8 @@ void MainDialog::DropFiles(const QStringList& paths) {
       continue;
     }
     const unsigned buttons = i + 1 < paths.size() ? platform::MB_OKCANCEL : platform::MB_OK;
-    if (InstallErrorBox(this, r, buttons | platform::MB_ICONEXCLAMATION, paths[i], user) == platform::IDCANCEL)
+    if (InstallErrorBox(this, r, buttons | platform::MB_ICONEXCLAMATION, paths[i], user) ==
+        platform::IDCANCEL)
       break;
   }
   RefreshList();

@@ -15,6 +15,8 @@ QString text(uint32_t id) {
   return platform::LoadString(id);
 }
 
-QString format(uint32_t id, const QStringList& arguments) { return platform::FormatString(text(id), arguments); }
+QString format(uint32_t id, const QStringList& arguments) {
+  return platform::FormatString(text(id), arguments);
+}
 
 }  // namespace installtool

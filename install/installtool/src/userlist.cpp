@@ -14,8 +14,8 @@ bool fillUserCombo(QComboBox* combo, QWidget* owner) {
   combo->clear();
   const int count = InstQUserCount();
   if (count <= 0) {
-    InstallErrorBox(owner, count == 0 ? kInstQNoUsersFile : count, platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                    {}, {});
+    InstallErrorBox(owner, count == 0 ? kInstQNoUsersFile : count,
+                    platform::MB_OK | platform::MB_ICONEXCLAMATION, {}, {});
     return false;
   }
   const QString suffix = text(IDS_PROFILE_SUFFIX);

@@ -14,13 +14,13 @@ TEST(FileList, SplitsAtTheBlanksThatStartAnotherPath) {
     QStringList names;
   };
   const Case cases[] = {
-      {"/a b.hrc /c.hdb", {"/a b.hrc", "/c.hdb"}},           // a path with a blank, then another
-      {"C:\\a b.hrc D:\\c.hdb", {"C:\\a b.hrc", "D:\\c.hdb"}},  // drive paths as the old lists wrote them
+      {"/a b.hrc /c.hdb", {"/a b.hrc", "/c.hdb"}},                 // a path with a blank, then another
+      {"C:\\a b.hrc D:\\c.hdb", {"C:\\a b.hrc", "D:\\c.hdb"}},     // drive paths as the old lists wrote them
       {"/a.hrc \\\\server\\c.hdb", {"/a.hrc \\\\server\\c.hdb"}},  // no drive: joined with a blank
       {"/x/My Apps/a.hrc", {"/x/My Apps/a.hrc"}},
-      {"/x/a b", {"/x/a b"}},                                  // a short rest ends the name
+      {"/x/a b", {"/x/a b"}},  // a short rest ends the name
       {"/x/a b c d.hrc /y.hrc", {"/x/a b c d.hrc", "/y.hrc"}},
-      {"/a.hrc ", {"/a.hrc"}},                                 // a trailing blank
+      {"/a.hrc ", {"/a.hrc"}},  // a trailing blank
       {"/one.hrc", {"/one.hrc"}},
       {"/a.hrc /b.hrc /c.hrc", {"/a.hrc", "/b.hrc", "/c.hrc"}},
       {"", {}},
@@ -58,8 +58,8 @@ TEST(FileList, ACommandLineGivesAbsoluteFilesOrAUser) {
 }
 
 TEST(FileList, SizesAreKilobytesOfAThousandRoundedUp) {
-  const std::pair<uint32_t, QString> cases[] = {
-      {0, "1K"}, {1, "1K"}, {1000, "1K"}, {1001, "2K"}, {999999, "1000K"}, {4294967295u, "4294968K"}};
+  const std::pair<uint32_t, QString> cases[] = {{0, "1K"},    {1, "1K"},         {1000, "1K"},
+                                                {1001, "2K"}, {999999, "1000K"}, {4294967295u, "4294968K"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(MainDialog::SizeText(bytes), text) << bytes;
 }
 
@@ -95,7 +95,8 @@ TEST(ErrorBox, EveryRefusalHasItsText) {
       {-1, "Unknown error -1!"},
   };
   for (const Case& c : cases) EXPECT_EQ(errorText(c.code, path, "Ann"), c.text) << c.code;
-  EXPECT_EQ(errorText(-512, "C:\\apps\\Old.hrc", "Ann"), "File Old.hrc already exists in Ann's download directory.");
+  EXPECT_EQ(errorText(-512, "C:\\apps\\Old.hrc", "Ann"),
+            "File Old.hrc already exists in Ann's download directory.");
 }
 
 }  // namespace

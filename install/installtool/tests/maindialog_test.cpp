@@ -227,7 +227,8 @@ TEST(InstallToolWindow, DroppedFilesAreQueuedAndCancelStopsTheRest) {
 
 TEST(InstallToolWindow, RemoveListsSeventeenNamesAsksAndRemovesTheSelected) {
   World w({{300, "Ann"}});
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(World::queue("Ann", w.file(QStringLiteral("f%1.hrc").arg(i, 2, 10, QChar('0')))), 0);
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(World::queue("Ann", w.file(QStringLiteral("f%1.hrc").arg(i, 2, 10, QChar('0')))), 0);
   MainDialog dlg("", "", questionIcon());
   ASSERT_TRUE(dlg.Create());
   MessageBoxScript boxes;

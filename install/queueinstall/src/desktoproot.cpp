@@ -25,9 +25,9 @@ std::optional<QString> readPath(const platform::SettingsStore& store, const QStr
 
 std::optional<QString> desktopRoot() {
   const platform::SettingsStore& store = platform::SettingsStore::instance();
-  const QString root = readPath(store, QString::fromLatin1(kCoreKey))
-                           .value_or(readPath(store, QString::fromLatin1(kFallbackCoreKey))
-                                         .value_or(platform::dataHome()));
+  const QString root =
+      readPath(store, QString::fromLatin1(kCoreKey))
+          .value_or(readPath(store, QString::fromLatin1(kFallbackCoreKey)).value_or(platform::dataHome()));
   if (!QFileInfo(root).isDir()) return std::nullopt;
   return QDir::cleanPath(root);
 }

@@ -5,8 +5,8 @@
 #include <QTextStream>
 #include <vector>
 
-#include "desktoproot.h"
 #include "deskcore/usermgr.h"
+#include "desktoproot.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
