@@ -401,12 +401,8 @@ void CCalbookView::OnPurgeEvents() {
   if (!dialogs->PurgeEvents(options ? options->IsAutoArchive() : 0, archiveOpen, result)) return;
   if (result.ageIndex < 0 || result.ageIndex > 3) return;
   if (m_pPane) m_pPane->EndGridEdit();
-  TimeValue cutoff = Today();
-  IncrDate(cutoff, -7 * (result.ageIndex + 1));
-  const platform::LocalParts day = platform::splitLocal(cutoff);
-  cutoff = platform::makeLocal(day.year, day.month, day.day, 23, 59, 59);
-  calbook::PurgeEventsBefore(doc->GetTable(), cutoff, platform::currentTime(),
-                             result.archive && !archiveOpen);
+  calbook::PurgeEventsBefore(doc->GetTable(), calbook::PurgeCutoff(Today(), result.ageIndex),
+                             platform::currentTime(), result.archive && !archiveOpen);
   if (m_pPane) m_pPane->ReloadPaneEvents();
 }
 
@@ -437,20 +433,21 @@ bool PurgeEventsBefore(rectables::CCalBkTable* table, TimeValue cutoff, TimeValu
        rc == rectables::RT_OK || rc == rectables::RT_REP_EXCEPTION;
        rc = series.FindNextRepEvent(record, std::max<TimeValue>(firstStart, 0), now, occurrence)) {
     if (occurrence > cutoff) continue;
-    // An occurrence after the cut-off keeps the series.
-    TimeValue from = cutoff;
+    // Only "no occurrence left" after the cut-off day removes a series (an exception
+    // counts as an occurrence); any other answer keeps it.
     TimeValue next = 0;
-    bool later = false;
-    while (record.CalcNextOccurrance(from, next) == rectables::RT_OK) {
-      if (next > cutoff) {
-        later = true;
-        break;
-      }
-      from = platform::addDays(next, 1);
-    }
-    if (!later) mark(record);
+    if (record.CalcNextOccurrance(platform::addDays(platform::localMidnight(cutoff), 1), next) ==
+        rectables::RT_NOT_FOUND)
+      mark(record);
   }
   return true;
+}
+
+TimeValue PurgeCutoff(TimeValue today, int ageIndex) {
+  TimeValue day = platform::localMidnight(today);
+  IncrDate(day, -7 * (ageIndex + 1));
+  const platform::LocalParts p = platform::splitLocal(day);
+  return platform::makeLocal(p.year, p.month, p.day, 23, 59, 59);
 }
 
 }  // namespace calbook

@@ -106,8 +106,13 @@ class CCalbookView : public CComponentView {
 };
 
 namespace calbook {
+// The purge cut-off for an age index (0 one week .. 3 four weeks) seen from today: the
+// last second (23:59:59) of the calendar day 7 x (index + 1) days back, on 23- and
+// 25-hour days too.
+platform::TimeValue PurgeCutoff(platform::TimeValue today, int ageIndex);
 // The purge of events that ended before the cut-off: single events that start on or
-// before it, and series that have no occurrence after it (from the first event to now).
+// before it, and series that have no occurrence left after it (from the first event to
+// now); a series the tables cannot answer for stays.
 // Each is marked for archiving when `archive`, else deleted. False when the table cannot
 // be sorted (nothing is purged).
 bool PurgeEventsBefore(rectables::CCalBkTable* table, platform::TimeValue cutoff, platform::TimeValue now,

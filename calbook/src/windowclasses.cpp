@@ -5,6 +5,7 @@
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
 #include "deskcore/ui/windowclass.h"
+#include "pickdays.h"
 
 namespace calbook {
 
@@ -13,12 +14,14 @@ void RegisterWindowClasses() {
   CDatePicker::RegisterThisClass();
   CActivityPicker::RegisterThisClass();
   CDayPane::RegisterDayPane();
+  CPickDays::RegisterThisClass();
 }
 
 void UnregisterWindowClasses() {
   deskcore::ui::UnregisterWindowClass(QStringLiteral("DateHeader"));
   // The pane factories live in the module's own table and go with it.
   deskcore::ui::UnregisterWindowClass(QStringLiteral("DayWnd"));
+  deskcore::ui::UnregisterWindowClass(QStringLiteral("PickDays"));
 }
 
 }  // namespace calbook
