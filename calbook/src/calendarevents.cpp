@@ -53,7 +53,12 @@ std::vector<CalendarEvents::OccurrenceList> CalendarEvents::Occurrences(CCalBkTa
       if (!record->IsException(occurrence)) {
         const int index = dayIndex(occurrence);
         if (index >= 0 && index < dayCount) {
-          days[static_cast<size_t>(index)].push_back({record, occurrence, !taken});
+          // The occurrence's day at the series' time of day.
+          const platform::LocalParts day = platform::splitLocal(occurrence);
+          const platform::LocalParts time = platform::splitLocal(record->GetStartTime());
+          const TimeValue start =
+              platform::makeLocal(day.year, day.month, day.day, time.hour, time.minute, time.second);
+          days[static_cast<size_t>(index)].push_back({record, start, !taken});
           taken = true;
         }
       }

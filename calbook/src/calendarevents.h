@@ -19,8 +19,8 @@ namespace calbook {
 
 struct CalendarEvents {
   // One event on one day: its record (a series' occurrences share one), the start of the
-  // occurrence, and whether this is the first entry of its record (the one a record-owning
-  // list keeps it by).
+  // occurrence (its day at the series' time of day), and whether this is the first entry
+  // of its record (the one a record-owning list keeps it by).
   struct Occurrence {
     std::shared_ptr<rectables::CCalBkRecord> record;
     platform::TimeValue start = 0;

@@ -79,9 +79,9 @@ TEST_F(PaneBase, NewEventOpensOnTheViewDateWithTheAlarmPresetAndStoresWhatTheDia
   EXPECT_EQ(made.GetStartTime(), makeLocal(2024, 3, 14, 9, 30));
   EXPECT_EQ(made.GetEndTime(), makeLocal(2024, 3, 14, 10, 0));
   EXPECT_FALSE(made.IsUnTimed());
-  EXPECT_TRUE(made.IsAlarmSet());
-  EXPECT_EQ(made.GetAlarmAdvUnit(), 1);
-  EXPECT_EQ(made.GetAlarmAdvTime(), 2);
+  EXPECT_TRUE(made.IsAlarm());
+  EXPECT_EQ(made.GetAlarmUnit(), 1);
+  EXPECT_EQ(made.GetAlarmAdvance(), 2);
   EXPECT_TRUE(made.IsPrivate());
   EXPECT_FALSE(made.IsRepeatingEvt());
   // Inside the shown week: the pane reloads and the date stays.
@@ -122,11 +122,11 @@ TEST_F(PaneBase, ATypedCharacterOpensTheDialogWithItAndTheCaretAfterIt) {
         return true;
       });
   pane->NewEventFromKey(QLatin1Char('L'));
-  const auto records = week.Records();
+  auto records = week.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]->GetDescription(), QStringLiteral("Lunch"));
   ASSERT_TRUE(records[0]->IsRepeatingEvt());
-  CEventItem item(week.table(), std::make_shared<rectables::CCalBkRecord>(*records[0]));
+  CEventItem item(week.table(), std::shared_ptr<rectables::CCalBkRecord>(std::move(records[0])));
   EXPECT_EQ(item.GetRepeatKind(), rectables::eRepMonthlyByDay);
   // The start's week of the month less one.
   EXPECT_EQ(item.GetRepeatWeekIndex(), 3);
