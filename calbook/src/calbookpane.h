@@ -83,7 +83,8 @@ class CalbookFolder {
   // Non-zero once the tabs exist.
   virtual int IsSetUp() const = 0;
   virtual void SetTabLayout(int layout) = 0;
-  virtual void SetTabFont(int height, int width, int weight, const QString& face) = 0;
+  // Non-zero when the font could be made.
+  virtual int SetTabFont(int height, int width, int weight, const QString& face) = 0;
   virtual void AddTab(int id, const QString& text) = 0;
   // The selected tab's id, -1 when none is selected.
   virtual int SelectedTab() const = 0;

@@ -61,7 +61,7 @@ class ShownWeek {
   }
   ~ShownWeek() { calbook::SetWeekSettings(0, 0); }
 
-  calbook::testkit::TestWeekGrid* grid() const { return fixture->grid(); }
+  CWeekWnd* grid() const { return fixture->grid(); }
   calbook::testkit::TestWeekPane* pane() const { return fixture->pane(); }
   rectables::CCalBkTable* table() const { return fixture->doc()->GetTable(); }
   CDayColumn* column(int day) const { return grid()->Column(day); }
