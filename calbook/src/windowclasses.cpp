@@ -2,6 +2,7 @@
 
 #include "calbookpane.h"
 #include "dateheader.h"
+#include "daypane.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
 #include "deskcore/ui/windowclass.h"
@@ -18,6 +19,7 @@ void RegisterWindowClasses() {
   CDatePicker::RegisterThisClass();
   CActivityPicker::RegisterThisClass();
   CFolderControl::RegisterThisClass();
+  CDayPane::RegisterDayPane();
   CWeekWnd::RegisterThisClass();
   CMonthWnd::RegisterThisClass();
   RegisterPaneFactory(kWeekPaneId,
@@ -27,10 +29,9 @@ void RegisterWindowClasses() {
 }
 
 void UnregisterWindowClasses() {
-  for (const char* name : {"DateHeader", "FolderControl", "WeekWnd", "MonthWnd"})
+  // The pane factories live in the module's own table and go with it.
+  for (const char* name : {"DateHeader", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
     deskcore::ui::UnregisterWindowClass(QString::fromLatin1(name));
-  RegisterPaneFactory(kWeekPaneId, nullptr);
-  RegisterPaneFactory(kMonthPaneId, nullptr);
 }
 
 }  // namespace calbook

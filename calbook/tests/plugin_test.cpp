@@ -73,7 +73,7 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   ASSERT_NE(host.View(), nullptr);
   EXPECT_EQ(platform::controlId(host.View()), int(platform::AFX_IDW_PANE_FIRST + 2));
   EXPECT_TRUE(frame.isAncestorOf(host.View()));
-  for (const char* name : {"DateHeader", "DatePicker", "FolderControl", "WeekWnd", "MonthWnd"})
+  for (const char* name : {"DateHeader", "DatePicker", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
     EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 
   // A second InitDLL finds the classes registered and still succeeds.
@@ -98,7 +98,7 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_TRUE(QFile::exists(data));
   EXPECT_TRUE(host.VexlinkReload());
   host.Unload();
-  for (const char* name : {"DateHeader", "FolderControl", "WeekWnd", "MonthWnd"})
+  for (const char* name : {"DateHeader", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
     EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 }
 
