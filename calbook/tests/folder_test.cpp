@@ -145,10 +145,10 @@ TEST_F(Folder, PictureOfTheTabsWithWeekSelected) {
   // there, and stays beside the other tabs.
   const QPalette pal = folder->palette();
   const int x = week.Rect().left - 1;
-  EXPECT_EQ(picture.pixelColor(x, (week.Rect().top + week.Rect().bottom) / 2),
-            pal.color(QPalette::Active, QPalette::Button));
-  EXPECT_EQ(picture.pixelColor(x, (month.Rect().top + month.Rect().bottom) / 2),
-            pal.color(QPalette::Active, QPalette::Dark));
+  EXPECT_EQ(picture.pixel(x, (week.Rect().top + week.Rect().bottom) / 2),
+            pal.color(QPalette::Active, QPalette::Button).rgb());
+  EXPECT_EQ(picture.pixel(x, (month.Rect().top + month.Rect().bottom) / 2),
+            pal.color(QPalette::Active, QPalette::Dark).rgb());
 }
 
 }  // namespace

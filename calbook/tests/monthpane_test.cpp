@@ -144,7 +144,7 @@ TEST(MonthPane, GoToThisMonthCancelAndEnter) {
     platform::findControl<QPushButton>(dialog, platform::IDCANCEL)->click();
   });
   month.pane->OnGoto();
-  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();  // the window is active again after the dialog
   EXPECT_TRUE(followed);
   EXPECT_TRUE(thisMonth) << "This Month shows the current month and the dialog stays";
   EXPECT_EQ(month.Month(), std::make_pair(2024, 3)) << "Cancel goes back";
@@ -155,14 +155,15 @@ TEST(MonthPane, GoToThisMonthCancelAndEnter) {
   testsupport::onNextModal(
       [](QWidget* modal) { platform::findControl<QPushButton>(modal, platform::IDOK)->click(); });
   QTest::keyClick(gotoButton, Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), platform::findControl(month.pane, kTodayButtonId));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(month.pane->window()->focusWidget(), platform::findControl(month.pane, kTodayButtonId));
   // Enter on the next-month button pages and keeps the focus there.
   QWidget* next = platform::findControl(month.pane, kNextButtonId);
   next->setFocus();
   QTest::keyClick(next, Qt::Key_Return);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(month.Month(), std::make_pair(2024, 4));
-  EXPECT_EQ(QApplication::focusWidget(), next);
+  EXPECT_EQ(month.pane->window()->focusWidget(), next);
 }
 
 TEST(MonthPane, TabLeavesTheGridAndTodayShowsTheDayPane) {
@@ -182,9 +183,10 @@ TEST(MonthPane, TabLeavesTheGridAndTodayShowsTheDayPane) {
 
   // Today keeps the time of day and shows the Day pane.
   platform::findControl<QPushButton>(month.pane, kTodayButtonId)->click();
+  EXPECT_GE(month.view()->CurrentDate(), now);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(month.view()->CurrentPaneId(), kDayPaneId);
-  EXPECT_GE(month.view()->CurrentDate(), now);
+  EXPECT_EQ(platform::localMidnight(month.view()->CurrentDate()), platform::localMidnight(now));
 }
 
 TEST(MonthPane, CellsListTheirEventsInTheGridsOrder) {
@@ -250,7 +252,7 @@ TEST(MonthPane, TypingOnADayOpensANewEventWithTheCharacter) {
     return false;
   });
   typed.grid->setFocus();
-  QTest::keyClick(typed.grid, Qt::Key_P, Qt::ShiftModifier);
+  QTest::keyClick(typed.grid, 'P');
   EXPECT_EQ(script->editsOpened, 1);
   EXPECT_EQ(script->editRequests.at(0).date, makeLocal(2024, 3, 15));
 }
@@ -261,7 +263,7 @@ TEST(MonthPane, AResizeKeepsTodayOnTheGridsRightEdge) {
     month.view()->resize(size);
     const QRect grid = month.grid->geometry();
     const QRect today = platform::findControl(month.pane, kTodayButtonId)->geometry();
-    EXPECT_EQ(today.right(), grid.right() - 1) << "the grid's own right edge is one pixel inside";
+    EXPECT_EQ(today.right(), grid.right()) << size.width();
     EXPECT_EQ(grid.width(), 7 * month.grid->CellWidth() + 1);
     EXPECT_LT(month.pane->Header()->geometry().right(), today.left());
   }

@@ -293,9 +293,10 @@ TEST(PrintItems, HeaderFooterAndEventItems) {
     CRect b(0, 0, 800, 1100);
     CCalbookPageFooter(1, &text, CIntlTime(makeLocal(2024, 3, 1)), 1, QString()).Print(&q, b, u, 0);
   }
+  // Both draw the footer's line across the page; only the month page's has the name
+  // centred under it.
   const QRect middle(300, 1060, 200, 40);
-  EXPECT_EQ(Dark(plain, middle), 0);
-  EXPECT_GT(Dark(withUser, middle), 0);
+  EXPECT_GT(Dark(withUser, middle), Dark(plain, middle) + 20);
 
   // Event items: the day's heading once; untimed with a diamond; a note carried over.
   auto untimedRecord =

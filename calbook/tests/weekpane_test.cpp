@@ -114,10 +114,10 @@ TEST(WeekPane, GoToFollowsThePickerAndCancelGoesBack) {
     platform::findControl<QPushButton>(dialog, platform::IDCANCEL)->click();
   });
   week.pane()->OnGoto();
-  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();  // the window is active again after the dialog
   EXPECT_TRUE(followed) << "the pane follows the picker while the dialog is open";
   EXPECT_EQ(week.grid()->FirstDay(), makeLocal(2024, 3, 11)) << "Cancel goes back";
-  EXPECT_EQ(QApplication::focusWidget(), week.grid());
+  EXPECT_EQ(week.grid()->window()->focusWidget(), week.grid());
 }
 
 TEST(WeekPane, HeadingsArrowsAndTheDayPane) {
@@ -159,9 +159,8 @@ TEST(WeekPane, ADragAcrossTheSpringForwardWeekLandsOnTheDayUnderThePointer) {
   // Each day once, Sunday the 31st in the last column.
   EXPECT_EQ(week.grid()->Column(6)->Date(), makeLocal(2024, 3, 31));
   const QPoint from = ShownWeek::Centre(box);
-  week.grid()->SelectEvent(box, CEventGrid::kSelect | CEventGrid::kRepaint);
   const int dx = week.column(6)->Rect().left - week.column(4)->Rect().left;
-  Drag(week.grid(), {from, from + QPoint(dx / 2, 0), from + QPoint(dx, 0)});
+  Drag(week.grid(), {from, from + QPoint(5, 0), from + QPoint(dx / 2, 0), from + QPoint(dx, 0)});
   const auto records = week.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]->GetStartTime(), makeLocal(2024, 3, 31, 10));

@@ -147,7 +147,12 @@ class OptionsView : public ListView {
  public:
   int checks = 0;
   int accepted = 0;
+  QString pdf;  // the file the print dialog opens on
   bool OnPreparePrinting(PrintInfo& info) override {
+    if (info.printer && !pdf.isEmpty()) {
+      info.printer->setOutputFormat(QPrinter::PdfFormat);
+      info.printer->setOutputFileName(pdf);
+    }
     info.copies = 2;
     info.makeOptionPages = [] {
       auto* page = new QLabel(QStringLiteral("Range"));
@@ -163,14 +168,13 @@ class OptionsView : public ListView {
 TEST(PrintOptions, OkAsksTheViewsPagesFirstAndTheDialogStartsFromTheCopiesAsked) {
   testsupport::TestEnvironment env;
   OptionsView view;
+  view.pdf = env.path("options.pdf");
   int copies = 0;
   bool stayedOpen = false;
   testsupport::onNextModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QPrintDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     copies = dialog->printer()->copyCount();
-    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-    dialog->printer()->setOutputFileName(env.path("options.pdf"));
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
