@@ -24,6 +24,7 @@ enum StringId : uint32_t {
   IDS_TAB_DAY = 6504,
   IDS_TAB_WEEK = 6505,
   IDS_TAB_MONTH = 6506,
+  IDS_NOT_FOUND = 6510,
   IDS_WEEK_WORD = 6518,
   IDS_DELETE_CAPTION = 6530,
   IDS_DELETE_QUESTION = 6531,
@@ -31,6 +32,7 @@ enum StringId : uint32_t {
   IDS_ASK_DELETE_NOTE = 6545,
   IDS_ASK_ATTACH_NOTE = 6546,
   IDS_ASK_APPLY_CHANGES = 6547,
+  IDS_END_BEFORE_START = 6548,
   IDS_ASK_CHANGE_ALARM = 6549,
   IDS_ASK_CHANGE_NOTE = 6551,
   IDS_NO_MEMORY_FOR_EVENT = 6552,
@@ -39,13 +41,24 @@ enum StringId : uint32_t {
   IDS_ARCHIVE_FILTER = 6640,
   IDS_OPEN_ARCHIVE_TITLE = 6641,
   IDS_SELECT_EVENT_FIRST = 6642,
+  IDS_PRINT_TITLE = 6643,
+  IDS_PRINT_NOTE_LABEL = 6644,
   IDS_TIME_NONE = 6645,
+  IDS_REPEAT_DAILY = 6647,
+  IDS_REPEAT_WEEKLY = 6648,
+  IDS_REPEAT_MONTHLY = 6649,
+  IDS_REPEAT_YEARLY = 6650,
+  IDS_PRINT_MORE = 6651,
+  IDS_PRINT_ADDENDUM = 6652,
   IDS_WEEK_NUMBER = 6718,
   IDS_UNNAMED = 6724,
   IDS_PURGE_ONE_WEEK = 6728,
   IDS_PURGE_TWO_WEEKS = 6729,
   IDS_PURGE_THREE_WEEKS = 6730,
   IDS_PURGE_ONE_MONTH = 6731,
+  IDS_MINUTES_BEFORE = 6725,
+  IDS_HOURS_BEFORE = 6726,
+  IDS_DAYS_BEFORE = 6727,
   // Menu 5150 (merged into the main window's menus).
   IDS_MENU_IMPORT = 7000,
   IDS_MENU_EXPORT = 7001,
@@ -89,7 +102,6 @@ enum StringId : uint32_t {
   IDS_EXPORT_FAILED = 7043,
   // The event dialogs: Edit Event, Change Repeat with its descriptions, the Repeating
   // Event and Monthly Repeat questions, Purge Events, Select Time and the find dialog.
-  IDS_NOT_FOUND = 6510,
   IDS_UNIT_DAY = 6516,
   IDS_UNIT_DAYS = 6517,
   IDS_UNIT_WEEKS = 6519,
@@ -100,7 +112,6 @@ enum StringId : uint32_t {
   IDS_UNIT_YEARS = 6541,
   IDS_END_BEFORE_START_TIME = 6542,
   IDS_NO_DESCRIPTION = 6543,
-  IDS_END_BEFORE_START = 6548,
   IDS_INVALID_START_TIME = 6553,
   IDS_INVALID_END_TIME = 6554,
   IDS_REPEAT_END_BEFORE_START = 6555,
@@ -116,9 +127,6 @@ enum StringId : uint32_t {
   IDS_FIND_LESS = 6696,
   IDS_DESC_EVERY_DAY = 6700,  // the description templates, 6700 .. 6716
   IDS_DESC_YEARLY_PICTURE = 6717,
-  IDS_MINUTES_BEFORE = 6725,
-  IDS_HOURS_BEFORE = 6726,
-  IDS_DAYS_BEFORE = 6727,
   IDS_BY_DATE = 6732,
   // The dialogs' template texts.
   IDS_DLG_EDIT_EVENT = 7100,
@@ -159,6 +167,34 @@ enum StringId : uint32_t {
   IDS_DLG_FIND_NOTE = 7152,
   IDS_DLG_FIND_EVENT = 7153,
   IDS_FIND_UNTIMED = 7154,
+  // The print dialog's range section.
+  IDS_PRINT_RANGE = 7044,
+  IDS_PRINT_TODAY = 7045,
+  IDS_PRINT_DATES = 7046,
+  IDS_PRINT_MONTHS = 7047,
+  IDS_PRINT_NOTES = 7048,
+  // The Week and Month panes' navigation row and their Go to dialogs.
+  IDS_BUTTON_GOTO = 7080,
+  IDS_BUTTON_TODAY = 7081,
+  IDS_SELECT_WEEK = 7082,
+  IDS_BUTTON_THIS_WEEK = 7083,
+  IDS_SELECT_MONTH = 7084,
+  IDS_BUTTON_THIS_MONTH = 7085,
+  IDS_BUTTON_OK = 7086,
+  IDS_BUTTON_CANCEL = 7087,
+  // Menu 6512, the month grid's.
+  IDS_MENU_DAY_VIEW = 7088,
+  IDS_MENU_WEEK_VIEW = 7089,
+  IDS_MENU_NEW_EVENT_DOTS = 7090,
+  // Menu 6513, a right click on an empty slot of a time grid.
+  IDS_MENU_NEW_EVENT_PLAIN = 7091,
+  IDS_MENU_PASTE_EVENT = 7092,
+  // The Options page and Alarm Settings.
+  IDS_WORK_DAY_BEGINS = 7093,
+  IDS_WEEK_BEGINS = 7094,
+  IDS_ALARM_PRESET = 7095,
+  IDS_ALARM_SETTINGS = 7096,
+  IDS_ALARM_CHECK = 7097,
 };
 
 // The module's resources (its table, and its language library once attached).
