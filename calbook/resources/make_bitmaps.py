@@ -120,6 +120,33 @@ def launcher():
     return c
 
 
+def page_triangle(right):
+    """The Week and Month panes' paging buttons: a black triangle, 7 x 9."""
+    c = Canvas(7, 9, GREY)
+    if right:
+        c.polygon([(1, 0.5), (1, 8.5), (5.5, 4.5)], BLACK)
+    else:
+        c.polygon([(6, 0.5), (6, 8.5), (1.5, 4.5)], BLACK)
+    return c
+
+
+def day_picker_button(enabled):
+    """The print dialog's day-picker buttons: a small calendar leaf, 12 x 11 (greyed when off)."""
+    ink = BLACK if enabled else DARK
+    c = Canvas(12, 11, GREY)
+    c.rect(1, 1, 10, 9, ink, WHITE if enabled else GREY)
+    c.rect(2, 2, 9, 3, RED if enabled else DARK, RED if enabled else DARK)
+    for x in (3, 6, 8):
+        for y in (5, 7):
+            c.set(x, y, ink)
+    return c
+
+
+def pane_and_print_bitmaps():
+    page_triangle(True).save("5155.png")
+    page_triangle(False).save("5156.png")
+    day_picker_button(True).save("5143.png")
+    day_picker_button(False).save("5164.png")
 # The Day pane's side lists and drag cursors.
 def check_box(ticked):
     """The to-do check box, 16 x 16 on red (shown in the window colour)."""
@@ -202,6 +229,7 @@ def main():
     glyph().save("5104.png")
     copy_cursor().save("5141.png")
     launcher().save("5133.png")
+    pane_and_print_bitmaps()
     side_list_bitmaps()
 
 

@@ -58,9 +58,13 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_EQ(bitmap.size(), QSize(24, 24));
   EXPECT_FALSE(host.Bitmap(1, &bitmap));
   EXPECT_EQ(host.Priority(), 2u);
+  // The Options sheet's "Zizu Vore" page.
   std::unique_ptr<platform::PropertyPage> page;
-  EXPECT_EQ(host.PropertyPage(0, &page), 0);
-  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(host.PropertyPage(0, &page), 1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->caption(), QStringLiteral("Zizu Vore (Test)"));
+  EXPECT_NE(page->GetDlgItem(5109), nullptr);
+  page.reset();
   EXPECT_EQ(host.PropertyPage(1, &page), 0);
 
   // The document and the view: the view a child of the frame with the given id.
@@ -69,9 +73,8 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   ASSERT_NE(host.View(), nullptr);
   EXPECT_EQ(platform::controlId(host.View()), int(platform::AFX_IDW_PANE_FIRST + 2));
   EXPECT_TRUE(frame.isAncestorOf(host.View()));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DatePicker")));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
+  for (const char* name : {"DateHeader", "DatePicker", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
+    EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 
   // A second InitDLL finds the classes registered and still succeeds.
   auto init = host.Export<InitDLLFn>(shell::kInitDLLExport);
@@ -95,8 +98,8 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_TRUE(QFile::exists(data));
   EXPECT_TRUE(host.VexlinkReload());
   host.Unload();
-  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
-  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
+  for (const char* name : {"DateHeader", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
+    EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {
