@@ -17,7 +17,9 @@ namespace calbook {
 
 namespace {
 
-QWidget* GridOf(const CEventItem* item) { return item && item->m_pGrid ? static_cast<QWidget*>(item->m_pGrid) : nullptr; }
+QWidget* GridOf(const CEventItem* item) {
+  return item && item->m_pGrid ? static_cast<QWidget*>(item->m_pGrid) : nullptr;
+}
 
 }  // namespace
 
@@ -95,8 +97,8 @@ CalbookFindDialog* ModuleDialogs::OpenFind(CCalbookView* view) {
     request.wholeWord = find->MatchWholeWord();
     view->OnFindRequest(request);
   });
-  if (!find->Create(true, QString(), QString(), COrvoFindReplaceDlg::FR_DOWN | COrvoFindReplaceDlg::FR_HIDEUPDOWN,
-                    view))
+  if (!find->Create(true, QString(), QString(),
+                    COrvoFindReplaceDlg::FR_DOWN | COrvoFindReplaceDlg::FR_HIDEUPDOWN, view))
     return nullptr;
   // Shown, the dialog belongs to the view and deletes itself when it closes; the view
   // forgets it on the closing request.
