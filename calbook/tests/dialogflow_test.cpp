@@ -154,4 +154,27 @@ TEST_F(DialogFlow, FindShowsTheEventAndTellsAMiss) {
   EXPECT_FALSE(again->IsExpanded());
 }
 
+TEST_F(DialogFlow, DraggingAnOccurrenceAsksTheRepeatingEventQuestion) {
+  ShownWeek w;
+  auto series = w.Add(QStringLiteral("Standup"), makeLocal(2024, 3, 11, 9), makeLocal(2024, 3, 11, 10));
+  series->SetRepDaily(rectables::CDayName(1, 1, rectables::maxDate(), 1));
+  w.Reload();
+  CEventItem* tuesday = nullptr;
+  for (const auto& item : w.grid()->Items())
+    if (item->m_pColumn && platform::daysBetween(item->m_timeStart, makeLocal(2024, 3, 12)) == 0)
+      tuesday = item.get();
+  ASSERT_NE(tuesday, nullptr);
+  QString asked;
+  testsupport::onNextModal([&asked](QWidget* m) {
+    asked = m->windowTitle();
+    QTest::keyClick(m, Qt::Key_Escape);
+  });
+  const QPoint from = ShownWeek::Centre(tuesday);
+  Drag(w.grid(), {from, from + QPoint(0, 2), from + QPoint(0, 2 * w.grid()->SlotHeight())});
+  EXPECT_EQ(asked, QStringLiteral("Repeating Event"));
+  // Escape keeps the series as it was.
+  EXPECT_EQ(platform::splitLocal(series->GetStartTime()).hour, 9);
+  EXPECT_EQ(w.Records().size(), 1u);
+}
+
 }  // namespace
