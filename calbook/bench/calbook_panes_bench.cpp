@@ -102,12 +102,12 @@ void Fill(CCalBkTable& table, int total) {
   const int others = total - kShownEvents - kShownSeries;
   const int otherSeries = total / 10 - kShownSeries;
   for (int i = 0; i < others; ++i) {
-    // Outside the shown month: ended before it, or starting after it.
+    // Outside the shown month's grid (26 February to 7 April 2024): ended before it, or
+    // starting after it.
     const bool before = Next(seed) % 2 == 0;
     const int year = before ? 1971 + int(Next(seed) % 53) : 2024 + int(Next(seed) % 8);
     int month = 1 + int(Next(seed) % 12);
-    if (!before && year == 2024 && month <= 3) month = 4 + int(Next(seed) % 9);
-    if (before && year == 2024 && month >= 3) month = 1 + int(Next(seed) % 2);
+    if (!before && year == 2024 && month <= 4) month = 5 + int(Next(seed) % 8);
     const int day = 1 + int(Next(seed) % 28);
     const TimeValue start = makeLocal(year, month, day, 6 + int(Next(seed) % 14), int(Next(seed) % 4) * 15);
     auto& r = Event(table, keep, QStringLiteral("Other %1").arg(i), start, 60);
