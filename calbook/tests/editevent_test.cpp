@@ -189,6 +189,20 @@ TEST(EditEventDlg, OkChecksInOrder) {
          w.Advance(CEditEventDlg::kAdvanceId)->setText(QStringLiteral("x1"));
        },
        "Please enter a whole number.", CEditEventDlg::kAdvanceId},
+      {"a repeating event dated after its changed end",
+       [](EventWorld& w) {
+         w.dialog->m_lRepeatEndDate = makeLocal(2024, 3, 20);
+         w.dialog->m_bEndDateChanged = 1;
+         w.Type(CEditEventDlg::kDateId, CIntlTime(makeLocal(2024, 3, 25)).FormatDate(SHORT_DATE));
+       },
+       "You cannot enter a repeating event which has an end date before the start date",
+       CEditEventDlg::kDateId},
+      {"an end time that cannot be shown",
+       [](EventWorld& w) {
+         w.dialog->EndField()->SetHourMinute(25, 0, false);
+         w.dialog->EndField()->m_bValid = 1;
+       },
+       "Invalid end time.", CEditEventDlg::kEndId},
       {"an end before the start",
        [](EventWorld& w) {
          w.dialog->StartField()->SetHourMinute(10, 30, true);
