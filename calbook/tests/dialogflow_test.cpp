@@ -4,10 +4,14 @@
 // find dialog fed by the view's search.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "calbookdoc.h"
 #include "calendarfinddlg.h"
 #include "deskcore/intltime.h"
 #include "deskcore/ui/editdate.h"
@@ -15,6 +19,8 @@
 #include "editeventdlg.h"
 #include "gridtest.h"
 #include "moduledialogs.h"
+#include "platform/commands.h"
+#include "purgeeventsdlg.h"
 #include "repeatscopedlg.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
@@ -175,6 +181,50 @@ TEST_F(DialogFlow, DraggingAnOccurrenceAsksTheRepeatingEventQuestion) {
   // Escape keeps the series as it was.
   EXPECT_EQ(platform::splitLocal(series->GetStartTime()).hour, 9);
   EXPECT_EQ(w.Records().size(), 1u);
+}
+
+TEST_F(DialogFlow, PurgeWhileAnArchiveIsShownDeletesWithoutTheArchiveBox) {
+  ShownWeek w;
+  w.host.options.SetAutoArchive(1);
+  CCalbookDoc* doc = w.fixture->doc();
+  const QString data = w.env.path(QStringLiteral("user/Calbook/DATE.DAT"));
+  const QString archive = w.env.path(QStringLiteral("user/Calbook/2000.DBA"));
+  {
+    rectables::CCalBkTable mine;
+    ASSERT_EQ(mine.SaveTo(data), rectables::RT_OK);
+    rectables::CCalBkTable old;
+    rectables::CCalBkRecord record(&old);
+    old.AppendBlankRecord(record);
+    record.SetDescription(QStringLiteral("long ago"));
+    record.SetStartTime(makeLocal(2000, 5, 1, 9));
+    record.SetEndTime(makeLocal(2000, 5, 1, 10));
+    QString message;
+    ASSERT_EQ(old.ExportTo(archive, message), rectables::RT_OK);
+  }
+  ASSERT_TRUE(doc->OnOpenDocument(data));
+  testsupport::onNextModal([&archive](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(archive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles().value(0) == archive; }));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  doc->OnOpenArchive();
+  ASSERT_TRUE(doc->IsArchive());
+  bool boxShown = true;
+  testsupport::onNextModal([&boxShown](QWidget* m) {
+    boxShown = platform::findControl<QCheckBox>(m, CPurgeEventsDlg::kArchiveId)->isVisible();
+    platform::findControl<QComboBox>(m, CPurgeEventsDlg::kAgeListId)->setCurrentIndex(3);
+    QTest::mouseClick(platform::findControl<QPushButton>(m, platform::IDOK), Qt::LeftButton);
+  });
+  platform::ExecuteCommand(w.fixture->view(), ID_PURGE_EVENTS);
+  EXPECT_FALSE(boxShown);
+  rectables::CCalBkIterator it(doc->GetTable());
+  rectables::CCalBkRecord record(doc->GetTable());
+  ASSERT_EQ(it.FindFirst(record, 0), rectables::RT_OK);
+  EXPECT_EQ(record.GetDescription(), QStringLiteral("long ago"));
+  EXPECT_TRUE(record.IsDeleted());
+  EXPECT_FALSE(record.IsArchived());
 }
 
 }  // namespace
