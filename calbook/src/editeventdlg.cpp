@@ -426,9 +426,7 @@ void CEditEventDlg::OnDateButton() {
     if (m_nRepeatKind != rectables::eRepWeekly) m_nWeekdayMask = WeekdayBitOf(date);
     if (m_nRepeatKind == rectables::eRepMonthlyByDay) {
       bool fourthIsLast = false;
-      const int week = calbook::MonthlyWeekOf(date, &fourthIsLast);
-      // A 5th weekday is written as the 4th here; the last week comes from the question.
-      m_nMonthlyWeek = week == 4 ? 4 : week;
+      m_nMonthlyWeek = calbook::MonthlyWeekOf(date, &fourthIsLast);
       if (fourthIsLast) m_bAskFourthOrLast = 1;
     }
     if (date != before) m_bDateChanged = 1;
@@ -608,10 +606,18 @@ bool CEditEventDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pEnd) OnEndFocusOut();
   } else if (type == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == m_pNoteButton) return OnNoteButton(), true;
-      if (watched == m_pTimeButton) return OnTimeButton(), true;
-      if (watched == m_pDateButton) return OnDateButton(), true;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && watched == m_pNoteButton) {
+      OnNoteButton();
+      return true;
+    }
+    if (enter && watched == m_pTimeButton) {
+      OnTimeButton();
+      return true;
+    }
+    if (enter && watched == m_pDateButton) {
+      OnDateButton();
+      return true;
     }
   } else if (watched == m_pNote->viewport()) {
     if (type == QEvent::MouseButtonPress) {
