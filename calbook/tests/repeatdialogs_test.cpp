@@ -137,6 +137,9 @@ TEST(RepeatText, MonthlyWeekOfADateAndTheFourthThatIsLast) {
       {2024, 3, 22, 3, false},  // 4th Friday: a 5th follows on the 29th
       {2024, 3, 29, 4, false},  // 5th Friday: the last
       {2024, 3, 28, 3, true},   // 4th Thursday, the last
+      // 4th Friday, the last: seven days later is 1 November in calendar days; in seconds
+      // across the autumn change it would be Thursday 31 October, a 5th weekday.
+      {2024, 10, 25, 3, true},
   };
   for (const Case& c : cases) {
     bool ask = !c.ask;
