@@ -1,6 +1,7 @@
 // The calendar in the desktop program as a person reaches it: the real orvo process with
 // the calendar module over a user's DATE.DAT, through the test driver: the folder's Day,
-// Week and Month panes chosen from the View commands, and a month job in Print Preview.
+// Week and Month panes chosen from the View commands, a month job in Print Preview, and the
+// event dialogs.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -29,6 +30,7 @@ constexpr int kFolder = 6014, kDayGrid = 6015, kWeekGrid = 6013, kMonthGrid = 60
 constexpr int kPrintMonths = 5119;
 constexpr int kViewDay = 32924, kViewWeek = 32925, kViewMonth = 32926;
 constexpr int kFilePrintPreview = 57609;
+constexpr int kNewEvent = 6697, kPurgeEvents = 6685;
 
 class RealCalendar : public ::testing::Test {
  protected:
@@ -102,6 +104,27 @@ TEST_F(RealCalendar, TheFolderShowsDayWeekAndMonthAndPreviewShowsAMonthJob) {
   ASSERT_EQ(answer["window"]["class"].toString(), "QPrintPreviewDialog") << dump(answer);
   ASSERT_TRUE(desktop.request({{"do", "reject"}})["ok"].toBool(true));
   ASSERT_TRUE(desktop.waitForNoModal());
+  EXPECT_TRUE(desktop.boxes().isEmpty()) << desktop.errorOutput().toStdString();
+  EXPECT_EQ(desktop.closeAndWait(), 0) << desktop.errorOutput().toStdString();
+}
+
+// The calendar's own dialogs in the real program: New Event opens Edit Event, Purge Events
+// its dialog; each is cancelled and nothing beeps in a box.
+TEST_F(RealCalendar, NewEventAndPurgeEventsOpenTheirDialogs) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.connected()) << desktop.errorOutput().toStdString();
+  viewShowing(desktop, kDayGrid);
+  struct Step {
+    int command;
+    const char* title;
+  };
+  for (const Step& step : {Step{kNewEvent, "Edit Event"}, Step{kPurgeEvents, "Purge Events"}}) {
+    ASSERT_TRUE(desktop.request({{"do", "command"}, {"id", step.command}})["ok"].toBool(true));
+    const QJsonObject dialog = desktop.waitForModal(step.title);
+    ASSERT_FALSE(dialog.isEmpty()) << step.title << desktop.errorOutput().toStdString();
+    ASSERT_TRUE(desktop.request({{"do", "reject"}})["ok"].toBool(true));
+    ASSERT_TRUE(desktop.waitForNoModal());
+  }
   EXPECT_TRUE(desktop.boxes().isEmpty()) << desktop.errorOutput().toStdString();
   EXPECT_EQ(desktop.closeAndWait(), 0) << desktop.errorOutput().toStdString();
 }

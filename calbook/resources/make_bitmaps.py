@@ -210,6 +210,34 @@ def side_list_bitmaps():
     tick_cursor().save("5178.png")
 
 
+# The Edit Event dialog's picture buttons.
+def clock_button():
+    """The time button: a clock face, 12 x 11 on light grey."""
+    c = Canvas(12, 11, GREY)
+    c.polygon([(3, 0.5), (8, 0.5), (11, 3.5), (11, 7.5), (8, 10.5), (3, 10.5), (0.5, 7.5), (0.5, 3.5)], WHITE)
+    for x, y in ((4, 0), (7, 0), (4, 10), (7, 10), (0, 4), (0, 6), (11, 4), (11, 6)):
+        c.set(x, y, BLACK)
+    for x, y in ((2, 1), (9, 1), (2, 9), (9, 9), (1, 2), (10, 2), (1, 8), (10, 8)):
+        c.set(x, y, BLACK)
+    c.line(5, 2, 5, 5, BLACK)
+    c.line(5, 5, 8, 5, BLACK)
+    return c
+
+
+def note_button():
+    """The note button: a written leaf, 12 x 11 on light grey."""
+    c = Canvas(12, 11, GREY)
+    c.rect(1, 0, 9, 10, BLACK, PAPER)
+    for y in (2, 4, 6, 8):
+        c.line(3, y, 7, y, DARK)
+    return c
+
+
+def edit_event_bitmaps():
+    clock_button().save("5158.png")
+    note_button().save("5159.png")
+
+
 def main():
     wide, narrow = 12, 10
     bell(wide, WHITE).save("5160.png")
@@ -231,6 +259,7 @@ def main():
     launcher().save("5133.png")
     pane_and_print_bitmaps()
     side_list_bitmaps()
+    edit_event_bitmaps()
 
 
 if __name__ == "__main__":

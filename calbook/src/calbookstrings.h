@@ -100,6 +100,34 @@ enum StringId : uint32_t {
   IDS_CANNOT_IMPORT_FORMAT = 7041,
   IDS_OPEN_FAILED = 7042,
   IDS_EXPORT_FAILED = 7043,
+  // The print dialog's range section.
+  IDS_PRINT_RANGE = 7044,
+  IDS_PRINT_TODAY = 7045,
+  IDS_PRINT_DATES = 7046,
+  IDS_PRINT_MONTHS = 7047,
+  IDS_PRINT_NOTES = 7048,
+  // The Week and Month panes' navigation row and their Go to dialogs.
+  IDS_BUTTON_GOTO = 7080,
+  IDS_BUTTON_TODAY = 7081,
+  IDS_SELECT_WEEK = 7082,
+  IDS_BUTTON_THIS_WEEK = 7083,
+  IDS_SELECT_MONTH = 7084,
+  IDS_BUTTON_THIS_MONTH = 7085,
+  IDS_BUTTON_OK = 7086,
+  IDS_BUTTON_CANCEL = 7087,
+  // Menu 6512, the month grid's.
+  IDS_MENU_DAY_VIEW = 7088,
+  IDS_MENU_WEEK_VIEW = 7089,
+  IDS_MENU_NEW_EVENT_DOTS = 7090,
+  // Menu 6513, a right click on an empty slot of a time grid.
+  IDS_MENU_NEW_EVENT_PLAIN = 7091,
+  IDS_MENU_PASTE_EVENT = 7092,
+  // The Options page and Alarm Settings.
+  IDS_WORK_DAY_BEGINS = 7093,
+  IDS_WEEK_BEGINS = 7094,
+  IDS_ALARM_PRESET = 7095,
+  IDS_ALARM_SETTINGS = 7096,
+  IDS_ALARM_CHECK = 7097,
   // The event dialogs: Edit Event, Change Repeat with its descriptions, the Repeating
   // Event and Monthly Repeat questions, Purge Events, Select Time and the find dialog.
   IDS_UNIT_DAY = 6516,
@@ -167,34 +195,6 @@ enum StringId : uint32_t {
   IDS_DLG_FIND_NOTE = 7152,
   IDS_DLG_FIND_EVENT = 7153,
   IDS_FIND_UNTIMED = 7154,
-  // The print dialog's range section.
-  IDS_PRINT_RANGE = 7044,
-  IDS_PRINT_TODAY = 7045,
-  IDS_PRINT_DATES = 7046,
-  IDS_PRINT_MONTHS = 7047,
-  IDS_PRINT_NOTES = 7048,
-  // The Week and Month panes' navigation row and their Go to dialogs.
-  IDS_BUTTON_GOTO = 7080,
-  IDS_BUTTON_TODAY = 7081,
-  IDS_SELECT_WEEK = 7082,
-  IDS_BUTTON_THIS_WEEK = 7083,
-  IDS_SELECT_MONTH = 7084,
-  IDS_BUTTON_THIS_MONTH = 7085,
-  IDS_BUTTON_OK = 7086,
-  IDS_BUTTON_CANCEL = 7087,
-  // Menu 6512, the month grid's.
-  IDS_MENU_DAY_VIEW = 7088,
-  IDS_MENU_WEEK_VIEW = 7089,
-  IDS_MENU_NEW_EVENT_DOTS = 7090,
-  // Menu 6513, a right click on an empty slot of a time grid.
-  IDS_MENU_NEW_EVENT_PLAIN = 7091,
-  IDS_MENU_PASTE_EVENT = 7092,
-  // The Options page and Alarm Settings.
-  IDS_WORK_DAY_BEGINS = 7093,
-  IDS_WEEK_BEGINS = 7094,
-  IDS_ALARM_PRESET = 7095,
-  IDS_ALARM_SETTINGS = 7096,
-  IDS_ALARM_CHECK = 7097,
 };
 
 // The module's resources (its table, and its language library once attached).

@@ -89,6 +89,11 @@ void CCalendarFindDlg::SetDescription(const QString& text) { m_pDescription->Set
 
 void CCalendarFindDlg::SetNote(const QString& text) { m_pNote->SetWindowText(text); }
 
+void CCalendarFindDlg::ShowNotFound(const QString& text) {
+  SetErrorText(text);
+  platform::PostMessage(this, platform::WM_COMMAND, kTextNotFoundCommand, 0);
+}
+
 void CCalendarFindDlg::SetEventTime(platform::TimeValue start, platform::TimeValue second) {
   QString line;
   if (start != -1) {

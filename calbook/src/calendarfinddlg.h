@@ -5,6 +5,7 @@
 // dialog the event. It opens collapsed every time; its Help button shows.
 #include <QRect>
 
+#include "calbookdialogs.h"
 #include "deskcore/ui/findreplacedlg.h"
 #include "platform/localtime.h"
 
@@ -12,7 +13,7 @@ class COrvoEdit;
 class QLabel;
 class QPushButton;
 
-class CCalendarFindDlg : public COrvoFindReplaceDlg {
+class CCalendarFindDlg : public COrvoFindReplaceDlg, public calbook::CalbookFindDialog {
   Q_OBJECT
  public:
   static constexpr uint32_t kTemplateId = 5305;
@@ -28,10 +29,14 @@ class CCalendarFindDlg : public COrvoFindReplaceDlg {
   bool Create(bool findOnly, const QString& findWhat, const QString& replaceWith, unsigned flags,
               QWidget* parent);
 
-  void SetDescription(const QString& text);
-  void SetNote(const QString& text);
+  // What the view shows in the lower part.
+  QWidget* Window() override { return this; }
+  void SetDescription(const QString& text) override;
+  void SetNote(const QString& text) override;
   // (start, end) for a timed event, (-1, its date) for an untimed one, (-1, -1) for none.
-  void SetEventTime(platform::TimeValue start, platform::TimeValue second);
+  void SetEventTime(platform::TimeValue start, platform::TimeValue second) override;
+  // The not-found text, shown by the not-found command posted to the dialog.
+  void ShowNotFound(const QString& text) override;
   void OnMoreLess();
 
   int IsExpanded() const { return m_bExpanded; }

@@ -1,8 +1,7 @@
 #pragma once
-// The module's own dialogs object, installed when the module starts: Alarm Settings runs
-// for real; the Repeating Event and Monthly Repeat questions, Edit Event, Purge Events
-// and Find come with the calendar's dialogs and until then beep and answer as a
-// cancelled dialog would (Cancel, "4th week", no find dialog).
+// The module's own dialogs object, installed when the module starts: the Repeating Event
+// and Monthly Repeat questions, Edit Event, Alarm Settings, Purge Events and the modeless
+// Zizu Vore Find dialog, each run on the calendar's request.
 #include "calbookdialogs.h"
 
 namespace calbook {

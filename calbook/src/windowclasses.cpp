@@ -8,8 +8,8 @@
 #include "deskcore/ui/windowclass.h"
 #include "foldercontrol.h"
 #include "monthpane.h"
-#include "pickdays.h"
 #include "monthwnd.h"
+#include "pickdays.h"
 #include "weekpane.h"
 #include "weekwnd.h"
 
@@ -21,9 +21,9 @@ void RegisterWindowClasses() {
   CActivityPicker::RegisterThisClass();
   CFolderControl::RegisterThisClass();
   CDayPane::RegisterDayPane();
-  CPickDays::RegisterThisClass();
   CWeekWnd::RegisterThisClass();
   CMonthWnd::RegisterThisClass();
+  CPickDays::RegisterThisClass();
   RegisterPaneFactory(kWeekPaneId,
                       [](QWidget* folder, CCalbookView* view) { return new CWeekPane(folder, view); });
   RegisterPaneFactory(kMonthPaneId,

@@ -3,6 +3,7 @@
 // InitDLL.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPixmap>
 
@@ -13,6 +14,7 @@
 #include "platform/document.h"
 #include "platform/propertysheet.h"
 #include "platform/view.h"
+#include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -111,4 +113,40 @@ TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {
     QWidget parent;
     EXPECT_NE(deskcore::ui::CreateWindowOfClass(QStringLiteral("DateHeader"), &parent), nullptr);
   }
+}
+
+// The commands that need the calendar's dialogs open them in the loaded module: none of
+// them beeps for a missing dialog.
+TEST_F(PluginTest, CommandsOpenTheCalendarsDialogs) {
+  modulehost::HostFrame frame;
+  modulehost::ModuleHost host(frame);
+  ASSERT_TRUE(host.Load(library)) << host.errorString().toStdString();
+  ASSERT_TRUE(host.OpenData(env.path(QStringLiteral("Tester/Calbook/DATE.DAT"))));
+  host.Activate();
+  frame.resize(900, 700);
+  frame.show();
+  QCoreApplication::sendPostedEvents();
+  struct Case {
+    uint32_t command;
+    const char* title;
+  };
+  // New Event (6697) and Purge Events (6685) are modal: each opens and is cancelled.
+  const Case modal[] = {{6697, "Edit Event"}, {6685, "Purge Events"}};
+  for (const Case& c : modal) {
+    QString seen;
+    testsupport::onNextModal([&seen](QWidget* m) {
+      seen = m->windowTitle();
+      m->close();
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(c.command)) << c.title;
+    EXPECT_EQ(seen, QString::fromLatin1(c.title));
+  }
+  // Find (57636) opens the modeless find dialog.
+  EXPECT_TRUE(frame.ExecuteCommand(57636));
+  QWidget* find = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Zizu Vore Find")) find = w;
+  ASSERT_NE(find, nullptr);
+  find->close();
+  host.Unload();
 }

@@ -17,6 +17,7 @@
 #include "calbookstrings.h"
 #include "calbookview.h"
 #include "deskcore/ui/windowclass.h"
+#include "eventitem.h"
 #include "module.h"
 #include "pickdays.h"
 #include "platform/messagebox.h"
@@ -136,6 +137,9 @@ TEST(RepeatText, MonthlyWeekOfADateAndTheFourthThatIsLast) {
       {2024, 3, 22, 3, false},  // 4th Friday: a 5th follows on the 29th
       {2024, 3, 29, 4, false},  // 5th Friday: the last
       {2024, 3, 28, 3, true},   // 4th Thursday, the last
+      // 4th Friday, the last: seven days later is 1 November in calendar days; in seconds
+      // across the autumn change it would be Thursday 31 October, a 5th weekday.
+      {2024, 10, 25, 3, true},
   };
   for (const Case& c : cases) {
     bool ask = !c.ask;
@@ -153,6 +157,73 @@ TEST(RepeatText, UnitLabels) {
   for (const auto& c : cases)
     EXPECT_EQ(calbook::RepeatUnitLabel(c.kind, c.interval), QString::fromLatin1(c.text))
         << c.kind << c.interval;
+}
+
+// ------------------------------------------------------------------ the rule model
+
+TEST(RepeatRuleModel, KindsRoundTripThroughTheRecord) {
+  testsupport::ZoneGuard zone("Europe/Berlin");
+  struct Case {
+    int kind, interval;
+    uint8_t mask;
+    int week;
+    TimeValue end;
+    // What reads back: the brand (0: no rule), the weekday, day or month fields.
+    int brand;
+    int field;
+  };
+  const TimeValue start = makeLocal(2024, 3, 12, 9);  // Tuesday 12 March
+  const TimeValue end = makeLocal(2024, 9, 1);
+  const Case cases[] = {
+      {1, 2, 0, 0, end, 1, 2},                        // daily: the start's weekday
+      {2, 1, 0x14, 0, end, 2, 0x14},                  // weekly: the mask
+      {3, 1, 0, 1, end, 3, 1},                        // monthly by weekday: the week
+      {4, 3, 0, 0, end, 4, 12},                       // monthly by date: the day of the month
+      {5, 1, 0, 0, rectables::maxDate(), 5, 2},       // yearly: the month (0 January)
+      {2, 1, 0x14, 0, makeLocal(2024, 3, 12), 0, 0},  // an end on the start day: no repeat
+      {1, 0, 0, 0, end, 0, 0},                        // interval 0: refused, no rule written
+      {2, 100, 0x14, 0, end, 0, 0},                   // interval above 99: refused
+      {2, 1, 0x00, 0, end, 0, 0},                     // an empty weekday mask: refused
+      {3, 1, 0, 5, end, 0, 0},                        // a week outside 0..4: refused
+  };
+  for (const Case& c : cases) {
+    rectables::CCalBkTable table;
+    auto record = std::make_shared<rectables::CCalBkRecord>(&table);
+    table.AppendBlankRecord(*record);
+    record->SetDescription(QStringLiteral("series"));
+    record->SetStartTime(start);
+    record->SetEndTime(start + 3600);
+    CEventItem item(&table, record);
+    item.m_timeStart = start;
+    item.m_timeEnd = start + 3600;
+    item.SetRepeatKind(c.kind, start, c.interval, c.end, c.mask, c.week, 1);
+    const rectables::CRepeateDayInfo* rule = nullptr;
+    const bool has = record->GetRepeateInfo(rule) == rectables::RT_OK && rule;
+    EXPECT_EQ(has ? rule->GetMyBrand() : 0, c.brand) << c.kind << "/" << c.interval;
+    if (!has || !c.brand) continue;
+    EXPECT_EQ(rule->GetInterval(), c.interval);
+    EXPECT_EQ(rule->GetEndDate(),
+              c.end == rectables::maxDate() ? rectables::maxDate() : platform::localMidnight(c.end));
+    int field = -1;
+    switch (c.brand) {
+      case 1:
+        field = static_cast<const rectables::CDayName*>(rule)->GetDayIndex();
+        break;
+      case 2:
+        field = static_cast<const rectables::CWeekly*>(rule)->GetWeekDays();
+        break;
+      case 3:
+        field = static_cast<const rectables::CDayOfMonth*>(rule)->GetWeekNum();
+        break;
+      case 4:
+        field = static_cast<const rectables::CDateOfMonth*>(rule)->GetDayOfMonth();
+        break;
+      case 5:
+        field = static_cast<const rectables::CDateOfYear*>(rule)->GetMonth();
+        break;
+    }
+    EXPECT_EQ(field, c.field) << "kind " << c.kind;
+  }
 }
 
 // ------------------------------------------------------------------ weekday picker
