@@ -436,8 +436,9 @@ TEST(LinkSecurity, FakeHandheldsThatSkipOrReplayTheHandshake) {
   EXPECT_EQ(generation(folder), before);
 }
 
-// One byte of a sealed frame changed on its way (its checksum made good again): the
-// link ends with the link's code, and nothing is kept.
+// One byte of a sealed frame changed on its way (such a frame has no checksum of its
+// own: the seal is all that can tell): the link ends with the link's code, and nothing
+// is kept.
 TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
   const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   testsupport::TestEnvironment env;
@@ -446,10 +447,7 @@ TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
   Desktop desktop(Desktop::Holds::Password, stored);
   simtest::TcpProxy hop(desktop.port(), [](const wire::Frame& frame, QByteArray& bytes) {
     if (frame.type != wire::frametype::kOk) return;
-    bytes[5] = static_cast<char>(bytes[5] ^ 0x20);
-    const uint16_t crc = wire::crc16(bytes.constData() + 1, bytes.size() - 3);
-    bytes[bytes.size() - 2] = static_cast<char>(crc & 0xFF);
-    bytes[bytes.size() - 1] = static_cast<char>(crc >> 8);
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x20);  // the tag's last byte
   });
   HandheldProcess hh(folder, {"--tcp", QStringLiteral("127.0.0.1:%1").arg(hop.port()), "--wait", "20"});
   ASSERT_EQ(desktop.accept(), 0) << desktop.transport()->GetLastErrorString();
