@@ -233,6 +233,30 @@ function(orvo_add_pch_hosts)
   endforeach()
 endfunction()
 
+# orvo_add_conduit_plugin(NAME <name> DESCRIPTION <text> SOURCES <files...> LIBS <libs...>
+#                         EXPORTS <names...>)
+# A conduit plug-in, lib<name>.so, loaded by path. It exports its extern "C" entry points
+# and nothing else (its version marker is no symbol). A test checks the exports against
+# the given names.
+function(orvo_add_conduit_plugin)
+  cmake_parse_arguments(P "" "NAME;DESCRIPTION" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  orvo_version_marker(${P_NAME} "${P_DESCRIPTION}")
+  set_target_properties(${P_NAME} PROPERTIES PREFIX "lib" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  # The linker's export list: the entry points, everything else local (type information
+  # the compiler makes visible for Qt types included).
+  list(JOIN P_EXPORTS "; " names)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.exports)
+  file(WRITE ${script} "{\n  global: ${names};\n  local: *;\n};\n")
+  target_link_options(${P_NAME} PRIVATE -Wl,--version-script=${script} -Wl,--no-undefined)
+  set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${script})
+  orvo_target_defaults(${P_NAME})
+  add_test(NAME ${P_NAME}_exports
+    COMMAND sh ${ORVO_CMAKE_DIR}/check_exports.sh $<TARGET_FILE:${P_NAME}> ${P_EXPORTS})
+endfunction()
+
 # orvo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI])
 # A GoogleTest binary run by ctest. GUI tests run on the offscreen platform and get a
 # QApplication from the shared test main; the others a QCoreApplication.

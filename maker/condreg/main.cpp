@@ -40,7 +40,11 @@ const char kUsage[] =
     "(started from the desktop's launcher with --program and --arguments, where %USERNAME% and\n"
     "%USERPATH% stand for the user). An entry registered again is replaced in its place.\n"
     "set writes one value of the desktop's settings as a set-up script does (Core Path: the\n"
-    "desktop root; Setup NewUser: the first user, made by the first program that starts).\n";
+    "desktop root; Setup NewUser: the first user, made by the first program that starts).\n"
+    "Its SECTION is a section of the desktop's key (Software\\Tredmark\\Skiff Desktop); a\n"
+    "SECTION that starts with \"Software\\\" or with \"\\\" names a key from the top of the\n"
+    "settings instead (\"\\Mail\" is the key Mail), for the settings of other programs:\n"
+    "  condreg set 'Software\\QuillonTech\\Enrolmaster\\Modem' Port /dev/ttyS0\n";
 
 int usage(const QString& why = {}) {
   if (!why.isEmpty()) err() << "condreg: " << why << "\n";
@@ -284,8 +288,16 @@ int set(const QStringList& args) {
   const QString& name = args.at(2);
   if (section.trimmed().isEmpty() || name.trimmed().isEmpty())
     return refuse(QStringLiteral("the section and the name must not be empty"));
+  // A section from the top of the settings: "\KEY" or "Software\...". Anything else is
+  // a section of the desktop's own key.
+  QString key = orvocmn::sectionKey(section);
+  if (section.startsWith('\\'))
+    key = section.mid(1);
+  else if (section.startsWith(QStringLiteral("Software\\"), Qt::CaseInsensitive))
+    key = section;
+  if (key.trimmed().isEmpty() || key.endsWith('\\'))
+    return refuse(QStringLiteral("the section %1 names no key").arg(platform::escapeControls(section)));
   platform::SettingsStore& store = orvocmn::store();
-  const QString key = orvocmn::sectionKey(section);
   bool written = false;
   if (number) {
     int32_t value = 0;
@@ -296,7 +308,8 @@ int set(const QStringList& args) {
     written = store.writeString(key, name, args.at(3));
   }
   if (!written) return refuse(store.errorString());
-  out() << "set " << platform::escapeControls(section) << " " << platform::escapeControls(name) << "\n";
+  out() << "set " << platform::escapeControls(key == orvocmn::sectionKey(section) ? section : key) << " "
+        << platform::escapeControls(name) << "\n";
   return 0;
 }
 

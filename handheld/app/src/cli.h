@@ -68,5 +68,6 @@ int deviceCommand(handheld::Device& device, const QString& command, const QStrin
 int databaseCommand(handheld::Device& device, const QString& command, const QStringList& words, bool* known);
 int recordCommand(handheld::Device& device, const QString& command, const QStringList& words, bool* known);
 int faultCommand(handheld::Device& device, const QString& command, const QStringList& words, bool* known);
+int mailCommand(handheld::Device& device, const QString& command, const QStringList& words, bool* known);
 
 }  // namespace cli

@@ -32,6 +32,11 @@ Records and categories, as a person changes them on the handheld:
   set-category DB ID C | set-secret DB ID on|off
   add-resource DB TYPE ID TEXT
   category-add DB NAME | category-rename DB C NAME | category-delete DB C
+Mail and application preferences:
+  mail-add DB --subject S --from F [--to T --cc C --bcc B --body B --read --signature
+           --date "YYYY-MM-DD HH:MM" --priority 0-2 --category C]   (category 1, the outbox, by default)
+  mail-show DB                 each record's category, attributes, date, flags and eight texts
+  pref-set CREATOR ID (TEXT | --hex HEX) | pref-show CREATOR ID
 Faults for the next synchronisations:
   faults | fault-clear | set-baud RATE
   fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
   int result = cli::deviceCommand(*device, command, words, &known);
   if (!known) result = cli::databaseCommand(*device, command, words, &known);
   if (!known) result = cli::recordCommand(*device, command, words, &known);
+  if (!known) result = cli::mailCommand(*device, command, words, &known);
   if (!known) result = cli::faultCommand(*device, command, words, &known);
   if (!known) return cli::usage(QStringLiteral("unknown command %1 (see --help)").arg(command));
   return result;
