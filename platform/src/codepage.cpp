@@ -13,10 +13,17 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
 }  // namespace
 
 QString fromCp1252(const char* data, qsizetype size) {
-  QString out(size, Qt::Uninitialized);
+  // Every byte but 0x80..0x9F is the Latin-1 character of its value, which Qt widens
+  // many bytes at a time; the few others are put right after (a sync converts every text
+  // of every record).
+  QString out = QString::fromLatin1(data, size);
+  const auto* from = reinterpret_cast<const unsigned char*>(data);
+  char16_t* to = nullptr;
   for (qsizetype i = 0; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(data[i]);
-    out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
+    const unsigned b = from[i];
+    if (b - 0x80u >= 0x20u) continue;
+    if (!to) to = reinterpret_cast<char16_t*>(out.data());
+    to[i] = kHigh[b - 0x80];
   }
   return out;
 }
@@ -25,8 +32,10 @@ QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.constData(
 
 QByteArray toCp1252(const QString& text) {
   QByteArray out(text.size(), Qt::Uninitialized);
+  const auto* from = reinterpret_cast<const char16_t*>(text.constData());
+  char* to = out.data();
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
+    const char16_t c = from[i];
     char byte = '?';
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       byte = static_cast<char>(c);
@@ -38,7 +47,7 @@ QByteArray toCp1252(const QString& text) {
         }
       }
     }
-    out[i] = byte;
+    to[i] = byte;
   }
   return out;
 }

@@ -39,6 +39,7 @@ struct TcpProxy::Impl {
     if (hand < 0) return;
     const int desk = connectToLoopback(desktopPort);
     wire::FrameDecoder frames;
+    wire::FrameCheck check = wire::FrameCheck::Crc;
     char buf[65536];
     while (desk >= 0) {
       pollfd p[2] = {{hand, POLLIN, 0}, {desk, POLLIN, 0}};
@@ -51,9 +52,14 @@ struct TcpProxy::Impl {
         wire::Frame f;
         QByteArray out;
         while (frames.next(&f) == wire::FrameDecoder::Result::Frame) {
-          QByteArray bytes = wire::encodeFrame(f.seq, f.type, f.payload);
+          QByteArray bytes = wire::encodeFrame(f.seq, f.type, f.payload, check);
           if (hook) hook(f, bytes);
           out += bytes;
+          // The handheld's frames after its confirmation are sealed: no CRC.
+          if (f.type == wire::frametype::kConfirm) {
+            check = wire::FrameCheck::None;
+            frames.setCheck(check);
+          }
         }
         if (!sendAll(desk, out)) break;
       }

@@ -44,8 +44,9 @@ constexpr char kUser[] = "Pat Doe";
 constexpr uint32_t kUserId = 4711;
 
 // A handheld with a user, its password (empty: none) and a database of five memos.
-QString makeDevice(const testsupport::TestEnvironment& env, const QByteArray& stored) {
-  const QString folder = env.path("handheld");
+QString makeDevice(const testsupport::TestEnvironment& env, const QByteArray& stored,
+                   const QString& name = QStringLiteral("handheld")) {
+  const QString folder = env.path(name);
   handheld::DeviceSetup setup;
   setup.user.name = kUser;
   setup.user.userId = kUserId;
@@ -435,8 +436,9 @@ TEST(LinkSecurity, FakeHandheldsThatSkipOrReplayTheHandshake) {
   EXPECT_EQ(generation(folder), before);
 }
 
-// One byte of a sealed frame changed on its way (its checksum made good again): the
-// link ends with the link's code, and nothing is kept.
+// One byte of a sealed frame changed on its way (such a frame has no checksum of its
+// own: the seal is all that can tell): the link ends with the link's code, and nothing
+// is kept.
 TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
   const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   testsupport::TestEnvironment env;
@@ -445,10 +447,7 @@ TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
   Desktop desktop(Desktop::Holds::Password, stored);
   simtest::TcpProxy hop(desktop.port(), [](const wire::Frame& frame, QByteArray& bytes) {
     if (frame.type != wire::frametype::kOk) return;
-    bytes[5] = static_cast<char>(bytes[5] ^ 0x20);
-    const uint16_t crc = wire::crc16(bytes.constData() + 1, bytes.size() - 3);
-    bytes[bytes.size() - 2] = static_cast<char>(crc & 0xFF);
-    bytes[bytes.size() - 1] = static_cast<char>(crc >> 8);
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x20);  // the tag's last byte
   });
   HandheldProcess hh(folder, {"--tcp", QStringLiteral("127.0.0.1:%1").arg(hop.port()), "--wait", "20"});
   ASSERT_EQ(desktop.accept(), 0) << desktop.transport()->GetLastErrorString();
@@ -521,6 +520,46 @@ TEST(LinkSecurity, SilentConnectionsAndBusyRefusals) {
   SyncDeInit(0);
   desktop.transport()->Close();
   EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
+}
+
+// A handheld that comes while another one syncs hears "busy" and knocks again until its
+// wait is over: one whose wait ends first gives up with the busy code, one that still
+// waits when the operation ends gets in and syncs.
+TEST(LinkSecurity, AHandheldToldBusyKnocksUntilItsWaitIsOver) {
+  testsupport::TestEnvironment env;
+  const QString first = makeDevice(env, {});
+  const QString patient = makeDevice(env, {}, "patient");
+  const QString hasty = makeDevice(env, {}, "hasty");
+  const std::string hastyBefore = generation(hasty);
+  Desktop desktop(Desktop::Holds::AccountWithoutPassword);
+  HandheldProcess hh(first, {"--tcp", desktop.address(), "--wait", "20"});
+  ASSERT_EQ(desktop.accept(), 0) << desktop.transport()->GetLastErrorString();
+  ASSERT_EQ(SyncInit(desktop.transport()), 0);
+
+  HandheldProcess giveUp(hasty, {"--tcp", desktop.address(), "--wait", "2"});
+  HandheldProcess keepOn(patient, {"--tcp", desktop.address(), "--wait", "60"});
+  EXPECT_FALSE(giveUp.waitForLine("sync: the desktop is busy").isNull()) << giveUp.output().toStdString();
+  EXPECT_FALSE(keepOn.waitForLine("sync: the desktop is busy").isNull()) << keepOn.output().toStdString();
+  EXPECT_EQ(giveUp.finish(), 1) << giveUp.output().toStdString();
+  EXPECT_TRUE(giveUp.output().contains(
+      QStringLiteral("0x%1").arg(uint32_t(wire::linkerr::kBusy), 8, 16, QLatin1Char('0'))))
+      << giveUp.output().toStdString();
+  EXPECT_EQ(generation(hasty), hastyBefore);
+  EXPECT_NE(keepOn.process().state(), QProcess::NotRunning) << "still knocking";
+
+  SyncUserBlock user{};
+  EXPECT_EQ(SyncReadUserBlock(&user), 0) << "the running operation goes on";
+  EXPECT_EQ(SyncEndOfSync(0), 0);
+  SyncDeInit(0);
+  desktop.transport()->Close();
+  EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
+
+  ASSERT_EQ(desktop.accept(), 0) << desktop.transport()->GetLastErrorString();
+  ASSERT_NO_FATAL_FAILURE(syncRecords(desktop.transport(), env.path("memos.txt"), kSyncLinkNoPassword));
+  EXPECT_EQ(keepOn.finish(), 0) << keepOn.output().toStdString();
+  auto device = handheld::Device::open(patient);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 6) << "the desktop's memo reached it";
 }
 
 // More silent connections than the listener keeps, from the handheld's own address, and

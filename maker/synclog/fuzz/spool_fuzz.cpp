@@ -8,13 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "orvocmn/support.h"
 #include "synclog/synclog.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A world of the fuzzer's own: settings, and a desktop root with one user folder.
-  const QString base = QDir::tempPath() + "/orvo-spool-fuzz";
+  // A world of this process's own (two runs at once must not share a spool): settings,
+  // and a desktop root with one user folder.
+  static QTemporaryDir world(QDir::tempPath() + "/orvo-spool-fuzz-XXXXXX");
+  if (!world.isValid()) std::abort();
+  const QString base = world.path();
   qputenv("ORVO_CONFIG_HOME", (base + "/config").toLocal8Bit());
   qputenv("ORVO_DATA_HOME", (base + "/data").toLocal8Bit());
   QDir().mkpath(base + "/data/Pat");

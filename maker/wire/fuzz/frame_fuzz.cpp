@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the frame decoder in uneven pieces and every frame it finds
-// to the payload decoders, as a hostile peer would.
+// to the payload decoders, as a hostile peer would. The last byte's low bit picks frames
+// with the CRC or without (sealed ones).
 #include <cstddef>
 #include <cstdint>
 
@@ -7,7 +8,9 @@
 #include "wire/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   wire::FrameDecoder decoder(4096);
+  decoder.setCheck((data[size - 1] & 1) ? wire::FrameCheck::None : wire::FrameCheck::Crc);
   size_t at = 0;
   size_t piece = 1;
   while (at < size) {

@@ -6,33 +6,51 @@ namespace wire {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> makeCrcTable() {
-  std::array<uint16_t, 256> table{};
+// Tables for eight bytes a step: kCrcTables[k][b] is the register after b went in as the
+// top byte and k zero bytes followed it. Every step is linear, so the contributions of
+// eight bytes can be looked up apart and added (xor); the frame's checksum was the
+// largest cost of a fast link when it went a byte at a time.
+constexpr std::array<std::array<uint16_t, 256>, 8> makeCrcTables() {
+  std::array<std::array<uint16_t, 256>, 8> t{};
   for (int i = 0; i < 256; ++i) {
     uint16_t c = static_cast<uint16_t>(i << 8);
     for (int b = 0; b < 8; ++b)
       c = (c & 0x8000) ? static_cast<uint16_t>((c << 1) ^ 0x1021) : static_cast<uint16_t>(c << 1);
-    table[i] = c;
+    t[0][i] = c;
   }
-  return table;
+  for (int k = 1; k < 8; ++k) {
+    for (int i = 0; i < 256; ++i) {
+      const uint16_t prev = t[k - 1][i];
+      t[k][i] = static_cast<uint16_t>((prev << 8) ^ t[0][prev >> 8]);
+    }
+  }
+  return t;
 }
-constexpr auto kCrcTable = makeCrcTable();
+constexpr auto kCrcTables = makeCrcTables();
 
 int varintSize(uint32_t v) { return v < 0x80 ? 1 : v < 0x4000 ? 2 : 3; }
 
 }  // namespace
 
 uint16_t crc16(const char* data, qsizetype size, uint16_t crc) {
-  for (qsizetype i = 0; i < size; ++i)
-    crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<uint8_t>(data[i])) & 0xFF]);
+  const auto* p = reinterpret_cast<const uint8_t*>(data);
+  const auto& t = kCrcTables;
+  for (; size >= 8; size -= 8, p += 8) {
+    const unsigned top = (crc >> 8) ^ p[0];
+    const unsigned low = (crc & 0xFF) ^ p[1];
+    crc = static_cast<uint16_t>(t[7][top] ^ t[6][low] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^
+                                t[1][p[6]] ^ t[0][p[7]]);
+  }
+  for (; size > 0; --size, ++p) crc = static_cast<uint16_t>((crc << 8) ^ t[0][((crc >> 8) ^ *p) & 0xFF]);
   return crc;
 }
 
-int frameOverhead(qsizetype payloadSize) {
-  return 1 + varintSize(static_cast<uint32_t>(payloadSize + 2)) + 2 + 2;
+int frameOverhead(qsizetype payloadSize, FrameCheck check) {
+  return 1 + varintSize(static_cast<uint32_t>(payloadSize + 2)) + 2 + (check == FrameCheck::Crc ? 2 : 0);
 }
 
-void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size) {
+void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size,
+                 FrameCheck check) {
   const uint32_t len = static_cast<uint32_t>(size + 2);
   const qsizetype start = out.size();
   out.reserve(start + size + 8);
@@ -46,14 +64,15 @@ void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload
   out.append(static_cast<char>(seq));
   out.append(static_cast<char>(type));
   if (size > 0) out.append(payload, size);
+  if (check == FrameCheck::None) return;
   const uint16_t crc = crc16(out.constData() + start + 1, out.size() - start - 1);
   out.append(static_cast<char>(crc & 0xFF));
   out.append(static_cast<char>(crc >> 8));
 }
 
-QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload) {
+QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload, FrameCheck check) {
   QByteArray out;
-  appendFrame(out, seq, type, payload.constData(), payload.size());
+  appendFrame(out, seq, type, payload.constData(), payload.size(), check);
   return out;
 }
 
@@ -114,14 +133,17 @@ FrameDecoder::Result FrameDecoder::next(Frame* frame) {
     return Result::Damaged;
   }
   const qsizetype bodyStart = at;
-  const qsizetype frameEnd = bodyStart + static_cast<qsizetype>(len) + 2;
+  const qsizetype checkSize = check_ == FrameCheck::Crc ? 2 : 0;
+  const qsizetype frameEnd = bodyStart + static_cast<qsizetype>(len) + checkSize;
   if (frameEnd > end) return Result::NeedMore;
 
-  const uint16_t want = static_cast<uint16_t>(static_cast<uint8_t>(p[frameEnd - 2]) |
-                                              (static_cast<uint8_t>(p[frameEnd - 1]) << 8));
-  if (crc16(p + pos_ + 1, frameEnd - 2 - (pos_ + 1)) != want) {
-    ++pos_;
-    return Result::Damaged;
+  if (checkSize > 0) {
+    const uint16_t want = static_cast<uint16_t>(static_cast<uint8_t>(p[frameEnd - 2]) |
+                                                (static_cast<uint8_t>(p[frameEnd - 1]) << 8));
+    if (crc16(p + pos_ + 1, frameEnd - 2 - (pos_ + 1)) != want) {
+      ++pos_;
+      return Result::Damaged;
+    }
   }
   frame->seq = static_cast<uint8_t>(p[bodyStart]);
   frame->type = static_cast<uint8_t>(p[bodyStart + 1]);

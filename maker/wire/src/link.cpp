@@ -35,7 +35,7 @@ void LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const 
   }
   sealScratch_.resize(size + FrameSealer::kOverhead);
   sealer_->seal(seq, type, payload, size, sealScratch_.data());
-  appendFrame(out, seq, type, sealScratch_.constData(), sealScratch_.size());
+  appendFrame(out, seq, type, sealScratch_.constData(), sealScratch_.size(), FrameCheck::None);
 }
 
 bool LinkBase::sendRaw(const QByteArray& bytes) {
@@ -197,6 +197,7 @@ void LinkBase::startSealing(std::unique_ptr<FrameSealer> sealer, LinkAuth auth) 
   sealer_ = std::move(sealer);
   auth_ = auth;
   decoder_.setMaxPayload(kMaxPayload + FrameSealer::kOverhead);
+  decoder_.setCheck(FrameCheck::None);
 }
 
 void LinkBase::sendRefusal(uint32_t code, const QByteArray& reason) {

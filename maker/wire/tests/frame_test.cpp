@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "wire/frame.h"
 #include "wire/messages.h"
 #include "wire/payload.h"
@@ -37,6 +39,34 @@ TEST(Crc16, MatchesTheCcittCheckValue) {
   EXPECT_EQ(wire::crc16(text, 9), 0x29B1);
 }
 
+// The checksum goes several bytes a step: against the polynomial worked a bit at a time,
+// for every length around the step's size and for a buffer given in uneven pieces.
+TEST(Crc16, EqualsTheBitwiseChecksumForEveryLengthAndSplit) {
+  const auto bitwise = [](const QByteArray& data, uint16_t crc) {
+    for (char c : data) {
+      crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
+      for (int b = 0; b < 8; ++b)
+        crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    }
+    return crc;
+  };
+  QByteArray data(4099, Qt::Uninitialized);
+  uint32_t x = 12345;
+  for (char& c : data) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  for (int size = 0; size <= 40; ++size) {
+    const QByteArray part = data.left(size);
+    EXPECT_EQ(wire::crc16(part.constData(), size), bitwise(part, 0xFFFF)) << size;
+    EXPECT_EQ(wire::crc16(part.constData(), size, 0x1D0F), bitwise(part, 0x1D0F)) << size;
+  }
+  uint16_t pieces = 0xFFFF;
+  for (qsizetype at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 17 + 1)
+    pieces = wire::crc16(data.constData() + at, qMin(step, data.size() - at), pieces);
+  EXPECT_EQ(pieces, bitwise(data, 0xFFFF));
+}
+
 TEST(Frame, EncodesTheDocumentedLayout) {
   const QByteArray body = bytes({0x04, 0x05, 0x80, 'A', 'B'});
   const uint16_t crc = wire::crc16(body.constData(), body.size());
@@ -45,6 +75,30 @@ TEST(Frame, EncodesTheDocumentedLayout) {
   expected.append(static_cast<char>(crc >> 8));
   EXPECT_EQ(wire::encodeFrame(5, 0x80, "AB"), expected);
   EXPECT_EQ(wire::frameOverhead(2), 6);
+}
+
+// Sealed frames end with their payload: the same layout without the CRC, decoded by a
+// decoder told so, frame after frame.
+TEST(Frame, ASealedFrameHasNoChecksum) {
+  const QByteArray encoded = wire::encodeFrame(5, 0x80, "AB", wire::FrameCheck::None);
+  EXPECT_EQ(encoded, bytes({0xA5, 0x04, 0x05, 0x80, 'A', 'B'}));
+  EXPECT_EQ(wire::frameOverhead(2, wire::FrameCheck::None), 4);
+  const QByteArray big(300, 'x');
+  const QByteArray stream = encoded + wire::encodeFrame(6, 0x81, big, wire::FrameCheck::None);
+  FrameDecoder d;
+  d.setCheck(wire::FrameCheck::None);
+  std::vector<Frame> got;
+  for (char c : stream) {
+    d.feed(&c, 1);
+    Frame f;
+    while (d.next(&f) == FrameDecoder::Result::Frame) got.push_back(f);
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].seq, 5);
+  EXPECT_EQ(got[0].payload, QByteArray("AB"));
+  EXPECT_EQ(got[1].type, 0x81);
+  EXPECT_EQ(got[1].payload, big);
+  EXPECT_EQ(d.buffered(), 0);
 }
 
 TEST(Frame, RoundTripsEveryLengthFormFedByteByByte) {

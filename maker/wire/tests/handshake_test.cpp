@@ -23,13 +23,20 @@ namespace {
 const QByteArray kStored = password::scramble("tulip7", 4711, "Pat Doe");
 const QByteArray kOtherStored = password::scramble("tulip8", 4711, "Pat Doe");
 
-// The frames in the bytes of one write.
+// The frames in the bytes of one write: handshake frames end with a CRC, sealed ones
+// do not.
 QList<wire::Frame> framesIn(const QByteArray& bytes) {
-  wire::FrameDecoder decoder(wire::kMaxPayload + 17);
-  decoder.feed(bytes.constData(), bytes.size());
   QList<wire::Frame> frames;
-  wire::Frame f;
-  while (decoder.next(&f) == wire::FrameDecoder::Result::Frame) frames.append(f);
+  for (wire::FrameCheck check : {wire::FrameCheck::Crc, wire::FrameCheck::None}) {
+    wire::FrameDecoder decoder(wire::kMaxPayload + 17);
+    decoder.setCheck(check);
+    decoder.feed(bytes.constData(), bytes.size());
+    wire::Frame f;
+    // Past what does not decode this way (sealed frames among handshake ones).
+    for (auto r = decoder.next(&f); r != wire::FrameDecoder::Result::NeedMore; r = decoder.next(&f))
+      if (r == wire::FrameDecoder::Result::Frame) frames.append(f);
+    if (!frames.isEmpty()) break;
+  }
   return frames;
 }
 
@@ -411,18 +418,15 @@ TEST(NetworkHandshake, AChangedRepeatedOrDroppedSealedFrameEndsTheLink) {
     std::function<void(QByteArray&)> change;
   };
   const Case cases[] = {
-      {"a payload byte changed, checksum made good again",
-       [](QByteArray& f) {
-         f[6] = static_cast<char>(f[6] ^ 0x01);
-         const uint16_t crc = wire::crc16(f.constData() + 1, f.size() - 3);
-         f[f.size() - 2] = static_cast<char>(crc & 0xFF);
-         f[f.size() - 1] = static_cast<char>(crc >> 8);
-       }},
+      {"a payload byte changed (a sealed frame has no checksum but its seal)",
+       [](QByteArray& f) { f[6] = static_cast<char>(f[6] ^ 0x01); }},
+      {"the seal's last byte changed",
+       [](QByteArray& f) { f[f.size() - 1] = static_cast<char>(f[f.size() - 1] ^ 0x80); }},
       {"the request number changed",
        [](QByteArray& f) {
          const wire::Frame original = framesIn(f).first();
          wire::appendFrame(f = {}, static_cast<uint8_t>(original.seq + 1), original.type,
-                           original.payload.constData(), original.payload.size());
+                           original.payload.constData(), original.payload.size(), wire::FrameCheck::None);
        }},
       {"the first request again in its place", {}},
   };

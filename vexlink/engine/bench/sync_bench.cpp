@@ -1,16 +1,25 @@
-// Vexlink operations measured whole, the engine in this process and orvo-handheld as a
-// process, 10,000 records of 100 bytes through the test records conduit:
+// Vexlink operations measured whole, the engine in this process (as the vexlink program
+// runs it: one engine for every operation, the conduit libraries loaded per operation)
+// and orvo-handheld as a process, 10,000 records:
+//  - a fast sync of 10,000 records changed on the handheld over TCP loopback, with the
+//    expense conduit, the memo test conduit and the test records conduit, against the raw
+//    link transfer of the same records read the same way, interleaved repetition by
+//    repetition so that the machine's load weighs on both alike (goal: 1.5x at most);
+//    the ratio's median and spread, the manager's processor time for the operation (a
+//    loaded machine stretches it less than the wall time), and how far above its idle memory the process
+//    stays after the operations (the engine held across them, as in the program);
 //  - a slow sync over a pseudo-terminal held to 115200 baud: the manager's CPU time
-//    against the wall time of the operation (goal: 10 % at most);
-//  - a fast sync of 10,000 changed records over TCP loopback against the raw link
-//    transfer of the same records, read the same way, in the same run (goal: 1.5x).
+//    against the wall time of the operation (goal: 10 % at most).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "commlayer/commlayer.h"
 #include "commlayer/testkit.h"
@@ -20,6 +29,8 @@
 #include "handheld/device.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/library.h"
+#include "rectables/expense.h"
+#include "rectables/memo.h"
 #include "syncapi/syncapi.h"
 #include "testkit/benchsupport.h"
 #include "testkit/handheldprocess.h"
@@ -32,7 +43,6 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kPayload = 100;
-constexpr uint32_t kCreator = 0x74737463;  // 'tstc'
 
 // Only notes whether an operation began.
 class CountingView : public vexlink::OperationView {
@@ -49,30 +59,122 @@ class CountingView : public vexlink::OperationView {
   int opened = 0;
 };
 
-// A handheld with 10,000 changed records, a desktop user and the test conduit.
+// The record of index i as the handheld holds it in repetition `rep`: every repetition
+// changes every record.
+QByteArray marker(int i, int rep) {
+  return QByteArray::number(i).rightJustified(5, '0') + " rep " + QByteArray::number(rep);
+}
+
+// An expense of 100 bytes: date, type, payment, currency, then amount, vendor, city,
+// attendees and note, each ended by a zero.
+QByteArray expenseRecord(int i, int rep) {
+  const uint16_t date = uint16_t(((2023 - 1904) << 9) | (5 << 5) | (1 + i % 28));
+  QByteArray r;
+  r += char(date >> 8);
+  r += char(date & 0xFF);
+  r += char(i % 16);
+  r += char(1);
+  r += char(0);
+  r += '\0';
+  r += "12.34";
+  r += '\0';
+  r += "Caf\xe9 " + marker(i, rep);  // one Windows-1252 letter, as real vendors have
+  r += '\0';
+  r += "Springfield";
+  r += '\0';
+  r += '\0';
+  r += QByteArray(kPayload - r.size() - 1, char('a' + i % 26));
+  r += '\0';
+  return r;
+}
+
+QByteArray memoRecord(int i, int rep) {
+  QByteArray r = marker(i, rep) + ' ';
+  r += QByteArray(kPayload - 1 - r.size(), char('a' + i % 26));
+  return r + '\0';
+}
+
+QByteArray plainRecord(int i, int rep) {
+  QByteArray r = marker(i, rep) + ' ';
+  return r + QByteArray(kPayload - r.size(), char('a' + i % 26));
+}
+
+// The desktop's records of the repetition, counted in the conduit's file.
+int expensesOf(const QString& file, int rep) {
+  rectables::CExpenseTable table;
+  if (table.OpenFrom(file) != 0) return -1;
+  rectables::CExpenseRecord r(table);
+  rectables::CBaseIterator it(table);
+  const QString tag = QStringLiteral(" rep %1").arg(rep);
+  int n = 0;
+  for (long rc = it.FindFirst(r, 1); rc == 0; rc = it.FindNext(r, 1))
+    n += r.GetVendor().endsWith(tag) ? 1 : 0;
+  return n;
+}
+
+int memosOf(const QString& file, int rep) {
+  rectables::CMemoTable table;
+  if (table.OpenFrom(file) != 0) return -1;
+  rectables::CMemoRecord r(table);
+  rectables::CBaseIterator it(table);
+  const QString tag = QStringLiteral(" rep %1 ").arg(rep);
+  int n = 0;
+  for (long rc = it.FindFirst(r, 1); rc == 0; rc = it.FindNext(r, 1)) n += r.GetMemo().contains(tag) ? 1 : 0;
+  return n;
+}
+
+// The test records conduit writes what it read, a line a record.
+int linesOf(const QString& file, int rep) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray tag = " rep " + QByteArray::number(rep) + ' ';
+  int n = 0;
+  for (const QByteArray& line : f.readAll().split('\n')) n += line.contains(tag) ? 1 : 0;
+  return n;
+}
+
+// A conduit as the benchmark runs it.
+struct Kind {
+  const char* name;
+  QString library;
+  const char* creator;
+  const char* folder;
+  const char* file;
+  const char* database;
+  QByteArray (*record)(int i, int rep);
+  int (*desktopRecords)(const QString& file, int rep);
+};
+
+uint32_t fourCC(const char* c) {
+  return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+         uint8_t(c[3]);
+}
+
+// A handheld with 10,000 records of the conduit's database, a desktop user and the
+// conduit registered.
 class World {
  public:
-  explicit World(int lineSpeed) {
+  World(const Kind& kind, int lineSpeed) : kind_(kind) {
     CmnWriteSettingString("Core", "Path", QFile::encodeName(env_.desktopRoot()).constData());
     CondRegWritePcId(77);
     handheld::DeviceSetup setup;
     setup.user.name = "Pat Doe";
     setup.user.userId = 4711;
-    setup.user.lastPcId = 55;  // another PC: the operation is a slow sync
+    setup.user.lastPcId = 55;  // another PC: the first operation is a slow sync
     setup.networkFeature = false;
     auto device = handheld::Device::create(deviceFolder(), setup);
     handheld::DatabaseInfo app;
-    app.name = "Test App";
+    app.name = QByteArray(kind.name) + " App";
     app.type = handheld::fourCC("appl");
-    app.creator = kCreator;
+    app.creator = fourCC(kind.creator);
     app.attributes = handheld::dbattr::kResource;
     device->createDatabase(app);
     handheld::DatabaseInfo data;
-    data.name = "TestDB";
+    data.name = kind.database;
     data.type = handheld::fourCC("DATA");
-    data.creator = kCreator;
+    data.creator = fourCC(kind.creator);
     handheld::Database* db = device->createDatabase(data);
-    for (int i = 0; i < kRecords; ++i) db->userAdd(QByteArray(kPayload - 1, char('a' + i % 26)), 0);
+    for (int i = 0; i < kRecords; ++i) db->userAdd(kind.record(i, 0), 0);
     handheld::FaultConfig faults;
     faults.baudLimit = lineSpeed;
     device->setFaults(faults);
@@ -87,25 +189,36 @@ class World {
     user.release();
     users.SaveUsers();
     conduitreg::ConduitEntry e;
-    e.creator = "tstc";
-    e.library = QStringLiteral(VEXLINK_TEST_CONDUIT_DIR "/libvxtest_records.so");
-    e.directory = "test";
-    e.localFile = "test.dat";
-    e.handheldDbs = "TestDB";
+    e.creator = kind.creator;
+    e.library = kind.library;
+    e.directory = kind.folder;
+    e.localFile = kind.file;
+    e.handheldDbs = kind.database;
     e.priority = 2;
     conduitreg::putConduit(e);
   }
   QString deviceFolder() const { return env_.path("handheld"); }
-  QString recordsFile() const {
+  QString desktopFile() const {
     CUserMgr users;
     users.SetDirectory(env_.desktopRoot());
     CUser* user = nullptr;
     users.FindName("Pat Doe", user);
-    return user ? users.SafeUserFolderPath(user->GetDirectory()) + "/test/records.txt" : QString();
+    return user ? users.SafeUserFolderPath(user->GetDirectory()) + "/" + kind_.folder + "/" + kind_.file
+                : QString();
   }
+  // Every record changed on the handheld, its content that of the repetition.
+  bool changeAll(int rep) {
+    auto device = handheld::Device::open(deviceFolder());
+    handheld::Database* db = device ? device->findDatabase(kind_.database) : nullptr;
+    if (!db) return false;
+    for (int i = 0; i < db->entryCount(); ++i) db->userEdit(db->recordAt(i)->id, kind_.record(i, rep));
+    return device->save();
+  }
+  int desktopRecords(int rep) const { return kind_.desktopRecords(desktopFile(), rep); }
 
  private:
   testsupport::TestEnvironment env_;
+  Kind kind_;
 };
 
 struct Measure {
@@ -117,16 +230,17 @@ struct Measure {
 // Polls until the handheld knocked, and times the operation that runs then.
 Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
   Measure m;
+  const int before = view.opened;
   engine.ReadSettings();
   engine.LoadUsers();
   engine.BuildRunLists();
   if (!engine.OpenTransports(false)) return m;
   QElapsedTimer waited;
   waited.start();
-  while (view.opened == 0 && !waited.hasExpired(30000)) {
+  while (view.opened == before && !waited.hasExpired(30000)) {
     const simtest::PassTimer pass;
     engine.OnPollTimer();
-    if (view.opened > 0) {
+    if (view.opened > before) {
       const simtest::PassTime time = pass.done();
       m.wall = time.wall;
       m.cpu = time.cpu;
@@ -140,34 +254,24 @@ Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
   return m;
 }
 
-void BM_SlowSyncOverPty115200(benchmark::State& state) {
-  for (auto _ : state) {
-    World world(115200);
-    simtest::HandheldProcess hh(world.deviceFolder(), {"--pty", "--wait", "30", "--timeout", "60"});
-    const QString pty = hh.ptyPath();
-    CondRegWriteCoreString(0, pty.toUtf8().constData());
-    CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 115200);
-    vexlink::CVexlinkEngine engine;
-    CountingView view;
-    engine.SetView(&view);
-    const Measure m = runOperation(engine, view);
-    hh.finish();
-    QFile records(world.recordsFile());
-    if (!m.ok || !records.open(QIODevice::ReadOnly) || records.readAll().count('\n') != kRecords) {
-      state.SkipWithError("the operation failed");
-      return;
-    }
-    state.SetIterationTime(m.wall);
-    state.counters["cpu/wall_%"] = 100.0 * m.cpu / m.wall;
-    state.counters["records/s"] = kRecords / m.wall;
-  }
+// The manager's operation over TCP with a handheld process: its wall and processor time
+// (negative when it failed).
+simtest::PassTime operationOverTcp(vexlink::CVexlinkEngine& engine, CountingView& view, const World& world) {
+  const quint16 port = commlayer::testkit::freePort();
+  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
+  CmnWriteSettingInt("Vexlink Manager", "Network", 1);
+  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+  simtest::HandheldProcess hh(world.deviceFolder(),
+                              {"--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "30"});
+  const Measure m = runOperation(engine, view);
+  if (hh.finish() != 0 || !m.ok) return {};
+  return {m.wall, m.cpu};
 }
 
 // The raw link: the same changed records read through syncapi over the network
-// transport from an orvo-handheld process, without the manager. Its wall time, or a
-// negative value when it failed.
-double rawLinkSeconds() {
-  World world(0);
+// transport from an orvo-handheld process, without the manager. Its wall and processor
+// time (negative when it failed).
+simtest::PassTime rawLink(const World& world, const Kind& kind) {
   const quint16 port = commlayer::testkit::freePort();
   CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
   std::unique_ptr<CTransportBase> transport(TransMakeTCP());
@@ -178,71 +282,147 @@ double rawLinkSeconds() {
   QElapsedTimer waited;
   waited.start();
   while (transport->WakeUpTest() != 0 && !waited.hasExpired(30000)) QThread::msleep(2);
-  QElapsedTimer wall;
-  wall.start();
-  if (transport->Accept() != 0 || SyncInit(transport.get()) != 0) return -1;
+  const simtest::PassTimer pass;
+  if (transport->Accept() != 0 || SyncInit(transport.get()) != 0) return {};
   uint8_t handle = 0;
-  SyncOpenRemoteDb("TestDB", 0, &handle, kSyncModeRead | kSyncModeWrite);
+  SyncOpenRemoteDb(kind.database, 0, &handle, kSyncModeRead | kSyncModeWrite);
   const int read = simtest::readChangedRecords(handle).records;
   SyncClearSyncFlags(handle);
   SyncCloseRemoteDb(handle);
   SyncEndOfSync(0);
   SyncDeInit(0);
-  const double seconds = double(wall.nsecsElapsed()) / 1e9;
+  const simtest::PassTime time = pass.done();
   transport->Close();
-  hh.finish();
-  return read == kRecords ? seconds : -1;
+  return hh.finish() == 0 && read == kRecords ? time : simtest::PassTime{};
 }
 
-// The whole operation: the manager's fast sync of the same records through the test
-// conduit. Its wall time, or a negative value when it failed.
-double operationSeconds() {
-  World world(0);
-  CondRegWritePcId(55);  // the PC of the last operation: a fast sync of the changed records
-  const quint16 port = commlayer::testkit::freePort();
-  CmnWriteSettingInt("Vexlink Manager", "Local", 0);
-  CmnWriteSettingInt("Vexlink Manager", "Network", 1);
-  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+// This process's resident memory of its own (not the libraries' pages, which the first
+// operation maps once) and the bytes its allocator holds for the program.
+struct Memory {
+  double residentMb = 0;
+  double heapMb = 0;
+};
+Memory memoryNow() {
+  Memory m;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("RssAnon:"))
+        m.residentMb = line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  m.heapMb = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+  return m;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One conduit's fast sync against the raw link: a slow sync first makes both sides
+// equal; then each repetition changes every handheld record, times the raw transfer,
+// changes them again and times the manager's operation.
+void fastSyncAgainstRawLink(benchmark::State& state, const Kind& kind) {
+  World world(kind, 0);
   vexlink::CVexlinkEngine engine;
   CountingView view;
   engine.SetView(&view);
-  engine.ReadSettings();
-  engine.LoadUsers();
-  engine.OpenTransports(false);
-  simtest::HandheldProcess hh(world.deviceFolder(),
-                              {"--tcp", QStringLiteral("127.0.0.1:%1").arg(port), "--wait", "30"});
-  const Measure m = runOperation(engine, view);
-  hh.finish();
-  // Every record reached the conduit's file.
-  QFile records(world.recordsFile());
-  const int lines = records.open(QIODevice::ReadOnly) ? int(records.readAll().count('\n')) : 0;
-  return m.ok && lines == kRecords ? m.wall : -1;
-}
-
-// Raw runs and operations alternate, so that the machine's load weighs on both alike;
-// the ratio is that of the summed times.
-void BM_FastSyncOverTcpAgainstRawLink(benchmark::State& state) {
-  double raw = 0;
-  double operation = 0;
+  const Memory idle = memoryNow();
+  if (operationOverTcp(engine, view, world).wall < 0 || world.desktopRecords(0) != kRecords) {
+    state.SkipWithError("the first (slow) sync failed");
+    return;
+  }
+  std::vector<double> ratios;
+  std::vector<double> operationCpu;
+  std::vector<double> raws;
+  std::vector<double> operations;
+  int rep = 0;
+  Memory after;
   for (auto _ : state) {
-    const double r = rawLinkSeconds();
-    const double o = operationSeconds();
-    if (r < 0 || o < 0) {
-      state.SkipWithError(r < 0 ? "the raw transfer failed" : "the operation failed");
+    ++rep;
+    const simtest::PassTime raw = world.changeAll(rep) ? rawLink(world, kind) : simtest::PassTime{};
+    const simtest::PassTime operation =
+        raw.wall > 0 && world.changeAll(rep) ? operationOverTcp(engine, view, world) : simtest::PassTime{};
+    // As the manager waits after the operation (before the check below reads the file).
+    after = memoryNow();
+    if (raw.wall < 0 || operation.wall < 0 || world.desktopRecords(rep) != kRecords) {
+      state.SkipWithError(raw.wall < 0 ? "the raw transfer failed" : "the operation failed");
       return;
     }
-    raw += r;
-    operation += o;
-    state.SetIterationTime(o);
+    state.SetIterationTime(operation.wall);
+    ratios.push_back(operation.wall / raw.wall);
+    operationCpu.push_back(operation.cpu);
+    raws.push_back(raw.wall);
+    operations.push_back(operation.wall);
   }
-  state.counters["raw_ms"] = 1000.0 * raw / double(state.iterations());
-  state.counters["operation/raw_x"] = operation / raw;
+  state.counters["operation/raw_x"] = median(ratios);
+  state.counters["x_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["x_max"] = *std::max_element(ratios.begin(), ratios.end());
+  // The manager's processor time for the operation, which the load of other programs
+  // stretches less than the wall time.
+  state.counters["operation_cpu_ms"] = 1000.0 * median(operationCpu);
+  state.counters["raw_ms"] = 1000.0 * median(raws);
+  state.counters["operation_ms"] = 1000.0 * median(operations);
+  state.counters["rss_above_idle_MB"] = after.residentMb - idle.residentMb;
+  state.counters["heap_above_idle_MB"] = after.heapMb - idle.heapMb;
+}
+
+const Kind& expenseKind() {
+  static const Kind k{"Expense",     testsupport::builtLibrary("libexpconduit.so"),
+                      "exps",        "Expense",
+                      "EXPENSE.DAT", "Expense DB",
+                      expenseRecord, expensesOf};
+  return k;
+}
+const Kind& memoKind() {
+  static const Kind k{"Memo",     testsupport::builtLibrary("libtestmemoconduit.so"),
+                      "memo",     "Memo",
+                      "MEMO.DAT", "MemoDB",
+                      memoRecord, memosOf};
+  return k;
+}
+const Kind& recordsKind() {
+  static const Kind k{"Test",        QStringLiteral(VEXLINK_TEST_CONDUIT_DIR "/libvxtest_records.so"),
+                      "tstc",        "test",
+                      "records.txt", "TestDB",
+                      plainRecord,   linesOf};
+  return k;
+}
+
+void BM_FastSyncExpenseConduit(benchmark::State& s) { fastSyncAgainstRawLink(s, expenseKind()); }
+void BM_FastSyncMemoConduit(benchmark::State& s) { fastSyncAgainstRawLink(s, memoKind()); }
+// The test conduit only copies records into a text file: the manager's own share.
+void BM_FastSyncTestRecordsConduit(benchmark::State& s) { fastSyncAgainstRawLink(s, recordsKind()); }
+
+void BM_SlowSyncOverPty115200(benchmark::State& state) {
+  for (auto _ : state) {
+    World world(recordsKind(), 115200);
+    simtest::HandheldProcess hh(world.deviceFolder(), {"--pty", "--wait", "30", "--timeout", "60"});
+    const QString pty = hh.ptyPath();
+    CondRegWriteCoreString(0, pty.toUtf8().constData());
+    CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 115200);
+    vexlink::CVexlinkEngine engine;
+    CountingView view;
+    engine.SetView(&view);
+    const Measure m = runOperation(engine, view);
+    hh.finish();
+    if (!m.ok || world.desktopRecords(0) != kRecords) {
+      state.SkipWithError("the operation failed");
+      return;
+    }
+    state.SetIterationTime(m.wall);
+    state.counters["cpu/wall_%"] = 100.0 * m.cpu / m.wall;
+    state.counters["records/s"] = kRecords / m.wall;
+  }
 }
 
 }  // namespace
 
+BENCHMARK(BM_FastSyncExpenseConduit)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastSyncMemoConduit)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastSyncTestRecordsConduit)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlowSyncOverPty115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_FastSyncOverTcpAgainstRawLink)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

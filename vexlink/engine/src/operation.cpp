@@ -1,4 +1,6 @@
 // The Vexlink operation: from the wake-up to the end of the sync.
+#include <malloc.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -141,6 +143,10 @@ void CVexlinkEngine::OnPollTimer() {
     HoldLibraries(true);
     const int32_t result = RunOperation();
     HoldLibraries(false);
+    // The records, tables and buffers of a large operation are freed by now, but the
+    // allocator would keep their megabytes for the manager while it waits, maybe for
+    // days, for the next handheld: they go back to the system.
+    malloc_trim(0);
     if (result == 0) {
       status(VexlinkString(kStrStatusComplete));
       picture(kProgressDone);

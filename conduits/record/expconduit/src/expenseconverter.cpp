@@ -16,7 +16,7 @@ long ExpenseConverter::ToHandheld(const rectables::CBaseRecord& record, SyncReco
   if (!expense) return conduitmonitor::kConversionFailed;
   QByteArray data;
   data.reserve(256);
-  const uint16_t date = packDate(expense->GetDate());
+  const uint16_t date = dates_.pack(expense->GetDate());
   data += char(date >> 8);
   data += char(date & 0xFF);
   data += char(expense->GetExpenseType());
@@ -65,7 +65,7 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
   rectables::TimeValue date = rectables::maxDate();
   // A deleted record carries no data.
   const bool hasData = !deleted && size > 0;
-  if (hasData && size >= 2) result = unpackDate(uint16_t((byte(0, 0) << 8) | byte(1, 0)), &date);
+  if (hasData && size >= 2) result = dates_.unpack(uint16_t((byte(0, 0) << 8) | byte(1, 0)), &date);
   expense->SetDate(date);
   expense->SetExpenseType(hasData ? byte(2, rectables::kNoTypeChosen) : rectables::kNoTypeChosen);
   expense->SetPaymentType(hasData ? byte(3, rectables::kDefaultPayment) : rectables::kDefaultPayment);

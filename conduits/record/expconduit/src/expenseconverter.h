@@ -4,6 +4,7 @@
 // from the handheld make a record: what is missing is empty or the default.
 #include "conduitmonitor/loglines.h"
 #include "conduitmonitor/recordconverter.h"
+#include "expenserecord.h"
 
 namespace expconduit {
 
@@ -23,6 +24,7 @@ class ExpenseConverter : public conduitmonitor::RecordConverter {
 
  private:
   conduitmonitor::LogLines* log_;
+  DateCache dates_;  // a converter serves one run
 };
 
 }  // namespace expconduit

@@ -1,6 +1,7 @@
 #include "expenserecord.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/localtime.h"
@@ -53,8 +54,26 @@ QByteArray toHandheldText(const QString& text) {
 
 QString fromHandheldText(const char* data, qsizetype size) {
   QString text = platform::fromCp1252(data, size);
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (size > 0 && std::memchr(data, '\n', size_t(size)))
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return text;
+}
+
+uint16_t DateCache::pack(rectables::TimeValue date) {
+  const auto found = packed_.find(date);
+  if (found != packed_.end()) return found->second;
+  return packed_.emplace(date, packDate(date)).first->second;
+}
+
+long DateCache::unpack(uint16_t packed, rectables::TimeValue* date) {
+  auto found = unpacked_.find(packed);
+  if (found == unpacked_.end()) {
+    Unpacked u;
+    u.result = unpackDate(packed, &u.date);
+    found = unpacked_.emplace(packed, u).first;
+  }
+  *date = found->second.date;
+  return found->second.result;
 }
 
 }  // namespace expconduit

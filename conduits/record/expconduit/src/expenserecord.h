@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 
 #include "rectables/rtypes.h"
 
@@ -27,6 +28,23 @@ uint16_t packDate(rectables::TimeValue date);
 // a day outside its month is moved into it (0 to the 1st, past the end to the last day),
 // and a year before 1970 becomes 1970 with month and day kept (kMovedTo1970).
 long unpackDate(uint16_t packed, rectables::TimeValue* date);
+
+// packDate and unpackDate for the records of one run: each date is worked out once
+// (the zone's rules cost several calls into the C library a date, and a run's records
+// share few dates). The zone must not change while it is used.
+class DateCache {
+ public:
+  uint16_t pack(rectables::TimeValue date);
+  long unpack(uint16_t packed, rectables::TimeValue* date);
+
+ private:
+  struct Unpacked {
+    rectables::TimeValue date = 0;
+    long result = 0;
+  };
+  std::unordered_map<rectables::TimeValue, uint16_t> packed_;
+  std::unordered_map<uint16_t, Unpacked> unpacked_;
+};
 
 // A desktop text for the handheld: each carriage return is dropped and the character
 // after it kept as it is (of two in a row only the first goes).

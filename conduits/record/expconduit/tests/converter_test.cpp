@@ -113,6 +113,51 @@ TEST(ExpenseConverter, HandheldDatesToDesktop) {
   }
 }
 
+// One converter serves a whole run and works each date out once: records of a run that
+// share dates, differ by a day, fall on a change of the clocks or lie before 1970 each
+// get their own date and result, both ways, the first time and every time after.
+TEST(ExpenseConverter, OneConverterGivesEveryRecordOfARunItsOwnDate) {
+  testsupport::ZoneGuard zone("Europe/Berlin");
+  const uint16_t dates[] = {packed(2005, 3, 26),
+                            packed(2005, 3, 27),
+                            packed(2005, 3, 28),
+                            packed(2005, 10, 30),
+                            packed(1969, 7, 4),
+                            packed(1970, 7, 4),
+                            0xFFFF,
+                            packed(2005, 3, 27),
+                            packed(2001, 13, 5),
+                            packed(2001, 12, 5),
+                            packed(2005, 10, 30),
+                            packed(1969, 7, 4)};
+  expconduit::ExpenseConverter converter(nullptr);
+  CExpenseTable table;
+  CExpenseRecord record(table);
+  ASSERT_EQ(table.AppendBlankRecord(record), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint16_t date : dates) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", date " << std::hex << date);
+      QByteArray bytes = handheldRecord(date, raw("1\0v\0c\0a\0n\0"));
+      SyncRecordBlock in{};
+      in.buffer = reinterpret_cast<uint8_t*>(bytes.data());
+      in.bufferSize = uint16_t(bytes.size());
+      in.dataSize = uint32_t(bytes.size());
+      rectables::TimeValue expected = 0;
+      const long expectedResult = expconduit::unpackDate(date, &expected);
+      EXPECT_EQ(converter.FromHandheld(in, record), expectedResult);
+      EXPECT_EQ(record.GetDate(), expected);
+
+      uint8_t buffer[256];
+      SyncRecordBlock out{};
+      out.buffer = buffer;
+      out.bufferSize = sizeof buffer;
+      ASSERT_EQ(converter.ToHandheld(record, out), 0);
+      const uint16_t back = expconduit::packDate(expected);
+      EXPECT_EQ((buffer[0] << 8) | buffer[1], back);
+    }
+  }
+}
+
 TEST(ExpenseConverter, HandheldFieldsToDesktop) {
   const Converted c = fromHandheld(
       handheldRecord(packed(2010, 1, 2), raw("12.50\0Caf\xe9\0Rome\0Ann\nBob\0line 1\nline 2\0"), 5, 6, 3),

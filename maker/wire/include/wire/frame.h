@@ -4,8 +4,10 @@
 //   A5 | LEN (varint, 1 to 3 bytes) | SEQ | TYPE | PAYLOAD | CRC-16 (2 bytes, LE)
 //
 // LEN counts SEQ, TYPE and PAYLOAD. The CRC (CCITT polynomial 0x1021, start 0xFFFF)
-// covers LEN up to the end of PAYLOAD. Everything that arrives is treated as hostile:
-// the decoder never reads past what it holds and never accepts a length above its limit.
+// covers LEN up to the end of PAYLOAD. Sealed frames (after the network handshake) have
+// no CRC: their authentication tag already covers every byte. Everything that arrives is
+// treated as hostile: the decoder never reads past what it holds and never accepts a
+// length above its limit.
 #include <QByteArray>
 #include <cstdint>
 
@@ -46,16 +48,23 @@ struct Frame {
 
 WIRE_EXPORT uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
 
+// Whether frames end with the CRC: every frame does but a sealed one.
+enum class FrameCheck { Crc, None };
+
 // Appends one encoded frame to out. The payload must not exceed kMaxPayload.
-WIRE_EXPORT void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
-WIRE_EXPORT QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload = {});
+WIRE_EXPORT void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size,
+                             FrameCheck check = FrameCheck::Crc);
+WIRE_EXPORT QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload = {},
+                                   FrameCheck check = FrameCheck::Crc);
 
 // Bytes a frame with this payload size takes on the wire.
-WIRE_EXPORT int frameOverhead(qsizetype payloadSize);
+WIRE_EXPORT int frameOverhead(qsizetype payloadSize, FrameCheck check = FrameCheck::Crc);
 
 // Finds frames in a byte stream. Bytes before a start byte are skipped (line noise, modem
 // texts). A frame whose length is out of range or whose checksum fails is reported as
 // damaged; only its start byte is dropped, so a good frame behind it is still found.
+// Without the CRC (sealed frames) only the length is checked here; the seal checks the
+// rest.
 class WIRE_EXPORT FrameDecoder {
  public:
   enum class Result { NeedMore, Frame, Damaged };
@@ -66,6 +75,8 @@ class WIRE_EXPORT FrameDecoder {
   // Bytes held that no frame has taken yet (the rest of a read after a frame).
   QByteArray pending() const { return buf_.mid(pos_); }
   void setMaxPayload(int maxPayload) { maxPayload_ = maxPayload; }
+  // The frames from here on end with the CRC or not.
+  void setCheck(FrameCheck check) { check_ = check; }
   Result next(Frame* frame);
   // Drops everything held.
   void clear();
@@ -80,6 +91,7 @@ class WIRE_EXPORT FrameDecoder {
   QByteArray buf_;
   qsizetype pos_ = 0;
   int maxPayload_;
+  FrameCheck check_ = FrameCheck::Crc;
   qint64 skipped_ = 0;
 };
 
