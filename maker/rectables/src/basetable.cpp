@@ -8,6 +8,7 @@
 
 #include "binio.h"
 #include "daymath.h"
+#include "keyorder.h"
 #include "platform/atomicfile.h"
 #include "rowdata.h"
 
@@ -491,7 +492,17 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   } else {
     m_walk = table->m_rows;
   }
-  if (m_less) {
+  if (const auto* keyed = m_less.target<detail::KeyOrder>()) {
+    // Sorted as (key, place) pairs: the place keeps table order among equal keys.
+    std::vector<std::pair<uint64_t, size_t>> order;
+    order.reserve(m_walk.size());
+    for (size_t i = 0; i < m_walk.size(); ++i) order.emplace_back(keyed->key(*m_walk[i]), i);
+    std::sort(order.begin(), order.end());
+    RowList sorted;
+    sorted.reserve(m_walk.size());
+    for (const auto& [key, place] : order) sorted.push_back(std::move(m_walk[place]));
+    m_walk = std::move(sorted);
+  } else if (m_less) {
     std::stable_sort(m_walk.begin(), m_walk.end(),
                      [this](const std::shared_ptr<RowBase>& a, const std::shared_ptr<RowBase>& b) {
                        return m_less(*a, *b);

@@ -116,10 +116,8 @@ TimeValue midnightOf(int32_t dn) {
   return tableNow().midnights[static_cast<size_t>(dn - kFirstTableDay)];
 }
 
-namespace {
-
-int32_t dayIn(const DayTable& table, TimeValue t) {
-  const auto& mids = table.midnights;
+int32_t dayOf(TimeValue t) {
+  const auto& mids = tableNow().midnights;
   const TimeValue first = mids.front();
   const TimeValue last = mids.back();
   if (t < first || t >= last) {
@@ -135,16 +133,6 @@ int32_t dayIn(const DayTable& table, TimeValue t) {
   while (idx + 1 < mids.size() && mids[idx + 1] <= t) ++idx;
   while (idx > 0 && mids[idx] > t) --idx;
   return static_cast<int32_t>(idx) + kFirstTableDay;
-}
-
-}  // namespace
-
-int32_t dayOf(TimeValue t) { return dayIn(tableNow(), t); }
-
-void dayPairOf(TimeValue a, TimeValue b, int32_t* da, int32_t* db) {
-  const DayTable& table = tableNow();
-  *da = dayIn(table, a);
-  *db = dayIn(table, b);
 }
 
 int32_t lastDesktopDay() {

@@ -4,6 +4,7 @@
 
 #include "binio.h"
 #include "daymath.h"
+#include "keyorder.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -355,17 +356,13 @@ int CExpenseRecord::IsNote() const { return !exp().note.isEmpty(); }
 
 namespace {
 
-// The order of the local days of two dates (-1, 0, 1). A list sort compares each date
-// many times, and working out a day is the costly part: dates three days or more apart
-// are never worked out, since their local clock times still lie more than a day apart
-// (a zone's offsets span 26 hours) and so fall on days in the order of the dates.
-int compareDays(TimeValue a, TimeValue b) {
-  constexpr uint64_t kFarApart = 3 * 86400;
-  if (a < b && static_cast<uint64_t>(b) - static_cast<uint64_t>(a) >= kFarApart) return -1;
-  if (b < a && static_cast<uint64_t>(a) - static_cast<uint64_t>(b) >= kFarApart) return 1;
-  int32_t da = 0, db = 0;
-  detail::dayPairOf(a, b, &da, &db);
-  return da < db ? -1 : da > db ? 1 : 0;
+// The day of a row's date and the sort rank of its type (the low 16 bits of its entry,
+// signed), each as an unsigned number in the same order, to be packed into one key.
+uint64_t dayKey(const ExpenseRow& row) {
+  return static_cast<uint32_t>(detail::dayOf(row.date)) ^ 0x80000000u;
+}
+uint64_t rankKey(const std::vector<int>& rank, const ExpenseRow& row) {
+  return static_cast<uint16_t>(static_cast<int16_t>(rank[row.expenseType & 0xFF])) ^ 0x8000u;
 }
 
 }  // namespace
@@ -375,13 +372,10 @@ long CExpenseIterator::SubSortByDate() {
   if (!table) return RT_ERR_BAD_RECORD;
   const int32_t* ranks = table->m_expenseTypeSortTable;
   std::vector<int> rank(ranks, ranks + 256);
-  return SetOrder([rank](const RowBase& ra, const RowBase& rb) {
-    const auto& a = static_cast<const ExpenseRow&>(ra);
-    const auto& b = static_cast<const ExpenseRow&>(rb);
-    if (const int days = compareDays(a.date, b.date)) return days < 0;
-    return static_cast<int16_t>(rank[a.expenseType & 0xFF]) <
-           static_cast<int16_t>(rank[b.expenseType & 0xFF]);
-  });
+  return SetOrder(detail::KeyOrder{[rank](const RowBase& r) {
+    const auto& row = static_cast<const ExpenseRow&>(r);
+    return dayKey(row) << 16 | rankKey(rank, row);
+  }});
 }
 
 long CExpenseIterator::SubSortByType() {
@@ -389,14 +383,10 @@ long CExpenseIterator::SubSortByType() {
   if (!table) return RT_ERR_BAD_RECORD;
   const int32_t* ranks = table->m_expenseTypeSortTable;
   std::vector<int> rank(ranks, ranks + 256);
-  return SetOrder([rank](const RowBase& ra, const RowBase& rb) {
-    const auto& a = static_cast<const ExpenseRow&>(ra);
-    const auto& b = static_cast<const ExpenseRow&>(rb);
-    const auto ta = static_cast<int16_t>(rank[a.expenseType & 0xFF]);
-    const auto tb = static_cast<int16_t>(rank[b.expenseType & 0xFF]);
-    if (ta != tb) return ta < tb;
-    return compareDays(a.date, b.date) < 0;
-  });
+  return SetOrder(detail::KeyOrder{[rank](const RowBase& r) {
+    const auto& row = static_cast<const ExpenseRow&>(r);
+    return rankKey(rank, row) << 32 | dayKey(row);
+  }});
 }
 
 }  // namespace rectables
