@@ -280,6 +280,54 @@ TEST_F(VimRun, AnUnwritableOutgoingFolderKeepsTheMessageOnTheHandheld) {
   EXPECT_TRUE(world.device->log().contains("1 of your message(s) could not be sent"));
 }
 
+TEST_F(VimRun, AMessageTheMailSystemRefusesPartOfIsNotSent) {
+  // Sending it without the refused recipient would lose that recipient with the outbox copy.
+  HandheldMail m;
+  m.subject = "to both";
+  m.to = "ann@example.org, bob@example.org (Bob)";
+  world.addRecord(m, 1);
+  HandheldMail other;
+  other.subject = "to carl";
+  other.to = "carl@example.org";
+  world.addRecord(other, 1);
+  const LibraryFolder recorder(VIM_RECORDER_FOLDER "/full");
+  qputenv("ORVO_VIM_REFUSE", "name=Bob ");
+  const RunOutcome r = run();
+  qunsetenv("ORVO_VIM_REFUSE");
+  EXPECT_TRUE(r.log.contains("Could not send the following message to the Desktop Mail System"))
+      << r.log.toStdString();
+  EXPECT_EQ(world.records(), QStringList{"1:to both"});
+  EXPECT_EQ(onlySent().subject, "to carl");
+  EXPECT_TRUE(world.device->log().contains("1 of your message(s) could not be sent"));
+  EXPECT_NE(calls("VIMCloseMessage"), "") << "the refused message is closed";
+}
+
+TEST_F(VimRun, RefusedCallsAreLoggedAndLoseNothing) {
+  world.deliver("1000.a", mailFile("Throw away"));
+  ASSERT_EQ(run().result, 0);
+  handheld::Database* db = world.database();
+  db->userDelete(db->recordAt(0)->id);
+  const struct {
+    const char* refused;
+    const char* line;
+  } cases[] = {
+      {"VIMSetMessageCategory", "Could not delete the following message from the Desktop Mail System"},
+      {"VIMTerminate", "Failed while trying to Logoff of the Desktop Mail System"},
+  };
+  const LibraryFolder recorder(VIM_RECORDER_FOLDER "/full");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    qputenv("ORVO_VIM_REFUSE", c.refused);
+    const RunOutcome r = run();
+    qunsetenv("ORVO_VIM_REFUSE");
+    EXPECT_TRUE(r.log.contains(c.line)) << r.log.toStdString();
+  }
+  EXPECT_EQ(world.files("incoming/new").size() + world.files("incoming/cur").size() +
+                world.files("Trash/cur").size(),
+            1)
+      << "the message is in the inbox or in Trash, never lost";
+}
+
 TEST(InterfaceWords, ChooseTheAdapterInAnyCase) {
   using mailconduit::MailSystem;
   const struct {

@@ -1,6 +1,8 @@
 // A libvim32.so for the tests: every call goes on to the suite's real library (whose path
 // the build gives) and is written, with what matters of it, as a line to the file that
-// ORVO_VIM_RECORD names. Built a second time without the address book's five entry points.
+// ORVO_VIM_RECORD names. A call whose line holds the text ORVO_VIM_REFUSE names answers
+// VIMSTS_FAILURE instead of going on. Built a second time without the address book's five
+// entry points.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -26,13 +28,16 @@ Fn target(const char* name) {
   return real() ? reinterpret_cast<Fn>(::dlsym(real(), name)) : nullptr;
 }
 
-void record(const std::string& line) {
-  const char* file = std::getenv("ORVO_VIM_RECORD");
-  if (!file) return;
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
+// Writes the line; true when the call is to be refused.
+bool record(const std::string& line) {
+  if (const char* file = std::getenv("ORVO_VIM_RECORD")) {
+    if (FILE* f = std::fopen(file, "a")) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
   }
+  const char* refuse = std::getenv("ORVO_VIM_REFUSE");
+  return refuse && *refuse && line.find(refuse) != std::string::npos;
 }
 
 std::string text(const char* t) { return t ? t : "(none)"; }
@@ -40,11 +45,11 @@ std::string text(const char* t) { return t ? t : "(none)"; }
 }  // namespace
 
 // Calls passed on with their name alone.
-#define FORWARD(Name, Fn, params, args)   \
-  RECORDER_EXPORT VIMSTATUS Name params { \
-    record(#Name);                        \
-    auto fn = target<Fn>(#Name);          \
-    return fn ? fn args : VIMSTS_FAILURE; \
+#define FORWARD(Name, Fn, params, args)       \
+  RECORDER_EXPORT VIMSTATUS Name params {     \
+    if (record(#Name)) return VIMSTS_FAILURE; \
+    auto fn = target<Fn>(#Name);              \
+    return fn ? fn args : VIMSTS_FAILURE;     \
   }
 
 FORWARD(VIMInitialize, VIMInitializeFn, (), ())
@@ -77,7 +82,7 @@ FORWARD(VIMMarkMessageAsRead, VIMMarkMessageAsReadFn, (VimContainer c, const Vim
 
 RECORDER_EXPORT VIMSTATUS VIMOpenSession(const char* pathSpec, const char* name, const char* password,
                                          uint32_t version, VIMWORD charset, VimSession* session) {
-  record("VIMOpenSession path=" + text(pathSpec) + " name=" + text(name));
+  if (record("VIMOpenSession path=" + text(pathSpec) + " name=" + text(name))) return VIMSTS_FAILURE;
   auto fn = target<VIMOpenSessionFn>("VIMOpenSession");
   return fn ? fn(pathSpec, name, password, version, charset, session) : VIMSTS_FAILURE;
 }
@@ -97,17 +102,19 @@ RECORDER_EXPORT VIMSTATUS VIMEnumerateMessages(VimContainer container, VimRef* p
 
 RECORDER_EXPORT VIMSTATUS VIMSetMessageRecipient(VimMessage message, VIMWORD recipientClass,
                                                  const VimName* recipient) {
-  record(
-      "VIMSetMessageRecipient class=" + std::to_string(recipientClass) + " name=" +
-      std::string(recipient->name, strnlen(recipient->name, sizeof recipient->name)) + " address=" +
-      std::string(recipient->address.text, strnlen(recipient->address.text, sizeof recipient->address.text)));
+  if (record("VIMSetMessageRecipient class=" + std::to_string(recipientClass) + " name=" +
+             std::string(recipient->name, strnlen(recipient->name, sizeof recipient->name)) + " address=" +
+             std::string(recipient->address.text,
+                         strnlen(recipient->address.text, sizeof recipient->address.text))))
+    return VIMSTS_FAILURE;
   auto fn = target<VIMSetMessageRecipientFn>("VIMSetMessageRecipient");
   return fn ? fn(message, recipientClass, recipient) : VIMSTS_FAILURE;
 }
 
 RECORDER_EXPORT VIMSTATUS VIMSetMessageItem(VimMessage message, VIMWORD itemClass, const char* type,
                                             const char* name, const VimContent* content) {
-  record("VIMSetMessageItem class=" + std::to_string(itemClass) + " type=" + text(type));
+  if (record("VIMSetMessageItem class=" + std::to_string(itemClass) + " type=" + text(type)))
+    return VIMSTS_FAILURE;
   auto fn = target<VIMSetMessageItemFn>("VIMSetMessageItem");
   return fn ? fn(message, itemClass, type, name, content) : VIMSTS_FAILURE;
 }
@@ -121,7 +128,7 @@ RECORDER_EXPORT VIMSTATUS VIMReadMessageItem(VimItem item, void* buffer, uint32_
 
 RECORDER_EXPORT VIMSTATUS VIMSetMessageCategory(VimContainer container, const VimRef* ref,
                                                 const char* category) {
-  record("VIMSetMessageCategory " + text(category));
+  if (record("VIMSetMessageCategory " + text(category))) return VIMSTS_FAILURE;
   auto fn = target<VIMSetMessageCategoryFn>("VIMSetMessageCategory");
   return fn ? fn(container, ref, category) : VIMSTS_FAILURE;
 }
