@@ -8,7 +8,11 @@
 # ORVO_DEMO_DIR (default build/demo), so nothing in the real home folder is touched.
 # ORVO_DEMO_PORT is the manager's network port (default 14238). Without a display the
 # programs run offscreen and the desktop's window is saved as a picture in ORVO_DEMO_DIR.
+# With the argument "setup" it makes the demo world and its registrations and stops
+# there (the tests that run the programs together start from that world).
 set -euo pipefail
+setup_only=0
+[ "${1:-}" = setup ] && setup_only=1
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/builddir.sh"
 bin=$build/bin
@@ -124,6 +128,17 @@ if [ $conduits_ok = 1 ]; then
   condreg backup "$lib/libbackconduit.so"
   say "registered the expense, install and backup conduits"
 fi
+# The desktop's notifier, as a set-up registers it: the manager tells the desktop program
+# of each operation, so an open desktop saves its data before the conduits run, reloads
+# it afterwards and keeps the person out in between.
+if missing "$lib/libdesknotify.so"; then
+  say "the desktop notifier (libdesknotify.so) is not built: an open desktop is not told of operations"
+else
+  condreg set "Vexlink Manager" DesktopNotifier "$lib/libdesknotify.so"
+  say "registered the desktop notifier (libdesknotify.so)"
+fi
+
+[ $setup_only = 1 ] && exit 0
 
 # --- one Vexlink operation ---------------------------------------------------------------
 manager=

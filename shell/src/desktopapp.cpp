@@ -29,6 +29,7 @@
 #include "shell/placement.h"
 #include "shell/profile.h"
 #include "shell/strings.h"
+#include "testprobe.h"
 
 namespace shell {
 namespace {
@@ -48,6 +49,7 @@ CDesktopApp::CDesktopApp(QStringList arguments)
     : m_arguments(std::move(arguments)), m_userMgr(std::make_unique<CUserMgr>()) {}
 
 CDesktopApp::~CDesktopApp() {
+  m_probe.reset();
   m_pSplash.reset();
   // The modules' windows and documents go while their code is still loaded; nothing of a
   // module outlives its library.
@@ -142,6 +144,7 @@ bool CDesktopApp::InitInstance() {
 
   destroySplash();
   platform::setCurrentResources(&ShellResources());
+  m_probe = TestProbe::fromEnvironment(*m_pFrame);
   platform::snapshotAtFirstPaint(m_pFrame.get(), QStringLiteral("orvo: main window picture saved to %1"),
                                  [frame = QPointer<CMainFrame>(m_pFrame.get())](bool) {
                                    if (frame) frame->CloseFrame();

@@ -322,23 +322,29 @@ int TransGetHostInfo(TransHostInfo* info) {
   if (!info) return -1;
   const auto settings = commlayer::readSettings();
   const QByteArray name = QHostInfo::localHostName().toLatin1();
+  // With no address set the transport listens on loopback: nothing a handheld could reach.
+  if (settings.listenAddress.isEmpty()) return kTransHostLoopbackOnly;
+  // Otherwise only the address it is bound to (or, bound to every address, the first).
+  const QHostAddress listening(settings.listenAddress);
+  if (listening.isNull() || listening.isLoopback()) return -1;
+  const bool anyAddress =
+      listening == QHostAddress(QHostAddress::AnyIPv4) || listening == QHostAddress(QHostAddress::Any);
   QHostAddress address;
   QHostAddress mask;
-  if (!settings.listenAddress.isEmpty()) address.setAddress(settings.listenAddress);
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
     if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
       continue;
     for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
       if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
-      if (address.isNull() || entry.ip() == address) {
+      if (anyAddress || entry.ip().isEqual(listening, QHostAddress::ConvertV4MappedToIPv4)) {
         address = entry.ip();
         mask = entry.netmask();
         break;
       }
     }
-    if (!mask.isNull()) break;
+    if (!address.isNull()) break;
   }
-  if (name.isEmpty() || address.isNull() || address.isLoopback()) return -1;
+  if (name.isEmpty() || address.isNull()) return -1;
   copyText(info->name, sizeof info->name, name);
   copyText(info->address, sizeof info->address, address.toString().toLatin1());
   copyText(info->mask, sizeof info->mask, mask.isNull() ? QByteArray() : mask.toString().toLatin1());

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "commlayer/channel_transport.h"
@@ -181,6 +182,11 @@ TEST(Transports, HostChecks) {
   EXPECT_EQ(TransIsSameHost("pc-that-is-not-here.invalid") & 0xFF, 0);
   TransHostInfo info;
   std::memset(&info, 0x7F, sizeof info);
+  // With no address set the transport listens on loopback only: nothing to advertise,
+  // whatever other addresses this PC has.
+  EXPECT_EQ(TransGetHostInfo(&info), kTransHostLoopbackOnly);
+  // Bound to every address: the first one of this PC, when it has one.
+  CmnWriteSettingString("Vexlink Manager", "IPAddress", "0.0.0.0");
   if (TransGetHostInfo(&info) == 0) {
     // Every text ends inside its field and names this PC.
     EXPECT_LT(strnlen(info.name, sizeof info.name), sizeof info.name);
@@ -188,7 +194,18 @@ TEST(Transports, HostChecks) {
     EXPECT_LT(strnlen(info.mask, sizeof info.mask), sizeof info.mask);
     EXPECT_NE(TransIsSameHost(info.name) & 0xFF, 0);
     EXPECT_NE(TransIsSameHost(info.address) & 0xFF, 0);
+    // Bound to that one address: that address.
+    const std::string bound(info.address);
+    CmnWriteSettingString("Vexlink Manager", "IPAddress", bound.c_str());
+    std::memset(&info, 0x7F, sizeof info);
+    EXPECT_EQ(TransGetHostInfo(&info), 0);
+    EXPECT_EQ(std::string(info.address), bound);
   }
+  // An address this PC does not have is none to give.
+  CmnWriteSettingString("Vexlink Manager", "IPAddress", "192.0.2.77");
+  EXPECT_NE(TransGetHostInfo(&info), 0);
+  EXPECT_NE(TransGetHostInfo(&info), kTransHostLoopbackOnly);
+  CmnWriteSettingString("Vexlink Manager", "IPAddress", "");
   EXPECT_NE(TransGetHostInfo(nullptr), 0);
   // A PC listening on a loopback address of its own: the other loopback addresses are
   // other hosts (how two PCs are played on one machine).

@@ -28,6 +28,7 @@ namespace shell {
 
 class CMainFrame;
 class CSplashDlg;
+class TestProbe;
 
 inline constexpr char kInstanceName[] = "SkiffDesktopMutex";
 // The help prompt every box of the shell carries (F1 asks for context 0x20001).
@@ -119,6 +120,7 @@ class SHELL_EXPORT CDesktopApp : public platform::Application, public deskcore::
   std::unique_ptr<platform::SingleInstanceGuard> m_instance;
   std::unique_ptr<CMainFrame> m_pFrame;
   std::unique_ptr<CSplashDlg> m_pSplash;
+  std::unique_ptr<TestProbe> m_probe;
   std::unique_ptr<QPrinter> m_printer;
   // Whose data the modules hold (the current user, or the one before a switch).
   uint32_t m_nOpenUserId = 0;

@@ -139,8 +139,10 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   hotPlug_ = std::make_unique<HotPlugWatcher>(usbSerialPorts,
                                               [this](bool arrived) { frame_->DeviceChanged(arrived); });
   power_ = std::make_unique<PowerWatcher>([this](bool suspending) { frame_->PowerChanged(suspending); });
-  // 15. The transports (the program runs without any).
-  OpenTransports(true);
+  // 15. The transports (the program runs without any). Nothing waits for a person here:
+  // a manager started at logon or without a display must reach its event loop, so what
+  // kept a transport closed is told once the window is up.
+  OpenTransports(false);
   // 16.-17. The settings and the poll.
   ReadSettings();
   SyncSetWaitCallback(processEvents);
@@ -154,6 +156,7 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   // listening on its transports.
   if (!frame_->Listen()) return 0;
   managerFrame->ShowAtStart();
+  managerFrame->ShowTransportProblems();
   return 1;
 }
 

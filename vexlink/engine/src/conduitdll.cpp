@@ -23,6 +23,10 @@ QString programLibraryFolder() {
 
 QString adapterLibraryPath() { return programLibraryFolder() + QStringLiteral("/liborvo41.so"); }
 
+QString ownBackupLibraryPath() {
+  return programLibraryFolder() + QLatin1Char('/') + QLatin1String(kOwnBackupLibrary);
+}
+
 namespace {
 
 // A text a conduit wrote into a buffer of `size` bytes (UTF-8, maybe unterminated).
@@ -191,11 +195,9 @@ int CConduitDLL::DefaultActionIndex(int& index) {
 }
 
 bool CConduitDLL::ActionLabel(int preference, QString& text) const {
-  static const char* const kLabels[] = {"Synchronize the files", "Desktop overwrites handheld",
-                                        "Handheld overwrites Desktop", "Do Nothing"};
-  text = preference >= 0 && preference <= 3 ? QString::fromLatin1(kLabels[preference])
-                                            : QStringLiteral("Unknown");
-  return preference >= 0 && preference <= 3;
+  const bool known = preference >= 0 && preference <= 3;
+  text = VexlinkString(known ? kStrActionSynchronize + uint32_t(preference) : kStrActionUnknown);
+  return known;
 }
 
 int CConduitDLL::Configure(const CUser& user, SyncPreferenceRecord& record, int& result) {
@@ -362,7 +364,7 @@ int CInstallConduitDLL::DefaultSyncType(int32_t& type) {
 
 bool CInstallConduitDLL::ActionLabel(int preference, QString& text) const {
   if (preference == 1) {
-    text = QStringLiteral("Enabled");
+    text = VexlinkString(kStrActionEnabled);
     return true;
   }
   return CConduitDLL::ActionLabel(preference, text);

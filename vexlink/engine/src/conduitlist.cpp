@@ -109,7 +109,7 @@ int CConduitList::BuildBackupConduit(QStringList* problems) {
   e.priority = 4;
   e.library = library;
   e.programPath = VexlinkString(kStrBackupProgram);
-  e.folder = VexlinkString(kStrBackupFolder);
+  e.folder = QString::fromLatin1(kBackupFolderName);
   return probeAndInsert(*this, std::make_unique<CBackupConduitDLL>(e), problems) ? 1 : 0;
 }
 

@@ -138,6 +138,7 @@ int CVexlinkEngine::OpenTransports(bool showErrors) {
 }
 
 int CVexlinkEngine::OpenMissingTransports(bool quiet) {
+  openProblems_.clear();
   const std::function<CTransportBase*()>* makers[2] = {&makers_.local, &makers_.modem};
   for (int i = kSlotLocal; i <= kSlotModem; ++i) {
     if (!switches_[i] || slots_[i] || !*makers[i]) continue;
@@ -163,7 +164,9 @@ int CVexlinkEngine::OpenMissingTransports(bool quiet) {
 int CVexlinkEngine::OpenTransport(CTransportBase* transport, bool quiet) {
   if (transport->OpenFirst() == 0 && transport->OpenSecond() == 0) return 1;
   const char* error = transport->GetLastErrorString();
-  if (!quiet && error && *error && prompts_) {
+  if (!error || !*error) return 0;
+  openProblems_ << QString::fromUtf8(error);
+  if (!quiet && prompts_) {
     ++modalCount_;
     prompts_->ShowMessage(QString::fromUtf8(error), true);
     --modalCount_;

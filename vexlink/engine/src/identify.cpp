@@ -20,19 +20,6 @@ namespace vexlink {
 
 namespace {
 
-const char kPasswordTimeoutText[] =
-    "\nThe Vexlink operation did not complete because there was no response to the password prompt on the "
-    "Orvo Desktop.\n";
-const char kValidateTimeoutText[] =
-    "\nThe Vexlink operation did not complete because it was unable to validate a user on the Orvo "
-    "Desktop.\n";
-const char kChooseTimeoutText[] =
-    "\nThe Vexlink operation did not complete because there was no response to the create/add user prompt on "
-    "the Orvo Desktop.\n";
-const char kNetworkRefusedText[] =
-    "\nThe Vexlink operation did not complete because the network connection did not prove the user's "
-    "password on the Orvo Desktop.\n";
-
 // A peer address on this PC (the sync path links no network library of its own).
 bool isLoopbackText(const QString& address) {
   return address.startsWith(QLatin1String("127.")) || address == QLatin1String("::1") ||
@@ -112,7 +99,7 @@ int32_t CVexlinkEngine::checkNetworkIdentity() {
   LogWriteEntry(
       QStringLiteral("   The network connection did not prove the user's password: the handheld is refused."),
       synclog::kPlain, 0);
-  handheldLog(QString::fromLatin1(kNetworkRefusedText));
+  handheldLog(VexlinkString(kStrHandheldNetworkRefused));
   return kErrPassword;
 }
 
@@ -163,7 +150,7 @@ int32_t CVexlinkEngine::CheckHandheldPassword() {
     return kErrPassword;
   }
   if (answer == kPromptTimedOut) {
-    handheldLog(QString::fromLatin1(kPasswordTimeoutText));
+    handheldLog(VexlinkString(kStrHandheldPasswordTimeout));
     timedOut_ = true;
   }
   return kErrPassword;
@@ -259,7 +246,7 @@ int32_t CVexlinkEngine::validateUser() {
       const int answer = askAccountQuestion();
       if (answer == kPromptTimedOut) {
         verbose(QStringLiteral("   Create matching account prompt auto-dismissed."));
-        handheldLog(QString::fromLatin1(kValidateTimeoutText));
+        handheldLog(VexlinkString(kStrHandheldValidateTimeout));
         return kErrUser;
       }
       if (answer != kPromptOk) {
@@ -281,7 +268,7 @@ int32_t CVexlinkEngine::validateUser() {
       if (result == 0) users_->SaveUsers();
       if (timedOut_) {
         verbose(QStringLiteral("   Create new account prompt auto-dismissed."));
-        handheldLog(QString::fromLatin1(kChooseTimeoutText));
+        handheldLog(VexlinkString(kStrHandheldChooseTimeout));
       }
     }
   }

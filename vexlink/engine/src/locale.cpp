@@ -24,16 +24,6 @@ constexpr uint32_t kNetl = 0x6E65746C;  // 'netl'
 constexpr uint32_t kHtal = 0x6874616C;  // 'htal'
 constexpr uint32_t kHtcp = 0x68746370;  // 'htcp'
 
-const char kRelayStartFailedText[] =
-    "\nThe Vexlink operation did not complete because this PC failed to initiate a connection with the "
-    "Primary "
-    "PC.  Check the TCP/IP settings on both the PC and the handheld and try again.\n";
-const char kRelayRefusedText[] =
-    "\nThe Vexlink operation did not complete because the Primary PC did not prove the user's password.\n";
-const char kNoHostInfoText[] =
-    "\nThe setup on the handheld could not be updated because the PC does not have a hostname or IP "
-    "address.\n";
-
 QString cutAtDot(const QString& name) { return name.section(QLatin1Char('.'), 0, 0); }
 
 }  // namespace
@@ -149,7 +139,7 @@ int32_t CVexlinkEngine::relayToPrimary() {
   status(platform::FormatString(VexlinkString(kStrStatusLookingFor), {shownText(target)}));
   std::unique_ptr<CTransportBase> relay(makers_.network ? makers_.network() : nullptr);
   if (!relay || relay->RelayStartup() != 0) {
-    handheldLog(QString::fromLatin1(kRelayStartFailedText));
+    handheldLog(VexlinkString(kStrHandheldRelayStartFailed));
     return kErrRelayConnect;
   }
   // The relay proves the handheld's stored password form to the Primary PC: the Primary
@@ -174,7 +164,7 @@ int32_t CVexlinkEngine::relayToPrimary() {
     LogAddFormattedEntry(synclog::kPlain, 0,
                          "The Primary PC %s did not prove the user's password: nothing was relayed.",
                          shownText(target));
-    handheldLog(QString::fromLatin1(kRelayRefusedText));
+    handheldLog(VexlinkString(kStrHandheldRelayRefused));
     return kErrPassword;
   }
   if (connected != 0) {
@@ -297,10 +287,23 @@ int32_t CVexlinkEngine::writeNetworkSettings() {
   }
   verbose(QStringLiteral("Getting PC's host info."));
   TransHostInfo host{};
-  if (TransGetHostInfo(&host) != 0) {
+  const int hostInfo = TransGetHostInfo(&host);
+  if (hostInfo == kTransHostLoopbackOnly) {
+    // The network transport takes only this PC's own connections: the handheld gets no
+    // address to relay to, and relaying goes off.
+    verbose(QStringLiteral(
+        "The PC listens on its loopback address only: no address for the handheld, relaying off."));
+    op_->net.peerhop = 0;
+    setFieldBytes(op_->net.primaryPcName, 256, QByteArray());
+    setFieldBytes(op_->net.primaryPcAddress, 101, QByteArray());
+    setFieldBytes(op_->net.subnetMask, 101, QByteArray());
+    op_->net.changeMask = 0xF0;
+    return SyncWriteNetSyncInfo(&op_->net);
+  }
+  if (hostInfo != 0) {
     verbose(QStringLiteral("Error getting PC's host info."));
-    handheldLog(QString::fromLatin1(kNoHostInfoText));
-    LogWriteEntry(kNoHostInfoText, synclog::kPlain, 0);
+    handheldLog(VexlinkString(kStrHandheldNoHostInfo));
+    LogWriteEntry(VexlinkString(kStrHandheldNoHostInfo), synclog::kPlain, 0);
     ++errorTotal_;
     return 0;
   }

@@ -21,14 +21,6 @@
 
 namespace vexlink {
 
-namespace {
-
-const char kNoLogText[] =
-    "\nCould not create a log file.  You may not have write privileges to the appropriate directory or you "
-    "may be out of disk space.\n";
-
-}  // namespace
-
 void CVexlinkEngine::verbose(const QString& text) const {
   if (verboseOrDebug()) LogWriteEntry(text, synclog::kPlain, 0);
 }
@@ -108,7 +100,7 @@ void CVexlinkEngine::OnPollTimer() {
   operationRunning_ = true;
   pendingHandheldText_.clear();
   logOpen_ = LogOpenSession() == 0;
-  if (!logOpen_) pendingHandheldText_ = QString::fromLatin1(kNoLogText);
+  if (!logOpen_) pendingHandheldText_ = VexlinkString(kStrHandheldNoLog);
   clock_->StartClock("Recvd ping from HH, starting clock..");
   if (verbose_ && logOpen_) active_->SetLogFunc(TransportLogCallback, verbose_ ? 1 : 0);
   if (debugLines()) {

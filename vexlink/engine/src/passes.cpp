@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
+#include "vexlink/conduitdll.h"
 #include "vexlink/errors.h"
 #include "vexlink/handheldtext.h"
 #include "vexlink/handhelduser.h"
@@ -26,18 +27,6 @@
 namespace vexlink {
 
 namespace {
-
-const char kNotifierRefusedText[] =
-    "\nAn application on the PC failed to respond to a confirmation query.  This application may need to be "
-    "restarted.\n";
-const char kNotifierStartRefusedText[] =
-    "\nAn application on the PC failed to respond to the Vexlink operation initialization notification.  "
-    "This "
-    "application may need to be restarted.\n";
-const char kDiskSpaceText[] =
-    "\nThe Vexlink operation did not complete because you have run out of disk space on the Primary PC.  "
-    "Please "
-    "remove unnecessary files and try again.\n";
 
 constexpr uint32_t fourCC(const char (&c)[5]) {
   return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
@@ -89,19 +78,19 @@ int32_t CVexlinkEngine::setUp() {
   errorTotal_ = 0;
   int32_t result = notifiers_.NotifyMayStart(verboseOrDebug());
   if (result != 0) {
-    handheldLog(QString::fromLatin1(kNotifierRefusedText));
+    handheldLog(VexlinkString(kStrHandheldNotifierRefused));
     return result;
   }
   result = checkDiskSpace();
   if (result != 0) {
-    handheldLog(QString::fromLatin1(kDiskSpaceText));
+    handheldLog(VexlinkString(kStrHandheldDiskSpace));
     return result;
   }
   fillTemplate();
   result = notifiers_.NotifyStarted(currentUser_ ? currentUser_->GetID() : 0, currentUser_ != nullptr,
                                     verboseOrDebug());
   if (result != 0) {
-    handheldLog(QString::fromLatin1(kNotifierStartRefusedText));
+    handheldLog(VexlinkString(kStrHandheldNotifierStartRefused));
     return result;
   }
   status(VexlinkString(kStrStatusDetermining));
@@ -247,13 +236,12 @@ int32_t CVexlinkEngine::restorePass() {
   if (!currentUser_ || currentUser_->IsProfile()) return 0;
   const QString userFolder = users_->SafeUserFolderPath(currentUser_->GetDirectory());
   if (userFolder.isEmpty()) return 0;
-  QString folder = userFolder + QStringLiteral("/FlashBackup");
-  if (!QDir(folder).entryList(QDir::Files).isEmpty()) {
+  const QString flashFolder = userFolder + QLatin1Char('/') + QLatin1String(kFlashBackupFolderName);
+  QString folder = flashFolder + QLatin1Char('/');
+  if (!QDir(flashFolder).entryList(QDir::Files).isEmpty())
     op_->flags |= kFlagFlashRestore;
-    folder += QLatin1Char('/');
-  } else {
-    folder = userFolder + QStringLiteral("/backup/");
-  }
+  else
+    folder = userFolder + QLatin1Char('/') + QLatin1String(kBackupFolderName) + QLatin1Char('/');
   int32_t result = 0;
   for (int i = 0; i < installers_.GetCount() && !stopsOperation(result); ++i) {
     CConduitDLL& handler = *installers_.GetAt(i);
@@ -302,8 +290,7 @@ int32_t CVexlinkEngine::restorePass() {
     result = handler.Open(progressCallback, &p);
     handler.Free();
   }
-  if (result == 0 && (op_->flags & kFlagFlashRestore))
-    QDir().rmdir(userFolder + QStringLiteral("/FlashBackup"));
+  if (result == 0 && (op_->flags & kFlagFlashRestore)) QDir().rmdir(flashFolder);
   return result;
 }
 
@@ -370,6 +357,10 @@ int32_t CVexlinkEngine::backupPass() {
     return 0;
   }
   CConduitDLL* runner = backup;
+  // Flash mode keeps the images the restore of a flashed handheld reads, in the suite's
+  // own form: another registered backup conduit gives way to the suite's for this
+  // operation (and runs again at the next ordinary one).
+  std::unique_ptr<CBackupConduitDLL> ownBackup;
   if (p.syncType == int32_t(SyncType::InstallRestore)) {
     runner = installers_.Find(0);
     if (!runner) {
@@ -377,10 +368,22 @@ int32_t CVexlinkEngine::backupPass() {
       return 0;
     }
   } else if (op_->flags & kFlagFlashMode) {
-    const QString folder =
-        users_->SafeUserFolderPath(currentUser_->GetDirectory()) + QStringLiteral("/FlashBackup");
+    const QString folder = users_->SafeUserFolderPath(currentUser_->GetDirectory()) + QLatin1Char('/') +
+                           QLatin1String(kFlashBackupFolderName);
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
       setFieldBytes(p.localFolder, sizeof p.localFolder, QFile::encodeName(folder + QLatin1Char('/')));
+    if (QFileInfo(backup->Library()).fileName() != QLatin1String(kOwnBackupLibrary)) {
+      CConduitDLL::Entry entry;
+      entry.creator = backup->Creator();
+      entry.priority = backup->Priority();
+      entry.key = backup->Key();
+      entry.folder = backup->Folder();
+      entry.library = ownBackupLibraryPath();
+      entry.programPath = backup->Library();
+      ownBackup = std::make_unique<CBackupConduitDLL>(entry);
+      runner = ownBackup.get();
+      p.syncType = int32_t(SyncType::Backup);
+    }
   }
   if (!runner->Load()) {
     task->SetState(kTaskFailed);

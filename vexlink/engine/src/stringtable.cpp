@@ -5,8 +5,13 @@ namespace vexlink {
 const platform::StringEntry kStringTable[] = {
     {0xE000, "Vexlink Manager"},
     {30001, "Component"},
+    {20099, "Synchronize the files"},
+    {20100, "Desktop overwrites handheld"},
+    {20101, "Handheld overwrites Desktop"},
+    {20102, "Do Nothing"},
+    {20103, "Unknown"},
+    {20115, "Enabled"},
     {61257, "Backup"},
-    {61376, "Backup"},
     {61375, " (profile)"},
     {61268, "The log file %1 cannot be found."},
     {61270, "Vexlink Error: %2  (%1)"},
@@ -36,6 +41,39 @@ const platform::StringEntry kStringTable[] = {
      "rename the existing '%1' user on the Orvo Desktop by selecting the User Dialog in the Tools menu."},
     {61544, "%1 (%2 seconds until dismissed)"},
     {61546, "Exit the current Vexlink Manager dialog to proceed with the synchronization."},
+    // Handheld log texts.
+    {61412,
+     "\nAn application on the PC failed to respond to a confirmation query.  This application may need to be "
+     "restarted.\n"},
+    {61413,
+     "\nThe Vexlink operation did not complete because you have run out of disk space on the Primary PC.  "
+     "Please remove unnecessary files and try again.\n"},
+    {62200,
+     "\nAn application on the PC failed to respond to the Vexlink operation initialization notification.  "
+     "This application may need to be restarted.\n"},
+    {62201,
+     "\nThe Vexlink operation did not complete because there was no response to the password prompt on the "
+     "Orvo Desktop.\n"},
+    {62202,
+     "\nThe Vexlink operation did not complete because it was unable to validate a user on the Orvo "
+     "Desktop.\n"},
+    {62203,
+     "\nThe Vexlink operation did not complete because there was no response to the create/add user prompt "
+     "on the Orvo Desktop.\n"},
+    {62204,
+     "\nThe Vexlink operation did not complete because the network connection did not prove the user's "
+     "password on the Orvo Desktop.\n"},
+    {62205,
+     "\nThe Vexlink operation did not complete because this PC failed to initiate a connection with the "
+     "Primary PC.  Check the TCP/IP settings on both the PC and the handheld and try again.\n"},
+    {62206,
+     "\nThe Vexlink operation did not complete because the Primary PC did not prove the user's password.\n"},
+    {62207,
+     "\nThe setup on the handheld could not be updated because the PC does not have a hostname or IP "
+     "address.\n"},
+    {62208,
+     "\nCould not create a log file.  You may not have write privileges to the appropriate directory or you "
+     "may be out of disk space.\n"},
     // Error texts.
     {61329, "No remote categories."},
     {61330, "No local categories."},

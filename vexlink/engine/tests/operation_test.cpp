@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "commlayer/testkit.h"
 #include "conduitreg/conduitreg.h"
 #include "deskcore/usermgr.h"
 #include "operation_fixture.h"
@@ -64,6 +65,28 @@ TEST(Operation, AMatchedUserSynchronisesItsConduitsAndGetsThisPcsId) {
   EXPECT_TRUE(calls.contains("user=Pat Doe file=memo.dat count=1")) << calls.toStdString();
   EXPECT_TRUE(calls.contains("names=TestDB slots=1")) << calls.toStdString();
   EXPECT_TRUE(calls.contains("connection=1")) << calls.toStdString();
+}
+
+TEST(Operation, APcListeningOnLoopbackOnlyGivesTheHandheldNoAddressToRelayTo) {
+  OperationTest t;
+  HandheldSetup setup;
+  setup.network = true;
+  setup.peerhop = true;  // relaying on, with no Primary PC named yet
+  t.makeHandheld(setup);
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits();
+  // Network Vexlink on, no address set: the transport listens on loopback.
+  CmnWriteSettingInt("Vexlink Manager", "Network", 1);
+  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", commlayer::testkit::freePort());
+  EXPECT_EQ(t.run(), 0) << t.handheldOutput().toStdString();
+  const auto device = t.device();
+  ASSERT_TRUE(device);
+  EXPECT_FALSE(device->network().peerhop);
+  EXPECT_TRUE(device->network().primaryPcAddress.isEmpty()) << device->network().primaryPcAddress.constData();
+  EXPECT_TRUE(device->network().primaryPcName.isEmpty()) << device->network().primaryPcName.constData();
+  // Nothing went wrong: no address is no error.
+  const QString log = t.readLog("Pat Doe");
+  EXPECT_FALSE(log.contains("does not have a hostname")) << log.toStdString();
 }
 
 TEST(Operation, AModemLineRunsTheSameOperation) {

@@ -79,6 +79,12 @@ constexpr int32_t kFirstOperationNone = 0;
 constexpr int32_t kFirstOperationDesktopUser = 1;  // the desktop user's first operation
 constexpr int32_t kFirstOperationHandheld = 2;     // the handheld's first operation
 
+// The folders below a user's folder where the backup conduit keeps the handheld's
+// databases as images (in flash mode the second), and from which a handheld that lost
+// its data gets them back: one spelling for the manager and every conduit.
+inline constexpr char kBackupFolderName[] = "Backup";
+inline constexpr char kFlashBackupFolderName[] = "FlashBackup";
+
 // ---------------------------------------------------------------- records
 
 constexpr int kMaxRemoteNames = 32;

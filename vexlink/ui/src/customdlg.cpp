@@ -13,6 +13,7 @@
 #include "uistrings.h"
 #include "vexlink/conduitdll.h"
 #include "vexlink/engine.h"
+#include "vexlink/strings.h"
 #include "windowlook.h"
 
 namespace vexlink::ui {
@@ -285,7 +286,7 @@ void CCustomDlg::OnDefault() {
     CConduitDLL* conduit = conduitOf(row->creator);
     if (!conduit) {
       row->action = 3;
-      row->actionText = UiString(kUiUnknownAction);
+      row->actionText = VexlinkString(kStrActionUnknown);
       continue;
     }
     row->action = actionFor(*conduit, false, &row->actionText);

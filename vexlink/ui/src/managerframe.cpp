@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -29,6 +30,8 @@
 namespace vexlink::ui {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcManager, "orvo.vexlink")
 
 struct MenuItem {
   int id;
@@ -97,6 +100,17 @@ void CManagerFrame::ShowAtStart() {
   if (width() < promptWidth + 24) resize(promptWidth + 24, height());
   show();
   raiseWindow();
+}
+
+void CManagerFrame::ShowTransportProblems() {
+  const QStringList& problems = engine_->OpenProblems();
+  for (const QString& problem : problems) qCWarning(lcManager).noquote() << problem;
+  if (problems.isEmpty()) return;
+  if (tray_)
+    tray_->showMessage(VexlinkString(kStrAppName), problems.join(QLatin1Char('\n')),
+                       QSystemTrayIcon::Warning);
+  else
+    update();
 }
 
 void CManagerFrame::SetTrayTip(const QString& text) {
@@ -419,6 +433,13 @@ void CManagerFrame::paintEvent(QPaintEvent*) {
   const int top = clientTop + (clientBottom - 2 * textHeight - clientTop) / 2;
   const QRect line(0, top, width(), textHeight);
   painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, UiString(kUiPrompt));
+  // The transports that could not be opened, in the window's own font under the prompt.
+  const QStringList& problems = engine_->OpenProblems();
+  if (problems.isEmpty()) return;
+  painter.setFont(QWidget::font());
+  const QRect below(0, line.bottom() + textHeight, width(), height() - line.bottom() - textHeight);
+  painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                   problems.join(QLatin1Char('\n')));
 }
 
 }  // namespace vexlink::ui

@@ -13,7 +13,6 @@ namespace vexlink::ui {
 
 enum UiStringId : uint32_t {
   kUiSetup = 322,
-  kUiUnknownAction = 20103,
   kUiPrompt = 61204,
   kUiPortUnavailable = 61262,  // %1 the port
   kUiInitStringHayes = 61385,

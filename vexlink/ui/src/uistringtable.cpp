@@ -4,7 +4,6 @@ namespace vexlink::ui {
 
 const platform::StringEntry kUiStringTable[] = {
     {322, "Setup"},
-    {20103, "Unknown"},
     {61204, "Press the Vexlink button on the cradle to begin synchronization"},
     {61262,
      "The selected port, %1, is not available at this time.\nVexlink Manager will open the port when it "

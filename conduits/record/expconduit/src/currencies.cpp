@@ -49,7 +49,8 @@ void writeCurrency(QByteArray& block, int i, const QString& name, const QString&
 }
 
 void syncCustomCurrencies(QByteArray& block, CExpenseTable& table, int syncType, int firstOperation,
-                          const std::function<void(const QString&, const QString&)>& bothChanged) {
+                          const std::function<void(const QString&, const QString&)>& bothChanged,
+                          const std::function<void(const QString&)>& notHeld) {
   const int entries = currencyEntryCount(block);
   const int standard = table.GetStandardCurrencyCount();
   if (firstOperation == vexlink::kFirstOperationHandheld) {
@@ -90,6 +91,13 @@ void syncCustomCurrencies(QByteArray& block, CExpenseTable& table, int syncType,
       toHandheld();
     }
     table.SetCustomDirtyFlag(i, 0);
+  }
+  for (int i = entries; i < rectables::kCustomCurrencyCount; ++i) {
+    if (table.GetCustomDirtyFlag(i) == 0) continue;
+    CCurInfo desktop;
+    table.GetCurrencyInfo(standard + i, desktop);
+    const bool named = !desktop.GetCountryString().isEmpty() || !desktop.GetSymbolString().isEmpty();
+    if (named && notHeld) notHeld(desktop.GetCountryString());
   }
 }
 

@@ -35,9 +35,11 @@ void writeCurrency(QByteArray& block, int i, const QString& name, const QString&
 // Brings the desktop's custom currencies and the handheld's entries in step for one
 // record run (sync type 0-3, first-operation kind), clearing the desktop's changed
 // flags. A currency changed on both sides ends with the desktop's version; then
-// `bothChanged` is told the handheld's previous name and the desktop's.
+// `bothChanged` is told the handheld's previous name and the desktop's. A changed desktop
+// currency the block has no entry for stays marked changed, and `notHeld` is told its name.
 void syncCustomCurrencies(QByteArray& block, rectables::CExpenseTable& table, int syncType,
                           int firstOperation,
-                          const std::function<void(const QString&, const QString&)>& bothChanged);
+                          const std::function<void(const QString&, const QString&)>& bothChanged,
+                          const std::function<void(const QString&)>& notHeld = {});
 
 }  // namespace expconduit

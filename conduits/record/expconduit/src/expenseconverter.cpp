@@ -93,10 +93,14 @@ long ExpenseConverter::AppInfoHook(QByteArray& block, rectables::CBaseTable& des
                                    int firstOperation) {
   auto* table = dynamic_cast<rectables::CExpenseTable*>(&desktop);
   if (!table || block.isEmpty()) return 0;
-  syncCustomCurrencies(block, *table, syncType, firstOperation,
-                       [this](const QString& handheldName, const QString& desktopName) {
-                         if (log_) log_->customCurrencyOverwritten(handheldName, desktopName);
-                       });
+  syncCustomCurrencies(
+      block, *table, syncType, firstOperation,
+      [this](const QString& handheldName, const QString& desktopName) {
+        if (log_) log_->customCurrencyOverwritten(handheldName, desktopName);
+      },
+      [this](const QString& name) {
+        if (log_) log_->customCurrencyNotHeld(name);
+      });
   return 0;
 }
 

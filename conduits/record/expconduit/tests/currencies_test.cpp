@@ -180,7 +180,11 @@ TEST(CustomCurrencies, StayInsideTheirEntries) {
   QByteArray shortBlock = block({{"a", "1"}, {"b", "2"}}, 280 + 2 * 28 + 20);
   const QByteArray tail = shortBlock.mid(280 + 56);
   EXPECT_EQ(expconduit::currencyEntryCount(shortBlock), 2);
-  expconduit::syncCustomCurrencies(shortBlock, second, 3, 0, {});
+  QStringList notHeld;
+  expconduit::syncCustomCurrencies(shortBlock, second, 3, 0, {},
+                                   [&](const QString& name) { notHeld << name; });
+  // The two that found no place are named, and are sent once a handheld has room.
+  EXPECT_EQ(notHeld, (QStringList{"Rand", "Rand"}));
   EXPECT_EQ(shortBlock.size(), 280 + 2 * 28 + 20);
   EXPECT_EQ(entry(shortBlock, 1), "Rand,R");
   EXPECT_EQ(shortBlock.mid(280 + 56), tail);

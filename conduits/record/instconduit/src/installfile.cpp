@@ -206,7 +206,8 @@ void InstallMonitor::WriteCopies(const QString& path, const hdbimage::Image& ima
     return;
   }
   if (!(image.attributes & kBackupAttribute)) return;
-  const QString backup = QFileInfo(localFolder_).path() + QStringLiteral("/Backup");
+  const QString backup =
+      QFileInfo(localFolder_).path() + QLatin1Char('/') + QLatin1String(vexlink::kBackupFolderName);
   if (mode & kFlashBackup) {
     WriteCopy(fileIn(backup, fileName), image, true);
     return;

@@ -26,9 +26,14 @@ InstallMonitor::InstallMonitor(vexlink::ProgressCallback callback, const vexlink
   localFolder_ = QDir::cleanPath(QString::fromUtf8(properties.localFolder));
 }
 
+// A run on a backup folder (or a system restore's) puts a handheld's databases back: the
+// log says so.
 QString InstallMonitor::GetDisplayName() {
+  const QString last = lastComponent(localFolder_);
   const bool restore =
-      QString::fromUtf8(properties().localFolder).toLower().contains(log().text(text::kSystem).toLower());
+      last.compare(QLatin1String(vexlink::kBackupFolderName), Qt::CaseInsensitive) == 0 ||
+      last.compare(QLatin1String(vexlink::kFlashBackupFolderName), Qt::CaseInsensitive) == 0 ||
+      localFolder_.toLower().contains(log().text(text::kSystem).toLower());
   return log().text(restore ? text::kRestore : text::kInstall);
 }
 
@@ -52,7 +57,7 @@ long InstallMonitor::Install() {
     const QString last = lastComponent(localFolder_);
     if (!handler_.folder.isEmpty() && last.compare(handler_.folder, Qt::CaseInsensitive) == 0)
       mode = 0;
-    else if (last.compare(QLatin1String("FlashBackup"), Qt::CaseInsensitive) == 0)
+    else if (last.compare(QLatin1String(vexlink::kFlashBackupFolderName), Qt::CaseInsensitive) == 0)
       mode = kFlashBackup;
     else
       mode = kKeepFiles | kWriteBack;

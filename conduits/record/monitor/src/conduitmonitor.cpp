@@ -17,7 +17,7 @@ using rectables::CBaseIterator;
 using rectables::CBaseRecord;
 using rectables::CBaseTable;
 
-Q_LOGGING_CATEGORY(lcMonitor, "orvo.conduitmonitor")
+Q_LOGGING_CATEGORY(lcMonitor, "orvo.conduitmonitor", QtInfoMsg)
 
 namespace {
 

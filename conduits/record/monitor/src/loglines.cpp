@@ -159,6 +159,10 @@ void LogLines::customCurrencyOverwritten(const QString& handheldName, const QStr
   plain(formatted(text::kCurrencyOverwritten, {handheldName, desktopName}));
 }
 
+void LogLines::customCurrencyNotHeld(const QString& name) {
+  plain(formatted(text::kCurrencyNotHeld, {name}));
+}
+
 void LogLines::runMarkFound(uint32_t textId) { plain(text(textId)); }
 
 void LogLines::started() { entry(QString(), code::kStarted); }

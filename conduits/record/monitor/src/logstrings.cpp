@@ -49,6 +49,7 @@ const std::vector<platform::StringEntry>& logStrings() {
     {3391, "   - Some Desktop records were not copied to the Orvo organizer. Attempting to restore from the desktop."},
     {3400, "   - The last Vexlink operation did not finish: every record is compared again."},
     {3401, "   - The last Vexlink operation did not finish copying the records: the copy is made again."},
+    {3402, "   - The custom currency '%1s' has no place in the handheld's expense settings: it was not copied to the handheld."},
   };
   // clang-format on
   return kLogStrings;

@@ -179,8 +179,11 @@ COMMLAYER_EXPORT CTransportBase* TransMakeTCP();
 
 // Low byte non-zero when the text (a host name or an address) names this PC.
 COMMLAYER_EXPORT int TransIsSameHost(const char* text);
-// Fills this PC's name, address and mask; non-zero when the PC has no host name or no
-// address.
+// Fills this PC's name and the address (and mask) the network transport listens on, the
+// one a handheld can reach this PC at: 0 when filled; kTransHostLoopbackOnly when no
+// address is set, so the transport listens on loopback only (nothing to give a handheld);
+// another non-zero value when the PC has no host name or the address is on no interface.
+inline constexpr int kTransHostLoopbackOnly = 1;
 COMMLAYER_EXPORT int TransGetHostInfo(TransHostInfo* info);
 // Hands back a buffer given by RelayReceive or SendReceive.
 COMMLAYER_EXPORT void TransReturnRcvBuf(uint8_t* buffer);

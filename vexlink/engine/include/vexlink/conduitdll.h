@@ -28,6 +28,9 @@ enum class ConduitKind { Record, Install, Backup };
 VEXLINK_ENGINE_EXPORT QString programLibraryFolder();
 // The older-interface adapter library's path.
 VEXLINK_ENGINE_EXPORT QString adapterLibraryPath();
+// The suite's own backup conduit (libbackconduit.so), which flash mode always runs.
+inline constexpr char kOwnBackupLibrary[] = "libbackconduit.so";
+VEXLINK_ENGINE_EXPORT QString ownBackupLibraryPath();
 
 class VEXLINK_ENGINE_EXPORT CConduitDLL {
  public:

@@ -99,6 +99,9 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   int CloseTransports();
   int OpenMissingTransports(bool quiet);
   int OpenTransport(CTransportBase* transport, bool quiet);
+  // What kept a switched-on transport closed at the last opening (one text each, shown
+  // or not): a manager started without a person reports them without waiting for one.
+  const QStringList& OpenProblems() const { return openProblems_; }
   int PollTransports();
   CTransportBase* Transport(TransportSlot slot) const;
   CTransportBase* ActiveTransport() const { return active_; }
@@ -245,6 +248,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   CTransportBase* active_ = nullptr;
   bool switches_[3] = {true, false, false};
   bool networkUsable_ = true;
+  QStringList openProblems_;
   int pollCounter_ = 0;
   bool warningShown_ = false;
   QString localPortName_;

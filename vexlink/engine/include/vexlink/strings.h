@@ -18,7 +18,13 @@ enum StringId : uint32_t {
   kStrAppName = 0xE000,  // "Vexlink Manager"
   kStrComponent = 30001,
   kStrBackupProgram = 61257,
-  kStrBackupFolder = 61376,
+  // The Custom dialog's action labels: preferences 0 to 3 in order, then the others.
+  kStrActionSynchronize = 20099,
+  kStrActionDesktopOverwrites = 20100,
+  kStrActionHandheldOverwrites = 20101,
+  kStrActionDoNothing = 20102,
+  kStrActionUnknown = 20103,
+  kStrActionEnabled = 20115,
   kStrProfileSuffix = 61375,
   kStrUnknownError = 61302,
   kStrErrorVexlink = 61270,
@@ -81,6 +87,18 @@ enum StringId : uint32_t {
   kStrConfirmPasswordCaption = 62124,
   kStrConfirmPasswordPrompt = 62125,  // %1 the user's name
   kStrWrongPassword = 62126,
+  // Texts the handheld's log gets when an operation did not complete.
+  kStrHandheldNotifierRefused = 61412,
+  kStrHandheldDiskSpace = 61413,
+  kStrHandheldNotifierStartRefused = 62200,
+  kStrHandheldPasswordTimeout = 62201,
+  kStrHandheldValidateTimeout = 62202,
+  kStrHandheldChooseTimeout = 62203,
+  kStrHandheldNetworkRefused = 62204,
+  kStrHandheldRelayStartFailed = 62205,
+  kStrHandheldRelayRefused = 62206,
+  kStrHandheldNoHostInfo = 62207,
+  kStrHandheldNoLog = 62208,
 };
 
 // The manager's resource module (made on first use).

@@ -54,6 +54,7 @@ constexpr uint32_t kRepairFromHandheld = 3390;
 constexpr uint32_t kRepairFromDesktop = 3391;
 constexpr uint32_t kLastRunUnfinished = 3400;
 constexpr uint32_t kLastCopyUnfinished = 3401;
+constexpr uint32_t kCurrencyNotHeld = 3402;
 }  // namespace text
 
 // Entry codes of the lines.
@@ -130,6 +131,7 @@ class LogLines {
   // A custom currency changed on both sides: the desktop's overwrote the handheld's
   // (no heading).
   void customCurrencyOverwritten(const QString& handheldName, const QString& desktopName);
+  void customCurrencyNotHeld(const QString& name);
   void runMarkFound(uint32_t textId);
   // The start line (empty, 19) and the closing line (display name, 20 or 21).
   void started();

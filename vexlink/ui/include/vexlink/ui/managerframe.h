@@ -47,6 +47,10 @@ class VEXLINK_UI_EXPORT CManagerFrame : public CMainFrame {
   bool HasTray() const { return tray_ != nullptr; }
   // Shows the plain window at start when there is no tray.
   void ShowAtStart();
+  // What kept a switched-on transport closed (no port set, say), told without waiting
+  // for anyone: a tray message, or lines under the plain window's prompt, and a warning
+  // on the program's log. The transport stays off until the person sets it up.
+  void ShowTransportProblems();
   // Where the serial ports, the network addresses and the link store come from (tests
   // give their own).
   void SetSetupSources(SetupSources sources) { sources_ = std::move(sources); }
