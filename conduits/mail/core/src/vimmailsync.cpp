@@ -1,6 +1,5 @@
 #include "mailconduit/vimmailsync.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -93,13 +92,6 @@ void CVimMailBase::FormatDate(uint32_t time) {
 
 // ---------------------------------------------------------------- logon and logoff
 
-QString CVimMailSync::libraryPath() {
-  QString folder = qEnvironmentVariable("ORVO_LIB_DIR");
-  if (folder.isEmpty())
-    folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"));
-  return folder + QLatin1Char('/') + mailText(text::kVimLibrary);
-}
-
 CVimMailSync::~CVimMailSync() {
   // A run that ends without Logoff (a failed logon) leaves nothing open in the library.
   if (library_.isLoaded()) release();
@@ -108,13 +100,13 @@ CVimMailSync::~CVimMailSync() {
 bool CVimMailSync::notes() const { return mailSystemFor(settings_.Interface) == MailSystem::NotesVim; }
 
 bool CVimMailSync::loadLibrary() {
-  if (!notes()) return library_.load(libraryPath());
+  if (!notes()) return library_.load(adapterLibraryPath(mailText(text::kVimLibrary)));
   // The Notes client's copy, from the folder of the program its ini file names; the library
   // may need that folder to be current while it loads.
   const QString program = platform::readPrivateProfileString(
       platform::dataHome() + QLatin1Char('/') + mailText(text::kNotesIniFile), mailText(text::kNotesSection),
       mailText(text::kNotesKey), QString(), kProfileValueSize);
-  if (program.isEmpty()) return library_.load(libraryPath());
+  if (program.isEmpty()) return library_.load(adapterLibraryPath(mailText(text::kVimLibrary)));
   const qsizetype cut = program.lastIndexOf(QLatin1Char('/'));
   const QString folder = cut < 0 ? program : program.left(cut);
   const QString previous = QDir::currentPath();

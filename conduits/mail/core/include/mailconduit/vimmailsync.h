@@ -44,9 +44,6 @@ class CVimMailSync : public CVimMailBase {
   int32_t Logon() override;
   int32_t Logoff() override;
 
-  // Where "vim32" loads the library from: the program's library folder.
-  static QString libraryPath();
-
  private:
   template <typename Fn>
   Fn entry(const char* name) {
