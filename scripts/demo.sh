@@ -23,7 +23,8 @@ export ORVO_CONFIG_HOME=${ORVO_CONFIG_HOME:-$demo/config}
 export ORVO_DATA_HOME=${ORVO_DATA_HOME:-$demo/data}
 export ORVO_RUNTIME_DIR=${ORVO_RUNTIME_DIR:-$demo/run}
 port=${ORVO_DEMO_PORT:-14238}
-mkdir -p "$demo" "$ORVO_CONFIG_HOME" "$ORVO_DATA_HOME"
+# The demo's folders are its user's own, whatever the umask.
+mkdir -p -m 700 "$demo" "$ORVO_CONFIG_HOME" "$ORVO_DATA_HOME"
 root=$ORVO_DATA_HOME/desktop
 device=$ORVO_DATA_HOME/handheld
 user="Demo User"
@@ -80,7 +81,7 @@ if [ ! -e "$device/current" ]; then
 fi
 
 # --- the desktop: root, first user, manager settings, registrations -----------------------
-mkdir -p "$root"
+mkdir -p -m 700 "$root"
 condreg set Core Path "$root"
 # The first user, as the installer names it: the first program that starts makes it.
 if [ ! -e "$root/users.dat" ]; then
@@ -159,6 +160,7 @@ if missing "$bin/vexlink"; then
 else
   before=$(completed)
   say "starting the synchronisation manager: $bin/vexlink (network port $port)"
+  install -m 600 /dev/null "$demo/vexlink.out"
   "$bin/vexlink" >"$demo/vexlink.out" 2>&1 &
   manager=$!
   say "pressing the sync button of the demo handheld"

@@ -21,6 +21,7 @@ GREY, BLACK, WHITE, DARK, BLUE, YELLOW = (deskcore_bitmaps.GREY, deskcore_bitmap
 RED = (255, 0, 0)
 PAPER = (255, 255, 192)
 GOLD = (192, 160, 0)
+RED_MARK = (200, 0, 0)
 
 
 def bell(size, background):
@@ -119,6 +120,69 @@ def launcher():
     return c
 
 
+# The Day pane's side lists and drag cursors.
+def check_box(ticked):
+    """The to-do check box, 16 x 16 on red (shown in the window colour)."""
+    c = Canvas(16, 16, RED)
+    c.rect(2, 2, 13, 13, BLACK, WHITE)
+    if ticked:
+        c.line(4, 7, 6, 10, BLACK)
+        c.line(4, 8, 6, 11, BLACK)
+        c.line(6, 10, 11, 4, BLACK)
+        c.line(6, 11, 11, 5, BLACK)
+    return c
+
+
+def overdue_mark():
+    """The overdue mark "!", 4 x 16 on red."""
+    c = Canvas(4, 16, RED)
+    c.rect(1, 3, 2, 10, RED_MARK, RED_MARK)
+    c.rect(1, 12, 2, 13, RED_MARK, RED_MARK)
+    return c
+
+
+def drag_cursor(kind, over_grid):
+    """The side-list drag cursors: an arrow with a to-do tick or an address card; elsewhere
+    the picture is crossed out. 32 x 32 on red (shown transparent)."""
+    c = Canvas(32, 32, RED)
+    c.polygon([(0, 0), (0, 12), (3, 9), (6, 14), (8, 13), (5, 8), (9, 8)], BLACK)
+    if kind == "todo":
+        c.rect(12, 14, 25, 27, BLACK, WHITE)
+        c.line(14, 20, 17, 24, BLACK)
+        c.line(17, 24, 23, 16, BLACK)
+    else:
+        c.rect(11, 15, 27, 26, BLACK, PAPER)
+        c.rect(13, 17, 16, 21, DARK, DARK)
+        for y in (18, 21, 24):
+            c.line(18, y, 25, y, DARK)
+    if not over_grid:
+        c.line(10, 13, 28, 29, RED_MARK)
+        c.line(10, 14, 27, 29, RED_MARK)
+    return c
+
+
+def tick_cursor():
+    """The cursor over a to-do check box: a tick, 32 x 32 on red (hot spot 9, 22)."""
+    c = Canvas(32, 32, RED)
+    c.line(4, 17, 9, 22, BLACK)
+    c.line(4, 18, 9, 23, BLACK)
+    c.line(9, 22, 20, 6, BLACK)
+    c.line(9, 23, 20, 7, BLACK)
+    return c
+
+
+def side_list_bitmaps():
+    check_box(False).save("5173.png")
+    check_box(True).save("5174.png")
+    note(16).save("5175.png")
+    overdue_mark().save("5108.png")
+    drag_cursor("todo", True).save("5176.png")
+    drag_cursor("todo", False).save("5177.png")
+    drag_cursor("address", True).save("6800.png")
+    drag_cursor("address", False).save("6801.png")
+    tick_cursor().save("5178.png")
+
+
 def main():
     wide, narrow = 12, 10
     bell(wide, WHITE).save("5160.png")
@@ -138,6 +202,7 @@ def main():
     glyph().save("5104.png")
     copy_cursor().save("5141.png")
     launcher().save("5133.png")
+    side_list_bitmaps()
 
 
 if __name__ == "__main__":

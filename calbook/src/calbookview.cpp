@@ -20,6 +20,7 @@
 #include "eventedit.h"
 #include "eventgrid.h"
 #include "module.h"
+#include "modulelinks.h"
 #include "platform/application.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
@@ -316,13 +317,8 @@ void CCalbookView::OnActivateView(bool activate, platform::View* activateView, p
     if (CCalbookDoc* doc = GetDocument()) {
       rectables::CToDoTable* todo = nullptr;
       rectables::CAddressTable* address = nullptr;
-      if (QWidget* main =
-              platform::Application::instance() ? platform::Application::instance()->mainWindow() : nullptr) {
-        platform::SendMessageToDescendants(main, WM_DESK_TODOLINK, 0,
-                                           reinterpret_cast<platform::LPARAM>(&todo), false);
-        platform::SendMessageToDescendants(main, WM_DESK_ADDRESSLINK, 0,
-                                           reinterpret_cast<platform::LPARAM>(&address), false);
-      }
+      calbook::SendLinkQuery(WM_DESK_TODOLINK, 0, reinterpret_cast<platform::LPARAM>(&todo));
+      calbook::SendLinkQuery(WM_DESK_ADDRESSLINK, 0, reinterpret_cast<platform::LPARAM>(&address));
       doc->m_pToDoTable = todo;
       doc->m_pAddressTable = address;
     }

@@ -72,6 +72,9 @@ class CCalbookView : public CComponentView {
   void OnPurgeEvents();
   void ShowToday();
   int ToDoCategory() const { return m_nToDoCategory; }
+  void SetToDoCategory(int category) { m_nToDoCategory = category; }
+  int AddressCategory() const { return m_nAddressCategory; }
+  void SetAddressCategory(int category) { m_nAddressCategory = category; }
   bool TimerRunning() const { return m_timer.isActive(); }
   bool Reactivated() const { return m_bReactivated; }
   void ClearReactivated() { m_bReactivated = false; }

@@ -229,6 +229,9 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   // Left button down in the base's manner (the week grid's heading presses come first).
   virtual void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
   virtual void OnLButtonDblClk(QPoint point);
+  // A drag of an item ended with its result (0: nothing changed), after the grid's own
+  // handling; the item may be gone by then unless the result is 0.
+  virtual void TrackFinished(CEventItem*, int) {}
 
   // --- members in the Part's order -----------------------------------------------------
   int m_nPaneId;

@@ -284,9 +284,13 @@ void CEventGrid::TrackEvent(CEventItem* item, Qt::KeyboardModifiers flags, QPoin
   m_trackFlags = flags;
   if ((zone == 0 || zone == 4 || zone == 5) && item->OnButtonDown(this, point, true)) return;
   FinishTrackEvent(item, 0);
+  TrackFinished(item, 0);
 }
 
-void CEventGrid::OnTrackEnded(CEventItem* item, int result) { FinishTrackEvent(item, result); }
+void CEventGrid::OnTrackEnded(CEventItem* item, int result) {
+  FinishTrackEvent(item, result);
+  TrackFinished(item, result);
+}
 
 void CEventGrid::FinishTrackEvent(CEventItem* item, int result) {
   if (!result) {

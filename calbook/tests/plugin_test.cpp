@@ -71,6 +71,7 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_TRUE(frame.isAncestorOf(host.View()));
   EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
   EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DatePicker")));
+  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
 
   // A second InitDLL finds the classes registered and still succeeds.
   auto init = host.Export<InitDLLFn>(shell::kInitDLLExport);
@@ -95,6 +96,7 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_TRUE(host.VexlinkReload());
   host.Unload();
   EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
+  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
 }
 
 TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {

@@ -1,6 +1,7 @@
 // The block of one expense in the printed details.
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <limits>
 
 #include "deskcore/currency.h"
@@ -27,6 +28,19 @@ QString shortDate(platform::TimeValue t) {
 CExpenseFieldPrintItem::CExpenseFieldPrintItem(QFont* normal, QFont* bold, eBoldLabelOption boldLabel,
                                                eSpillOverPages spill)
     : CRecFieldPrintItem(normal, bold, SHOW_LABEL, boldLabel, spill) {}
+
+void CExpenseFieldPrintItem::GetIndentationInfo(QPainter* dc, int& labelIndent, int& labelWidth,
+                                                int& dataIndent) {
+  CRecFieldPrintItem::GetIndentationInfo(dc, labelIndent, labelWidth, dataIndent);
+  const QFont& font = m_bBoldLabel ? *m_pBoldLabelFont : *m_pDataFont;
+  const QFontMetrics metrics(font, dc->device());
+  int needed = 0;
+  for (const QString& label : m_blockLabels) needed = std::max(needed, metrics.horizontalAdvance(label));
+  if (needed <= labelWidth) return;
+  // The data moves right as far as the label grew, keeping the gap between them.
+  dataIndent += needed - labelWidth;
+  labelWidth = needed;
+}
 
 CExpenseRecHeaderPrintItem::CExpenseRecHeaderPrintItem(QFont* normal, QFont* bold)
     : CRecHeaderPrintItem(normal, bold, NO_LABEL) {}
@@ -116,10 +130,13 @@ CExpenseRecordPrintItem::CExpenseRecordPrintItem(QFont* normal, QFont* bold, QFo
       {&m_attendees, IDS_EXP_ATTENDEES, record->GetAttendees()},
       {&m_note, IDS_EXP_NOTE, record->GetNote()},
   };
+  QStringList labels;
   for (const auto& f : fields) {
     f.item->SetLabel(label(f.label));
     f.item->SetData(f.data);
+    labels << f.item->m_strLabel;
   }
+  for (const auto& f : fields) f.item->SetBlockLabels(labels);
   m_bHasNote = record->IsNote() ? 1 : 0;
 }
 

@@ -120,7 +120,9 @@ void CExpenseDoc::OnExport() {
   CAllTemplates types(MASK_EXPENSE);
   types.ReadTemplates(QString(), QString(), 0);
   const QByteArray filter = types.GetFilter().toUtf8();
-  CExpFileDialog dialog(0, nullptr, nullptr, 0x146, filter.constData(), mainWindow(), 1);
+  // No overwrite prompt in the dialog: the name written (an archive's may differ from the
+  // one chosen) is asked about once, by CheckExportFile below.
+  CExpFileDialog dialog(0, nullptr, nullptr, 0x144, filter.constData(), mainWindow(), 1);
   for (;;) {
     if (dialog.DoModal() != platform::IDOK) return;
     QString path = dialog.GetPathName();
@@ -228,8 +230,14 @@ void CExpenseDoc::OnImport() {
       CImpFlds fields(nullptr, type->Format(), &templateFile, &path, imported.get(), category, error);
       progress.reset();
       if (error != IMP_SUCCESS) {
-        exclamation(platform::FormatString(DeskcoreString(IDS_IMPORT_WRONG_FORMAT),
-                                           {QDir::toNativeSeparators(path)}));
+        // The engine's reason (file, line, what) follows, so the user can mend the file.
+        QString text =
+            platform::FormatString(DeskcoreString(IDS_IMPORT_WRONG_FORMAT), {QDir::toNativeSeparators(path)});
+        if (!fields.errorText().isEmpty()) {
+          platform::ResourceScope scope(&expbook::Resources());
+          text += QStringLiteral("\n\n") + expbook::FormatString(IDS_EXP_IMPORT_FAILED, {fields.errorText()});
+        }
+        exclamation(text);
         continue;
       }
       if (fields.DoModal() != platform::IDOK) continue;

@@ -77,7 +77,10 @@ bool CExpenseDoc::OnOpenDocument(const QString& path) {
   }
   DeleteContents();
   m_strDataPath = path;
-  return LoadTable(m_strDataPath);
+  if (LoadTable(m_strDataPath)) return true;
+  // The user learns which file and what is wrong with it; the file is left as it is.
+  ReportLoadFailure();
+  return false;
 }
 
 bool CExpenseDoc::CommitEdits() {

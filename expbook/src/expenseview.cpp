@@ -604,7 +604,8 @@ void CExpenseView::OnUpdate(platform::DocumentView* sender, platform::LPARAM hin
         table->SetDistanceUnit(m_list->m_nDistanceUnit);
         table->SetShowCurrency(m_list->m_bShowCurrency ? 1 : 0);
         table->SetListBy(m_list->m_nListBy);
-        table->SetConvert(m_printOptions.m_nConvertCurrency);
+        // A target is kept only while conversion is on: the table's target turns it on again.
+        table->SetConvert(m_printOptions.m_bConvert ? m_printOptions.m_nConvertCurrency : -1);
       }
       return;
     }

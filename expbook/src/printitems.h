@@ -2,6 +2,7 @@
 // The expense view's print items: the page header, the report's rows with their week
 // headers and the exchange-rate block, and the block of one expense's details.
 #include <QString>
+#include <QStringList>
 
 #include "deskcore/ui/printitems.h"
 #include "expbook/expensereport.h"
@@ -87,6 +88,15 @@ class CExpenseRecHeaderPrintItem : public CRecHeaderPrintItem {
 class CExpenseFieldPrintItem : public CRecFieldPrintItem {
  public:
   CExpenseFieldPrintItem(QFont* normal, QFont* bold, eBoldLabelOption boldLabel, eSpillOverPages spill);
+  // The labels of the block: every field's label column is as wide as the widest needs,
+  // so no label is cut and the data of all fields starts at one place.
+  void SetBlockLabels(const QStringList& labels) { m_blockLabels = labels; }
+
+ protected:
+  void GetIndentationInfo(QPainter* dc, int& labelIndent, int& labelWidth, int& dataIndent) override;
+
+ private:
+  QStringList m_blockLabels;
 };
 
 // The block of one expense in the details: a heading when the day (or type) changes, the

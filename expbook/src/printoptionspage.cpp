@@ -85,7 +85,7 @@ void CExpensePrintOptionsPage::Accept() {
   m_pOptions->m_bPrintNotes = m_notes->isChecked() ? 1 : 0;
   m_pOptions->m_nPrintMode = m_summary->isChecked() ? 1 : m_details->isChecked() ? 0 : 2;
   const int target = m_currency->currentIndex() >= 0 ? m_currency->currentData().toInt() : -1;
-  m_pOptions->m_bConvert = m_convert->isChecked() && m_convert->isEnabled() && target >= 0 ? 1 : 0;
+  m_pOptions->m_bConvert = m_convert->isChecked() && !m_details->isChecked() && target >= 0 ? 1 : 0;
   if (target >= 0) m_pOptions->m_nConvertCurrency = target;
   m_pOptions->m_bSelection = m_selection->isChecked() ? 1 : 0;
 }

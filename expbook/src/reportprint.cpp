@@ -2,6 +2,7 @@
 // week headers and the exchange-rate block.
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <limits>
 
 #include "deskcore/currency.h"
@@ -42,6 +43,28 @@ void box(QPainter* dc, const QRect& r, int penWidth = 2, const QBrush& brush = Q
   dc->setPen(blackPen(penWidth));
   dc->setBrush(brush);
   dc->drawRect(r);
+}
+
+// A heading centred in its cell; one wider than the cell (a long date format, a long day
+// name) is drawn in a font made smaller until it fits, so that headings never run into
+// their neighbours.
+void drawFitted(QPainter* dc, const QRect& cell, const QString& heading) {
+  const int room = std::max(cell.width() - 2, 1);
+  const int wide = metricsOf(dc, dc->font()).horizontalAdvance(heading);
+  if (wide <= room) {
+    dc->drawText(cell, Qt::AlignCenter | kSingleLine, heading);
+    return;
+  }
+  dc->save();
+  QFont smaller = dc->font();
+  if (smaller.pixelSize() > 0)
+    smaller.setPixelSize(std::max(1, smaller.pixelSize() * room / wide));
+  else
+    smaller.setPointSizeF(smaller.pointSizeF() * room / wide);
+  dc->setFont(smaller);
+  // Rounding may leave it a little wide: the rest is cut at the cell's edge.
+  dc->drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, heading);
+  dc->restore();
 }
 
 // The short date of a day in the user's format.
@@ -104,8 +127,8 @@ long CWeekHeader::Print(QPainter* dc, CRect& avail, CRect& used, int measureOnly
       const platform::TimeValue dayTime = platform::addDays(first, d);
       const QRect cell2(cols.x(d), band.top + l, cols.width, l);
       CIntlTime date(dayTime);
-      dc->drawText(cell2, Qt::AlignCenter | kSingleLine, date.FormatDate(QStringLiteral("dddd")));
-      dc->drawText(cell2.translated(0, l), Qt::AlignCenter | kSingleLine, shortDate(dayTime));
+      drawFitted(dc, cell2, date.FormatDate(QStringLiteral("dddd")));
+      drawFitted(dc, cell2.translated(0, l), shortDate(dayTime));
     }
     dc->restore();
   }

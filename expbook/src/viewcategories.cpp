@@ -301,7 +301,7 @@ void CExpenseView::ApplyTableSettings() {
   m_currency->setVisible(m_bCurrencyControls);
   m_distance->hide();
   m_bTypeIsDistance = false;
-  if (!m_payment->isEnabled()) refillPayment();
+  if (!m_bPaymentFilled) refillPayment();
   CExpenseDoc* doc = GetDocument();
   rectables::CExpenseTable* table = doc ? doc->GetExpenseTable() : nullptr;
   int category = CCategoryCombo::kAll;

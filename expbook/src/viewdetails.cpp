@@ -126,6 +126,7 @@ void CExpenseView::refillPayment() {
   m_nPaymentRow = paymentRowOf(rectables::kDefaultPayment);
   m_payment->setCurrentIndex(m_nPaymentRow);
   m_payment->setEnabled(true);
+  m_bPaymentFilled = true;
 }
 
 int CExpenseView::typeRowOf(int type) const { return rowOfData(m_type, type); }
@@ -140,15 +141,16 @@ void CExpenseView::applyTypeRule(bool distance) {
   if (distance) {
     m_currency->hide();
     m_distance->setVisible(m_bCurrencyControls);
-    if (m_payment->isEnabled()) {
+    if (m_bPaymentFilled) {
       m_payment->clear();
       m_payment->setEnabled(false);
+      m_bPaymentFilled = false;
     }
     m_nPaymentRow = -1;
   } else {
     m_currency->setVisible(m_bCurrencyControls);
     m_distance->hide();
-    if (!m_payment->isEnabled()) refillPayment();
+    if (!m_bPaymentFilled) refillPayment();
   }
 }
 
@@ -190,7 +192,7 @@ void CExpenseView::FillDetails(int row) {
     m_date->SetBlank();
   else
     m_date->SetDate(record->GetDate());
-  m_nPaymentRow = m_payment->isEnabled() ? paymentRowOf(record->GetPaymentType()) : -1;
+  m_nPaymentRow = m_bPaymentFilled ? paymentRowOf(record->GetPaymentType()) : -1;
   m_strVendor = record->GetVendor();
   m_strCity = record->GetCity();
   m_strAttendees = record->GetAttendees();

@@ -74,7 +74,14 @@ TEST_F(DocTest, FilesThatDoNotLoadAreNeverWrittenOver) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(expbooktest::writeFile(dataPath(), c.bytes));
-    EXPECT_FALSE(doc.OnOpenDocument(dataPath())) << c.name;
+    {
+      // The user is told which file and what is wrong with it.
+      testsupport::MessageBoxScript boxes;
+      boxes.expect(dataPath());
+      EXPECT_FALSE(doc.OnOpenDocument(dataPath())) << c.name;
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_TRUE(boxes.shown()[0].text.contains(c.problem)) << boxes.shown()[0].text.toStdString();
+    }
     EXPECT_EQ(doc.GetExpenseTable(), nullptr) << c.name;
     EXPECT_TRUE(doc.errorString().contains(dataPath())) << doc.errorString().toStdString();
     EXPECT_TRUE(doc.errorString().contains(c.problem)) << doc.errorString().toStdString();

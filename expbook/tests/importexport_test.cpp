@@ -322,6 +322,26 @@ TEST_F(ImportExportTest, ACommaSeparatedFileIsImportedThroughTheFieldDialog) {
   EXPECT_EQ(text(V::IDC_VENDOR), "Cab Co") << "the first imported row is current";
 }
 
+TEST_F(ImportExportTest, AFileThatCannotBeReadSaysWhereAndWhy) {
+  open({{.vendor = "mine"}});
+  const QString csv = env.path("broken.csv");
+  ASSERT_TRUE(expbooktest::writeFile(csv, "3/5/2024,Taxi,$,12.50\r\n3/6/2024,\"Lunch,DM,8.20\r\n"));
+  testsupport::onNextModal([&](QWidget* files) {
+    new Showings(files, {[&](QWidget* d) { chooseFile(d, csv, 1); },
+                         [](QWidget* d) { qobject_cast<QFileDialog*>(d)->reject(); }});
+  });
+  testsupport::MessageBoxScript boxes;
+  boxes.expect("Unable to import");
+  platform::ExecuteCommand(view, ID_EXP_IMPORT);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  const QString text = boxes.shown()[0].text;
+  // The file, the line and what is wrong there.
+  EXPECT_TRUE(text.contains("broken.csv")) << text.toStdString();
+  EXPECT_TRUE(text.contains(", line 2: ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("never closed")) << text.toStdString();
+  EXPECT_EQ(rows(), QStringList{"mine"});
+}
+
 TEST_F(ImportExportTest, PrivateRecordsImportedWhileHiddenGetNoRow) {
   open({{.vendor = "mine"}});
   platform::SendMessage(view, WM_DESK_SHOWPRIVATE, 0, 0);

@@ -198,6 +198,29 @@ TEST_F(PrintTest, DetailsGroupByTheListsOrderAndALongNoteSpillsOntoTheNextPage) 
   EXPECT_EQ(count(texts, "Lunch"), 1);
 }
 
+TEST_F(PrintTest, HeadingsAndLabelsFitTheirPlaceOnANarrowPage) {
+  auto trip = kTrip;
+  trip[0].attendees = "A. Client";
+  open(trip);
+  // The week's day names and dates: each stays clear of its neighbour.
+  view->m_printOptions.m_nPrintMode = 1;
+  view->m_printOptions.m_bConvert = 0;
+  const auto report = print(QSize(500, 700));
+  const QStringList days = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  std::vector<PrintedText> week;
+  for (const auto& t : report)
+    if (days.contains(t.text) && week.size() < 7) week.push_back(t);
+  ASSERT_EQ(week.size(), 7u);
+  for (size_t i = 0; i + 1 < week.size(); ++i)
+    EXPECT_LE(week[i].at.x() + week[i].width, week[i + 1].at.x() + 0.5)
+        << week[i].text.toStdString() << " runs into " << week[i + 1].text.toStdString();
+
+  // The details' labels are whole.
+  view->m_printOptions.m_nPrintMode = 0;
+  const auto details = print(QSize(500, 700));
+  EXPECT_EQ(count(details, "Attendees:"), 1);
+}
+
 TEST_F(PrintTest, ARateBlockTallerThanThePageEndsAfterFewPages) {
   open(kTrip);
   view->m_printOptions.m_nPrintMode = 1;

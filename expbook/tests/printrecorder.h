@@ -16,6 +16,7 @@ struct PrintedText {
   int page;
   QString text;
   QPointF at;
+  double width = 0;  // on the page
 };
 
 class RecordingEngine : public QPaintEngine {
@@ -26,7 +27,8 @@ class RecordingEngine : public QPaintEngine {
   void updateState(const QPaintEngineState&) override {}
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    texts.push_back({page, item.text(), painter()->transform().map(p)});
+    const QTransform& t = painter()->transform();
+    texts.push_back({page, item.text(), t.map(p), t.mapRect(QRectF(p, QSizeF(item.width(), 1))).width()});
   }
   void drawRects(const QRectF*, int) override {}
   void drawRects(const QRect*, int) override {}

@@ -3,6 +3,7 @@
 #include "conduitreg/registry.h"
 #include "instqueue/installers.h"
 #include "orvocmn/support.h"
+#include "platform/logtext.h"
 #include "platform/settings.h"
 
 #include <QCommandLineParser>
@@ -39,7 +40,11 @@ const char kUsage[] =
     "(started from the desktop's launcher with --program and --arguments, where %USERNAME% and\n"
     "%USERPATH% stand for the user). An entry registered again is replaced in its place.\n"
     "set writes one value of the desktop's settings as a set-up script does (Core Path: the\n"
-    "desktop root; Setup NewUser: the first user, made by the first program that starts).\n";
+    "desktop root; Setup NewUser: the first user, made by the first program that starts).\n"
+    "Its SECTION is a section of the desktop's key (Software\\Tredmark\\Skiff Desktop); a\n"
+    "SECTION that starts with \"Software\\\" or with \"\\\" names a key from the top of the\n"
+    "settings instead (\"\\Mail\" is the key Mail), for the settings of other programs:\n"
+    "  condreg set 'Software\\QuillonTech\\Enrolmaster\\Modem' Port /dev/ttyS0\n";
 
 int usage(const QString& why = {}) {
   if (!why.isEmpty()) err() << "condreg: " << why << "\n";
@@ -91,35 +96,14 @@ QString parseInt(const QString& text, const QString& what, int32_t* value) {
   return {};
 }
 
-// A text as one line: control characters (a newline in a name) and the backslash are
-// shown as escapes, so a listing line always stands for one entry.
-QString printable(const QString& s) {
-  QString shown;
-  shown.reserve(s.size());
-  for (const QChar c : s) {
-    const char16_t u = c.unicode();
-    if (u == u'\\')
-      shown += QStringLiteral("\\\\");
-    else if (u == u'\n')
-      shown += QStringLiteral("\\n");
-    else if (u == u'\t')
-      shown += QStringLiteral("\\t");
-    else if (u == u'\r')
-      shown += QStringLiteral("\\r");
-    else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-      shown += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
-    else
-      shown += c;
-  }
-  return shown;
-}
-
-QString show(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : printable(s); }
+// A text as one line: a newline in a name is shown as an escape, so a listing line
+// always stands for one entry.
+QString show(const QString& s) { return s.isEmpty() ? QStringLiteral("-") : platform::escapeControls(s); }
 
 int list() {
   platform::SettingsStore& store = orvocmn::store();
   if (store.isDamaged()) return refuse(store.errorString());
-  out() << "Desktop root: " << printable(orvocmn::desktopRoot()) << "\n";
+  out() << "Desktop root: " << platform::escapeControls(orvocmn::desktopRoot()) << "\n";
   out() << "Modules:\n";
   for (const conduitreg::ModuleEntry& m : conduitreg::modules())
     out() << "  " << QString::fromLatin1(m.creator) << "  library=" << show(m.library)
@@ -143,15 +127,15 @@ int list() {
       if (c.kind == 1)
         out() << "  program=" << show(c.program) << "  arguments=" << show(c.arguments)
               << "  listed=" << (c.listed ? 1 : 0);
-      if (!c.info.isEmpty()) out() << "  info=" << printable(c.info);
+      if (!c.info.isEmpty()) out() << "  info=" << platform::escapeControls(c.info);
       out() << "\n";
     }
   }
   out() << "Install handlers:\n";
   for (const instqueue::Installer& i : instqueue::installers())
-    out() << "  " << printable(i.name) << "  folder=" << printable(i.folder) << "  area=" << i.area
-          << "  creator=" << i.creator << "  library=" << show(i.library)
-          << "  filter=" << printable(i.filter) << "\n";
+    out() << "  " << platform::escapeControls(i.name) << "  folder=" << platform::escapeControls(i.folder)
+          << "  area=" << i.area << "  creator=" << i.creator << "  library=" << show(i.library)
+          << "  filter=" << platform::escapeControls(i.filter) << "\n";
   out() << "Backup conduit: " << show(conduitreg::backupLibrary()) << "\n";
   out().flush();
   return 0;
@@ -304,8 +288,16 @@ int set(const QStringList& args) {
   const QString& name = args.at(2);
   if (section.trimmed().isEmpty() || name.trimmed().isEmpty())
     return refuse(QStringLiteral("the section and the name must not be empty"));
+  // A section from the top of the settings: "\KEY" or "Software\...". Anything else is
+  // a section of the desktop's own key.
+  QString key = orvocmn::sectionKey(section);
+  if (section.startsWith('\\'))
+    key = section.mid(1);
+  else if (section.startsWith(QStringLiteral("Software\\"), Qt::CaseInsensitive))
+    key = section;
+  if (key.trimmed().isEmpty() || key.endsWith('\\'))
+    return refuse(QStringLiteral("the section %1 names no key").arg(platform::escapeControls(section)));
   platform::SettingsStore& store = orvocmn::store();
-  const QString key = orvocmn::sectionKey(section);
   bool written = false;
   if (number) {
     int32_t value = 0;
@@ -316,7 +308,8 @@ int set(const QStringList& args) {
     written = store.writeString(key, name, args.at(3));
   }
   if (!written) return refuse(store.errorString());
-  out() << "set " << printable(section) << " " << printable(name) << "\n";
+  out() << "set " << platform::escapeControls(key == orvocmn::sectionKey(section) ? section : key) << " "
+        << platform::escapeControls(name) << "\n";
   return 0;
 }
 
@@ -353,7 +346,7 @@ int main(int argc, char** argv) {
   } else if (command == "set") {
     result = set(args);
   } else {
-    result = usage(QStringLiteral("unknown command %1").arg(printable(command)));
+    result = usage(QStringLiteral("unknown command %1").arg(platform::escapeControls(command)));
   }
   out().flush();
   return result;

@@ -28,4 +28,60 @@ std::optional<QString> commandLineSwitchArgument(const QStringList& arguments, Q
   return std::nullopt;
 }
 
+QStringList splitCommandLine(const QString& commandLine) {
+  QStringList arguments;
+  QString current;
+  bool inQuotes = false;
+  bool hasArgument = false;
+  for (qsizetype i = 0; i < commandLine.size(); ++i) {
+    const QChar c = commandLine[i];
+    if (c == u'"') {
+      inQuotes = !inQuotes;
+      hasArgument = true;
+    } else if (inQuotes && c == u'\\' && i + 1 < commandLine.size() &&
+               QStringView(u"\"`$\\").contains(commandLine[i + 1])) {
+      current += commandLine[++i];
+    } else if (!inQuotes && (c == u' ' || c == u'\t')) {
+      if (hasArgument) arguments << current;
+      current.clear();
+      hasArgument = false;
+    } else {
+      current += c;
+      hasArgument = true;
+    }
+  }
+  if (hasArgument) arguments << current;
+  return arguments;
+}
+
+QStringList fillFileCodes(const QStringList& arguments, const QString& file) {
+  static const QString kFileCodes = QStringLiteral("fFuU");
+  QStringList out;
+  bool fileGiven = false;
+  for (const QString& argument : arguments) {
+    if (argument.size() == 2 && argument[0] == u'%' && kFileCodes.contains(argument[1])) {
+      fileGiven = true;
+      if (!file.isEmpty()) out << file;
+      continue;
+    }
+    QString expanded;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+      if (argument[i] != u'%' || i + 1 == argument.size()) {
+        expanded += argument[i];
+        continue;
+      }
+      const QChar code = argument[++i];
+      if (code == u'%') {
+        expanded += u'%';
+      } else if (kFileCodes.contains(code)) {
+        fileGiven = true;
+        expanded += file;
+      }
+    }
+    out << expanded;
+  }
+  if (!fileGiven && !file.isEmpty()) out << file;
+  return out;
+}
+
 }  // namespace platform

@@ -50,3 +50,53 @@ TEST(CommandLineSwitch, ArgumentAfterTheSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineSplit, QuotesGroupAndBackslashKeepsOnlyTheQuotingCharacters) {
+  struct Case {
+    QString line;
+    QStringList arguments;
+  };
+  const Case cases[] = {
+      {"/usr/bin/lowriter --writer %U", {"/usr/bin/lowriter", "--writer", "%U"}},
+      {"  prog \t a   b ", {"prog", "a", "b"}},
+      {R"("/opt/My Tools/run" "two words" x)", {"/opt/My Tools/run", "two words", "x"}},
+      {R"(prog "")", {"prog", ""}},  // an empty quoted argument is one
+      {R"(prog "say \"hi\" \$HOME \\ \n")", {"prog", R"(say "hi" $HOME \ \n)"}},
+      {R"(prog a\b)", {"prog", R"(a\b)"}},  // outside quotes a backslash is kept
+      {R"(prog pre"mid dle"post)", {"prog", "premid dlepost"}},
+      {"prog %USERNAME% %USERPATH%", {"prog", "%USERNAME%", "%USERPATH%"}},
+      {"", {}},
+      {R"(prog "unclosed arg)", {"prog", "unclosed arg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    EXPECT_EQ(platform::splitCommandLine(c.line), c.arguments);
+  }
+}
+
+TEST(CommandLineSplit, FileCodesBecomeTheFileAndAFileIsAlwaysHandedOver) {
+  const QString file = "/home/u/Transfer/Document 1.fodt";
+  struct Case {
+    QString line;
+    QString file;
+    QStringList arguments;
+  };
+  const Case cases[] = {
+      {"/usr/bin/lowriter --writer %U", file, {"/usr/bin/lowriter", "--writer", file}},
+      {"viewer %f", file, {"viewer", file}},
+      {"viewer --open=%F --ratio 50%%", file, {"viewer", "--open=" + file, "--ratio", "50%"}},
+      {"viewer %i %c --x %k%u", file, {"viewer", "", "", "--x", file}},
+      {"viewer --new", file, {"viewer", "--new", file}},  // no code: the file comes last
+      {"/usr/bin/lowriter --writer %U", "", {"/usr/bin/lowriter", "--writer"}},
+      {R"("/opt/a b/edit" "%U")", file, {"/opt/a b/edit", file}},
+      {"", file, {file}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    EXPECT_EQ(platform::fillFileCodes(platform::splitCommandLine(c.line), c.file), c.arguments);
+  }
+}
+
+}  // namespace

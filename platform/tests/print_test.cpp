@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
+#include "platform/printfile.h"
 #include "platform/view.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"
@@ -130,6 +133,38 @@ TEST_F(Printing, PreviewShowsThePagesWithoutThePrintDialog) {
   EXPECT_EQ(view.log[0], "prepare");
   EXPECT_EQ(Log(view.log.begin() + 1, view.log.begin() + 6),
             (Log{"begin", "page 1", "page 2", "page 3", "end"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a printer a job goes to a PDF whose folder exists: the documents folder, or the
+// home folder while there is none; its name is the job's title made a plain file name.
+TEST(PrintFile, ProposedInAFolderThatExists) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+  testsupport::TestEnvironment env;
+  const QString home = env.root() + "/home";
+  ASSERT_TRUE(QDir().mkpath(home));
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home.toUtf8());
+  {
+    QPrinter printer;
+    platform::proposePrintFile(printer, "Trip/Week 12");
+    EXPECT_EQ(printer.outputFileName(), home + "/Trip_Week 12.pdf");
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  }
+  ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+  {
+    QPrinter printer;
+    platform::proposePrintFile(printer, QString());
+    EXPECT_EQ(printer.outputFileName(), home + "/Documents/print.pdf");
+    // A name chosen before stays.
+    printer.setOutputFileName(home + "/mine.pdf");
+    platform::proposePrintFile(printer, "Other");
+    EXPECT_EQ(printer.outputFileName(), home + "/mine.pdf");
+  }
+  qputenv("HOME", oldHome);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "deskcore/user.h"
 #include "deskcore/usermgr.h"
 #include "platform/localtime.h"
+#include "platform/paths.h"
 #include "rectables/calbook.h"
 #include "rectables/expense.h"
 #include "rectables/rectables.h"
@@ -47,7 +48,8 @@ bool prepare(const QString& path) {
     std::printf("orvo-demo-data: %s exists and is kept\n", qPrintable(path));
     return false;
   }
-  if (!QDir().mkpath(QFileInfo(path).path())) fail(QStringLiteral("cannot make the folder of %1").arg(path));
+  if (!platform::makePrivateFolder(QFileInfo(path).path()))
+    fail(QStringLiteral("cannot make the folder of %1").arg(path));
   return true;
 }
 
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
   const int expenses = count(parser, "expenses");
 
   const QString root = QDir(parser.value("root")).absolutePath();
-  if (!QDir().mkpath(root)) fail(QStringLiteral("cannot make %1").arg(root));
+  if (!platform::makePrivateFolder(root)) fail(QStringLiteral("cannot make %1").arg(root));
   rectables::InitTables5DLL();
 
   CUserMgr users;

@@ -52,6 +52,11 @@ QPrinter& CDesktopApp::printer() {
 void CDesktopApp::OnFilePageSetup() {
   if (!m_pPageSetup) m_pPageSetup = std::make_unique<PAGESETUPDLG>();
   QPrinter& chosen = printer();
+  // The dialog shows the record's margins, measured from the paper's edge, which is what
+  // every job prints with.
+  chosen.setFullPage(true);
+  const CRect& kept = m_pPageSetup->rtMargin;
+  chosen.setPageMargins(QMarginsF(kept.left, kept.top, kept.right, kept.bottom) / 1000.0, QPageLayout::Inch);
   QPageSetupDialog dialog(&chosen, m_pFrame.get());
   if (dialog.exec() != QDialog::Accepted) return;
   const QPageLayout layout = chosen.pageLayout();

@@ -16,6 +16,7 @@
 #include "platform/cmdline.h"
 #include "platform/doctemplate.h"
 #include "platform/ipc.h"
+#include "platform/library.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/singleinstance.h"
@@ -555,9 +556,20 @@ void CDesktopApp::WinHelp(uint32_t context) {
 // --- the program ------------------------------------------------------------------------
 
 int runDesktop(int argc, char** argv) {
+  // Tests drive the real program through a plug-in they name; nothing else loads it. The
+  // library outlives the application object, which owns what the plug-in made.
+  platform::Library testDriver;
   QApplication application(argc, argv);
   QStringList arguments = QCoreApplication::arguments();
   if (!arguments.isEmpty()) arguments.removeFirst();
+  const QString driverPath = qEnvironmentVariable("ORVO_TEST_DRIVER");
+  if (!driverPath.isEmpty()) {
+    using Start = void (*)();
+    const Start start =
+        testDriver.load(driverPath) ? testDriver.function<Start>("OrvoTestDriverStart") : nullptr;
+    if (!start) qFatal("orvo: the test driver cannot be used: %s", qPrintable(testDriver.errorString()));
+    start();
+  }
   CDesktopApp app(arguments);
   return app.Run();
 }

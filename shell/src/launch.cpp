@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+#include "platform/cmdline.h"
+
 namespace shell {
 namespace {
 
@@ -32,31 +34,9 @@ QString replaceTokens(const QString& argument, const QString& userName, const QS
 
 }  // namespace
 
-QStringList splitCommandLine(const QString& commandLine) {
-  QStringList arguments;
-  QString current;
-  bool inQuotes = false;
-  bool hasArgument = false;
-  for (const QChar c : commandLine) {
-    if (c == u'"') {
-      inQuotes = !inQuotes;
-      hasArgument = true;
-    } else if (!inQuotes && (c == u' ' || c == u'\t')) {
-      if (hasArgument) arguments << current;
-      current.clear();
-      hasArgument = false;
-    } else {
-      current += c;
-      hasArgument = true;
-    }
-  }
-  if (hasArgument) arguments << current;
-  return arguments;
-}
-
 QStringList expandArguments(const QString& argumentTemplate, const QString& userName,
                             const QString& userPath) {
-  QStringList arguments = splitCommandLine(argumentTemplate);
+  QStringList arguments = platform::splitCommandLine(argumentTemplate);
   for (QString& argument : arguments) argument = replaceTokens(argument, userName, userPath);
   return arguments;
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include "deskcore/ui/datatransfer.h"
 #include "deskcore/user.h"
 #include "deskcore/usermgr.h"
+#include "platform/cmdline.h"
 #include "platform/ipc.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -412,7 +414,7 @@ void CMainFrame::OpenWebLink(int n) {
 }
 
 void CMainFrame::OnQuickTour() {
-  QStringList command = splitCommandLine(profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH));
+  QStringList command = platform::splitCommandLine(profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH));
   const QString program = command.isEmpty() ? QString() : command.takeFirst();
   if (program.isEmpty() || !startProgram(program, command).started) {
     const platform::ResourceScope shellTexts(&ShellResources());
@@ -691,8 +693,12 @@ void CMainFrame::OnTimeChange() {
 // --- hot keys ---------------------------------------------------------------------------
 
 void CMainFrame::insertDateOrTime(bool date) {
-  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (!edit || edit->isReadOnly() || !edit->isEnabled()) return;
+  // The modules' fields are line edits or plain-text edits (deskcore's edit control).
+  QWidget* focus = QApplication::focusWidget();
+  auto* edit = qobject_cast<QLineEdit*>(focus);
+  auto* text = qobject_cast<QPlainTextEdit*>(focus);
+  if (edit ? edit->isReadOnly() || !edit->isEnabled() : !text || text->isReadOnly() || !text->isEnabled())
+    return;
   const platform::LocalParts now = platform::splitLocal(desktopNow());
   deskcore::localeformat::CivilTime t;
   t.year = now.year;
@@ -706,7 +712,11 @@ void CMainFrame::insertDateOrTime(bool date) {
   const QString picture =
       date ? deskcore::localeformat::shortDatePicture(locale)
            : deskcore::localeformat::withoutSeconds(deskcore::localeformat::timePicture(locale));
-  edit->insert(deskcore::localeformat::formatPicture(locale, picture, t));
+  const QString typed = deskcore::localeformat::formatPicture(locale, picture, t);
+  if (edit)
+    edit->insert(typed);
+  else
+    text->insertPlainText(typed);
 }
 
 // --- messages ---------------------------------------------------------------------------

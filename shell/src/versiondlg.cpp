@@ -28,7 +28,10 @@ namespace {
 constexpr qint64 kMarkerSearchLimit = 8 * 1024 * 1024;
 constexpr qint64 kReadPiece = 256 * 1024;
 constexpr int kMarkerMax = 200;
-const QByteArray kMarker("ORVO-VERSION ");
+// The marker's text followed by a blank. The blank is added at run time, so the search
+// text never stands in this library itself: the library's own marker is found, not the
+// text looked for.
+const QByteArray kMarker = QByteArray("ORVO-VERSION") + ' ';
 
 // The two tab stops of the list: each divided by the horizontal dialog base unit (the
 // average character width) gives dialog units, a quarter of that width each, so the

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -11,11 +14,13 @@
 #include "deskcore/deskmessages.h"
 #include "deskcore/keywords.h"
 #include "deskcore/ui/userdlgs.h"
+#include "password/scramble.h"
 #include "platform/commands.h"
 #include "platform/dialog.h"
 #include "platform/library.h"
 #include "shell/aboutdlg.h"
 #include "shell/bars.h"
+#include "shell/dialogs.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"
 #include "shellworld.h"
@@ -92,6 +97,12 @@ TEST_F(Commands, UsersIsRefusedDuringAVexlinkOperation) {
 TEST_F(Commands, PageSetupFillsTheRecordEveryPrintJobStartsFrom) {
   EXPECT_EQ(DeskGetPageSetup(), nullptr);
   onNextModal([](QWidget* modal) {
+    // The dialog starts from the record's quarter inch on every side.
+    auto* page = qobject_cast<QPageSetupDialog*>(modal);
+    ASSERT_NE(page, nullptr);
+    const QMarginsF margins = page->printer()->pageLayout().margins(QPageLayout::Inch);
+    EXPECT_NEAR(margins.left(), 0.25, 0.001);
+    EXPECT_NEAR(margins.top(), 0.25, 0.001);
     auto* landscape = modal->findChild<QRadioButton*>("landscape");
     ASSERT_NE(landscape, nullptr);
     QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(4, landscape->height() / 2));
@@ -102,7 +113,8 @@ TEST_F(Commands, PageSetupFillsTheRecordEveryPrintJobStartsFrom) {
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->orientation, 2);
   EXPECT_GE(setup->paperSize, 0);
-  EXPECT_GT(setup->rtMargin.left, 0);
+  // OK without a change keeps the margins it showed.
+  EXPECT_EQ(setup->rtMargin, CRect(250, 250, 250, 250));
 
   // Cancelled: the record stays as it was.
   onNextModal([](QWidget* modal) {
@@ -124,6 +136,41 @@ TEST_F(Commands, AboutShowsTheVersionLineInBold) {
     QTest::mouseClick(platform::findControl<QPushButton>(modal, platform::IDOK), Qt::LeftButton);
   });
   frame().OnCommand(platform::ID_APP_ABOUT, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The users dialog of the synchronisation manager asks the desktop for the password of a
+// user about to be deleted or renamed (0xBEC9): the desktop's password dialog answers.
+TEST_F(Commands, APasswordQuestionIsAnsweredByThePasswordDialog) {
+  const DeskPasswordRequest request{"Bo", password::scramble("secret", 7, "Bo")};
+  const auto ask = [&] {
+    return platform::SendMessage(platform::mainWindowTarget(), WM_DESK_CHECKPASSWORD,
+                                 reinterpret_cast<platform::WPARAM>(&request), 0);
+  };
+  struct Case {
+    const char* typed;  // nullptr: the dialog is cancelled
+    platform::LRESULT answer;
+  };
+  for (const Case c : {Case{"secret", platform::IDOK}, Case{nullptr, platform::IDCANCEL}}) {
+    SCOPED_TRACE(c.typed ? c.typed : "cancelled");
+    bool shown = false;
+    onNextModal([&](QWidget* modal) {
+      shown = true;
+      auto* edit = platform::findControl<QLineEdit>(modal, shell::CPasswordDlg::kPasswordEditId);
+      ASSERT_NE(edit, nullptr);
+      if (!c.typed) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        return;
+      }
+      QTest::keyClicks(edit, c.typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(ask(), c.answer);
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace

@@ -304,3 +304,113 @@ TEST(Frame, TheDateHotKeyTypesIntoEditableLineEditsOnly) {
 }  // namespace
 
 #include "frame_test.moc"
+
+namespace {
+
+// Pat (shown) and Bo, each with memos; the test module's files.
+class TwoUsers : public testing::Test {
+ protected:
+  void SetUp() override {
+    world.registerModule("memo", testModule("shelltestmemo"));
+    world.addUser("Pat");
+    world.addUser("Bo");
+    world.writeMemos(world.dataFile("Pat"), {"Pat's memo"});
+    world.writeMemos(world.dataFile("Bo"), {"Bo's memo"});
+    shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME, "Pat");
+    ASSERT_TRUE(world.start());
+    world.takeTrace();
+  }
+  static void damage(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a memo table at all");
+  }
+  QString current() { return world.app().m_pCurrentUser ? world.app().m_pCurrentUser->GetName() : QString(); }
+
+  ShellWorld world;
+};
+
+}  // namespace
+
+TEST_F(TwoUsers, AUserWhoseDataDoesNotOpenLeavesThePreviousUserOpen) {
+  damage(world.dataFile("Bo"));
+  MessageBoxScript boxes;
+  boxes.expect("Failed to open");
+  EXPECT_FALSE(world.app().SelectUserByName("Bo", true));
+  EXPECT_EQ(current(), "Pat");
+  EXPECT_EQ(world.frame().toolBar()->GetSelectedUserName(), "Pat");
+  // Pat's data saved, Bo's refused, Pat's opened again.
+  const QStringList trace = world.takeTrace();
+  ASSERT_GE(trace.size(), 3);
+  EXPECT_TRUE(trace[0].startsWith("Memo:save " + world.dataFile("Pat"))) << trace.join('\n').toStdString();
+  EXPECT_TRUE(trace.contains("Memo:open failed")) << trace.join('\n').toStdString();
+  const QStringList opened = trace.filter("Memo:open ");
+  ASSERT_FALSE(opened.isEmpty());
+  EXPECT_TRUE(opened.last().startsWith("Memo:open " + world.dataFile("Pat")))
+      << trace.join('\n').toStdString();
+  EXPECT_EQ(world.readMemos(world.dataFile("Pat")), QStringList{"Pat's memo"});
+}
+
+TEST_F(TwoUsers, WhenNeitherUsersDataOpensTheProgramEndsWithoutSavingOverIt) {
+  damage(world.dataFile("Bo"));
+  MessageBoxScript boxes;
+  boxes.expect("Failed to open");
+  boxes.expect("Failed to open");
+  boxes.expect("Invalid configuration");
+  // Pat's file goes bad behind the program's back once it was saved.
+  const QString pat = world.dataFile("Pat");
+  ASSERT_TRUE(world.app().SaveAllData());
+  damage(pat);
+  const QByteArray damaged = [&] {
+    QFile f(pat);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  CUser* bo = nullptr;
+  ASSERT_EQ(world.app().users().FindName("Bo", bo), UserErrorNone);
+  EXPECT_FALSE(world.app().SwitchUser(bo, false));
+  EXPECT_EQ(current(), "");
+  EXPECT_EQ(boxes.pending(), 0);
+  // The frame closes without saving what nobody's data now is.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QFile after(pat);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), damaged);
+}
+
+TEST_F(TwoUsers, AFailedSaveStopsTheSwitch) {
+  // The current user's file cannot be written (a folder stands in its place).
+  const QString pat = world.dataFile("Pat");
+  ASSERT_TRUE(QFile::remove(pat));
+  ASSERT_TRUE(QDir().mkdir(pat));
+  MessageBoxScript boxes;
+  boxes.expect("Failed to save");
+  boxes.expect("The data of the current user could not be saved, so the user was not changed.");
+  EXPECT_FALSE(world.app().SelectUserByName("Bo", true));
+  EXPECT_EQ(current(), "Pat");
+  EXPECT_EQ(opens(world.takeTrace()), QStringList{"Memo:save"});  // Bo's data never opened
+}
+
+TEST(Frame, BadPlacementStringsGiveTheDefaultWindow) {
+  const char* const bad[] = {
+      "",                                            // none
+      "44,0,1,-1,-1,-1,-1,10,20",                    // too few numbers
+      "44,0,1,-1,-1,-1,-1,10,600,x,400",             // not a number
+      "44,0,1,-1,-1,-1,-1,600,10,400,20",            // right of left and above the top: empty
+      "44,0,1,-1,-1,-1,-1,90000,90600,90000,90400",  // off every screen
+      "44,0,1,-1,-1,-1,-1,99999999999,1,1,1",        // out of range
+  };
+  QRect expected;
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    ShellWorld world;
+    world.registerModule("memo", testModule("shelltestmemo"));
+    world.addUser("Pat");
+    shell::profile::writeString(IDS_KW_PREFERENCES, IDS_KW_WINDOW, QString::fromLatin1(text));
+    ASSERT_TRUE(world.start());
+    const QRect shown = world.frame().normalGeometry();
+    EXPECT_EQ(shown, shell::defaultFrameRect(&world.frame()));
+    EXPECT_TRUE(world.frame().isVisible());
+    if (expected.isNull()) expected = shown;
+    EXPECT_EQ(shown, expected);
+  }
+}

@@ -11,10 +11,12 @@
 
 #include "deskcore/deskmessages.h"
 #include "deskcore/keywords.h"
+#include "deskcore/ui/datatransfer.h"
 #include "deskcore/usermgr.h"
 #include "shell/bars.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"
+#include "shell/strings.h"
 #include "shellworld.h"
 #include "testsupport/messageboxscript.h"
 
@@ -203,6 +205,19 @@ TEST_F(Lock, ATextPostedWithCodeFourIsShownAfterTheAnswer) {
   EXPECT_EQ(sendFromOtherProgram(4, 20125), 0);
   settle();
   EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(Lock, NoOperationMayStartWhileRecordsAreHandedOver) {
+  CDataTransfer::m_bTransferring = 1;
+  {
+    MessageBoxScript boxes;
+    boxes.expect(shell::ShellString(shell::IDS_SYNC_WHILE_TRANSFER).left(30));
+    EXPECT_EQ(sendFromOtherProgram(5, 0), -1);
+    settle();
+    EXPECT_EQ(boxes.pending(), 0);
+  }
+  CDataTransfer::m_bTransferring = 0;
+  EXPECT_EQ(sendFromOtherProgram(5, 0), 0);
 }
 
 }  // namespace

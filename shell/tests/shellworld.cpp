@@ -54,7 +54,7 @@ uint32_t ShellWorld::addUser(const QString& name, const QString& password, uint3
   auto* user = new CUser;
   user->SetName(name);
   user->SetID(id);
-  if (!password.isEmpty()) user->SetPassword(password::scramble(password));
+  if (!password.isEmpty()) user->SetPassword(password::scramble(password, id, name.toLatin1()));
   if (users.AddUser(user) != UserErrorNone || users.SaveUsers() != UserErrorNone) qFatal("addUser failed");
   return user->GetID();
 }

@@ -163,6 +163,8 @@ TEST(Version, TheBuiltProgramsAndPlugInsCarryTheirMarkers) {
       {false, "liborvo41.so", "Vexlink adapter for older conduits"},
       {false, "libmapi32.so", "Orvo mail adapter"},
       {false, "libwebuninst.so", "Skeinlink uninstall hook"},
+      // The library that reads the markers carries the text it looks for, too.
+      {false, "liborvo_shell.so", "orvo_shell"},
   };
   for (const auto& file : files) {
     const QFileInfo info(file.program ? testsupport::builtProgram(file.name)

@@ -316,7 +316,7 @@ TEST(ExportFileDialog, RangeChoiceAndTheExportAllAnswer) {
     ASSERT_NE(all, nullptr);
     auto* types = platform::findControl<QComboBox>(&dialog, CExpFileDialog::kTypeComboId);
     ASSERT_NE(types, nullptr);
-    EXPECT_EQ(types->itemText(1), QString("Tab Separated Values (*.tab; *.txt) (*.tab)"));
+    EXPECT_EQ(types->itemText(1), QString("Tab Separated Values (*.tab)"));
     if (allowSelected == 0) testsupport::renderWidget(&dialog, "transfermod_export_to_file_4028");
 
     const QString path = env.path(QStringLiteral("out%1.tab").arg(allowSelected));

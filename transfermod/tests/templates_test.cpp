@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/filefilter.h"
 #include "testsupport/testenv.h"
 #include "transfermod/fields.h"
 #include "transfermod/filetypes.h"
@@ -138,6 +139,26 @@ TEST(FileTypes, AnUnreadableTemplateEndsTheScan) {
   EXPECT_EQ(all.GetFileType(4, keep), TPL_PAST_END);
   EXPECT_EQ(keep, reinterpret_cast<CFileTypes*>(0x1));  // left as it was
   EXPECT_EQ(all.GetFileType(-1, keep), TPL_PAST_END);
+}
+
+TEST(FileTypes, EachTemplateIsAFilterEntryOfItsOwnWithItsFormatsPatterns) {
+  testsupport::TestEnvironment env;
+  const QString root = env.desktopRoot();
+  QDir().mkpath(root);
+  writeFile(root + "/bank.tpe", "CSV,\"Bank statement\"\n");
+  writeFile(root + "/card.tpe", "TSV,\"Card export\"\n");
+  writeFile(root + "/nameless.tpe", "CSV,\"\"\n");
+  writeFile(root + "/paired.tpe", "CSV,Statement (*.csv)|*.csv|\n");
+  CAllTemplates all(MASK_EXPENSE);
+  ASSERT_EQ(all.ReadTemplates(root, "tpe", 1), TPL_SUCCESS);
+  // One dialog entry per type, in the list's order, so that the entry chosen is the
+  // type of the same index.
+  const QStringList entries = platform::qtNameFilters(all.GetFilter());
+  ASSERT_EQ(entries.size(), all.GetCount()) << all.GetFilter().toStdString();
+  EXPECT_EQ(entries.mid(3), (QStringList{"Bank statement (*.csv *.txt)", "Card export (*.tab *.tsv *.txt)",
+                                         "nameless.tpe (*.csv *.txt)", "Statement (*.csv *.txt)"}));
+  // The descriptions themselves stay as the templates wrote them.
+  EXPECT_EQ(list(all)[3].desc, QString("Bank statement"));
 }
 
 TEST(FileTypes, GetExtTypeFindsTheFirstFilterListingTheExtension) {

@@ -160,7 +160,7 @@ TEST(UserMgr, SaveAndLoadKeepEveryFieldAndLoadingAppends) {
   Desk d;
   CUser* ann = newUser("Ann Lee", 300);
   ann->SetInstall(1);
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   ann->SetPassword(stored);
   ann->SetPermSyncPreference(0x64617465, UserSyncDoNothing);
   ann->SetTempSyncPreference(0x61646472, UserSyncHandheldOverwritesDesktop);

@@ -250,8 +250,10 @@ void CCatMgmtDlg::OnBtnRename() {
   }
 
   // The name of another category (or the same name again): a merge into it.
+  // Only the links of this module count: without a link file of its own, the store may
+  // still hold another caller's links.
   Link targetLink;
-  const bool targetLinked = SubFindInfo(newName, &targetLink.info) >= 0;
+  const bool targetLinked = !path.isEmpty() && SubFindInfo(newName, &targetLink.info) >= 0;
   uint32_t question = IDS_MERGE_CATEGORIES;
   if (linked)
     question = targetLinked ? IDS_MERGE_LINKED_INTO_LINKED : IDS_MERGE_LINKED;

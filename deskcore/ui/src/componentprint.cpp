@@ -1,18 +1,17 @@
 // The component view's printing: print preparation, the page loop and the filling of
 // columns with record items.
 #include <QDateTime>
-#include <QDir>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include "deskcore/componentdoc.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 #include "deskcore/ui/componentview.h"
 #include "platform/messagebox.h"
+#include "platform/printfile.h"
 
 namespace {
 
@@ -44,17 +43,6 @@ void applyPageSetup(const PAGESETUPDLG& setup, QPrinter& printer) {
     printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(setup.paperSize)));
   if (setup.orientation == 1) printer.setPageOrientation(QPageLayout::Portrait);
   if (setup.orientation == 2) printer.setPageOrientation(QPageLayout::Landscape);
-}
-
-// The document's title as a PDF in the user's documents folder.
-QString defaultPdfPath(CComponentView* view) {
-  QString title = view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
-  for (QChar& c : title)
-    if (c == u'/' || c == u'\\' || c.isNull()) c = u'_';
-  if (title.isEmpty() || title == QLatin1String(".") || title == QLatin1String(".."))
-    title = QStringLiteral("print");
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return (folder.isEmpty() ? QDir::homePath() : folder) + u'/' + title + QStringLiteral(".pdf");
 }
 
 }  // namespace
@@ -106,16 +94,15 @@ bool CComponentView::OnPreparePrinting(platform::PrintInfo& info) {
 
   CustomizePrintDlg(info);
 
+  // The record's margins are the only ones: the page is drawn from the paper's edge.
+  if (info.printer) info.printer->setFullPage(true);
   if (const PAGESETUPDLG* setup = DeskGetPageSetup()) {
     m_rcMargins = setup->rtMargin;
     if (info.printer) applyPageSetup(*setup, *info.printer);
   }
-  // Without an installed printer the job goes to a PDF file (the print dialog offers
-  // it, with this name to start from).
-  if (info.printer && QPrinterInfo::availablePrinterNames().isEmpty()) {
-    info.printer->setOutputFormat(QPrinter::PdfFormat);
-    if (info.printer->outputFileName().isEmpty()) info.printer->setOutputFileName(defaultPdfPath(this));
-  }
+  // Without an installed printer the job goes to a PDF file named after the document.
+  if (info.printer)
+    platform::proposePrintFile(*info.printer, GetDocument() ? GetDocument()->GetTitle() : QString());
 
   for (;;) {
     if (!DoPreparePrinting(info)) return false;

@@ -8,6 +8,7 @@
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 #include "platform/application.h"
+#include "platform/cmdline.h"
 #include "platform/frame.h"
 #include "platform/messagebox.h"
 
@@ -127,7 +128,7 @@ void CComponentView::RemoveComponentMenuItems(unsigned pos, int position, unsign
 }
 
 int CComponentView::ActivateClipboardViewer(int) {
-  QStringList args = QProcess::splitCommand(DeskcoreString(IDS_CLIPBOARD_VIEWER));
+  QStringList args = platform::splitCommandLine(DeskcoreString(IDS_CLIPBOARD_VIEWER));
   const QString program = args.isEmpty() ? QString() : args.takeFirst();
   if (program.isEmpty() || !QProcess::startDetached(program, args)) {
     platform::AfxMessageBox(DeskcoreString(IDS_NO_CLIPBOARD_VIEWER),

@@ -124,8 +124,15 @@ int CDataTransfer::publish(const QByteArray& bytes, unsigned nameFormatId, const
     m_strFile =
         folder + u'/' + platform::FormatString(Item(nameFormatId), {QString::number(number)}) + extension;
     if (platform::writeFileAtomically(m_strFile, bytes, &error)) {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(m_strFile));
-      return 1;
+      // The target's own program first (it was dropped on), else the desktop's program
+      // for the file's type. When neither opens it, the user learns where it is.
+      if ((m_pTarget && m_pTarget->StartApplication(m_strFile)) ||
+          QDesktopServices::openUrl(QUrl::fromLocalFile(m_strFile)))
+        return 1;
+      platform::AfxMessageBox(platform::FormatString(LoadUiString(IDS_TRANSFER_NOT_OPENED),
+                                                     {QDir::toNativeSeparators(m_strFile)}),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
+      return 0;
     }
   }
   platform::AfxMessageBox(platform::FormatString(LoadUiString(IDS_TRANSFER_FAILED), {error}),

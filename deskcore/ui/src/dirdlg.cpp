@@ -3,26 +3,10 @@
 #include <QDir>
 
 #include "deskcore/ui/uistrings.h"
+#include "platform/filefilter.h"
 #include "platform/messagebox.h"
 
 using namespace deskcore::ui;
-
-namespace {
-// "Text (*.txt)|*.txt|All (*.*)|*.*|" -> "Text (*.txt);;All (*.*)": the descriptions
-// carry the patterns, as the window system's filters usually show them.
-QString qtFilter(const QString& filter) {
-  if (!filter.contains(u'|')) return filter;
-  const QStringList parts = filter.split(u'|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    // The pair list ends with "||": an empty pair is no filter.
-    if (parts[i].trimmed().isEmpty()) continue;
-    const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
-    out << (parts[i].contains(u'(') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
-  }
-  return out.join(QStringLiteral(";;"));
-}
-}  // namespace
 
 CDirDlg::CDirDlg(QWidget* parent, const QString& title, unsigned flags)
     : QFileDialog(parent), m_bDirectory(true), m_nFlags(flags) {
@@ -41,7 +25,7 @@ CDirDlg::CDirDlg(int open, const QString& defaultExtension, const QString& fileN
   setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (!defaultExtension.isEmpty()) setDefaultSuffix(defaultExtension);
   if (!fileName.isEmpty()) selectFile(fileName);
-  if (!filter.isEmpty()) setNameFilter(qtFilter(filter));
+  if (!filter.isEmpty()) setNameFilters(platform::qtNameFilters(filter));
 }
 
 CDirDlg::~CDirDlg() = default;

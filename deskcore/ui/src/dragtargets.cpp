@@ -11,6 +11,7 @@
 #include "deskcore/ui/rect3d.h"
 #include "deskcore/ui/uistrings.h"
 #include "orvocmn/support.h"
+#include "platform/cmdline.h"
 #include "platform/settings.h"
 
 using namespace deskcore::ui;
@@ -47,9 +48,16 @@ bool templateExists(const QString& programFolder, uint32_t stringId) {
 // ---- one target --------------------------------------------------------------------------
 
 CDragReceptacle::CDragReceptacle(const QString& command) {
-  // The settings of the other system write ".EXE" as often as ".exe": either ends the name.
+  // The settings of the other system write ".EXE" as often as ".exe": either ends the name
+  // and nothing after it counts. Other commands are command lines ("lowriter --writer %U"):
+  // the program is their first argument, the rest is kept to start it with.
   const qsizetype exe = command.indexOf(QLatin1String(".exe"), 0, Qt::CaseInsensitive);
-  m_strAppName = withoutQuotes(exe >= 0 ? command.left(exe + 4) : command);
+  if (exe >= 0) {
+    m_strAppName = withoutQuotes(command.left(exe + 4));
+  } else {
+    m_commandLine = platform::splitCommandLine(command);
+    if (!m_commandLine.isEmpty()) m_strAppName = m_commandLine.takeFirst();
+  }
   const unsigned id = GetResourceID();
   m_strTitle = id ? LoadUiString(id) : fileNameOf(m_strAppName);
 }
@@ -118,10 +126,14 @@ void CDragReceptacle::Draw(QPainter* p) const {
   }
 }
 
-int CDragReceptacle::StartApplication() {
-  if (m_strAppName == QLatin1String(kClipboard)) return 0;
+int CDragReceptacle::StartApplication() { return StartApplication(QString()); }
+
+int CDragReceptacle::StartApplication(const QString& file) {
+  if (m_strAppName == QLatin1String(kClipboard) || m_strAppName.isEmpty()) return 0;
   if (IsAppActive()) return 1;
-  return QProcess::startDetached(m_strAppName, QProcess::splitCommand(m_strArguments)) ? 1 : 0;
+  const QStringList arguments =
+      platform::splitCommandLine(m_strArguments) + platform::fillFileCodes(m_commandLine, file);
+  return QProcess::startDetached(m_strAppName, arguments) ? 1 : 0;
 }
 
 // ---- the targets of a view ---------------------------------------------------------------

@@ -140,6 +140,7 @@ const platform::StringEntry kStrings[] = {
     {IDS_ACTION_FOR_SYSTEM, "Vexlink Action for System"},
     {IDS_ACTION_FOR_INSTALL, "Vexlink Action for Install"},
     {IDS_TRANSFER_FAILED, "The records could not be handed over.\n%1"},
+    {IDS_TRANSFER_NOT_OPENED, "The records were written to %1, but no program opened the file."},
 };
 
 StringTable& uiTable() {

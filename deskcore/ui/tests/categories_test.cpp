@@ -644,3 +644,22 @@ TEST_F(Categories, AnApplicationWithoutFileLinksTouchesNoLinkFile) {
   EXPECT_EQ(index("Home"), -1);
   EXPECT_EQ(readBytes(subsc()), linksBefore);
 }
+
+TEST_F(Categories, AnApplicationWithoutFileLinksAsksAboutPlainCategoriesOnly) {
+  // Another caller in this process loaded the address book's links (Home and Travel are
+  // linked there); a module without file links merges into its own Travel.
+  ASSERT_EQ(SubLoadInfo(subsc()), 0);
+  auto dlg = std::make_unique<CCatMgmtDlg>(mgr(), &table, "Expense", &view);
+  dlg->SetCurrentUserName("Ann");
+  dlg->SetCurrentViewID(30100);
+  ASSERT_TRUE(dlg->Create());
+  MessageBoxScript boxes;
+  boxes.expect(
+      "The category named Travel already exists. All items from category named Personal will be added to "
+      "Travel. Continue?",
+      platform::IDYES);
+  answerName("Travel");
+  select(*dlg, "Personal");
+  click(*dlg, CCatMgmtDlg::kRenameId);
+  EXPECT_EQ(index("Personal"), -1);
+}

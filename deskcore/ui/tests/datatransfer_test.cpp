@@ -165,20 +165,54 @@ TEST(DragTargets, AProgramStartsFromItsPathWithItsArgumentsNeverThroughAShell) {
   EXPECT_EQ(written.readAll(), "/W\n");
 
   // What a shell would have run as a second command is not run: after ".exe" it is not
-  // part of the program, and without ".exe" the whole text is taken as one path.
+  // part of the program, and without ".exe" the command's words are arguments, never
+  // commands.
   const QString marker = env.root() + "/ran";
   written.close();
   QFile::remove(argv);
   CDragReceptacle afterExe(program + "; touch " + marker);
   EXPECT_EQ(afterExe.StartApplication(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argv); }, 10000));
-  ASSERT_TRUE(QFile::copy(program, folder + "/run"));
-  CDragReceptacle whole(folder + "/run; touch " + marker);
-  EXPECT_EQ(whole.GetAppName(), folder + "/run; touch " + marker);
-  EXPECT_EQ(whole.StartApplication(), 0);
+  ASSERT_TRUE(QFile::copy(program, folder + "/run;"));
+  QFile::remove(argv);
+  CDragReceptacle words("\"" + folder + "/run;\" touch " + marker);
+  EXPECT_EQ(words.GetAppName(), folder + "/run;");
+  EXPECT_EQ(words.StartApplication(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argv); }, 10000));
+  QFile::remove(argv);
+  CDragReceptacle unquoted(folder + "/run; touch " + marker);  // the folder's name has a blank
+  EXPECT_EQ(unquoted.StartApplication(), 0);
   CDragReceptacle clipboard("CLIPBOARD");
   EXPECT_EQ(clipboard.StartApplication(), 0);
   EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(DragTargets, ACommandLineIsSplitAndItsFileCodeFilled) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.root() + "/office suite";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // The word processor of a desktop entry: its file name decides the kind of target.
+  const QString program = folder + "/lowriter";
+  ASSERT_TRUE(QFile::copy(testsupport::builtProgram("deskcore_argv_recorder"), program));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+  CDragReceptacle writer("\"" + program + "\" --writer \"--title=A \\\"B\\\"\" %U");
+  EXPECT_EQ(writer.GetAppName(), program);
+  EXPECT_EQ(writer.GetAppTitle(), "MS Word");
+  const QString argv = folder + "/argv.txt";
+  auto readArguments = [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argv); }, 10000));
+    QFile written(argv);
+    const QByteArray text = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    written.close();
+    QFile::remove(argv);
+    return text;
+  };
+  // Started alone (a double click on it), the file code goes.
+  ASSERT_EQ(writer.StartApplication(), 1);
+  EXPECT_EQ(readArguments(), "--writer\n--title=A \"B\"\n");
+  // Handed a file, the file stands where the code stood.
+  ASSERT_EQ(writer.StartApplication(folder + "/Document 1.fodt"), 1);
+  EXPECT_EQ(readArguments(), "--writer\n--title=A \"B\"\n" + (folder + "/Document 1.fodt\n").toUtf8());
 }
 
 TEST(DragTargets, DrawingTheClipboardTargetWithAndWithoutFocus) {
@@ -442,6 +476,37 @@ TEST_F(Transfers, WithoutAUserFolderNothingIsWrittenAndItIsSaid) {
   EXPECT_EQ(transfer.InitiateDataTransfer(), 0);
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_FALSE(QDir(transferFolder()).exists());
+}
+
+TEST_F(Transfers, AFileNoProgramOpensIsNamedAndNotReportedAsHandedOver) {
+  // No program of the target and none of the desktop for the file's type.
+  QDesktopServices::unsetUrlHandler("file");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", "");
+  CDragReceptacle target("/no/such/folder/localc");
+  TestTransfer transfer(&target);
+  testsupport::MessageBoxScript boxes;
+  const QString file = transferFolder() + "/[Book1]Sheet1.fods";
+  boxes.expect("The records were written to " + file + ", but no program opened the file.");
+  EXPECT_EQ(transfer.InitiateDataTransfer(), 0);
+  qputenv("PATH", path);
+  EXPECT_TRUE(QFile::exists(file));
+}
+
+// The target's own program opens the file it was handed (its file code filled in).
+TEST_F(Transfers, TheTargetsProgramOpensTheFile) {
+  const QString program = env.root() + "/localc";
+  ASSERT_TRUE(QFile::copy(testsupport::builtProgram("deskcore_argv_recorder"), program));
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+  CDragReceptacle target(program + " --calc %U");
+  TestTransfer transfer(&target);
+  ASSERT_EQ(transfer.InitiateDataTransfer(), 1);
+  const QString argv = env.root() + "/argv.txt";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argv); }, 10000));
+  QFile written(argv);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), "--calc\n" + (transferFolder() + "/[Book1]Sheet1.fods\n").toUtf8());
+  EXPECT_TRUE(opener.opened.isEmpty());
 }
 
 TEST(DataTransferHelpers, MostRecentDocumentAndTableTexts) {

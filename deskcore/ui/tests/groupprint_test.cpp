@@ -228,6 +228,8 @@ TEST(GroupedPrinting, ThePrintCommandsAndThePreview) {
     asked = true;
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    // The page is drawn from the paper's edge: the record's margins are the only ones.
+    EXPECT_TRUE(printer.fullPage());
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
       EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
       EXPECT_TRUE(printer.outputFileName().endsWith(".pdf")) << printer.outputFileName().toStdString();

@@ -307,6 +307,9 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   int m_nVisibleTargets = 0;
   QRect m_rcListSide, m_rcDetailsSide;
   bool m_bTypeIsDistance = false;
+  // Whether the payment list is filled (every type but a distance has payments). Kept
+  // here, never read from the combo: the program disables its whole window while it loads.
+  bool m_bPaymentFilled = false;
 
   // Find state.
   QPointer<COrvoFindReplaceDlg> m_pFindDlg;

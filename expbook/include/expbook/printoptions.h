@@ -9,7 +9,8 @@ struct ExpensePrintOptions {
   int m_bConvert = 0;
   // The symbol of every currency of the table, by index (empty ones stay, as empty).
   QStringList m_strlCurrencies;
-  int m_nConvertCurrency = 0;
+  // The target of the conversion; -1 none (no conversion until the user chooses one).
+  int m_nConvertCurrency = -1;
   int m_nDefaultCurrency = 0;  // chosen when the stored target cannot be
   int m_bSelection = 0;        // print the selected rows (else the category shown)
 };

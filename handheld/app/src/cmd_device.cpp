@@ -176,7 +176,8 @@ int deviceCommand(Device& device, const QString& command, const QStringList& wor
       return usage(QStringLiteral("a password has at most %1 characters").arg(password::kMaxTypedLength));
     }
     UserBlock user = device.user();
-    user.password = text.isEmpty() ? QByteArray() : password::scramble(text);
+    // The user's salt: the same password set again gives the form the PC holds.
+    user.password = text.isEmpty() ? QByteArray() : password::scramble(text, user.userId, user.name);
     device.setUser(user);
     const int r = saveDevice(device);
     if (r == kOk) out(text.isEmpty() ? QStringLiteral("password removed") : QStringLiteral("password set"));

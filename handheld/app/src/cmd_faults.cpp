@@ -47,7 +47,7 @@ int faultCommand(Device& device, const QString& command, const QStringList& word
     return kOk;
   }
   if (command == "fault-add") {
-    // fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH
+    // fault-add answer REQUEST NTH CODE | fault-add cancel|drop|crash REQUEST NTH
     Fault f;
     qint64 nth = 0, code = 0;
     const bool ok =
@@ -57,7 +57,8 @@ int faultCommand(Device& device, const QString& command, const QStringList& word
                                        : p.size() == 3);
     if (!ok)
       return usage(
-          "fault-add answer REQUEST NTH CODE | fault-add cancel|drop REQUEST NTH (REQUEST is a call name or "
+          "fault-add answer REQUEST NTH CODE | fault-add cancel|drop|crash REQUEST NTH (REQUEST is a call "
+          "name or "
           "*)");
     if (!knownRequest(p[1], &error)) return usage(error);
     f.request = p[1];

@@ -93,6 +93,9 @@ quint32 Database::writeRecord(Record& record) {
     stored.id = d->freshId();
   } else {
     recordById(stored.id, &index);
+    // An id from outside counts as handed out: the counter passes it.
+    if (index < 0 && stored.id >= d->nextUniqueId)
+      d->nextUniqueId = stored.id >= kMaxUniqueId ? 1 : stored.id + 1;
   }
   if (index >= 0) {
     d->records[index] = stored;
@@ -104,6 +107,15 @@ quint32 Database::writeRecord(Record& record) {
   record.id = stored.id;
   d->changed();
   return code::kOk;
+}
+
+quint32 Database::reserveIds(int count) {
+  if (count <= 0 || d->info.inRom || isResourceDb()) return 0;
+  const quint32 first = d->nextUniqueId;
+  if (quint64(first) + quint64(count) - 1 > kMaxUniqueId) return 0;
+  d->nextUniqueId = first + quint32(count) > kMaxUniqueId ? 1 : first + quint32(count);
+  d->touched();
+  return first;
 }
 
 quint32 Database::removeRecord(quint32 id) {

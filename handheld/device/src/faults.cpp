@@ -12,12 +12,14 @@ QString faultKindName(Fault::Kind kind) {
       return QStringLiteral("cancel");
     case Fault::Kind::Drop:
       return QStringLiteral("drop");
+    case Fault::Kind::Crash:
+      return QStringLiteral("crash");
   }
   return {};
 }
 
 bool parseFaultKind(const QString& word, Fault::Kind* kind) {
-  for (Fault::Kind k : {Fault::Kind::Answer, Fault::Kind::Cancel, Fault::Kind::Drop}) {
+  for (Fault::Kind k : {Fault::Kind::Answer, Fault::Kind::Cancel, Fault::Kind::Drop, Fault::Kind::Crash}) {
     if (word == faultKindName(k)) {
       *kind = k;
       return true;
@@ -42,6 +44,8 @@ FaultAction FaultTracker::onRequest(const QString& request) {
         return {FaultAction::Kind::Cancel, code::kHandheldCancelled};
       case Fault::Kind::Drop:
         return {FaultAction::Kind::Drop, 0};
+      case Fault::Kind::Crash:
+        return {FaultAction::Kind::Crash, 0};
     }
   }
   return {};

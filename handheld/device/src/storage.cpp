@@ -16,14 +16,15 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "device_p.h"
 #include "hdbimage/image.h"
 #include "platform/atomicfile.h"
-#include "platform/paths.h"
 #include "platform/filelock.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +80,9 @@ class Reader {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return def;
     const double x = v.toDouble(qQNaN());
-    if (!v.isDouble() || x != double(qint64(x)) || x < double(min) || x > double(max)) {
+    // The range is checked before the conversion: a double outside the integer's range
+    // has no integer value to compare with.
+    if (!v.isDouble() || !(x >= double(min) && x <= double(max)) || x != std::floor(x)) {
       fail(QLatin1String(key), QStringLiteral("is not a whole number from %1 to %2").arg(min).arg(max));
       return def;
     }
@@ -368,9 +371,12 @@ bool load(Device* device, QString* error) {
     const quint32 nextId = quint32(r.integer(e, "nextUniqueId", 1, 1, 0xFFFFFF));
     QSet<quint32> archived;
     for (const QJsonValue& a : r.array(e, "archived")) {
-      if (!a.isDouble() || a.toDouble() < 0 || a.toDouble() > 0xFFFFFF)
+      const double id = a.toDouble(-1);
+      if (!a.isDouble() || !(id >= 0 && id <= 0xFFFFFF) || id != std::floor(id)) {
         r.fail(QStringLiteral("archived"), QStringLiteral("holds an id that is not a record id"));
-      archived.insert(quint32(a.toDouble()));
+        continue;
+      }
+      archived.insert(quint32(id));
     }
     if (r.ok() && (!filePattern.match(file).hasMatch() || card >= d->cards.size())) {
       r.fail(QStringLiteral("databases"),

@@ -50,6 +50,11 @@ Answer SyncServer::Impl::readAhead(uint8_t type, wire::PayloadReader& r) {
       break;
     // This index is one call of the request, for the fault plan.
     const quint32 f = fault(name);
+    if (f == kCrash) {
+      Answer a;
+      a.drop = a.crash = true;
+      return a;
+    }
     if (f == kDropLine) {
       drop = true;
       break;
@@ -175,22 +180,17 @@ Answer SyncServer::Impl::reserveWrites(wire::PayloadReader& r) {
   if (!o) return Answer::error(c);
   if (o->db->isResourceDb()) return Answer::error(kBadOperation);
   // Promise no write that would be refused: none past a planned fault, none past the
-  // 65535 records a database holds, and ids only from the free range above the highest.
-  // Records written with their own ids since the last grant may lie above it.
-  quint32& next = nextFreeId[o->db];
-  quint32 highest = 0;
-  for (int i = 0; i < o->db->entryCount(); ++i) highest = qMax(highest, o->db->recordAt(i)->id);
-  next = qMax(next, highest + 1);
-  const qint64 room = qMin<qint64>(0xFFFF - o->db->entryCount(), 0xFFFFFF - qint64(next) + 1);
+  // 65535 records a database holds. The ids are the database's own fresh ones, never
+  // handed out before.
+  const qint64 room = 0xFFFF - o->db->entryCount();
   const qint64 limit = qMin(qMin(qint64(wanted), qint64(callsBeforeFault("SyncWriteRemoteRecord"))), room);
-  const int granted = int(qBound(qint64(0), limit, qint64(0xFFFF)));
+  int granted = int(qBound(qint64(0), limit, qint64(0xFFFF)));
+  const quint32 first = granted > 0 ? o->db->reserveIds(granted) : 0;
+  if (first == 0) granted = 0;
   wire::PayloadWriter w;
   w.u16(static_cast<uint16_t>(granted));
-  w.u24(granted > 0 ? next : 0);
-  if (granted > 0) {
-    next += static_cast<quint32>(granted);
-    grant = Grant{true, handle, granted};
-  }
+  w.u24(first);
+  if (granted > 0) grant = Grant{true, handle, granted};
   return ok(w);
 }
 
@@ -219,9 +219,10 @@ Answer SyncServer::Impl::writeRecords(wire::PayloadReader& r) {
   for (Record& rec : records) {
     if (rec.id == 0) return Answer::error(code::kBadArgument);
     const quint32 f = fault("SyncWriteRemoteRecord");
-    if (f == kDropLine) {
+    if (f == kDropLine || f == kCrash) {
       Answer a;
       a.drop = true;
+      a.crash = f == kCrash;
       return a;
     }
     if (f != 0) return Answer::error(f);

@@ -25,7 +25,8 @@ struct Answer {
   quint32 code = 0;  // 0 = success, payload below
   QByteArray payload;
   bool endOfSync = false;
-  bool drop = false;  // a planned drop: the line dies instead of an answer
+  bool drop = false;   // a planned drop: the line dies instead of an answer
+  bool crash = false;  // a planned crash: the handheld dies too, keeping nothing more
   static Answer error(quint32 c) { return Answer{c, {}, false, false}; }
 };
 
@@ -66,8 +67,6 @@ struct SyncServer::Impl {
     uint8_t handle = 0;
     int left = 0;
   } grant;
-  // Next id to hand out for new records, per database.
-  std::map<Database*, quint32> nextFreeId;
   Answer reserveWrites(wire::PayloadReader& r);
   Answer writeRecords(wire::PayloadReader& r);
   std::map<uint8_t, OpenDb> handles;
@@ -111,7 +110,8 @@ inline void putDbInfo(wire::PayloadWriter& w, const Database& db, quint32 record
   wire::fields::write<wire::fields::DbInfo>(w, DbInfoOnTheLink{{db.info()}, recordCount});
 }
 
-// A planned drop, from fault().
+// A planned drop and a planned crash, from fault().
 constexpr quint32 kDropLine = 0xFFFFFFFF;
+constexpr quint32 kCrash = 0xFFFFFFFE;
 
 }  // namespace handheld

@@ -14,6 +14,7 @@
 #include "handheld/sync_server.h"
 #include "modem.h"
 #include "wire/channel.h"
+#include "wire/link.h"
 
 namespace handheld {
 
@@ -29,6 +30,9 @@ const char kSyncHelp[] = R"(orvo-handheld sync: press the sync button
   --wait SECONDS    how long to knock (default 60)
   --timeout SECONDS silence from the desktop that ends the sync (default 120)
 )";
+
+// How long a handheld the desktop refused as busy waits before it knocks again.
+constexpr int kBusyPauseMs = 250;
 
 struct Options {
   QString serial;
@@ -123,7 +127,8 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
           .arg(server.callCount())
           .arg(c.bytesIn)
           .arg(c.bytesOut));
-  if (outcome == SyncServer::Outcome::NotSaved) return 1;
+  // A crash keeps nothing that was not kept already, as a handheld whose power went.
+  if (outcome == SyncServer::Outcome::NotSaved || outcome == SyncServer::Outcome::Crashed) return 1;
   // A completed sync was saved before its end was answered; after a failed one what the
   // desktop changed stays changed. One that changed nothing (refused, say) leaves the
   // device's files alone.
@@ -135,15 +140,19 @@ int finish(SyncServer& server, SyncServer::Outcome outcome, Device& device) {
   return outcome == SyncServer::Outcome::Completed ? 0 : 1;
 }
 
-// Runs the server on a line, with the modem part around it when asked.
-int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected,
-          bool network = false) {
+SyncServerOptions serverOptions(const Options& o) {
   SyncServerOptions so;
-  so.networkHandshake = network;
   so.saveAtEndOfSync = true;
+  so.saveEachChange = true;
   so.knockTotalMs = o.waitSeconds * 1000;
   so.idleTimeoutMs = o.timeoutSeconds * 1000;
   so.lineSpeed = o.lineSpeed;
+  return so;
+}
+
+// Runs the server on a line, with the modem part around it when asked.
+int serve(Device& device, wire::Channel& line, const Options& o, std::function<void()> onConnected) {
+  SyncServerOptions so = serverOptions(o);
   so.onConnected = std::move(onConnected);
   if (!o.modem.isEmpty()) {
     QString why;
@@ -159,6 +168,59 @@ int serve(Device& device, wire::Channel& line, const Options& o, std::function<v
   const auto outcome = server.run();
   if (o.modem == "answer") hangUpAsModem(line);
   return finish(server, outcome, device);
+}
+
+// Over TCP a desktop that does not listen yet (its manager still starting) or is busy
+// with another operation is knocked at again until the wait is over, as on a cable; any
+// other failure ends at once.
+int syncOverTcp(Device& device, const Options& o) {
+  QElapsedTimer knocking;
+  knocking.start();
+  const qint64 waitMs = qint64(o.waitSeconds) * 1000;
+  bool toldNotListening = false;
+  bool toldBusy = false;
+  for (;;) {
+    QTcpSocket socket;
+    for (;;) {
+      if (!o.from.isEmpty() && !socket.bind(QHostAddress(o.from))) {
+        say(QStringLiteral("sync: cannot connect from %1: %2").arg(o.from, socket.errorString()));
+        return 1;
+      }
+      socket.connectToHost(o.tcpHost, o.tcpPort);
+      if (socket.waitForConnected(int(qMax<qint64>(1, waitMs - knocking.elapsed())))) break;
+      if (socket.error() != QAbstractSocket::ConnectionRefusedError || knocking.elapsed() + 100 >= waitMs) {
+        say(QStringLiteral("sync: cannot reach %1:%2: %3")
+                .arg(o.tcpHost)
+                .arg(o.tcpPort)
+                .arg(socket.errorString()));
+        return 1;
+      }
+      if (!toldNotListening) {
+        say(QStringLiteral("sync: %1:%2 does not answer yet: knocking until the wait is over")
+                .arg(o.tcpHost)
+                .arg(o.tcpPort));
+        toldNotListening = true;
+      }
+      socket.abort();
+      QThread::msleep(100);
+    }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    wire::IODeviceChannel line(&socket);
+    SyncServerOptions so = serverOptions(o);
+    so.networkHandshake = true;
+    so.knockTotalMs = int(qMax<qint64>(1, waitMs - knocking.elapsed()));
+    SyncServer server(device, line, so);
+    const auto outcome = server.run();
+    const bool busy = outcome == SyncServer::Outcome::Refused &&
+                      server.refusalCode() == static_cast<uint32_t>(wire::linkerr::kBusy);
+    if (!busy || knocking.elapsed() + kBusyPauseMs >= waitMs) return finish(server, outcome, device);
+    if (!toldBusy) {
+      say(QStringLiteral("sync: the desktop is busy: knocking until the wait is over"));
+      toldBusy = true;
+    }
+    socket.abort();
+    QThread::msleep(kBusyPauseMs);
+  }
 }
 
 }  // namespace
@@ -207,39 +269,7 @@ int runSyncCommand(const QStringList& args, Device& device) {
     return serve(device, line, o, {});
   }
 
-  // A desktop that does not listen yet (its manager still starting) is knocked at again
-  // until the wait is over, as on a cable; any other failure ends at once.
-  QTcpSocket socket;
-  QElapsedTimer knocking;
-  knocking.start();
-  const qint64 waitMs = qint64(o.waitSeconds) * 1000;
-  bool refused = false;
-  for (;;) {
-    if (!o.from.isEmpty() && !socket.bind(QHostAddress(o.from))) {
-      say(QStringLiteral("sync: cannot connect from %1: %2").arg(o.from, socket.errorString()));
-      return 1;
-    }
-    socket.connectToHost(o.tcpHost, o.tcpPort);
-    if (socket.waitForConnected(int(qMax<qint64>(1, waitMs - knocking.elapsed())))) break;
-    if (socket.error() != QAbstractSocket::ConnectionRefusedError || knocking.elapsed() + 100 >= waitMs) {
-      say(QStringLiteral("sync: cannot reach %1:%2: %3")
-              .arg(o.tcpHost)
-              .arg(o.tcpPort)
-              .arg(socket.errorString()));
-      return 1;
-    }
-    if (!refused) {
-      say(QStringLiteral("sync: %1:%2 does not answer yet: knocking until the wait is over")
-              .arg(o.tcpHost)
-              .arg(o.tcpPort));
-      refused = true;
-    }
-    socket.abort();
-    QThread::msleep(100);
-  }
-  socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  wire::IODeviceChannel line(&socket);
-  return serve(device, line, o, {}, true);
+  return syncOverTcp(device, o);
 }
 
 }  // namespace handheld

@@ -18,6 +18,8 @@ const wire::LinkCounters& SyncServer::counters() const {
 
 int SyncServer::callCount() const { return d->calls; }
 
+uint32_t SyncServer::refusalCode() const { return d->outcome == Outcome::Refused ? d->refusal.code : 0; }
+
 quint32 SyncServer::Impl::fault(const char* request) {
   ++calls;
   const FaultAction action = tracker.onRequest(QString::fromLatin1(request));
@@ -31,6 +33,8 @@ quint32 SyncServer::Impl::fault(const char* request) {
       return code::kHandheldCancelled;
     case FaultAction::Kind::Drop:
       return kDropLine;
+    case FaultAction::Kind::Crash:
+      return kCrash;
   }
   return 0;
 }
@@ -62,9 +66,10 @@ Answer SyncServer::Impl::handle(uint8_t type, const QByteArray& payload) {
       type != wire::cmd::kWriteRecords && type != wire::cmd::kReserveWrites &&
       type != wire::cmd::kHandBackNext) {
     const quint32 f = fault(name);
-    if (f == kDropLine) {
+    if (f == kDropLine || f == kCrash) {
       Answer a;
       a.drop = true;
+      a.crash = f == kCrash;
       return a;
     }
     if (f != 0) return Answer::error(f);
@@ -135,11 +140,14 @@ SyncServer::Outcome SyncServer::run() {
       d->outcome = Outcome::BadFrames;
       break;
     }
-    const Answer a =
-        d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
+    Answer a = d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
+    if (d->options.saveEachChange && !a.drop && !a.endOfSync && d->device.isModified() &&
+        !d->device.save(&d->saveError)) {
+      a = Answer::error(code::kInsufficientSpace);
+    }
     if (a.drop) {
       line->close();
-      d->outcome = Outcome::PlannedDrop;
+      d->outcome = a.crash ? Outcome::Crashed : Outcome::PlannedDrop;
       break;
     }
     const bool sent = a.code == 0 ? d->link->respond(a.payload) : d->link->respondError(a.code);
@@ -173,6 +181,8 @@ QString SyncServer::describe() const {
       return QStringLiteral("the desktop stopped talking");
     case Outcome::PlannedDrop:
       return QStringLiteral("the line was dropped as the fault plan says");
+    case Outcome::Crashed:
+      return QStringLiteral("the handheld crashed as the fault plan says");
     case Outcome::BadFrames:
       return QStringLiteral("the desktop sent frames that break the protocol");
     case Outcome::NotSaved:

@@ -1,7 +1,8 @@
 // 10,000 records of 100 bytes each way through syncapi and the handheld simulator, over
 // TCP loopback and over a pseudo-terminal: records a second, and the bytes on the wire
 // per record against the 100 bytes of payload. Reads by index, "next changed" reads and
-// writes. The simulator runs on its own thread.
+// writes. The simulator runs on its own thread. The network handshake's own rate comes
+// first: on one core, and as whole connections through the listener.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,10 +29,14 @@
 #include "handheld/device.h"
 #include "handheld/sync_server.h"
 #include "orvocmn/orvocmn.h"
+#include "password/scramble.h"
 #include "syncapi/syncapi.h"
 #include "testkit/benchsupport.h"
 #include "testsupport/testenv.h"
 #include "wire/channel.h"
+#include "wire/handshake.h"
+#include "wire/link.h"
+#include "wire/seal.h"
 
 namespace {
 
@@ -351,6 +356,78 @@ void BM_SealedAgainstPlainTcp(benchmark::State& state) {
   }
 }
 
+// The network handshake alone, both sides on one core, against the goal of 200
+// connections a second: the key exchange with a password, each side's share, both
+// confirmations and the sealers.
+void BM_HandshakeOneCore(benchmark::State& state) {
+  const QByteArray stored = password::scramble("tulip7", 4711, "Pat Doe");
+  const wire::LinkIdentity identity{"Pat Doe", 4711, stored};
+  int64_t done = 0;
+  const double cpuStart = simtest::threadCpuSeconds();
+  for (auto _ : state) {
+    wire::HandheldHandshake hand(identity, 0);
+    wire::DesktopHandshake desk;
+    QByteArray share;
+    QByteArray confirm;
+    if (desk.takeHello(hand.hello()) != 0 || hand.takeChallenge(desk.challenge(), &share) != 0 ||
+        desk.takeShare(share) != 0 || hand.takeReply(desk.reply(stored), &confirm) != 0 ||
+        desk.takeConfirm(confirm) != 0 || !desk.takeSealer() || !hand.takeSealer()) {
+      state.SkipWithError("a handshake failed");
+      return;
+    }
+    ++done;
+  }
+  const double rate = done / std::max(1e-9, simtest::threadCpuSeconds() - cpuStart);
+  state.counters["handshakes/s"] = rate;
+  state.counters["of_goal_200/s_%"] = 100.0 * rate / 200.0;
+}
+
+// Whole connections through the manager's network transport: a handheld connects and
+// knocks, the listener runs the handshake on its thread, the transport takes the
+// connection and closes it. Connections a second, by the wall clock.
+void BM_HandshakeConnectionsTcp(benchmark::State& state) {
+  testsupport::TestEnvironment env;
+  const quint16 port = commlayer::testkit::freePort();
+  CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
+  std::unique_ptr<CTransportBase> transport(TransMakeTCP());
+  if (transport->OpenFirst() != 0 || transport->OpenSecond() != 0) {
+    state.SkipWithError("the transport does not listen");
+    return;
+  }
+  const wire::LinkIdentity identity{"Pat Doe", 4711, QByteArray()};
+  int64_t done = 0;
+  QElapsedTimer wall;
+  wall.start();
+  for (auto _ : state) {
+    std::thread handheld([port, &identity] {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, port);
+      if (!socket.waitForConnected(5000)) return;
+      socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+      wire::IODeviceChannel channel(&socket);
+      wire::ResponderLink link(&channel, {});
+      wire::RefusalMsg refusal;
+      if (link.knockWithHandshake(identity, 0, 250, 5000, 5000, &refusal) !=
+          wire::ResponderLink::Status::Request)
+        return;
+      wire::Frame f;
+      link.receive(&f, 5000);  // until the desktop closes
+    });
+    QElapsedTimer t;
+    t.start();
+    while (transport->WakeUpTest() != 0 && !t.hasExpired(5000)) QThread::usleep(100);
+    const bool accepted = transport->Accept() == 0;
+    transport->Close();
+    handheld.join();
+    if (!accepted) {
+      state.SkipWithError("a connection was not accepted");
+      return;
+    }
+    ++done;
+  }
+  state.counters["connections/s"] = done / std::max(1e-9, wall.elapsed() / 1000.0);
+}
+
 // The plain TCP runs come first: the sealed ones report against them.
 void BM_ReadRecordsTcpPlain(benchmark::State& s) { readAll(s, Line::TcpPlain, kRecords, 0); }
 void BM_ReadChangedTcpPlain(benchmark::State& s) { readChanged(s, Line::TcpPlain, kRecords, 0); }
@@ -368,6 +445,8 @@ void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000
 
 }  // namespace
 
+BENCHMARK(BM_HandshakeOneCore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandshakeConnectionsTcp)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_SealedAgainstPlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 BENCHMARK(BM_ReadRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadChangedTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();

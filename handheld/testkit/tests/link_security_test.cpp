@@ -1,8 +1,10 @@
 // The network link against real orvo-handheld processes: who the desktop lets in (the
 // password table), what a fake desktop learns, peers that skip the handshake or replay
-// it, a changed sealed frame, and connections that stay silent or come while an
-// operation runs. Only a proven peer gets records; every other case ends with its code
-// and changes no file.
+// it, a changed sealed frame, and connections that stay silent, crowd the listener or
+// come while an operation runs. Only a peer that holds the password gets records; every
+// other case ends with its code and changes no file. Refusals happen on the listener's
+// thread: the manager only ever sees connections that got through (or whose password the
+// person at the PC is to type), and each refusal is noted for its log.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -73,8 +75,6 @@ class Desktop {
   Desktop(Holds holds, const QByteArray& stored = {}) {
     CmnWriteSettingInt("Vexlink Manager", "NetworkPort", commlayer::testkit::freePort());
     transport_.reset(TransMakeTCP());
-    EXPECT_EQ(transport_->OpenFirst(), 0);
-    EXPECT_EQ(transport_->OpenSecond(), 0) << transport_->GetLastErrorString();
     transport_->SetKeyLookup([holds, stored](const char* name, uint32_t id) {
       TransUserKey key;
       if (holds == Holds::Nothing || std::strcmp(name, kUser) != 0 || id != kUserId) return key;
@@ -82,6 +82,8 @@ class Desktop {
       if (holds == Holds::Password) std::memcpy(key.stored, stored.constData(), sizeof key.stored);
       return key;
     });
+    EXPECT_EQ(transport_->OpenFirst(), 0);
+    EXPECT_EQ(transport_->OpenSecond(), 0) << transport_->GetLastErrorString();
   }
   ~Desktop() {
     SyncDeInit(0);
@@ -96,6 +98,13 @@ class Desktop {
   QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
   // Waits for a knock and accepts it: 0, kTransNeedsPassword or the refusal.
   int accept() { return commlayer::testkit::waitAndAccept(transport_.get(), 15000); }
+  // The refusals noted for the log so far.
+  QStringList refusals() {
+    QStringList lines;
+    char line[1024];
+    while (transport_->TakeRefusal(line, sizeof line) == 0) lines << QString::fromUtf8(line);
+    return lines;
+  }
 
  private:
   std::unique_ptr<CTransportBase> transport_;
@@ -181,7 +190,7 @@ QByteArray readUntilClosed(QTcpSocket& socket) {
 }  // namespace
 
 TEST(LinkSecurity, WhoTheDesktopLetsIn) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   const QByteArray otherPassword = password::scrambleWithSalt("wrong", stored.left(16));
   struct Case {
     const char* what;
@@ -193,11 +202,21 @@ TEST(LinkSecurity, WhoTheDesktopLetsIn) {
     int accepted;        // Accept, then ProvePassword when asked
     int32_t auth;        // how the link was opened
   };
+  // A refusal on the listener's thread never reaches Accept: `accepted` is then the code
+  // the handheld hears, and the manager is not woken.
   const Case cases[] = {
       {"the same password", stored, Desktop::Holds::Password, stored, "127.0.0.1", nullptr, 0,
        kSyncLinkPasswordMatched},
-      {"another password on the desktop", stored, Desktop::Holds::Password, otherPassword, "127.0.0.1",
-       nullptr, wire::linkerr::kNotProven, kSyncLinkNotMatched},
+      {"another password on the desktop: refused, nobody asked", stored, Desktop::Holds::Password,
+       otherPassword, "127.0.0.1", nullptr, wire::linkerr::kNotProven, kSyncLinkNotMatched},
+      {"an account without a password, a handheld with one",
+       stored,
+       Desktop::Holds::AccountWithoutPassword,
+       {},
+       "127.0.0.1",
+       nullptr,
+       wire::linkerr::kNotProven,
+       kSyncLinkNotMatched},
       {"no account, the right password typed",
        stored,
        Desktop::Holds::Nothing,
@@ -250,6 +269,22 @@ TEST(LinkSecurity, WhoTheDesktopLetsIn) {
     const QString deskFile = env.path("memos.txt");
     Desktop desktop(c.holds, c.desktop);
     HandheldProcess hh(folder, {"--tcp", desktop.address(), "--from", c.from, "--wait", "20"});
+    const bool reachesTheManager = c.accepted == 0 || c.typed;
+    if (!reachesTheManager) {
+      EXPECT_EQ(hh.finish(), 1) << hh.output().toStdString();
+      EXPECT_TRUE(
+          hh.output().contains(QStringLiteral("0x%1").arg(uint32_t(c.accepted), 8, 16, QLatin1Char('0'))))
+          << hh.output().toStdString();
+      EXPECT_NE(desktop.transport()->WakeUpTest(), 0) << "the manager is not woken";
+      // The log line names the peer and the user it claimed.
+      const QStringList refusals = desktop.refusals();
+      ASSERT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+      EXPECT_TRUE(refusals[0].contains(c.from)) << refusals[0].toStdString();
+      EXPECT_TRUE(refusals[0].contains(kUser)) << refusals[0].toStdString();
+      EXPECT_FALSE(QFile::exists(deskFile));
+      EXPECT_EQ(generation(folder), before) << "the handheld's files are untouched";
+      continue;
+    }
     int r = desktop.accept();
     if (c.typed) {
       ASSERT_EQ(r, kTransNeedsPassword) << desktop.transport()->GetLastErrorString();
@@ -285,11 +320,13 @@ TEST(LinkSecurity, WhoTheDesktopLetsIn) {
 }
 
 // A process that takes the port first and plays the desktop sees the hello (the salt,
-// not secret) and the handheld's proof, and nothing else: no user block, no stored form.
+// not secret) and the handheld's share, and nothing else: no user block, no stored form,
+// nothing that would test a guess but the one it made its reply with.
 TEST(LinkSecurity, AFakeDesktopLearnsNothingOfTheStoredForm) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   for (bool oldStyle : {false, true}) {
-    SCOPED_TRACE(oldStyle ? "answers like a desktop without the handshake" : "guesses a proof");
+    SCOPED_TRACE(oldStyle ? "answers like a desktop without the handshake"
+                          : "replies with a guessed password");
     testsupport::TestEnvironment env;
     const QString folder = makeDevice(env, stored);
     const std::string before = generation(folder);
@@ -325,11 +362,14 @@ TEST(LinkSecurity, AFakeDesktopLearnsNothingOfTheStoredForm) {
     if (oldStyle) {
       peer->write(wire::encodeFrame(0, wire::frametype::kWakeUpAck, QByteArray(1, 1)));
     } else {
-      peer->write(wire::encodeFrame(0, wire::frametype::kChallenge,
-                                    wire::encodeChallenge({wire::kProtocolVersion, QByteArray(16, 'n')})));
-      ASSERT_EQ(hear(wire::frametype::kProof).type, wire::frametype::kProof);
-      peer->write(wire::encodeFrame(0, wire::frametype::kProof,
-                                    wire::encodeProof({QByteArray(32, 'g'), QByteArray(24, 'h')})));
+      wire::DesktopHandshake guess;
+      ASSERT_EQ(guess.takeHello(hello.payload), 0);
+      peer->write(wire::encodeFrame(0, wire::frametype::kChallenge, guess.challenge()));
+      const wire::Frame share = hear(wire::frametype::kShare);
+      ASSERT_EQ(share.type, wire::frametype::kShare);
+      ASSERT_EQ(guess.takeShare(share.payload), 0);
+      peer->write(wire::encodeFrame(0, wire::frametype::kReply,
+                                    guess.reply(password::scrambleWithSalt("guess", m.salt))));
     }
     peer->write(wire::encodeFrame(1, 0x04, {}));  // SyncReadUserBlock, in the clear
     peer->waitForBytesWritten(2000);
@@ -350,7 +390,7 @@ TEST(LinkSecurity, AFakeDesktopLearnsNothingOfTheStoredForm) {
 // A fake handheld that knocks the old way, and one that replays a real handheld's whole
 // conversation: neither wakes or passes the desktop, and no file changes.
 TEST(LinkSecurity, FakeHandheldsThatSkipOrReplayTheHandshake) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   testsupport::TestEnvironment env;
   const QString folder = makeDevice(env, stored);
   const QString deskFile = env.path("memos.txt");
@@ -381,14 +421,16 @@ TEST(LinkSecurity, FakeHandheldsThatSkipOrReplayTheHandshake) {
   const std::string before = generation(folder);
   QFile::remove(deskFile);
 
-  // ...played again to the desktop: the proof was for another challenge.
+  // ...played again to the desktop: the confirmation was for another exchange.
+  ASSERT_EQ(desktop.refusals().size(), 1) << "the old knock's refusal";
   QTcpSocket replay;
   replay.connectToHost(QHostAddress::LocalHost, desktop.port());
   ASSERT_TRUE(replay.waitForConnected(5000));
   replay.write(recorded);
   replay.waitForBytesWritten(5000);
-  EXPECT_EQ(desktop.accept(), wire::linkerr::kNotProven) << desktop.transport()->GetLastErrorString();
   EXPECT_EQ(refusalIn(readUntilClosed(replay)), static_cast<uint32_t>(wire::linkerr::kNotProven));
+  EXPECT_NE(desktop.transport()->WakeUpTest(), 0) << "the manager is not woken";
+  EXPECT_TRUE(desktop.refusals().isEmpty()) << "the same peer within a minute adds no line";
   EXPECT_FALSE(QFile::exists(deskFile));
   EXPECT_EQ(generation(folder), before);
 }
@@ -396,7 +438,7 @@ TEST(LinkSecurity, FakeHandheldsThatSkipOrReplayTheHandshake) {
 // One byte of a sealed frame changed on its way (its checksum made good again): the
 // link ends with the link's code, and nothing is kept.
 TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   testsupport::TestEnvironment env;
   const QString folder = makeDevice(env, stored);
   const std::string before = generation(folder);
@@ -418,9 +460,9 @@ TEST(LinkSecurity, AChangedByteInASealedFrameEndsTheLink) {
   EXPECT_EQ(generation(folder), before);
 }
 
-// A connection that never knocks, or knocks and never proves itself, is dropped at the
-// wake-up time-out and holds nobody up; one that comes while an operation runs is told
-// the PC is busy, and the operation goes on.
+// A connection that never knocks, or knocks and never finishes the exchange, is dropped
+// at the handshake's time-out and never wakes the manager; one that comes while an
+// operation runs is told the PC is busy, and the operation goes on.
 TEST(LinkSecurity, SilentConnectionsAndBusyRefusals) {
   SeamGuard guard;
   commlayer::testing::setWakeUpTimeout(400);
@@ -428,30 +470,36 @@ TEST(LinkSecurity, SilentConnectionsAndBusyRefusals) {
   const QString folder = makeDevice(env, {});
   Desktop desktop(Desktop::Holds::Nothing);
 
-  // Silent: closed at the time-out without a word, and never woke the transport.
-  QTcpSocket silent;
-  silent.connectToHost(QHostAddress::LocalHost, desktop.port());
-  ASSERT_TRUE(silent.waitForConnected(5000));
-  QByteArray said;
-  QElapsedTimer timer;
-  timer.start();
-  while (silent.state() == QAbstractSocket::ConnectedState && !timer.hasExpired(10000)) {
-    EXPECT_NE(desktop.transport()->WakeUpTest(), 0);
-    silent.waitForReadyRead(50);
-    said += silent.readAll();
+  // Silent, and a hello followed by silence: each is closed at the time-out, and the
+  // transport never wakes meanwhile.
+  for (bool hello : {false, true}) {
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, desktop.port());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    if (hello) {
+      silent.write(wire::encodeFrame(0, wire::frametype::kHello,
+                                     wire::encodeHello({wire::kHandshakeVersion, 0, kUser, kUserId,
+                                                        QByteArray(16, 0), QByteArray(16, 'n')})));
+    }
+    QByteArray said;
+    QElapsedTimer timer;
+    timer.start();
+    while (silent.state() == QAbstractSocket::ConnectedState && !timer.hasExpired(10000)) {
+      EXPECT_NE(desktop.transport()->WakeUpTest(), 0);
+      silent.waitForReadyRead(50);
+      said += silent.readAll();
+    }
+    EXPECT_NE(silent.state(), QAbstractSocket::ConnectedState) << "dropped at the time-out";
+    wire::FrameDecoder decoder;
+    decoder.feed(said.constData(), said.size());
+    wire::Frame f;
+    EXPECT_EQ(decoder.next(&f),
+              hello ? wire::FrameDecoder::Result::Frame : wire::FrameDecoder::Result::NeedMore);
+    if (hello) EXPECT_EQ(f.type, wire::frametype::kChallenge);
   }
-  EXPECT_NE(silent.state(), QAbstractSocket::ConnectedState) << "dropped at the time-out";
-  EXPECT_TRUE(said.isEmpty());
-
-  // Knocks and then says nothing more: Accept gives up at the time-out.
-  QTcpSocket halfway;
-  halfway.connectToHost(QHostAddress::LocalHost, desktop.port());
-  ASSERT_TRUE(halfway.waitForConnected(5000));
-  halfway.write(wire::encodeFrame(0, wire::frametype::kHello,
-                                  wire::encodeHello({wire::kProtocolVersion, 0, kUser, kUserId,
-                                                     QByteArray(16, 0), QByteArray(16, 'n')})));
-  halfway.waitForBytesWritten(2000);
-  EXPECT_EQ(desktop.accept(), wire::linkerr::kLost);
+  const QStringList dropped = desktop.refusals();
+  ASSERT_EQ(dropped.size(), 1) << "the same peer's refusals make one line a minute";
+  EXPECT_TRUE(dropped[0].contains("127.0.0.1")) << dropped[0].toStdString();
 
   // A silent connection waits while a handheld knocks: the handheld is taken, and the
   // silent one and one coming during the operation are refused as busy.
@@ -475,10 +523,38 @@ TEST(LinkSecurity, SilentConnectionsAndBusyRefusals) {
   EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
 }
 
+// More silent connections than the listener keeps, from the handheld's own address, and
+// a handshake left half-way: the handheld still gets in (the oldest unfinished ones
+// make room), long before any of them would time out.
+TEST(LinkSecurity, ACrowdOfSilentConnectionsKeepsNoHandheldOut) {
+  SeamGuard guard;
+  commlayer::testing::setWakeUpTimeout(600000);  // none of them goes by itself
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env, {});
+  Desktop desktop(Desktop::Holds::AccountWithoutPassword);
+  std::vector<std::unique_ptr<QTcpSocket>> crowd;
+  for (int i = 0; i < 40; ++i) {
+    crowd.push_back(std::make_unique<QTcpSocket>());
+    crowd.back()->connectToHost(QHostAddress::LocalHost, desktop.port());
+    ASSERT_TRUE(crowd.back()->waitForConnected(5000));
+    if (i % 10 == 9) {
+      crowd.back()->write(wire::encodeFrame(0, wire::frametype::kHello,
+                                            wire::encodeHello({wire::kHandshakeVersion, 0, kUser, kUserId,
+                                                               QByteArray(16, 0), QByteArray(16, 'n')})));
+      crowd.back()->waitForBytesWritten(2000);
+    }
+  }
+  const QString deskFile = env.path("memos.txt");
+  HandheldProcess hh(folder, {"--tcp", desktop.address(), "--wait", "20"});
+  ASSERT_EQ(desktop.accept(), 0) << desktop.transport()->GetLastErrorString();
+  ASSERT_NO_FATAL_FAILURE(syncRecords(desktop.transport(), deskFile, kSyncLinkNoPassword));
+  EXPECT_EQ(hh.finish(), 0) << hh.output().toStdString();
+}
+
 // The handheld's side of a network link: its user block goes out with zeros in the
 // password field, and a block written back leaves its stored form as it was.
 TEST(LinkSecurity, TheHandheldKeepsItsStoredFormOverTheNetwork) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   testsupport::TestEnvironment env;
   handheld::DeviceSetup setup;
   setup.user.name = kUser;
@@ -503,8 +579,9 @@ TEST(LinkSecurity, TheHandheldKeepsItsStoredFormOverTheNetwork) {
     wire::Frame f;
     if (decoder.next(&f) == wire::FrameDecoder::Result::Frame) hello = f.payload;
   }
-  ASSERT_EQ(link.challenge(hello, 3000), 0);
-  ASSERT_EQ(link.proveWith(stored, wire::LinkAuth::Matched), 0);
+  wire::DesktopHandshake handshake;
+  ASSERT_EQ(link.openHandshake(handshake, hello, 3000), 0);
+  ASSERT_EQ(link.finishHandshake(handshake, stored, wire::LinkAuth::Matched, 3000), 0);
   QByteArray answer;
   ASSERT_EQ(link.transact(wire::cmd::kReadUserBlock, {}, &answer), 0);
   wire::PayloadReader r(answer);

@@ -172,12 +172,12 @@ TEST(Transports, RelayToThePrimaryPcWithACancel) {
   EXPECT_EQ(device->session().lastEndStatus, 2);
 }
 
-// A relay proves the handheld's stored password form to the Primary PC before anything
-// is forwarded; the form itself stays off the network both ways. A Primary PC that holds
-// another form refuses the relay; a handheld without a password is relayed only to a
-// Primary PC on this PC.
+// A relay shows the Primary PC it holds the handheld's stored password form (the key
+// exchange) before anything is forwarded; the form itself stays off the network both ways. A Primary PC that
+// holds another form refuses the relay; a handheld without a password is relayed only to a Primary PC on this
+// PC.
 TEST(Transports, TheRelayProvesThePasswordAndKeepsItOffTheNetwork) {
-  const QByteArray stored = password::scramble("Secret");
+  const QByteArray stored = password::scramble("Secret", 4711, "Pat Doe");
   const QByteArray other = password::scrambleWithSalt("other", stored.left(16));
   struct Case {
     const char* what;
@@ -206,14 +206,14 @@ TEST(Transports, TheRelayProvesThePasswordAndKeepsItOffTheNetwork) {
     const quint16 port = freePort();
     CmnWriteSettingInt("Vexlink Manager", "NetworkPort", port);
     std::unique_ptr<CTransportBase> primary(TransMakeTCP());
-    ASSERT_EQ(primary->OpenFirst(), 0);
-    ASSERT_EQ(primary->OpenSecond(), 0);
     primary->SetKeyLookup([&c](const char*, uint32_t) {
       TransUserKey key;
       key.found = 1;
       std::memcpy(key.stored, c.primary.constData(), static_cast<size_t>(c.primary.size()));
       return key;
     });
+    ASSERT_EQ(primary->OpenFirst(), 0);
+    ASSERT_EQ(primary->OpenSecond(), 0);
 
     // This PC: the handheld on its line, the relay to the Primary PC.
     auto [desk, hand] = wire::makeMemoryPipe();

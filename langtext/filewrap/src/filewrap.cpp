@@ -2,6 +2,9 @@
 // stale or made-up handle is refused instead of reaching the C library.
 #include "filewrap/filewrap.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +46,17 @@ uint32_t openError(int err) {
   }
 }
 
+// A file written to is made private (0600) when new, and a link in its place is not
+// followed.
+FILE* openForAppend(const char* path, const char* how) {
+  const int flags = (how[1] == '+' ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = ::open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, how);
+  if (!f) ::close(fd);
+  return f;
+}
+
 }  // namespace
 
 extern "C" uint32_t cFileOpen(const char* path, uint32_t mode, FWHANDLE* handle) {
@@ -55,7 +69,7 @@ extern "C" uint32_t cFileOpen(const char* path, uint32_t mode, FWHANDLE* handle)
   if (access == FW_MODE_WRITE) how = "ab";
   if (access == (FW_MODE_READ | FW_MODE_WRITE)) how = "a+b";
   errno = 0;
-  FILE* f = std::fopen(path, how);
+  FILE* f = access == FW_MODE_READ ? std::fopen(path, how) : openForAppend(path, how);
   if (!f) return openError(errno);
   std::lock_guard<std::mutex> lock(tableMutex());
   auto& files = table();
@@ -137,7 +151,7 @@ extern "C" uint32_t cFileBuildNftBuffer(uint32_t kind, const char* message, cons
 extern "C" uint32_t cFileWriteToFile(const char* path, const char* buffer) {
   if (!path || !buffer) return FW_ERR_ARGUMENT;
   errno = 0;
-  FILE* f = std::fopen(path, "ab");
+  FILE* f = openForAppend(path, "ab");
   if (!f) return openError(errno);
   const size_t len = strnlen(buffer, FW_NFT_BUFFER_SIZE);
   const bool ok = std::fwrite(buffer, 1, len, f) == len;

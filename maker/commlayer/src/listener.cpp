@@ -16,16 +16,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "commlayer/testing.h"
+#include "handshaking.h"
 #include "logging.h"
 #include "wire/frame.h"
-#include "wire/handshake.h"
 #include "wire/link.h"
+#include "wire/seal.h"
 
 namespace commlayer {
 
@@ -33,14 +36,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a connection may take from its first byte to a finished handshake.
-constexpr int kWakeUpTimeoutMs = 10000;
-// Connections waiting at once; more are refused as busy.
-constexpr size_t kMaxWaiting = 16;
-// A refused connection is drained this long for the peer to read its refusal.
+// How long a connection may take from its first byte to a finished handshake: a real
+// handheld needs a few milliseconds on a network.
+constexpr int kHandshakeTimeoutMs = 5000;
+// How long a connection that is ready waits for the manager to take it.
+constexpr int kReadyWaitMs = 30000;
+// Unfinished handshakes at once, from one peer address and from all.
+constexpr size_t kMaxUnfinishedPerPeer = 8;
+constexpr size_t kMaxUnfinished = 32;
+// Finished ones waiting for the manager (each peer had to hold the password).
+constexpr size_t kMaxReady = 64;
+// A refused connection is drained this long for the peer to read its refusal; at most
+// this many at once, the rest are closed at once.
 constexpr int kLingerMs = 2000;
+constexpr size_t kMaxLingering = 64;
+// Hellos a peer may repeat (it knocks until it hears the challenge).
+constexpr int kMaxRepeatedHellos = 256;
+// The same peer's refusals go to the log once a minute.
+constexpr auto kNoteInterval = std::chrono::minutes(1);
+constexpr size_t kMaxNotes = 256;
 
-std::atomic<int> gWakeUpTimeoutMs{kWakeUpTimeoutMs};
+std::atomic<int> gWakeUpTimeoutMs{kHandshakeTimeoutMs};
 std::function<bool(const QHostAddress&)> gThisPc;
 QMutex gThisPcMutex;
 
@@ -51,21 +67,22 @@ QHostAddress plain(QHostAddress a) {
   return v4 ? QHostAddress(ip) : a;
 }
 
-void sendAll(int fd, const QByteArray& bytes) {
+// Sends a handshake frame without waiting; false when the peer cannot take it now (a
+// handshake frame is small: a peer whose buffer is full is not reading).
+bool sendAll(int fd, const QByteArray& bytes) {
   const char* p = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::send(fd, p, static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     p += n;
     left -= n;
   }
+  return true;
 }
 
-QByteArray refusalFrame(uint32_t code, const QByteArray& reason) {
-  return wire::encodeFrame(0, wire::frametype::kRefuse, wire::encodeRefusal({code, reason}));
-}
+const char kBusyText[] = "The PC is busy with another Vexlink operation.";
 
 }  // namespace
 
@@ -86,33 +103,48 @@ void setThisPcCheck(std::function<bool(const QHostAddress&)> check) {
   gThisPc = std::move(check);
 }
 
-void setWakeUpTimeout(int ms) { gWakeUpTimeoutMs = ms > 0 ? ms : kWakeUpTimeoutMs; }
+void setWakeUpTimeout(int ms) { gWakeUpTimeoutMs = ms > 0 ? ms : kHandshakeTimeoutMs; }
 
 }  // namespace testing
 
 struct Listener::Impl {
-  struct Waiting {
+  enum class Step { Hello, Share, Confirm, AwaitingPassword, Ready };
+  struct Conn {
     int fd = -1;
     QHostAddress peer;
     Clock::time_point deadline;
     wire::FrameDecoder decoder{4096};
-    bool knocked = false;
-    QByteArray hello;
+    Step step = Step::Hello;
+    std::unique_ptr<wire::DesktopHandshake> handshake;
+    KeyDecision decision;
+    std::unique_ptr<wire::FrameSealer> sealer;
+    int hellos = 0;
+    bool unfinished() const { return step != Step::Ready; }
+    bool takeable() const { return step == Step::Ready || step == Step::AwaitingPassword; }
   };
   struct Closing {
     int fd = -1;
     Clock::time_point until;
   };
+  struct PeerNotes {
+    Clock::time_point lastNoted;
+    int unnoted = 0;
+  };
 
+  explicit Impl(TransKeyLookup keys) : lookup(std::move(keys)) {}
+
+  TransKeyLookup lookup;
   int listenFd = -1;
   int wakeFd = -1;
   quint16 port = 0;
   std::thread thread;
   std::atomic<bool> stop{false};
 
-  mutable QMutex mutex;  // guards everything below
-  std::list<Waiting> waiting;
+  mutable QMutex mutex;   // guards everything below
+  std::list<Conn> conns;  // oldest first
   std::vector<Closing> closing;
+  std::deque<QString> notes;
+  std::map<QString, PeerNotes> noted;
   bool busy = false;
 
   void wake() {
@@ -122,18 +154,77 @@ struct Listener::Impl {
     }
   }
 
+  void note(const QHostAddress& peer, const QString& text) {
+    qCInfo(lcCommlayer).noquote() << text;
+    PeerNotes& p = noted[peer.toString()];
+    const auto now = Clock::now();
+    if (p.lastNoted != Clock::time_point() && now - p.lastNoted < kNoteInterval) {
+      ++p.unnoted;
+      return;
+    }
+    QString line = text;
+    if (p.unnoted > 0)
+      line += QStringLiteral(" (%1 more refusals of %2 in the minute before)")
+                  .arg(p.unnoted)
+                  .arg(peer.toString());
+    p.lastNoted = now;
+    p.unnoted = 0;
+    if (notes.size() >= kMaxNotes) notes.pop_front();
+    notes.push_back(line);
+  }
+
   // Ends the sending side and lets the listener drain the socket until the peer is gone
   // (or a moment has passed), so that a refusal written just before is not lost to a
-  // reset. With the mutex held.
+  // reset.
   void linger(int fd) {
+    if (closing.size() >= kMaxLingering) {
+      ::close(fd);
+      return;
+    }
     ::shutdown(fd, SHUT_WR);
     closing.push_back({fd, Clock::now() + std::chrono::milliseconds(kLingerMs)});
     wake();
   }
 
-  void refuseLocked(int fd, uint32_t code, const QByteArray& reason) {
-    sendAll(fd, refusalFrame(code, reason));
+  void sendRefusal(int fd, uint32_t code, const QByteArray& reason) {
+    sendAll(fd, wire::encodeFrame(0, wire::frametype::kRefuse, wire::encodeRefusal({code, reason})));
+  }
+
+  void refuseBusy(int fd) {
+    sendRefusal(fd, static_cast<uint32_t>(wire::linkerr::kBusy), kBusyText);
     linger(fd);
+  }
+
+  // Refuses a connection in its handshake and notes why; the connection is to go.
+  void refuse(Conn& c, int32_t code, const QByteArray& why) {
+    sendRefusal(c.fd, static_cast<uint32_t>(code), why);
+    note(c.peer, refusalText(c.peer, c.handshake ? c.handshake->hello() : wire::HelloMsg(),
+                             QString::fromLatin1(why)));
+    linger(c.fd);
+    c.fd = -1;
+  }
+
+  void drop(Conn& c) {
+    if (c.fd >= 0) ::close(c.fd);
+    c.fd = -1;
+  }
+
+  // Drops the oldest unfinished connection for which `counts` holds, while more than
+  // `most` of them are there. A dropped peer hears "busy" and knocks again.
+  void keepAtMost(size_t most, const std::function<bool(const Conn&)>& counts) {
+    size_t n = 0;
+    for (const Conn& c : conns) n += c.unfinished() && counts(c);
+    for (auto it = conns.begin(); n > most && it != conns.end();) {
+      if (it->unfinished() && counts(*it)) {
+        note(it->peer, QStringLiteral("Dropped an unfinished network connection from %1: too many at once")
+                           .arg(it->peer.toString()));
+        refuseBusy(it->fd);
+        it = conns.erase(it);
+        --n;
+      } else {
+        ++it;
+      }
+    }
   }
 
   void acceptAll() {
@@ -143,56 +234,134 @@ struct Listener::Impl {
       const int fd =
           ::accept4(listenFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) return;
-      const QHostAddress peer(reinterpret_cast<sockaddr*>(&ss));
-      if (busy || waiting.size() >= kMaxWaiting) {
+      const QHostAddress peer = plain(QHostAddress(reinterpret_cast<sockaddr*>(&ss)));
+      if (busy) {
         qCInfo(lcCommlayer) << "Refused a connection from" << peer.toString() << ": busy";
-        refuseLocked(fd, static_cast<uint32_t>(wire::linkerr::kBusy),
-                     "The PC is busy with another Vexlink operation.");
+        refuseBusy(fd);
         continue;
       }
       const int on = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      Waiting w;
-      w.fd = fd;
-      w.peer = plain(peer);
-      w.deadline = Clock::now() + std::chrono::milliseconds(wakeUpTimeoutMs());
-      qCInfo(lcCommlayer) << "Connection from" << w.peer.toString();
-      waiting.push_back(std::move(w));
+      Conn c;
+      c.fd = fd;
+      c.peer = peer;
+      c.deadline = Clock::now() + std::chrono::milliseconds(wakeUpTimeoutMs());
+      qCInfo(lcCommlayer) << "Connection from" << peer.toString();
+      conns.push_back(std::move(c));
+      keepAtMost(kMaxUnfinishedPerPeer, [&peer](const Conn& x) { return x.peer == peer; });
+      keepAtMost(kMaxUnfinished, [](const Conn&) { return true; });
     }
   }
 
-  // Reads what a waiting connection sent; false when it is to go.
-  bool readFrom(Waiting& w) {
-    char buffer[2048];
-    for (;;) {
-      const ssize_t n = ::recv(w.fd, buffer, sizeof buffer, 0);
-      if (n == 0) return false;
-      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-      w.decoder.feed(buffer, n);
-      wire::Frame f;
-      for (;;) {
-        const auto r = w.decoder.next(&f);
-        if (r == wire::FrameDecoder::Result::NeedMore) break;
-        if (r == wire::FrameDecoder::Result::Damaged) return false;  // a stream damages nothing
-        if (f.type == wire::frametype::kHello) {
-          w.knocked = true;
-          w.hello = f.payload;
+  // One frame of a connection in its handshake; false when the connection is to go.
+  bool advance(Conn& c, const wire::Frame& f) {
+    if (f.type == wire::frametype::kRefuse) {
+      wire::RefusalMsg why;
+      wire::decodeRefusal(f.payload, &why);
+      note(c.peer,
+           refusalText(
+               c.peer, c.handshake ? c.handshake->hello() : wire::HelloMsg(),
+               QStringLiteral("the peer ended the handshake: %1").arg(QString::fromLatin1(why.reason))));
+      return false;
+    }
+    // Knocks sent before the challenge arrived are still coming in.
+    if (c.step != Step::Hello && f.type == wire::frametype::kHello) return ++c.hellos <= kMaxRepeatedHellos;
+    switch (c.step) {
+      case Step::Hello: {
+        if (f.type != wire::frametype::kHello) {
+          refuse(c, wire::linkerr::kBadFrame, kNoHandshake);
+          return false;
+        }
+        c.handshake = std::make_unique<wire::DesktopHandshake>();
+        if (const int32_t r = c.handshake->takeHello(f.payload)) {
+          refuse(c, r,
+                 r == wire::linkerr::kVersion ? "another protocol version" : "the hello does not add up");
+          return false;
+        }
+        c.decision = decideKey(c.handshake->hello(), c.peer, lookup);
+        if (c.decision.kind == KeyDecision::Kind::Refuse) {
+          refuse(c, c.decision.code, c.decision.why);
+          return false;
+        }
+        if (!sendAll(c.fd, wire::encodeFrame(0, wire::frametype::kChallenge, c.handshake->challenge())))
+          return false;
+        c.step = Step::Share;
+        return true;
+      }
+      case Step::Share: {
+        if (f.type != wire::frametype::kShare || c.handshake->takeShare(f.payload) != 0) {
+          refuse(c, wire::linkerr::kBadFrame, "the handheld did not send its share");
+          return false;
+        }
+        if (c.decision.kind == KeyDecision::Kind::AskPerson) {
+          c.step = Step::AwaitingPassword;
+          c.deadline = Clock::now() + std::chrono::milliseconds(kReadyWaitMs);
           return true;
         }
-        // A knock without the handshake, or anything else: not spoken here.
-        qCInfo(lcCommlayer) << "Refused a connection from" << w.peer.toString() << ": no handshake";
-        refuseLocked(w.fd, static_cast<uint32_t>(wire::linkerr::kBadFrame),
-                     "A network connection must open with the handshake.");
-        w.fd = -1;
-        return false;
+        const QByteArray reply = c.handshake->reply(c.decision.key);
+        if (reply.isEmpty()) {
+          refuse(c, wire::linkerr::kBadFrame, "the handheld's share is no key");
+          return false;
+        }
+        if (!sendAll(c.fd, wire::encodeFrame(0, wire::frametype::kReply, reply))) return false;
+        c.step = Step::Confirm;
+        return true;
       }
-      if (w.decoder.buffered() > 4096) return false;
+      case Step::Confirm: {
+        const int32_t r = f.type == wire::frametype::kConfirm ? c.handshake->takeConfirm(f.payload)
+                                                              : wire::linkerr::kBadFrame;
+        if (r != 0) {
+          refuse(c, r,
+                 r == wire::linkerr::kNotProven ? "the handheld does not hold the same password"
+                                                : "the handheld did not confirm");
+          return false;
+        }
+        c.sealer = c.handshake->takeSealer();
+        c.step = Step::Ready;
+        c.deadline = Clock::now() + std::chrono::milliseconds(kReadyWaitMs);
+        // A finished handshake keeps its place; only a flood of them is bounded.
+        keepReadyAtMost(kMaxReady);
+        return true;
+      }
+      case Step::AwaitingPassword:
+      case Step::Ready:
+        return true;  // their bytes wait for the conversation
+    }
+    return false;
+  }
+
+  void keepReadyAtMost(size_t most) {
+    size_t n = 0;
+    for (const Conn& c : conns) n += !c.unfinished();
+    for (auto it = conns.begin(); n > most && it != conns.end();) {
+      if (!it->unfinished()) {
+        refuseBusy(it->fd);
+        it = conns.erase(it);
+        --n;
+      } else {
+        ++it;
+      }
     }
   }
 
-  void drop(Waiting& w) {
-    if (w.fd >= 0) ::close(w.fd);
-    w.fd = -1;
+  // Reads what a connection in its handshake sent; false when it is to go.
+  bool readFrom(Conn& c) {
+    char buffer[2048];
+    for (;;) {
+      const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+      if (n == 0) return false;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      c.decoder.feed(buffer, n);
+      wire::Frame f;
+      for (;;) {
+        if (c.takeable()) return true;  // the rest waits for the conversation
+        const auto r = c.decoder.next(&f);
+        if (r == wire::FrameDecoder::Result::NeedMore) break;
+        if (r == wire::FrameDecoder::Result::Damaged) return false;  // a stream damages nothing
+        if (!advance(c, f)) return false;
+      }
+      if (c.decoder.buffered() > 4096) return false;
+    }
   }
 
   void run() {
@@ -208,10 +377,10 @@ struct Listener::Impl {
           const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
           timeoutMs = static_cast<int>(std::clamp<qint64>(std::min<qint64>(timeoutMs, left + 1), 0, 1000));
         };
-        for (const Waiting& w : waiting) {
-          // A knocked connection is only watched for its end; its bytes wait for Accept.
-          fds.push_back({w.fd, static_cast<short>(w.knocked ? POLLRDHUP : (POLLIN | POLLRDHUP)), 0});
-          until(w.deadline);
+        for (const Conn& c : conns) {
+          // A connection ready to be taken is only watched for its end.
+          fds.push_back({c.fd, static_cast<short>(c.takeable() ? POLLRDHUP : (POLLIN | POLLRDHUP)), 0});
+          until(c.deadline);
         }
         for (const Closing& c : closing) {
           fds.push_back({c.fd, POLLIN, 0});
@@ -230,20 +399,26 @@ struct Listener::Impl {
         if (fds[i].revents) ready.push_back(fds[i].fd);
       }
       const auto now = Clock::now();
-      for (auto it = waiting.begin(); it != waiting.end();) {
+      for (auto it = conns.begin(); it != conns.end();) {
         const bool hasEvent = std::find(ready.begin(), ready.end(), it->fd) != ready.end();
         bool keep = true;
-        if (hasEvent) keep = it->knocked ? false : readFrom(*it);
+        if (hasEvent) keep = it->takeable() ? false : readFrom(*it);
         if (keep && now >= it->deadline) {
-          qCInfo(lcCommlayer) << "Dropped a connection from" << it->peer.toString()
-                              << ": no handshake within the wake-up time-out";
+          if (it->takeable()) {
+            refuseBusy(it->fd);
+            it->fd = -1;
+          } else {
+            note(it->peer, QStringLiteral("Dropped a network connection from %1: no handshake within %2 ms")
+                               .arg(it->peer.toString())
+                               .arg(wakeUpTimeoutMs()));
+          }
           keep = false;
         }
         if (keep) {
           ++it;
         } else {
           drop(*it);
-          it = waiting.erase(it);
+          it = conns.erase(it);
         }
       }
       for (auto it = closing.begin(); it != closing.end();) {
@@ -265,7 +440,7 @@ struct Listener::Impl {
   }
 };
 
-Listener::Listener() : d(std::make_unique<Impl>()) {}
+Listener::Listener(TransKeyLookup lookup) : d(std::make_unique<Impl>(std::move(lookup))) {}
 
 Listener::~Listener() {
   if (d->thread.joinable()) {
@@ -273,7 +448,7 @@ Listener::~Listener() {
     d->wake();
     d->thread.join();
   }
-  for (auto& w : d->waiting) d->drop(w);
+  for (auto& c : d->conns) d->drop(c);
   for (auto& c : d->closing) ::close(c.fd);
   if (d->listenFd >= 0) ::close(d->listenFd);
   if (d->wakeFd >= 0) ::close(d->wakeFd);
@@ -301,7 +476,7 @@ bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
   const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int on = 1;
   if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(fd, 16) != 0) {
+      ::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(fd, 64) != 0) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     if (fd >= 0) ::close(fd);
     return false;
@@ -321,31 +496,34 @@ quint16 Listener::port() const { return d->port; }
 
 bool Listener::hasKnock() const {
   QMutexLocker lock(&d->mutex);
-  for (const auto& w : d->waiting) {
-    if (w.knocked) return true;
+  for (const auto& c : d->conns) {
+    if (c.takeable()) return true;
   }
   return false;
 }
 
 std::optional<Knock> Listener::take() {
   QMutexLocker lock(&d->mutex);
-  auto it =
-      std::find_if(d->waiting.begin(), d->waiting.end(), [](const Impl::Waiting& w) { return w.knocked; });
-  if (it == d->waiting.end()) return std::nullopt;
+  auto it = std::find_if(d->conns.begin(), d->conns.end(),
+                         [](const Impl::Conn& c) { return c.step == Impl::Step::Ready; });
+  if (it == d->conns.end())
+    it = std::find_if(d->conns.begin(), d->conns.end(), [](const Impl::Conn& c) { return c.takeable(); });
+  if (it == d->conns.end()) return std::nullopt;
   Knock k;
   k.fd = it->fd;
   k.peer = it->peer;
-  k.hello = it->hello;
+  k.claim = it->handshake->hello();
+  k.auth = it->decision.auth;
+  k.sealer = std::move(it->sealer);
+  if (!k.sealer) k.handshake = std::move(it->handshake);
   k.rest = it->decoder.pending();
-  k.deadline = it->deadline;
-  d->waiting.erase(it);
+  d->conns.erase(it);
   d->busy = true;
-  for (auto& w : d->waiting) {
-    qCInfo(lcCommlayer) << "Refused a connection from" << w.peer.toString() << ": busy";
-    d->refuseLocked(w.fd, static_cast<uint32_t>(wire::linkerr::kBusy),
-                    "The PC is busy with another Vexlink operation.");
+  for (auto& c : d->conns) {
+    qCInfo(lcCommlayer) << "Refused a connection from" << c.peer.toString() << ": busy";
+    d->refuseBusy(c.fd);
   }
-  d->waiting.clear();
+  d->conns.clear();
   // The socket is read with blocking waits from now on.
   ::fcntl(k.fd, F_SETFL, ::fcntl(k.fd, F_GETFL) & ~O_NONBLOCK);
   return k;
@@ -356,14 +534,17 @@ void Listener::release() {
   d->busy = false;
 }
 
-void Listener::refuse(int fd, uint32_t code, const QByteArray& reason) {
-  QMutexLocker lock(&d->mutex);
-  d->refuseLocked(fd, code, reason);
-}
-
 void Listener::closeGently(int fd) {
   QMutexLocker lock(&d->mutex);
   d->linger(fd);
+}
+
+bool Listener::takeNote(QString* text) {
+  QMutexLocker lock(&d->mutex);
+  if (d->notes.empty()) return false;
+  *text = d->notes.front();
+  d->notes.pop_front();
+  return true;
 }
 
 }  // namespace commlayer

@@ -1,8 +1,8 @@
 // The network transport: listens on the configured address (loopback unless a person
-// set a LAN address); the listener keeps the connections until one knocks with the
-// handshake's hello, and Accept finishes the handshake with it. Made for a relay, it
-// connects out to the Primary PC instead and knocks there on the handheld's behalf,
-// with the same handshake.
+// set a LAN address); the listener runs each connection's handshake on its own thread,
+// and Accept takes a connection that got through it (or one whose password the person
+// at the PC is to type). Made for a relay, it connects out to the Primary PC instead and
+// knocks there on the handheld's behalf, with the same handshake.
 #include <unistd.h>
 
 #include <QHostAddress>
@@ -14,6 +14,7 @@
 #include "commlayer/commlayer.h"
 #include "handshaking.h"
 #include "listener.h"
+#include "relay.h"
 #include "settings.h"
 #include "wire/channel.h"
 #include "wire/commands.h"
@@ -42,19 +43,6 @@ void copyText(char* field, size_t size, const QByteArray& text) {
   std::memset(field + n, 0, size - n);
 }
 
-// A user block whose password field no longer holds the stored form: zeros of the same
-// length, or the given form.
-QByteArray withPassword(const QByteArray& userBlock, const QByteArray* stored, bool* ok) {
-  wire::PayloadReader r(userBlock);
-  wire::UserBlockMsg m;
-  *ok = wire::get(r, &m) && r.atEnd();
-  if (!*ok) return {};
-  m.password = stored ? *stored : QByteArray(m.password.size(), '\0');
-  wire::PayloadWriter w;
-  wire::put(w, m);
-  return w.take();
-}
-
 class NetworkTransport : public commlayer::HandshakingTransport {
  public:
   explicit NetworkTransport(const commlayer::TransportSettings& s)
@@ -78,7 +66,7 @@ class NetworkTransport : public commlayer::HandshakingTransport {
   }
 
   int OpenSecond() override {
-    auto listener = std::make_unique<commlayer::Listener>();
+    auto listener = std::make_unique<commlayer::Listener>(keyLookup());
     QString why;
     if (!listener->listen(address_, port_, &why)) {
       setErrorText(
@@ -115,10 +103,14 @@ class NetworkTransport : public commlayer::HandshakingTransport {
     }
     fd_ = knock->fd;
     channel_ = std::make_unique<wire::FdChannel>(fd_, false, true);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(knock->deadline -
-                                                                            std::chrono::steady_clock::now());
-    return acceptHello(channel_.get(), knock->peer, knock->hello, knock->rest, static_cast<int>(left.count()),
-                       timeoutMs_);
+    return acceptKnock(channel_.get(), std::move(*knock), timeoutMs_);
+  }
+
+  int TakeRefusal(char* text, uint32_t size) override {
+    QString note;
+    if (!listener_ || !text || size == 0 || !listener_->takeNote(&note)) return -1;
+    copyText(text, size, note.toUtf8());
+    return 0;
   }
 
   // ------------------------------------------------------------ relay (outgoing)
@@ -209,41 +201,23 @@ class NetworkTransport : public commlayer::HandshakingTransport {
       default:
         return wire::linkerr::kLost;
     }
-    // A user block written back keeps the handheld's own password: what came over the
-    // network holds zeros there.
-    if (f.type == wire::cmd::kWriteUserBlock) {
-      bool ok = false;
-      const QByteArray own = relayUser_.hasPassword() ? relayUser_.storedForm : QByteArray();
-      f.payload = withPassword(f.payload, &own, &ok);
-      if (!ok) return wire::linkerr::kBadFrame;
-    }
+    QByteArray relayed;
+    if (!commlayer::relayRequest(f, relayUser_.hasPassword() ? relayUser_.storedForm : QByteArray(),
+                                 &relayed))
+      return wire::linkerr::kBadFrame;
     lastRelayed_ = f.type;
-    *command = new uint8_t[f.payload.size() + 1];
-    (*command)[0] = f.type;
-    std::memcpy(*command + 1, f.payload.constData(), static_cast<size_t>(f.payload.size()));
-    *length = static_cast<uint32_t>(f.payload.size() + 1);
+    *command = new uint8_t[relayed.size()];
+    std::memcpy(*command, relayed.constData(), static_cast<size_t>(relayed.size()));
+    *length = static_cast<uint32_t>(relayed.size());
     return 0;
   }
 
   int RelaySend(const uint8_t* reply, uint32_t length) override {
     if (!relayLink_) return 0x400A;
-    if (!reply || length < 1) return 0x400F;
-    QByteArray payload(reinterpret_cast<const char*>(reply + 1), length - 1);
-    bool sent = false;
-    if (reply[0] == wire::frametype::kOk) {
-      // The stored form stays on this PC.
-      if (lastRelayed_ == wire::cmd::kReadUserBlock) {
-        bool ok = false;
-        payload = withPassword(payload, nullptr, &ok);
-        if (!ok) return 0x400F;
-      }
-      sent = relayLink_->respond(payload);
-    } else if (reply[0] == wire::frametype::kError && length == 5) {
-      wire::PayloadReader r(payload);
-      sent = relayLink_->respondError(r.u32());
-    } else {
-      return 0x400F;
-    }
+    commlayer::RelayAnswer answer;
+    if (!reply || !commlayer::relayAnswer(lastRelayed_, reply, length, &answer)) return 0x400F;
+    const bool sent =
+        answer.error ? relayLink_->respondError(answer.code) : relayLink_->respond(answer.payload);
     return sent ? 0 : wire::linkerr::kLost;
   }
 

@@ -70,6 +70,8 @@ int CTransportBase::GetPeerClaim(TransPeerClaim*) const { return -1; }
 
 int CTransportBase::GetLinkAuth() const { return kTransAuthNone; }
 
+int CTransportBase::TakeRefusal(char*, uint32_t) { return -1; }
+
 int CTransportBase::SetRelayUser(const char*, uint32_t, const uint8_t*, uint32_t) { return -1; }
 
 void CTransportBase::adoptConversation(std::unique_ptr<wire::RequesterLink> link) {

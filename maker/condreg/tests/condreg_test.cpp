@@ -4,6 +4,7 @@
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "testsupport/lockholder.h"
 #include "testsupport/testenv.h"
 
@@ -259,6 +260,36 @@ TEST(CondregTool, SetWritesOneSettingsValue) {
   }
   ASSERT_EQ(CmnReadSettingInt("Vexlink Manager", "NetworkPort", &port, 0), kCmnOk);
   EXPECT_EQ(port, 14238);
+}
+
+// Other programs' settings: a section that starts with "Software\" or "\" is a key from
+// the top of the settings, not one under the desktop's key.
+TEST(CondregTool, SetReachesOtherProgramsKeysFromTheTop) {
+  testsupport::TestEnvironment env;
+  const QString modem = QStringLiteral("Software\\QuillonTech\\Enrolmaster\\Modem");
+  const ToolRun port = condreg({"set", modem, "Port", "/dev/ttyS3"});
+  EXPECT_EQ(port.exitCode, 0) << port.err.toStdString();
+  // The key as condreg prints names (a backslash shown as two).
+  EXPECT_EQ(port.out, "set " + QString(modem).replace("\\", "\\\\") + " Port\n");
+  EXPECT_EQ(condreg({"set", "\\Mail", "MAPI", "--number", "1"}).exitCode, 0);
+  EXPECT_EQ(
+      condreg({"set", "software\\QuillonTech\\Enrolmaster\\Service", "UploadHosts", "127.0.0.1"}).exitCode,
+      0);
+
+  const platform::SettingsStore& store = platform::SettingsStore::instance();
+  EXPECT_EQ(store.readString(modem, QStringLiteral("Port")), "/dev/ttyS3");
+  EXPECT_EQ(store.readInt(QStringLiteral("Mail"), QStringLiteral("MAPI"), 0), 1);
+  EXPECT_EQ(store.readString(QStringLiteral("Software\\QuillonTech\\Enrolmaster\\Service"),
+                             QStringLiteral("UploadHosts")),
+            "127.0.0.1");
+  EXPECT_EQ(store.readString("Software\\Tredmark\\Skiff Desktop\\" + modem, QStringLiteral("Port")), "")
+      << "nothing under the desktop's key";
+
+  for (const char* section : {"\\", "Software\\", "\\ "}) {
+    const ToolRun r = condreg({"set", section, "Port", "x"});
+    EXPECT_EQ(r.exitCode, 1) << section;
+    EXPECT_TRUE(r.err.contains("names no key")) << section << ": " << r.err.toStdString();
+  }
 }
 
 }  // namespace

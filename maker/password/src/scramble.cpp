@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
-#include <QRandomGenerator>
 
 namespace password {
 
@@ -12,11 +11,19 @@ QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt) {
   return salt + key;
 }
 
-QByteArray scramble(const QString& text) {
+QByteArray userSalt(uint32_t userId, const QByteArray& userName) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArrayView("orvo password salt"));
+  const char id[4] = {char(userId & 0xFF), char((userId >> 8) & 0xFF), char((userId >> 16) & 0xFF),
+                      char(userId >> 24)};
+  hash.addData(QByteArrayView(id, 4));
+  hash.addData(userName);
+  return hash.result().left(kSaltSize);
+}
+
+QByteArray scramble(const QString& text, uint32_t userId, const QByteArray& userName) {
   if (text.isEmpty()) return QByteArray(kStoredSize, '\0');
-  QByteArray salt(kSaltSize, '\0');
-  QRandomGenerator::system()->generate(salt.begin(), salt.end());
-  return scrambleWithSalt(text, salt);
+  return scrambleWithSalt(text, userSalt(userId, userName));
 }
 
 bool isNoPassword(const QByteArray& stored) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/logtext.h"
 #include "synclog/synclog.h"
 
 namespace synclog {
@@ -98,7 +99,11 @@ QString formatEntry(const char* format, std::initializer_list<Arg> args) {
     } else if (conv == 'c' && isIntegral(v)) {
       out += pad(QString(QChar(char32_t(v.toLongLong() & 0xFF))), width, left);
     } else {
-      QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
+      // A text argument comes from outside the format (a name, a record, a message):
+      // its control characters are escaped, so it stays within its line.
+      QString text = v.typeId() == QMetaType::Double    ? QString::number(v.toDouble())
+                     : v.typeId() == QMetaType::QString ? platform::escapeControls(v.toString())
+                                                        : v.toString();
       if (conv == 's' && precision >= 0) text.truncate(precision);
       out += pad(text, width, left);
     }

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -5,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <cerrno>
 
 #include "orvocmn/support.h"
 #include "platform/atomicfile.h"
@@ -33,7 +38,8 @@ struct Entry {
 
 struct Session {
   QMutex mutex;
-  QFile spool;  // every entry of the open session, as it comes
+  int spool = -1;  // every entry of the open session, as it comes
+  QString spoolPath;
   bool open = false;
   QList<Entry> entries;   // the whole session, for the handheld's summary
   qsizetype written = 0;  // entries already in the file
@@ -79,10 +85,47 @@ QStringList render(const Entry& e) {
 // can hold (cleaned() replaces them).
 constexpr char kMark = '\x01';
 
+// Writes all the bytes to the descriptor; false when any could not be written.
+bool writeAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+// A file the log appends to, made private (0600) when new. A link in its place is not
+// followed: the log is written where the user's folder says, or not at all.
+int openForAppend(const QString& path) {
+  return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                0600);
+}
+
+// Appends the bytes to the file; false when it cannot be opened or written.
+bool appendTo(const QString& path, const QByteArray& bytes) {
+  if (!platform::makePrivateFolder(QFileInfo(path).absolutePath())) return false;
+  const int fd = openForAppend(path);
+  if (fd < 0) return false;
+  // A file whose last line was cut short (a program killed mid-write) gets its line end.
+  QByteArray out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') out += '\n';
+  }
+  out += bytes;
+  const bool written = writeAll(fd, out);
+  return ::close(fd) == 0 && written;
+}
+
 void spoolLine(Session& s, const QByteArray& line) {
-  if (!s.spool.isOpen()) return;
-  s.spool.write(line + '\n');
-  s.spool.flush();
+  if (s.spool < 0) return;
+  writeAll(s.spool, line + '\n');
 }
 
 void spoolEntry(Session& s, const Entry& e) {
@@ -93,36 +136,54 @@ void spoolMark(Session& s, const char* what, const QString& value) {
   spoolLine(s, QByteArray(1, kMark) + what + ' ' + value.toUtf8());
 }
 
+void closeSpool(Session& s) {
+  if (s.spool >= 0) ::close(s.spool);
+  s.spool = -1;
+}
+
+// A new spool of its own: whatever stood at the name (a spool never recovered, or a
+// link someone put there) is removed first, and the new file is made exclusively, so
+// nothing is written through a link.
 void openSpool(Session& s) {
-  s.spool.close();
-  s.spool.setFileName(spoolFile());
-  if (!platform::makePrivateFolder(QFileInfo(s.spool.fileName()).absolutePath())) return;
-  if (s.spool.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    s.spool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  closeSpool(s);
+  s.spoolPath = spoolFile();
+  if (!platform::makePrivateFolder(QFileInfo(s.spoolPath).absolutePath())) return;
+  const QByteArray native = QFile::encodeName(s.spoolPath);
+  ::unlink(native.constData());
+  s.spool = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 void dropSpool(Session& s) {
-  if (!s.spool.isOpen()) return;
-  s.spool.close();
-  QFile::remove(s.spool.fileName());
+  if (s.spool < 0) return;
+  closeSpool(s);
+  ::unlink(QFile::encodeName(s.spoolPath).constData());
 }
 
-// Appends the entries not yet written to the session's file. The file is replaced as a
-// whole so that a failure leaves it as it was; the entries then stay pending.
+// Appends the entries not yet written to the session's file; when that fails they stay
+// pending. The log tells what a user synchronised: it is the user's own (0700 folder,
+// 0600 file). Appending keeps the cost of a line the same however long the log is.
 uint32_t flush(Session& s) {
   if (s.file.isEmpty()) return kLogFailed;
   if (s.written == s.entries.size()) return 0;
   QByteArray bytes;
-  if (QFileInfo::exists(s.file) && !platform::readWholeFile(s.file, &bytes)) return kLogFailed;
-  if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += '\n';
   for (qsizetype i = s.written; i < s.entries.size(); ++i) {
     for (const QString& line : render(s.entries[i])) bytes += line.toUtf8() + '\n';
   }
-  // The log tells what a user synchronised: it is the user's own (0700 folder, 0600 file).
-  if (!platform::makePrivateFolder(QFileInfo(s.file).absolutePath())) return kLogFailed;
-  if (!platform::writeFileAtomically(s.file, bytes)) return kLogFailed;
+  if (!appendTo(s.file, bytes)) return kLogFailed;
   s.written = s.entries.size();
   return 0;
+}
+
+// A log the spool may name: the root's own or a user's, a "Vexlink.Log" in the desktop
+// root or in a folder right below it. The spool is a file on disk; whatever it holds,
+// its lines go to no other file.
+bool isLogOfThisRoot(const QString& path) {
+  if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+  const QFileInfo file(QDir::cleanPath(path));
+  if (file.fileName() != logFileName()) return false;
+  const QString root = QDir::cleanPath(QDir(orvocmn::desktopRoot()).absolutePath());
+  const QString folder = file.absolutePath();
+  return folder == root || QFileInfo(folder).absolutePath() == root;
 }
 
 uint32_t add(int code, int flag, const QString& text) {
@@ -189,7 +250,7 @@ uint32_t LogCloseSession() {
   if (result == 0)
     dropSpool(s);
   else
-    s.spool.close();
+    closeSpool(s);
   return result;
 }
 
@@ -213,7 +274,12 @@ int LogRecoverSpool(QString* logFile) {
   Session& s = session();
   QMutexLocker lock(&s.mutex);
   const QString path = spoolFile();
-  if (s.spool.isOpen() || !QFileInfo::exists(path)) return 0;
+  if (s.spool >= 0 || !QFileInfo::exists(path)) return 0;
+  // Only a spool of this program's own is taken; a link in its place is removed unread.
+  if (QFileInfo(path).isSymLink()) {
+    QFile::remove(path);
+    return 0;
+  }
   QByteArray bytes;
   if (!platform::readWholeFile(path, &bytes)) return -1;
   QByteArray lines;
@@ -230,21 +296,23 @@ int LogRecoverSpool(QString* logFile) {
     }
     if (!line.isEmpty()) lines += line + '\n';
   }
-  if (target.isEmpty()) target = defaultLogFile();
+  if (!isLogOfThisRoot(target)) target = defaultLogFile();
   lines += (conduit.isEmpty()
                 ? QStringLiteral("Vexlink Manager ended abnormally during a Vexlink operation.")
                 : QStringLiteral("Conduit '%1' ended Vexlink Manager abnormally.").arg(cleaned(conduit)))
                .toUtf8() +
            '\n';
-  QByteArray existing;
-  if (QFileInfo::exists(target) && !platform::readWholeFile(target, &existing)) return -1;
-  if (!existing.isEmpty() && !existing.endsWith('\n')) existing += '\n';
-  if (!platform::makePrivateFolder(QFileInfo(target).absolutePath()) ||
-      !platform::writeFileAtomically(target, existing + lines))
-    return -1;
+  if (!appendTo(target, lines)) return -1;
   QFile::remove(path);
   if (logFile) *logFile = target;
   return 1;
+}
+
+uint32_t LogWriteToDefaultFile(const QString& text) {
+  QString line = cleaned(text);
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  line += QStringLiteral("  ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return appendTo(defaultLogFile(), line.toUtf8() + '\n') ? 0 : kLogFailed;
 }
 
 uint32_t LogSetFile(const QString& path) { return useFile(path); }

@@ -193,6 +193,12 @@ int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByt
 
 // ---------------------------------------------------------------- handshake
 
+void LinkBase::startSealing(std::unique_ptr<FrameSealer> sealer, LinkAuth auth) {
+  sealer_ = std::move(sealer);
+  auth_ = auth;
+  decoder_.setMaxPayload(kMaxPayload + FrameSealer::kOverhead);
+}
+
 void LinkBase::sendRefusal(uint32_t code, const QByteArray& reason) {
   sendFrame(0, frametype::kRefuse, encodeRefusal({code, reason}));
 }
@@ -217,36 +223,41 @@ int32_t LinkBase::readHandshakeFrame(Frame* frame, int timeoutMs, RefusalMsg* re
   }
 }
 
-int32_t RequesterLink::challenge(const QByteArray& helloPayload, int waitMs) {
-  if (!decodeHello(helloPayload, &hello_)) return refuse(linkerr::kBadFrame, "the hello does not add up");
-  if (hello_.version != kProtocolVersion) return refuse(linkerr::kVersion, "another protocol version");
-  challengeNonce_ = Handshake::nonce();
-  const QByteArray challengePayload = encodeChallenge({kProtocolVersion, challengeNonce_});
-  if (!sendFrame(0, frametype::kChallenge, challengePayload)) return fail(linkerr::kLost);
-  transcript_ = Handshake::transcript(helloPayload, challengePayload);
+int32_t RequesterLink::openHandshake(DesktopHandshake& handshake, const QByteArray& helloPayload,
+                                     int waitMs) {
+  if (const int32_t r = handshake.takeHello(helloPayload))
+    return refuse(r, r == linkerr::kVersion ? "another protocol version" : "the hello does not add up");
+  hello_ = handshake.hello();
+  if (!sendFrame(0, frametype::kChallenge, handshake.challenge())) return fail(linkerr::kLost);
   Frame f;
   RefusalMsg refusal;
   if (const int32_t r = readHandshakeFrame(&f, waitMs, &refusal)) return fail(r);
-  if (f.type != frametype::kProof || !decodeProof(f.payload, &peerProof_))
-    return refuse(linkerr::kBadFrame, "the handheld did not send its proof");
+  if (f.type != frametype::kShare || handshake.takeShare(f.payload) != 0)
+    return refuse(linkerr::kBadFrame, "the handheld did not send its share");
   return 0;
 }
 
-int32_t RequesterLink::proveWith(const QByteArray& key, LinkAuth auth) {
+int32_t RequesterLink::finishHandshake(DesktopHandshake& handshake, const QByteArray& passwordInput,
+                                       LinkAuth auth, int waitMs) {
   if (failure_) return failure_;
-  if (!Handshake::sameProof(peerProof_.proof,
-                            Handshake::proof(key, Role::Handheld, transcript_, peerProof_.header))) {
-    return refuse(linkerr::kNotProven, "the password does not match");
-  }
-  SessionKeys keys;
-  Handshake::deriveKeys(key, hello_.nonce, challengeNonce_, transcript_, &keys);
-  auto sealer = std::make_unique<FrameSealer>(keys, Role::Desktop);
-  if (!sealer->receiveFrom(peerProof_.header)) return refuse(linkerr::kBadFrame, "a broken proof");
-  const ProofMsg mine{Handshake::proof(key, Role::Desktop, transcript_, sealer->header()), sealer->header()};
-  if (!sendFrame(0, frametype::kProof, encodeProof(mine))) return fail(linkerr::kLost);
-  sealer_ = std::move(sealer);
-  auth_ = auth;
+  hello_ = handshake.hello();
+  const QByteArray reply = handshake.reply(passwordInput);
+  if (reply.isEmpty()) return refuse(linkerr::kBadFrame, "the handheld's share is no key");
+  if (!sendFrame(0, frametype::kReply, reply)) return fail(linkerr::kLost);
+  Frame f;
+  RefusalMsg refusal;
+  if (const int32_t r = readHandshakeFrame(&f, waitMs, &refusal)) return fail(r);
+  if (f.type != frametype::kConfirm) return refuse(linkerr::kBadFrame, "the handheld did not confirm");
+  if (const int32_t r = handshake.takeConfirm(f.payload))
+    return refuse(r, r == linkerr::kNotProven ? "the password does not match" : "a broken confirmation");
+  startSealing(handshake.takeSealer(), auth);
   return 0;
+}
+
+void RequesterLink::adoptHandshake(std::unique_ptr<FrameSealer> sealer, LinkAuth auth,
+                                   const HelloMsg& hello) {
+  hello_ = hello;
+  startSealing(std::move(sealer), auth);
 }
 
 int32_t RequesterLink::refuse(int32_t code, const QByteArray& reason) {
@@ -306,17 +317,10 @@ ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& iden
                                                         int intervalMs, int totalMs, int answerWaitMs,
                                                         RefusalMsg* refusal) {
   *refusal = {};
-  HelloMsg hello;
-  hello.version = kProtocolVersion;
-  hello.flags = flags;
-  hello.userName = identity.userName;
-  hello.userId = identity.userId;
-  hello.salt = identity.salt();
-  hello.nonce = Handshake::nonce();
-  const QByteArray helloPayload = encodeHello(hello);
+  HandheldHandshake handshake(identity, flags);
   Frame answer;
   const Status knocked =
-      repeatUntilAnswered(frametype::kHello, helloPayload, intervalMs, totalMs, [&](Frame& f) {
+      repeatUntilAnswered(frametype::kHello, handshake.hello(), intervalMs, totalMs, [&](Frame& f) {
         answer = std::move(f);
         return true;
       });
@@ -332,33 +336,25 @@ ResponderLink::Status ResponderLink::knockWithHandshake(const LinkIdentity& iden
     if (!decodeRefusal(answer.payload, refusal)) *refusal = {static_cast<uint32_t>(linkerr::kBadFrame), {}};
     return Status::Refused;
   }
-  ChallengeMsg challenge;
-  if (answer.type != frametype::kChallenge || !decodeChallenge(answer.payload, &challenge))
+  if (answer.type != frametype::kChallenge)
     return refuse(linkerr::kBadFrame, "the desktop did not answer with the network handshake");
-  if (challenge.version != kProtocolVersion) return refuse(linkerr::kVersion, "another protocol version");
+  QByteArray share;
+  if (const int32_t r = handshake.takeChallenge(answer.payload, &share))
+    return refuse(r, r == linkerr::kVersion ? "another protocol version" : "a broken challenge");
   connected_ = true;
-
-  const QByteArray key = identity.key();
-  const QByteArray transcript = Handshake::transcript(helloPayload, answer.payload);
-  SessionKeys keys;
-  Handshake::deriveKeys(key, hello.nonce, challenge.nonce, transcript, &keys);
-  auto sealer = std::make_unique<FrameSealer>(keys, Role::Handheld);
-  const ProofMsg mine{Handshake::proof(key, Role::Handheld, transcript, sealer->header()), sealer->header()};
-  if (!sendFrame(0, frametype::kProof, encodeProof(mine))) return Status::Closed;
+  if (!sendFrame(0, frametype::kShare, share)) return Status::Closed;
 
   Frame f;
   const int32_t got = readHandshakeFrame(&f, answerWaitMs, refusal);
   if (got == linkerr::kLost) return Status::Closed;
   if (got != 0) return refusal->code != 0 ? Status::Refused : Status::BadFrame;
-  ProofMsg theirs;
-  if (f.type != frametype::kProof || !decodeProof(f.payload, &theirs))
-    return refuse(linkerr::kBadFrame, "the desktop did not prove the password");
-  if (!Handshake::sameProof(theirs.proof, Handshake::proof(key, Role::Desktop, transcript, theirs.header)) ||
-      !sealer->receiveFrom(theirs.header)) {
-    return refuse(linkerr::kNotProven, "the desktop did not prove the password");
-  }
-  sealer_ = std::move(sealer);
-  auth_ = key.isEmpty() ? LinkAuth::NoPassword : LinkAuth::Matched;
+  if (f.type != frametype::kReply)
+    return refuse(linkerr::kBadFrame, "the desktop did not reply to the share");
+  QByteArray confirm;
+  if (const int32_t r = handshake.takeReply(f.payload, &confirm))
+    return refuse(r, r == linkerr::kNotProven ? "the desktop does not hold the password" : "a broken reply");
+  if (!sendFrame(0, frametype::kConfirm, confirm)) return Status::Closed;
+  startSealing(handshake.takeSealer(), handshake.auth());
   return Status::Request;
 }
 

@@ -1,12 +1,14 @@
 // The network handshake and the sealed frames after it, between the two ends of a link
-// over an in-memory pipe: who is let in, what each side learns, and what a changed,
-// repeated or foreign frame does.
+// over an in-memory pipe: who is let in, what a listener or a fake peer can learn, and
+// what a changed, repeated or foreign frame does.
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <QList>
 #include <functional>
 #include <thread>
 
+#include "password/scramble.h"
 #include "wire/channel.h"
 #include "wire/frame.h"
 #include "wire/handshake.h"
@@ -18,17 +20,20 @@ using wire::ResponderLink;
 
 namespace {
 
-const QByteArray kStored = QByteArray(16, 's') + QByteArray(16, 'k');  // salt, derived bytes
-const QByteArray kOtherStored = QByteArray(16, 's') + QByteArray(16, 'x');
+const QByteArray kStored = password::scramble("tulip7", 4711, "Pat Doe");
+const QByteArray kOtherStored = password::scramble("tulip8", 4711, "Pat Doe");
 
-// The frame in the bytes of one write.
-wire::Frame frameIn(const QByteArray& bytes) {
-  wire::FrameDecoder decoder;
+// The frames in the bytes of one write.
+QList<wire::Frame> framesIn(const QByteArray& bytes) {
+  wire::FrameDecoder decoder(wire::kMaxPayload + 17);
   decoder.feed(bytes.constData(), bytes.size());
+  QList<wire::Frame> frames;
   wire::Frame f;
-  decoder.next(&f);
-  return f;
+  while (decoder.next(&f) == wire::FrameDecoder::Result::Frame) frames.append(f);
+  return frames;
 }
+
+QByteArray frameBytes(uint8_t type, const QByteArray& payload) { return wire::encodeFrame(0, type, payload); }
 
 // Passes the bytes one end writes through a hook that may change or repeat them (each
 // write is one whole frame), and keeps a copy of all of them.
@@ -39,7 +44,8 @@ class TapChannel : public wire::Channel {
       : inner_(std::move(inner)), hook_(std::move(hook)) {}
   bool write(const char* data, qsizetype size) override {
     QByteArray bytes(data, size);
-    if (hook_) hook_(frameIn(bytes), bytes);
+    const QList<wire::Frame> frames = framesIn(bytes);
+    if (hook_ && !frames.isEmpty()) hook_(frames.first(), bytes);
     seen_ += bytes;
     return inner_->write(bytes.constData(), bytes.size());
   }
@@ -51,7 +57,6 @@ class TapChannel : public wire::Channel {
  private:
   std::unique_ptr<wire::Channel> inner_;
   Hook hook_;
-  int frames_ = 0;
   QByteArray seen_;
 };
 
@@ -84,22 +89,87 @@ struct HandheldEnd {
   QList<QByteArray> requests;
 };
 
-// Reads the handheld's first hello from the desktop's end, as a listener would.
-QByteArray readHello(wire::Channel* desk) {
+// Reads the next frame of a type from the desktop's end, as a listener would (repeated
+// hellos are passed over).
+wire::Frame readFrame(wire::Channel* desk, uint8_t type) {
   wire::FrameDecoder decoder;
   char buf[512];
   for (int i = 0; i < 100; ++i) {
     const qsizetype n = desk->read(buf, sizeof buf, 50);
-    if (n < 0) return {};
+    if (n < 0) break;
     decoder.feed(buf, n);
     wire::Frame f;
-    if (decoder.next(&f) == wire::FrameDecoder::Result::Frame && f.type == wire::frametype::kHello)
-      return f.payload;
+    while (decoder.next(&f) == wire::FrameDecoder::Result::Frame) {
+      if (f.type == type) return f;
+    }
   }
   return {};
 }
 
+QByteArray readHello(wire::Channel* desk) { return readFrame(desk, wire::frametype::kHello).payload; }
+
 wire::LinkIdentity user(const QByteArray& stored) { return {"Pat Doe", 4711, stored}; }
+
+// The desktop's end of a whole handshake with this password input.
+int32_t openAndFinish(wire::RequesterLink& link, wire::Channel* desk, const QByteArray& key) {
+  wire::DesktopHandshake handshake;
+  if (const int32_t r = link.openHandshake(handshake, readHello(desk), 3000)) return r;
+  return link.finishHandshake(handshake, key, key.isEmpty() ? LinkAuth::NoPassword : LinkAuth::Matched, 3000);
+}
+
+// The old attack on a recorded handshake: for each word, the stored form made with the
+// salt of the hello, and the handheld's HMAC proof over the old transcript and any stream
+// header on the line, looked for anywhere in what was said. The word that gives a proof
+// found on the line is the password.
+QByteArray oldTranscript(const QByteArray& hello, const QByteArray& challenge) {
+  wire::PayloadWriter w;
+  w.raw("orvo link 1 transcript", 22);
+  w.blob(hello);
+  w.blob(challenge);
+  QByteArray hash(crypto_hash_sha256_BYTES, '\0');
+  crypto_hash_sha256(reinterpret_cast<unsigned char*>(hash.data()),
+                     reinterpret_cast<const unsigned char*>(w.constData()), w.size());
+  return hash;
+}
+
+QByteArray oldProof(const QByteArray& key, const char* role, const QByteArray& transcript,
+                    const QByteArray& header) {
+  crypto_auth_hmacsha256_state s;
+  crypto_auth_hmacsha256_init(&s, reinterpret_cast<const unsigned char*>(key.constData()), key.size());
+  const QByteArray parts = QByteArray(role) + transcript + header;
+  crypto_auth_hmacsha256_update(&s, reinterpret_cast<const unsigned char*>(parts.constData()), parts.size());
+  QByteArray mac(32, '\0');
+  crypto_auth_hmacsha256_final(&s, reinterpret_cast<unsigned char*>(mac.data()));
+  return mac;
+}
+
+QStringList wordsThatTest(const QByteArray& recorded, const QStringList& words) {
+  const QList<wire::Frame> frames = framesIn(recorded);
+  QByteArray hello;
+  QByteArray challenge;
+  QList<QByteArray> headers;
+  for (const wire::Frame& f : frames) {
+    if (f.type == wire::frametype::kHello) hello = f.payload;
+    if (f.type == wire::frametype::kChallenge) challenge = f.payload;
+    // Any 24 bytes of a handshake frame may be a stream header.
+    if (f.type >= wire::frametype::kShare && f.type <= wire::frametype::kConfirm)
+      for (qsizetype at = 0; at + 24 <= f.payload.size(); ++at) headers.append(f.payload.mid(at, 24));
+  }
+  wire::HelloMsg m;
+  if (!wire::decodeHello(hello, &m)) return {};
+  const QByteArray transcript = oldTranscript(hello, challenge);
+  QStringList found;
+  for (const QString& word : words) {
+    const QByteArray key = password::scrambleWithSalt(word, m.salt);
+    for (const QByteArray& header : headers) {
+      for (const char* role : {"handheld", "desktop"}) {
+        if (recorded.contains(oldProof(key, role, transcript, header)) && !found.contains(word))
+          found << word;
+      }
+    }
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -109,14 +179,13 @@ TEST(NetworkHandshake, TheSamePasswordFormOnBothEndsOpensASealedLink) {
     TapChannel desk(std::move(a));
     HandheldEnd hh(b.get(), user(stored));
     wire::RequesterLink link(&desk, {});
-    const QByteArray hello = readHello(&desk);
-    ASSERT_FALSE(hello.isEmpty());
-    ASSERT_EQ(link.challenge(hello, 3000), 0);
-    EXPECT_EQ(link.hello().userName, QByteArray("Pat Doe"));
-    EXPECT_EQ(link.hello().userId, 4711u);
-    EXPECT_EQ(link.hello().hasPassword(), !stored.isEmpty());
+    wire::DesktopHandshake handshake;
+    ASSERT_EQ(link.openHandshake(handshake, readHello(&desk), 3000), 0);
+    EXPECT_EQ(handshake.hello().userName, QByteArray("Pat Doe"));
+    EXPECT_EQ(handshake.hello().userId, 4711u);
+    EXPECT_EQ(handshake.hello().hasPassword(), !stored.isEmpty());
     const LinkAuth auth = stored.isEmpty() ? LinkAuth::NoPassword : LinkAuth::Matched;
-    ASSERT_EQ(link.proveWith(stored, auth), 0);
+    ASSERT_EQ(link.finishHandshake(handshake, stored, auth, 3000), 0);
     EXPECT_TRUE(link.sealed());
     EXPECT_EQ(link.auth(), auth);
 
@@ -126,6 +195,10 @@ TEST(NetworkHandshake, TheSamePasswordFormOnBothEndsOpensASealedLink) {
     EXPECT_EQ(answer, secretPayload);
     ASSERT_EQ(link.transact(0x31, "second", &answer), 0);
     EXPECT_EQ(answer, QByteArray("second"));
+    // The largest payload a frame carries still fits once sealed.
+    const QByteArray largest(wire::kMaxPayload, 'L');
+    ASSERT_EQ(link.transact(0x32, largest, &answer), 0);
+    EXPECT_EQ(answer, largest);
     EXPECT_FALSE(desk.seen().contains(secretPayload)) << "the payload went sealed";
     EXPECT_FALSE(desk.seen().contains(kStored.mid(16))) << "the stored form never goes on the line";
     desk.close();
@@ -133,18 +206,57 @@ TEST(NetworkHandshake, TheSamePasswordFormOnBothEndsOpensASealedLink) {
     EXPECT_EQ(hh.status, ResponderLink::Status::Request);
     EXPECT_TRUE(hh.link.sealed());
     EXPECT_EQ(hh.link.auth(), auth);
-    EXPECT_EQ(hh.requests.size(), 2);
+    EXPECT_EQ(hh.requests.size(), 3);
   }
 }
 
-TEST(NetworkHandshake, AProofWithAnotherFormIsRefusedOnEitherEnd) {
-  // The desktop holds another form than the handheld: it refuses the handheld's proof.
+TEST(NetworkHandshake, ARecordedHandshakeGivesNoWayToTestAPasswordGuess) {
+  const QStringList words = {"rose", "daisy", "tulip", "tulip7", "lily", "orchid1"};
+  // The attack does find the word where the old handshake's proof is on the line.
+  {
+    const QByteArray hello =
+        wire::encodeHello({1, 0, "Pat Doe", 4711, kStored.left(16), QByteArray(16, 'n')});
+    const QByteArray challenge = wire::encodeChallenge({1, QByteArray(16, 'c')});
+    const QByteArray header(24, 'h');
+    const QByteArray proof = oldProof(kStored, "handheld", oldTranscript(hello, challenge), header);
+    const QByteArray recorded = frameBytes(wire::frametype::kHello, hello) +
+                                frameBytes(wire::frametype::kChallenge, challenge) +
+                                frameBytes(wire::frametype::kShare, proof + header);
+    EXPECT_EQ(wordsThatTest(recorded, words), QStringList{"tulip7"});
+  }
+  // A real handshake: both directions recorded.
+  auto [a, b] = wire::makeMemoryPipe();
+  TapChannel desk(std::move(a));
+  TapChannel hand(std::move(b));
+  HandheldEnd hh(&hand, user(kStored));
+  wire::RequesterLink link(&desk, {});
+  ASSERT_EQ(openAndFinish(link, &desk, kStored), 0);
+  desk.close();
+  hh.join();
+  ASSERT_EQ(hh.status, ResponderLink::Status::Request);
+  EXPECT_TRUE(wordsThatTest(hand.seen() + desk.seen(), words).isEmpty());
+  // A fake desktop that took the port: it answers with a guess of its own, and what the
+  // handheld sends back tests no other word either.
+  {
+    auto [c, d] = wire::makeMemoryPipe();
+    TapChannel fake(std::move(c));
+    TapChannel handheld(std::move(d));
+    HandheldEnd victim(&handheld, user(kStored));
+    wire::RequesterLink fakeLink(&fake, {});
+    EXPECT_NE(openAndFinish(fakeLink, &fake, password::scramble("rose", 4711, "Pat Doe")), 0);
+    victim.join();
+    EXPECT_EQ(victim.status, ResponderLink::Status::Refused);
+    EXPECT_TRUE(wordsThatTest(handheld.seen() + fake.seen(), words).isEmpty());
+  }
+}
+
+TEST(NetworkHandshake, AnotherPasswordFormIsRefusedOnEitherEnd) {
+  // The desktop holds another form than the handheld: the handheld refuses its reply.
   {
     auto [a, b] = wire::makeMemoryPipe();
     HandheldEnd hh(b.get(), user(kStored));
     wire::RequesterLink link(a.get(), {});
-    ASSERT_EQ(link.challenge(readHello(a.get()), 3000), 0);
-    EXPECT_EQ(link.proveWith(kOtherStored, LinkAuth::Matched), wire::linkerr::kNotProven);
+    EXPECT_EQ(openAndFinish(link, a.get(), kOtherStored), wire::linkerr::kNotProven);
     EXPECT_FALSE(link.sealed());
     QByteArray answer;
     EXPECT_EQ(link.transact(0x30, "x", &answer), wire::linkerr::kNotProven) << "nothing goes after a refusal";
@@ -153,26 +265,104 @@ TEST(NetworkHandshake, AProofWithAnotherFormIsRefusedOnEitherEnd) {
     EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kNotProven));
     EXPECT_TRUE(hh.requests.isEmpty());
   }
-  // A desktop that answers the challenge with a proof it cannot make: the handheld
-  // refuses it and never answers a request.
+  // A handheld with a password against a desktop that has none.
   {
     auto [a, b] = wire::makeMemoryPipe();
     HandheldEnd hh(b.get(), user(kStored));
+    wire::RequesterLink link(a.get(), {});
+    EXPECT_EQ(openAndFinish(link, a.get(), QByteArray()), wire::linkerr::kNotProven);
+    hh.join();
+    EXPECT_EQ(hh.status, ResponderLink::Status::Refused);
+  }
+  // A desktop that answers the share with the neutral element, or a share that is no
+  // point: the handheld refuses it and never answers a request.
+  for (const QByteArray& share : {QByteArray(32, '\0'), QByteArray(32, '\xff')}) {
+    auto [a, b] = wire::makeMemoryPipe();
+    HandheldEnd hh(b.get(), user(kStored));
     readHello(a.get());
-    QByteArray out = wire::encodeFrame(0, wire::frametype::kChallenge,
-                                       wire::encodeChallenge({wire::kProtocolVersion, QByteArray(16, 'n')}));
+    QByteArray out = frameBytes(wire::frametype::kChallenge,
+                                wire::encodeChallenge({wire::kHandshakeVersion, QByteArray(16, 'n')}));
     a->write(out.constData(), out.size());
-    // Its proof arrives; a guessed proof goes back, then a request in the clear.
-    out = wire::encodeFrame(0, wire::frametype::kProof,
-                            wire::encodeProof({QByteArray(32, 'g'), QByteArray(24, 'h')}));
+    ASSERT_EQ(readFrame(a.get(), wire::frametype::kShare).payload.size(), 32);
+    out = frameBytes(wire::frametype::kReply,
+                     wire::encodeReply({share, QByteArray(32, 'g'), QByteArray(24, 'h')}));
     a->write(out.constData(), out.size());
     out = wire::encodeFrame(1, 0x04, {});
     a->write(out.constData(), out.size());
     hh.join();
     EXPECT_EQ(hh.status, ResponderLink::Status::Refused);
-    EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kNotProven));
+    EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kBadFrame));
     EXPECT_TRUE(hh.requests.isEmpty());
   }
+}
+
+TEST(NetworkHandshake, AChangedOrReplayedHandshakeFrameIsRefused) {
+  struct Case {
+    const char* what;
+    uint8_t type;  // the frame changed on its way
+    std::function<void(QByteArray& payload)> change;
+  };
+  const Case cases[] = {
+      // Dropping the password from the hello, or any other change to it, is seen when
+      // the confirmations do not hold.
+      {"the hello's salt zeroed", wire::frametype::kHello,
+       [](QByteArray& p) { p.replace(p.size() - 32, 16, QByteArray(16, '\0')); }},
+      {"the hello's flags", wire::frametype::kHello, [](QByteArray& p) { p[1] = char(p[1] ^ 0x01); }},
+      {"the challenge's nonce", wire::frametype::kChallenge, [](QByteArray& p) { p[3] = char(p[3] ^ 0x01); }},
+      {"a bit of the share", wire::frametype::kShare, [](QByteArray& p) { p[5] = char(p[5] ^ 0x02); }},
+      {"a bit of the reply", wire::frametype::kReply, [](QByteArray& p) { p[40] = char(p[40] ^ 0x01); }},
+      {"a bit of the confirmation", wire::frametype::kConfirm,
+       [](QByteArray& p) { p[0] = char(p[0] ^ 0x80); }},
+  };
+  for (const Case& c : cases) {
+    auto [a, b] = wire::makeMemoryPipe();
+    auto tap = [&c](const wire::Frame& frame, QByteArray& bytes) {
+      if (frame.type != c.type) return;
+      QByteArray payload = frame.payload;
+      c.change(payload);
+      bytes = frameBytes(frame.type, payload);
+    };
+    TapChannel desk(std::move(a), tap);
+    TapChannel hand(std::move(b), tap);
+    HandheldEnd hh(&hand, user(kStored));
+    wire::RequesterLink link(&desk, {});
+    EXPECT_NE(openAndFinish(link, &desk, kStored), 0) << c.what;
+    EXPECT_FALSE(link.sealed()) << c.what;
+    desk.close();
+    hh.join();
+    // Only the handheld's own confirmation comes after it has taken the desktop's.
+    if (c.type != wire::frametype::kConfirm) EXPECT_NE(hh.status, ResponderLink::Status::Request) << c.what;
+    EXPECT_TRUE(hh.requests.isEmpty()) << c.what;
+  }
+  // A recorded conversation played again to a new challenge: the old confirmation does
+  // not hold for it.
+  QByteArray recorded;
+  {
+    auto [a, b] = wire::makeMemoryPipe();
+    TapChannel hand(std::move(b));
+    HandheldEnd hh(&hand, user(kStored));
+    wire::RequesterLink link(a.get(), {});
+    ASSERT_EQ(openAndFinish(link, a.get(), kStored), 0);
+    a->close();
+    hh.join();
+    recorded = hand.seen();
+  }
+  const QList<wire::Frame> said = framesIn(recorded);
+  auto first = [&said](uint8_t type) {
+    for (const wire::Frame& f : said)
+      if (f.type == type) return f.payload;
+    return QByteArray();
+  };
+  auto [a, b] = wire::makeMemoryPipe();
+  wire::RequesterLink link(a.get(), {});
+  for (uint8_t type : {wire::frametype::kShare, wire::frametype::kConfirm}) {
+    const QByteArray out = frameBytes(type, first(type));
+    b->write(out.constData(), out.size());
+  }
+  wire::DesktopHandshake handshake;
+  ASSERT_EQ(link.openHandshake(handshake, first(wire::frametype::kHello), 3000), 0);
+  EXPECT_EQ(link.finishHandshake(handshake, kStored, LinkAuth::Matched, 3000), wire::linkerr::kNotProven);
+  EXPECT_FALSE(link.sealed());
 }
 
 TEST(NetworkHandshake, PeersThatSkipTheHandshakeOrSpeakAnotherVersionAreRefused) {
@@ -187,20 +377,27 @@ TEST(NetworkHandshake, PeersThatSkipTheHandshakeOrSpeakAnotherVersionAreRefused)
     EXPECT_EQ(hh.status, ResponderLink::Status::Refused) << int(type);
     EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kBadFrame));
   }
-  // A hello of another version.
+  // A desktop that challenges in the handshake of version 1 (the one that let a guess be
+  // tested): the handheld does not go back to it.
   {
     auto [a, b] = wire::makeMemoryPipe();
-    wire::HelloMsg hello{9, 0, "Pat", 1, QByteArray(16, 0), QByteArray(16, 'n')};
+    HandheldEnd hh(b.get(), user(kStored));
+    readHello(a.get());
+    const QByteArray out =
+        frameBytes(wire::frametype::kChallenge, wire::encodeChallenge({1, QByteArray(16, 'n')}));
+    a->write(out.constData(), out.size());
+    hh.join();
+    EXPECT_EQ(hh.status, ResponderLink::Status::Refused);
+    EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kVersion));
+  }
+  // A hello of another version.
+  for (uint8_t version : {uint8_t(1), uint8_t(9)}) {
+    auto [a, b] = wire::makeMemoryPipe();
+    wire::HelloMsg hello{version, 0, "Pat", 1, QByteArray(16, 0), QByteArray(16, 'n')};
     wire::RequesterLink link(a.get(), {});
-    EXPECT_EQ(link.challenge(wire::encodeHello(hello), 1000), wire::linkerr::kVersion);
-    char buf[64];
-    const qsizetype n = b->read(buf, sizeof buf, 1000);
-    ASSERT_GT(n, 0);
-    wire::FrameDecoder decoder;
-    decoder.feed(buf, n);
-    wire::Frame f;
-    ASSERT_EQ(decoder.next(&f), wire::FrameDecoder::Result::Frame);
-    EXPECT_EQ(f.type, wire::frametype::kRefuse);
+    wire::DesktopHandshake handshake;
+    EXPECT_EQ(link.openHandshake(handshake, wire::encodeHello(hello), 1000), wire::linkerr::kVersion);
+    const wire::Frame f = readFrame(b.get(), wire::frametype::kRefuse);
     wire::RefusalMsg refusal;
     ASSERT_TRUE(wire::decodeRefusal(f.payload, &refusal));
     EXPECT_EQ(refusal.code, static_cast<uint32_t>(wire::linkerr::kVersion));
@@ -223,10 +420,7 @@ TEST(NetworkHandshake, AChangedRepeatedOrDroppedSealedFrameEndsTheLink) {
        }},
       {"the request number changed",
        [](QByteArray& f) {
-         wire::Frame original;
-         wire::FrameDecoder d;
-         d.feed(f.constData(), f.size());
-         d.next(&original);
+         const wire::Frame original = framesIn(f).first();
          wire::appendFrame(f = {}, static_cast<uint8_t>(original.seq + 1), original.type,
                            original.payload.constData(), original.payload.size());
        }},
@@ -247,8 +441,7 @@ TEST(NetworkHandshake, AChangedRepeatedOrDroppedSealedFrameEndsTheLink) {
     });
     HandheldEnd hh(b.get(), user(kStored));
     wire::RequesterLink link(&desk, {});
-    ASSERT_EQ(link.challenge(readHello(&desk), 3000), 0);
-    ASSERT_EQ(link.proveWith(kStored, LinkAuth::Matched), 0);
+    ASSERT_EQ(openAndFinish(link, &desk, kStored), 0);
     QByteArray answer;
     ASSERT_EQ(link.transact(0x30, "one", &answer), 0) << c.what;
     // The handheld drops the line at the broken frame.
@@ -265,8 +458,7 @@ TEST(NetworkHandshake, AChangedRepeatedOrDroppedSealedFrameEndsTheLink) {
     });
     HandheldEnd hh(&hand, user(QByteArray()));
     wire::RequesterLink link(a.get(), {});
-    ASSERT_EQ(link.challenge(readHello(a.get()), 3000), 0);
-    ASSERT_EQ(link.proveWith({}, LinkAuth::NoPassword), 0);
+    ASSERT_EQ(openAndFinish(link, a.get(), QByteArray()), 0);
     QByteArray answer;
     EXPECT_EQ(link.transact(0x30, "one", &answer), wire::linkerr::kBadFrame);
     a->close();

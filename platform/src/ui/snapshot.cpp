@@ -1,6 +1,10 @@
 #include "platform/snapshot.h"
 
+#include "platform/atomicfile.h"
+
+#include <QBuffer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPixmap>
 #include <QPointer>
@@ -37,14 +41,22 @@ class FirstPaintWatcher : public QObject {
  private:
   void take() {
     if (!window_) return;
-    QImageWriter writer(file_);
-    const bool saved = writer.write(window_->grab().toImage());
+    // Encoded in memory, then written as the suite writes its files: private, and in
+    // place of whatever stood at the name.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray format = QFileInfo(file_).suffix().toLower().toLatin1();
+    QImageWriter writer(&buffer, format.isEmpty() ? QByteArray("png") : format);
+    QString error;
+    bool saved = writer.write(window_->grab().toImage());
+    if (!saved) error = writer.errorString();
+    saved = saved && writeFileAtomically(file_, bytes, &error);
     if (saved) {
       std::fprintf(stdout, "%s\n", qPrintable(QString(savedLine_).replace(QLatin1String("%1"), file_)));
       std::fflush(stdout);
     } else {
-      std::fprintf(stderr, "The picture %s cannot be saved: %s\n", qPrintable(file_),
-                   qPrintable(writer.errorString()));
+      std::fprintf(stderr, "The picture %s cannot be saved: %s\n", qPrintable(file_), qPrintable(error));
     }
     const std::function<void(bool)> done = done_;
     deleteLater();

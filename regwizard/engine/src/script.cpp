@@ -145,6 +145,11 @@ qint64 ScriptReader::parseNumber(const QByteArray& token) {
     base = 8;
     ++i;
   }
+  // The length is checked first: fifteen characters cannot overflow the value.
+  if (token.size() > kMaxNumberLength) {
+    failed_ = true;
+    return 0;
+  }
   qint64 value = 0;
   const qsizetype firstDigit = i;
   for (; i < token.size(); ++i) {
@@ -152,7 +157,7 @@ qint64 ScriptReader::parseNumber(const QByteArray& token) {
     if (digit >= base) break;
     value = value * base + digit;
   }
-  if (token.size() > kMaxNumberLength || i == firstDigit || i != token.size()) {
+  if (i == firstDigit || i != token.size()) {
     failed_ = true;
     return 0;
   }

@@ -125,6 +125,16 @@ QString lookupText(const StringTableMgr& tables, const WizardText& text) {
   return lookupText(tables, QString::fromUtf8(text.english), text.number, text.tableTag);
 }
 
+void readStringTables(const QByteArray& script, StringTableMgr& tables) {
+  RectState rects;
+  ScriptReader reader(script, rects);
+  while (!reader.atEnd() && !reader.failed()) {
+    const Keyword keyword = keywordFromWord(reader.nextKeywordWord());
+    if (keyword == Keyword::End) break;
+    if (keyword == Keyword::StringTable) WzStringTable::read(reader, tables);
+  }
+}
+
 QByteArray ResourceTexts::line(uint32_t id, int n, int maxLength) const {
   const auto found = texts_.find(id);
   if (found == texts_.end()) {

@@ -1,9 +1,12 @@
 #include "regwizard/submit/commdevice.h"
 
-#include <wire/channel.h>
+#include <QSerialPort>
+#include <algorithm>
 
 #include <platform/codepage.h>
+#include <platform/messagebox.h>
 #include <regwizard/wizard/displayer.h>
+#include <wire/channel.h>
 
 namespace regwizard::submit {
 namespace {
@@ -46,6 +49,29 @@ QByteArray CommDevice::masked(QByteArrayView bytes) const {
   for (const QByteArray& secret : secrets_)
     if (!secret.isEmpty()) out.replace(secret, QByteArray(secret.size(), '*'));
   return out;
+}
+
+void CommDevice::dumpSent(QByteArrayView bytes, bool secret) {
+  dump("Sent", secret ? QByteArray(bytes.size(), '*') : masked(bytes));
+}
+
+void CommDevice::dumpReceived(QByteArrayView bytes) {
+  const QByteArray stream = masked(heldReceived_ + bytes.toByteArray());
+  qsizetype held = 0;
+  for (const QByteArray& secret : secrets_)
+    for (qsizetype k = std::min(secret.size() - 1, stream.size()); k > held; --k)
+      if (stream.endsWith(QByteArrayView(secret).first(k))) {
+        held = k;
+        break;
+      }
+  heldReceived_ = stream.right(held);
+  if (stream.size() > held) dump("Rcvd", QByteArrayView(stream).first(stream.size() - held));
+}
+
+void CommDevice::flushReceivedDump() {
+  if (heldReceived_.isEmpty()) return;
+  dump("Rcvd", QByteArray(heldReceived_.size(), '*'));
+  heldReceived_.clear();
 }
 
 int CommDevice::write(QByteArrayView bytes, bool secret) { return rawWrite(bytes, secret); }
@@ -155,9 +181,125 @@ int CommDevice::sendIndirectLine(uint32_t resourceId, int lineNumber, char termi
   return write(line, descrambleIt);
 }
 
+void SerialDevice::attach(wire::Channel* line, QSerialPort* port) {
+  line_ = line;
+  port_ = line ? port : nullptr;
+  waiting_.clear();
+  carrierSeen_ = false;
+}
+
 void SerialDevice::close() {
-  line_ = nullptr;
+  flushReceivedDump();
+  attach(nullptr);
+  watchCarrier_ = false;
   setCancelled(false);
+}
+
+void SerialDevice::report(const QString& text) {
+  if (verbose()) {
+    showStatus(text);
+    return;
+  }
+  platform::MessageBox(nullptr, text, QString::fromLatin1(engine::fixedText::kErrorOccurred),
+                       platform::MB_OK | platform::MB_TOPMOST | platform::MB_ICONINFORMATION);
+}
+
+int SerialDevice::configure() {
+  if (!line_) {
+    report(QStringLiteral("The device has no line"));
+    return commResult::kFailed;
+  }
+  if (verbose()) showPortStatus(statusSink());
+  if (port_ && !port_->isOpen()) {
+    const QString error = port_->errorString();
+    attach(nullptr);
+    report(error);
+    return commResult::kFailed;
+  }
+  // Reads already return at once with what is waiting; writes wait for the line.
+  return 0;
+}
+
+void SerialDevice::showPortStatus(wizard::Displayer* sink) const {
+  if (!sink) return;
+  QSerialPort::PinoutSignals pins;
+  int baud = 0, parity = 0;
+  bool hardware = false, software = false, dtr = false, rts = false;
+  if (port_ && port_->isOpen()) {
+    pins = port_->pinoutSignals();
+    port_->clearError();  // a pseudo-terminal has no signals to give
+    baud = port_->baudRate();
+    // As the system's port settings number them: none 0, odd 1, even 2, mark 3, space 4.
+    switch (port_->parity()) {
+      case QSerialPort::OddParity:
+        parity = 1;
+        break;
+      case QSerialPort::EvenParity:
+        parity = 2;
+        break;
+      case QSerialPort::MarkParity:
+        parity = 3;
+        break;
+      case QSerialPort::SpaceParity:
+        parity = 4;
+        break;
+      default:
+        break;
+    }
+    hardware = port_->flowControl() == QSerialPort::HardwareControl;
+    software = port_->flowControl() == QSerialPort::SoftwareControl;
+    dtr = port_->isDataTerminalReady();
+    rts = port_->isRequestToSend();
+    port_->clearError();
+  }
+  auto on = [&](QSerialPort::PinoutSignal pin) { return pins.testFlag(pin) ? 1 : 0; };
+  const QStringList lines = {
+      QString::asprintf("CTS %d  DSR %d   Ring %d   RcvLine %d", on(QSerialPort::ClearToSendSignal),
+                        on(QSerialPort::DataSetReadySignal), on(QSerialPort::RingIndicatorSignal),
+                        on(QSerialPort::DataCarrierDetectSignal)),
+      QString::asprintf("Baud  %d ", baud),
+      QString::asprintf("Parity  %d   OutCTS %d   OutDSR %d  ", parity, hardware ? 1 : 0, 0),
+      QString::asprintf("DTR ctrl %d   sensitivity %d", dtr ? 1 : 0, 0),
+      QString::asprintf("XOnOff Out %d  XonOff In %d   RTS %d", software ? 1 : 0, software ? 1 : 0,
+                        rts ? 1 : 0)};
+  for (const QString& line : lines) sink->writeText(line.toLatin1());
+}
+
+void SerialDevice::setSpeed(int index) {
+  if (!line_ || index < 0 || index >= int(kSpeeds.size())) return;
+  if (port_) port_->setBaudRate(kSpeeds[std::size_t(index)]);
+  log(QStringLiteral("Set Baud to %1").arg(index));
+}
+
+void SerialDevice::reset() {
+  if (port_) port_->clearError();
+  setCancelled(false);
+}
+
+qsizetype SerialDevice::bytesWaiting() {
+  if (line_) {
+    char buffer[256];
+    const qsizetype n = line_->read(buffer, sizeof buffer, 0);
+    if (n > 0) waiting_.append(buffer, n);
+  }
+  return waiting_.size();
+}
+
+void SerialDevice::watchCarrier(bool watch) {
+  watchCarrier_ = watch;
+  carrierSeen_ = false;
+}
+
+bool SerialDevice::carrierLost(QByteArrayView) {
+  if (!port_) return false;
+  const QSerialPort::PinoutSignals pins = port_->pinoutSignals();
+  if (port_->error() != QSerialPort::NoError) {
+    port_->clearError();  // a line without modem signals (a pseudo-terminal)
+    return false;
+  }
+  const bool up = pins.testFlag(QSerialPort::DataCarrierDetectSignal);
+  if (up) carrierSeen_ = true;
+  return carrierSeen_ && !up;
 }
 
 int SerialDevice::rawWrite(QByteArrayView bytes, bool secret) {
@@ -168,7 +310,7 @@ int SerialDevice::rawWrite(QByteArrayView bytes, bool secret) {
   log(QStringLiteral("About to SendPtr"));
   int result = 0;
   if (line_->write(bytes.data(), bytes.size())) {
-    dump("Sent", secret ? QByteArray(bytes.size(), '*') : masked(bytes));
+    dumpSent(bytes, secret);
   } else {
     log(QStringLiteral("The line refused the bytes: ") + line_->errorString());
     lineGone();
@@ -181,8 +323,19 @@ int SerialDevice::rawWrite(QByteArrayView bytes, bool secret) {
 int SerialDevice::rawRead(char* buffer, qsizetype count, qsizetype& got) {
   got = 0;
   if (!line_) return 0;
-  const qsizetype n = line_->read(buffer, count, 0);
+  qsizetype n = std::min(count, waiting_.size());
+  if (n > 0) {
+    std::copy_n(waiting_.constData(), n, buffer);
+    waiting_.remove(0, n);
+  } else {
+    n = line_->read(buffer, count, 0);
+  }
   if (n < 0) {
+    lineGone();
+    return commResult::kFailed;
+  }
+  if (watchCarrier_ && carrierLost(QByteArrayView(buffer, n))) {
+    log(QStringLiteral("The carrier was lost"));
     lineGone();
     return commResult::kFailed;
   }
@@ -192,14 +345,16 @@ int SerialDevice::rawRead(char* buffer, qsizetype count, qsizetype& got) {
   }
   log(QStringLiteral("\nAbout to Read %1   @ %2").arg(n).arg(elapsedSeconds()));
   log(QStringLiteral("Finished Reading %1   @ %2").arg(n).arg(elapsedSeconds()));
-  dump("Rcvd", masked(QByteArrayView(buffer, n)));
+  dumpReceived(QByteArrayView(buffer, n));
   got = n;
   return 0;
 }
 
 void SerialDevice::lineGone() {
   log(QStringLiteral("The line is gone"));
-  line_ = nullptr;
+  flushReceivedDump();
+  attach(nullptr);
+  watchCarrier_ = false;
   setCancelled(true);
 }
 

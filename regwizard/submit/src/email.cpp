@@ -27,7 +27,7 @@ bool sendByMail(wizard::RegWind& wizard, MAPIMailer& mailer) {
   if (sender.isEmpty()) sender = "Unknown";
   mailer.set(sender, service::kEmail, sender + ' ' + record.headerFields.get("PROD") + " Registration");
   mailer.setBody(recordText(RecordForm::Email, record, wizard.context()));
-  if (mailer.send(&wizard)) return true;
+  if (mailer.send(&wizard, wizard.context().stringTables)) return true;
   inform(wizard, wizard.context().text(rgwn::kNotSent));
   return false;
 }
@@ -45,8 +45,10 @@ bool saveAsFile(wizard::RegWind& wizard) {
   QString error;
   if (!platform::writeFileAtomically(path, withCrLf(text), &error)) {
     qCWarning(lcSubmit).noquote() << error;
-    platform::MessageBox(&wizard, QString::fromLatin1(fixedSubmitText::kFileNotWritten).arg(path, error),
-                         platform::applicationCaption(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    const QString message =
+        engine::formatText(wizard.context().text(rgwn::kFileNotWritten), QDir::toNativeSeparators(path));
+    platform::MessageBox(&wizard, message + QLatin1Char('\n') + error, platform::applicationCaption(),
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
   }
   inform(wizard, engine::formatText(wizard.context().text(rgwn::kFileSaved), QDir::toNativeSeparators(path)));

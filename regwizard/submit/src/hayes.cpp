@@ -49,6 +49,4 @@ bool isConnectCode(int answerCode) {
          answerCode == code::kConnectAny;
 }
 
-QByteArray command(QByteArrayView command) { return "ATE0Q0" + command.toByteArray() + '\r'; }
-
 }  // namespace regwizard::submit::hayes

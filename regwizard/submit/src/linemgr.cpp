@@ -1,22 +1,21 @@
 #include "regwizard/submit/linemgr.h"
 
 #include <QSerialPort>
+#include <QTcpSocket>
 
 #include <platform/messagebox.h>
 #include <platform/settings.h>
-#include <regwizard/wizard/status.h>
 #include <wire/channel.h>
 
 #include "logging.h"
 #include "regwizard/submit/hayes.h"
+#include "regwizard/submit/hayesdevice.h"
 #include "submittexts.h"
 
 namespace regwizard::submit {
 namespace {
 
-constexpr int kPollMs = 100;
-constexpr int kProbeMs = 3000;
-constexpr int kEscapeGuardMs = 2000;
+constexpr int kConnectMs = 5000;
 
 }  // namespace
 
@@ -30,8 +29,8 @@ ModemSettings ModemSettings::read() {
   return settings;
 }
 
-ComLineMgr::ComLineMgr(engine::WizardContext& context, ModemSettings settings)
-    : context_(context), settings_(std::move(settings)) {}
+ComLineMgr::ComLineMgr(engine::WizardContext& context, ModemSettings settings, HayesDevice& modem)
+    : context_(context), settings_(std::move(settings)), modem_(modem) {}
 
 ComLineMgr::~ComLineMgr() { close(); }
 
@@ -46,6 +45,54 @@ void ComLineMgr::reportText(const QString& text) {
   if (callback_) callback_(text, 0);
 }
 
+bool ComLineMgr::openPort() {
+  const QString prefix = QString::fromLatin1(ModemSettings::kNetworkPrefix);
+  if (settings_.port.startsWith(prefix)) {
+    // A modem on the network: "tcp:HOST:PORT".
+    const QString address = settings_.port.mid(prefix.size());
+    const qsizetype colon = address.lastIndexOf(':');
+    bool numeric = false;
+    const int port = colon > 0 ? address.mid(colon + 1).toInt(&numeric) : 0;
+    if (!numeric || port <= 0 || port > 65535) {
+      qCWarning(lcSubmit).noquote() << "The modem's address" << settings_.port << "is not tcp:HOST:PORT";
+      return false;
+    }
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(address.left(colon), quint16(port));
+    if (!socket->waitForConnected(kConnectMs)) {
+      qCInfo(lcSubmit).noquote() << "The modem at" << settings_.port
+                                 << "did not answer:" << socket->errorString();
+      return false;
+    }
+    channel_ = std::make_unique<wire::IODeviceChannel>(socket.get());
+    device_ = std::move(socket);
+    return true;
+  }
+  auto serial = std::make_unique<QSerialPort>();
+  serial->setPortName(settings_.port);
+  if (!serial->open(QIODevice::ReadWrite)) {
+    qCInfo(lcSubmit).noquote() << "The port" << settings_.port << "did not open:" << serial->errorString();
+    return false;
+  }
+  serial->setBaudRate(settings_.speed);
+  serial->setDataBits(QSerialPort::Data8);
+  serial->setParity(QSerialPort::NoParity);
+  serial->setStopBits(QSerialPort::OneStop);
+  serial->setFlowControl(QSerialPort::NoFlowControl);
+  serial->clearError();
+  channel_ = std::make_unique<wire::IODeviceChannel>(serial.get());
+  serial_ = serial.get();
+  device_ = std::move(serial);
+  return true;
+}
+
+void ComLineMgr::closePort() {
+  modem_.attach(nullptr);
+  channel_.reset();
+  serial_ = nullptr;
+  device_.reset();
+}
+
 bool ComLineMgr::openLine(uint32_t& status) {
   status = 0;
   if (channel_) return true;
@@ -53,95 +100,41 @@ bool ComLineMgr::openLine(uint32_t& status) {
     status = kOperationUnavailable;
     return false;
   }
-  auto serial = std::make_unique<QSerialPort>();
-  serial->setPortName(settings_.port);
-  bool opened = serial->open(QIODevice::ReadWrite);
+  bool opened = openPort();
   if (opened) {
-    serial->setBaudRate(settings_.speed);
-    serial->setDataBits(QSerialPort::Data8);
-    serial->setParity(QSerialPort::NoParity);
-    serial->setStopBits(QSerialPort::OneStop);
-    serial->setFlowControl(QSerialPort::NoFlowControl);
-    serial->clearError();
-    channel_ = std::make_unique<wire::IODeviceChannel>(serial.get());
-    serial_ = std::move(serial);
-    // The modem must answer "AT" before a call is placed on it.
-    const QByteArray probe = hayes::command("");
-    opened = channel_->write(probe.constData(), probe.size());
-    QByteArray answer;
-    const qint64 started = context_.clock->milliseconds();
-    while (opened && hayes::matchAnswer(answer).code != hayes::code::kOk) {
-      if (context_.clock->milliseconds() - started > kProbeMs || !readAnswer(answer)) opened = false;
-    }
+    modem_.attach(channel_.get(), serial_);
+    // The modem must answer before a call is placed on it; one that does not is reset.
+    opened = modem_.synchronise() || (!modem_.cancelled() && modem_.reset());
   }
   if (!opened) {
     qCInfo(lcSubmit).noquote() << "The modem on" << settings_.port << "did not open or answer";
-    channel_.reset();
-    serial_.reset();
-    platform::MessageBox(nullptr, QString::fromLatin1(fixedSubmitText::kLineNotOpened),
-                         platform::applicationCaption(),
+    closePort();
+    platform::MessageBox(nullptr, context_.text(cmgr::kLineNotOpened), platform::applicationCaption(),
                          platform::MB_OK | platform::MB_SYSTEMMODAL | platform::MB_TOPMOST);
     return false;
   }
   return true;
 }
 
-// One look at the line: false when it is gone. Waits a poll when nothing came.
-bool ComLineMgr::readAnswer(QByteArray& pending) {
-  char buffer[256];
-  const qsizetype n = channel_->read(buffer, sizeof buffer, 0);
-  if (n < 0) return false;
-  if (n > 0)
-    pending.append(buffer, n);
-  else
-    context_.clock->sleep(kPollMs);
-  return true;
-}
-
 int ComLineMgr::makeCall(const QByteArray& number) {
-  stopWaiting_ = false;
   uint32_t status = 0;
   if (!openLine(status)) {
     report(cmgr::kNoLine);
     return 0;
   }
   // The number is dialled as it is: a modem dials what it is given.
-  const QByteArray dial = "ATDT" + number + '\r';
-  if (!channel_->write(dial.constData(), dial.size())) {
-    reportError(kOperationUnavailable);
+  report(cmgr::kDialing);
+  callStarted_ = context_.clock->milliseconds();
+  if (modem_.dial(number, [this](int code) { return onAnswer(code); }) == 0) {
+    hangUp();
     return 0;
   }
-  report(cmgr::kDialing);
-  QByteArray pending;
-  const qint64 started = context_.clock->milliseconds();
-  while (!stopWaiting_) {
-    if (connected_) return 1;
-    if (externalCancel_ && *externalCancel_) break;
-    if (!readAnswer(pending)) {
-      lineClosed();
-      break;
-    }
-    const hayes::Answer answer = hayes::matchAnswer(pending);
-    if (answer.code >= 0) {
-      pending.remove(0, answer.end);
-      onAnswer(answer.code);
-    }
-    wizard::pump(context_);
-    if (context_.clock->milliseconds() - started > kCallWaitSeconds * 1000LL) stopWaiting_ = true;
-  }
-  return connected_ ? 1 : 0;
+  connected_ = wasConnected_ = true;
+  report(cmgr::kConnected);
+  return 1;
 }
 
 bool ComLineMgr::onAnswer(int answerCode) {
-  if (hayes::isConnectCode(answerCode)) {
-    if (connected_) {
-      report(cmgr::kAlreadyConnected);
-      return true;
-    }
-    connected_ = wasConnected_ = true;
-    report(cmgr::kConnected);
-    return true;
-  }
   switch (answerCode) {
     case hayes::code::kBusy:
       report(cmgr::kBusy);
@@ -153,54 +146,44 @@ bool ComLineMgr::onAnswer(int answerCode) {
       report(cmgr::kNoAnswer);
       break;
     case hayes::code::kNoCarrier:
-      report(wasConnected_ ? cmgr::kRemoteDisconnected : cmgr::kDisconnectedUnknown);
+      report(cmgr::kDisconnectedUnknown);
       break;
     case hayes::code::kRRing:
       report(cmgr::kRingBack);
-      return true;
+      break;
     case hayes::code::kRing:
       // A call offered to us: not ours to take.
       qCInfo(lcSubmit) << "An incoming call was refused";
-      break;
+      return false;
     case hayes::code::kError:
       reportError(hayes::code::kError);
-      break;
+      return false;
     default:
-      return true;
+      break;
   }
-  stopWaiting_ = true;
-  hangUp();
-  return false;
+  if (externalCancel_ && *externalCancel_) return false;
+  return context_.clock->milliseconds() - callStarted_ <= kCallWaitSeconds * 1000LL;
 }
 
 void ComLineMgr::lineClosed() {
   connected_ = false;
-  stopWaiting_ = true;
-  reportText(QString::fromLatin1(fixedSubmitText::kLineClosed));
+  reportText(context_.text(cmgr::kLineClosed));
   if (callback_) callback_(QString(), kLineDead);
-  channel_.reset();
-  serial_.reset();
+  closePort();
 }
 
 void ComLineMgr::hangUp() {
   if (hangingUp_ || !channel_) return;
   hangingUp_ = true;
-  stopWaiting_ = true;
-  if (wasConnected_) {
-    context_.clock->sleep(kEscapeGuardMs);
-    channel_->write("+++", 3);
-    context_.clock->sleep(kEscapeGuardMs);
-  }
-  const QByteArray hangup = "ATH\r";
-  channel_->write(hangup.constData(), hangup.size());
+  if (connected_) modem_.escapeToCommandMode();
+  modem_.hangUp();
   connected_ = false;
   hangingUp_ = false;
 }
 
 void ComLineMgr::close() {
   hangUp();
-  channel_.reset();
-  serial_.reset();
+  closePort();
   wasConnected_ = false;
 }
 

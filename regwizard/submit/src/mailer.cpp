@@ -51,19 +51,17 @@ void MAPIMailer::set(QByteArrayView senderName, QByteArrayView address, QByteArr
   subject_ = cut(subject);
 }
 
-bool MAPIMailer::send(QWidget* owner) {
+bool MAPIMailer::send(QWidget* owner, const engine::StringTableMgr& texts) {
   if (!isMailAvailable() || sender_.isEmpty() || address_.isEmpty() || subject_.isEmpty()) return false;
   if (!library_.isLoaded() && !library_.load(libraryPath_)) {
     qCWarning(lcSubmit).noquote() << library_.errorString();
-    platform::AfxMessageBox(QString::fromLatin1(fixedSubmitText::kNoMailSupport),
-                            platform::MB_ICONEXCLAMATION);
+    platform::AfxMessageBox(engine::lookupText(texts, rgwn::kNoMailSupport), platform::MB_ICONEXCLAMATION);
     return false;
   }
   const auto sendMail = library_.function<mapi32::MAPISendMailFn>(mapi32::kSendMailExport);
   if (!sendMail) {
     qCWarning(lcSubmit).noquote() << library_.errorString();
-    platform::AfxMessageBox(QString::fromLatin1(fixedSubmitText::kMailDllInvalid),
-                            platform::MB_ICONEXCLAMATION);
+    platform::AfxMessageBox(engine::lookupText(texts, rgwn::kMailDllInvalid), platform::MB_ICONEXCLAMATION);
     return false;
   }
 
@@ -97,8 +95,7 @@ bool MAPIMailer::send(QWidget* owner) {
       return false;
     default:
       qCWarning(lcSubmit) << "The mail system failed to send the message:" << result;
-      platform::AfxMessageBox(QString::fromLatin1(fixedSubmitText::kSendMailFailed),
-                              platform::MB_ICONEXCLAMATION);
+      platform::AfxMessageBox(engine::lookupText(texts, rgwn::kSendMailFailed), platform::MB_ICONEXCLAMATION);
       return false;
   }
 }

@@ -138,15 +138,16 @@ bool submitByModem(wizard::RegWind& wizard, const engine::FieldList& fields, con
   StatusScope status(wizard, kStatusGapTenths);
   wizard::StatusDialog& dialog = status.dialog();
 
+  // The sinks outlive the device, which hangs up (and writes) as it goes.
+  wizard::Dumper dumper(wizard.logSink());
+  Diagnostics diagnostics;
   TapiHayes device(context, ModemSettings::read());
   device.setDeviceName(fields.get("CmDv"));
   device.setExternalCancelFlag(&context.cancelFlag);
   device.setStatusSink(&status.sink());
   device.setLogSink(wizard.logSink());
-  wizard::Dumper dumper(wizard.logSink());
   device.setDumper(&dumper);
   device.setScrambleKey(x25::Secrets::read().key);
-  Diagnostics diagnostics;
   if (fields.get("FNAM").compare("ModemDump", Qt::CaseInsensitive) == 0) {
     diagnostics.file =
         std::make_unique<wizard::FileDisplayer>(QDir::current().filePath("ModemDump.txt"), *context.clock);
@@ -194,7 +195,10 @@ bool submitByModem(wizard::RegWind& wizard, const engine::FieldList& fields, con
     device.log(QStringLiteral("After Exchg"));
     engine::FieldList scratch;
     scratch.set("TYPE", wizard.registeredBefore() ? "Order" : "Register");
+    // The packet made here is the first of this object (sequence 1); the type packet is
+    // started in it anew (2) and the record packet after it (3), as the service counts.
     Packet packet;
+    packet.start(packetType::kData);
     QByteArray typeRecord;
     scratch.begin()->appendRecord(typeRecord);
     packet.append(typeRecord);

@@ -121,19 +121,21 @@ bool AnswerWalk::next(AnswerRecord& record) {
   }
   const QByteArrayView command = bytes.sliced(position_, 4);
   const quint64 length = qFromBigEndian<uint32_t>(bytes.data() + position_ + 4);
-  const int numbers = answerNumberCount(command);
-  if (position_ + kAnswerHeader + length > quint64(end) || length < quint64(4 + 4 * numbers)) {
+  if (position_ + kAnswerHeader + length > quint64(end)) {
     qCInfo(lcSubmit).noquote() << "Answer record" << command.toByteArray() << "at" << position_
-                               << "does not fit its packet or its numbers: the walk ends";
+                               << "does not fit its packet: the walk ends";
     ended_ = true;
     return false;
   }
   record.bytes = bytes.sliced(position_, kAnswerHeader + qsizetype(length)).toByteArray();
   char* data = record.bytes.data();
   qToUnaligned(uint32_t(length), data + 4);
-  for (int i = 0; i < numbers; ++i) {
-    char* at = data + kNumbersAt + 4 * i;
-    qToUnaligned(qFromBigEndian<uint32_t>(at), at);
+  // A body may be shorter than its command's numbers (or have no control name at all):
+  // only the numbers that lie inside it are turned.
+  for (int i = 0; i < answerNumberCount(command); ++i) {
+    const qsizetype at = kNumbersAt + 4 * i;
+    if (at + 4 > record.bytes.size()) break;
+    qToUnaligned(qFromBigEndian<uint32_t>(data + at), data + at);
   }
   position_ += kAnswerHeader + qsizetype(length);
   return true;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <platform/codepage.h>
+#include <platform/printfile.h>
 #include <regwizard/engine/script.h>
 #include <regwizard/wizard/regwind.h>
 
@@ -97,6 +98,8 @@ bool CPrintMeView::print(PrintMode mode, const data::FieldList& fields) {
 
 bool CPrintMeView::OnPreparePrinting(platform::PrintInfo& info) {
   info.maxPage = 1;
+  // A file in a folder that exists, never the home folder itself.
+  if (info.printer) platform::proposePrintFile(*info.printer, QStringLiteral("Registration"));
   cancelled_ = !DoPreparePrinting(info);
   return !cancelled_;
 }
@@ -110,7 +113,8 @@ void CPrintMeView::OnPrint(QPainter& painter, platform::PrintInfo& info) {
   page.setWeight(QFont::ExtraBold);  // 800
   QFont address = page;
   address.setPointSize(9);
-  for (const PrintItem& item : printLayout(mode_, *fields_, context_)) {
+  lastPage_ = printLayout(mode_, *fields_, context_);
+  for (const PrintItem& item : lastPage_) {
     painter.setFont(item.font == PrintItem::Font::Address ? address : page);
     const QPointF at(item.x * sx, -item.y * sy);
     const QSizeF room(info.drawRect.width() * 2.0, info.drawRect.height());

@@ -3,9 +3,20 @@
 #include <wire/channel.h>
 
 namespace regwizard::submit {
+namespace {
+
+// The telephony line sets its port's speed from the settings; the modem keeps it.
+HayesSettings lineSettings() {
+  HayesSettings settings;
+  settings.speedIndexes.clear();
+  settings.preferredSpeedIndex = -1;
+  return settings;
+}
+
+}  // namespace
 
 TapiHayes::TapiHayes(engine::WizardContext& context, ModemSettings settings)
-    : SerialDevice(context), line_(context, std::move(settings)) {
+    : HayesDevice(context, lineSettings()), line_(context, std::move(settings), *this) {
   line_.setStatusCallback([this](const QString& text, int code) { onLineStatus(text, code); });
 }
 
@@ -17,7 +28,7 @@ void TapiHayes::onLineStatus(const QString& text, int code) {
     log(QStringLiteral("Tapi Closed by itself"));
     setCancelled(true);
     attach(nullptr);
-    connection_ = 0;
+    setConnectionState(0);
     return;
   }
   log(text);
@@ -33,21 +44,23 @@ bool TapiHayes::callNumber(const QByteArray& number) {
     return false;
   }
   log(QStringLiteral("About to open device"));
-  attach(line_.port());
+  attach(line_.port(), line_.serialPort());
+  configure();
   log(QStringLiteral("Back from OpenX"));
   log(line() ? QStringLiteral("Unit is valid") : QStringLiteral("Unit NOT Valid ! ! ! "));
-  connection_ = 1;
+  setConnectionState(1);
   return true;
 }
 
 void TapiHayes::hangUpLine() {
   line_.close();
   attach(nullptr);
-  connection_ = 0;
+  setConnectionState(0);
 }
 
 void TapiHayes::close() {
   hangUpLine();
+  flushReceivedDump();
   setCancelled(false);
 }
 

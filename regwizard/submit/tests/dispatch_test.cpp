@@ -4,11 +4,14 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QTest>
 
 #include <platform/view.h>
 #include <regwizard/data/regfile.h>
 #include <regwizard/submit/dispatcher.h>
 #include <regwizard/submit/mailer.h>
+#include <regwizard/submit/printform.h>
+#include <regwizard/wizard/buttons.h>
 
 #include "submitrun.h"
 #include "testsupport/messageboxscript.h"
@@ -132,6 +135,45 @@ TEST_F(Dispatch, RegisterOnTheModemPageSendsByTheChosenMethod) {
   EXPECT_EQ(run.pageName(), "-BYB");
   EXPECT_EQ(registrationState(), "B 2403151230");
   EXPECT_TRUE(QFile::exists(run.env.path("printed/form.pdf")));
+}
+
+// The method page's labels as the owner reads them: the form to fax prints the fax page,
+// the form to post the postal addresses.
+TEST_F(Dispatch, TheFormToFaxPrintsTheFaxPageAndTheFormToPostTheAddresses) {
+  wizard::test::WizardRun& run = s.run;
+  run.wizard().showPage(0);
+  run.wizard().setSubmissionDispatch(&dispatcher);
+  wizard::test::click(run, "-NEX");
+  wizard::test::fillDetails(run, "CANADA");
+  for (int i = 0; i < 3; ++i) wizard::test::click(run, "-NEX");
+  const struct {
+    const char* label;
+    const char* heading;  // the page's first text
+    const char* notThere;
+  } cases[] = {{"On a printed form to fax", "Please fax this form to", "Please mail your registration"},
+               {"On a printed form to post", "Please mail your registration", "Please fax this form"}};
+  for (const auto& c : cases) {
+    run.wizard().showPage(5);
+    ASSERT_EQ(run.pageName(), "-MOD");
+    auto* button = dynamic_cast<wizard::WzStateButton*>(run.wizard().currentPage()->findByText(c.label));
+    ASSERT_NE(button, nullptr) << c.label;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QFile::remove(run.env.path("printed/form.pdf"));
+    wizard::test::click(run, "-REG");
+    EXPECT_EQ(run.pageName(), "-BYB") << c.label;
+    ASSERT_NE(dispatcher.printView(), nullptr);
+    const std::vector<PrintItem>& page = dispatcher.printView()->lastPage();
+    ASSERT_FALSE(page.empty()) << c.label;
+    EXPECT_TRUE(page.front().text.startsWith(c.heading))
+        << c.label << ": " << page.front().text.toStdString();
+    bool hasName = false;
+    for (const PrintItem& item : page) {
+      EXPECT_FALSE(item.text.startsWith(c.notThere)) << c.label;
+      hasName = hasName || item.text == "<LNAM>  Smith";
+    }
+    EXPECT_TRUE(hasName) << c.label;
+    EXPECT_TRUE(QFile::exists(run.env.path("printed/form.pdf"))) << c.label;
+  }
 }
 
 }  // namespace

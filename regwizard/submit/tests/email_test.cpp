@@ -119,6 +119,18 @@ TEST_F(Email, AMailNotSentSaysSo) {
   EXPECT_EQ(recorded.count(), 3);
 }
 
+// The mail system's own failure is told in the wizard's language too.
+TEST_F(Email, AMailSystemFailureSpeaksTheWizardsLanguage) {
+  engine::StringTableMgr& tables = s.wizard().context().stringTables;
+  tables.clear();
+  engine::readStringTables(engine::textResource("PAGESDE"), tables);
+  recorded.answer(mapi32::MAPI_E_FAILURE);
+  testsupport::MessageBoxScript boxes;
+  boxes.expect("Das E-Mail-System konnte die Nachricht nicht senden.");
+  boxes.expect("Ihre Registrierung wurde nicht gesendet");
+  EXPECT_FALSE(submitByEmail(s.wizard(), mailer));
+}
+
 TEST_F(Email, WithoutAMailSystemTheOwnerSavesTheFileForm) {
   MAPIMailer missing(s.run.env.path("lib/libmapi32.so"), s.run.clock);
   const QString path = s.run.env.path("saved/registration.txt");

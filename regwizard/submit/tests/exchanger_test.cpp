@@ -33,7 +33,7 @@ class ScriptedDevice : public CommDevice {
  protected:
   int rawWrite(QByteArrayView bytes, bool secret) override {
     written.push_back(secret ? QByteArray(bytes.size(), '*') : bytes.toByteArray());
-    dump("Sent", secret ? QByteArray(bytes.size(), '*') : masked(bytes));
+    dumpSent(bytes, secret);
     if (onWrite) onWrite(bytes.toByteArray());
     return 0;
   }
@@ -44,7 +44,7 @@ class ScriptedDevice : public CommDevice {
     QByteArray& chunk = incoming.front();
     got = std::min(count, chunk.size());
     std::copy_n(chunk.constData(), got, buffer);
-    dump("Rcvd", masked(QByteArrayView(buffer, got)));
+    dumpReceived(QByteArrayView(buffer, got));
     chunk.remove(0, got);
     if (chunk.isEmpty() || got == 0) incoming.pop_front();
     return 0;
@@ -243,6 +243,15 @@ TEST_F(Exchange, IndirectLinesAndTheirSecrets) {
   device.readSome(buffer, 16, 1);
   EXPECT_FALSE(log.text.contains("ENR0LMST")) << log.text.toStdString();
   EXPECT_TRUE(log.text.contains("********"));
+  // One that comes split across two reads too: the first read's tail waits for the next.
+  log.text.clear();
+  device.incoming = {"ok ENR0", "LMST\r\n"};
+  device.readSome(buffer, 16, 1);
+  EXPECT_TRUE(log.text.contains("ok ")) << log.text.toStdString();
+  EXPECT_FALSE(log.text.contains("ENR0")) << log.text.toStdString();
+  device.readSome(buffer, 16, 1);
+  for (const char* part : {"ENR0", "LMST", "R0LM"}) EXPECT_FALSE(log.text.contains(part)) << part;
+  EXPECT_EQ(log.text.count(" 2a"), 8) << "the secret's eight bytes as '*': " << log.text.toStdString();
 }
 
 TEST(HayesAnswers, MatchedByTheTableFromItsLastRow) {
@@ -259,7 +268,6 @@ TEST(HayesAnswers, MatchedByTheTableFromItsLastRow) {
                {"\r3\r", hayes::code::kNoCarrier},
                {"\r\nHELLO\r\n", -1}};
   for (const auto& c : cases) EXPECT_EQ(hayes::matchAnswer(c.bytes).code, c.code) << c.bytes;
-  EXPECT_EQ(hayes::command("H0"), "ATE0Q0H0\r");
   EXPECT_TRUE(hayes::isConnectCode(99));
   EXPECT_FALSE(hayes::isConnectCode(hayes::code::kBusy));
 }

@@ -1,8 +1,11 @@
 // Fuzz target: any bytes as a packet from the line. The check, the field walk and the
 // answer walk never read past the bytes; a record the walk hands out lies inside the
-// packet and is at least long enough for its command's numbers.
+// packet, holds its whole header and is as long as its header says (a body may be
+// shorter than its command's numbers: only those inside it are turned).
 #include <cstdint>
 #include <cstdlib>
+
+#include <QtEndian>
 
 #include "regwizard/submit/packet.h"
 
@@ -21,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnswerRecord record;
   qsizetype total = 0;
   while (walk.next(record)) {
-    if (record.bytes.size() < 12 + 4 * answerNumberCount(record.command())) std::abort();
+    if (record.bytes.size() < 8) std::abort();
+    const uint32_t bodyLength = qFromUnaligned<uint32_t>(record.bytes.constData() + 4);
+    if (qsizetype(bodyLength) != record.bytes.size() - 8) std::abort();
     total += record.bytes.size();
     if (total > packet.size()) std::abort();
   }

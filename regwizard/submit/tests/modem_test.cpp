@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include <platform/messagebox.h>
 #include <platform/settings.h>
@@ -71,10 +72,29 @@ TEST(ModemNumbers, TheLogonScriptCarriesTheScrambledSecrets) {
   EXPECT_EQ(context.resourceTextLine(x25::kLogonScript, 4), "PROF 3");
 }
 
+// The machine's clock, which also tells the test whenever the wizard waits (a status line
+// stays while it does).
+class WatchingClock : public data::SystemClock {
+ public:
+  std::function<void()> onSleep;
+  void sleep(qint64 ms) override {
+    if (onSleep) onSleep();
+    SystemClock::sleep(ms);
+  }
+};
+
+// The status line of the status dialog that shows, or null.
+QString statusLine() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* status = dynamic_cast<wizard::StatusDialog*>(top))
+      if (auto* line = status->item<QLabel>(wizard::StatusDialog::kStatusId)) return line->text();
+  return {};
+}
+
 class Modem : public ::testing::Test {
  protected:
   void SetUp() override {
-    s.run.context.clock = &data::systemClock();
+    s.run.context.clock = &clock;
     s.wizard().setLogSink(&log);
     s.record().userFields.set("LNAM", "Smith");
     s.record().userFields.set(";MTH", ";MDR");
@@ -88,6 +108,18 @@ class Modem : public ::testing::Test {
     const QString pty = service->waitForLine("pty: ");
     ASSERT_FALSE(pty.isEmpty()) << service->output().toStdString();
     setPort(pty);
+  }
+  // The service's modem on the network, on loopback.
+  void startServiceOnTcp(const QStringList& extra) {
+    service = std::make_unique<PeerProcess>("orvo-regservice", QStringList{"--tcp", "127.0.0.1:0"} + extra);
+    const QString port = service->waitForLine("tcp: ");
+    ASSERT_FALSE(port.isEmpty()) << service->output().toStdString();
+    setPort("tcp:127.0.0.1:" + port);
+  }
+  void writeAnswer(const QByteArray& lines) {
+    QFile answer(path("answer.txt"));
+    ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
+    answer.write(lines);
   }
   static void setPort(const QString& port) {
     platform::SettingsStore::instance().writeString(QString::fromLatin1(ModemSettings::kKey),
@@ -110,6 +142,7 @@ class Modem : public ::testing::Test {
         60000);
   }
 
+  WatchingClock clock;
   test::SubmitRun s;
   LogSink log;
   std::unique_ptr<PeerProcess> service;
@@ -117,10 +150,7 @@ class Modem : public ::testing::Test {
 };
 
 TEST_F(Modem, RegisterSendsTheRecordAndAppliesTheAnswerAfterHangingUp) {
-  QFile answer(path("answer.txt"));
-  ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
-  answer.write("SETF dlpr 8,\nHIDF LOCA\nTCMD -MOD\n");
-  answer.close();
+  writeAnswer("SETF dlpr 8,\nHIDF LOCA\nTCMD -MOD\n");
   startService({"--answer", path("answer.txt"), "--received", path("received.txt")});
 
   // Through the pages and the Register button, as the owner does it.
@@ -144,7 +174,9 @@ TEST_F(Modem, RegisterSendsTheRecordAndAppliesTheAnswerAfterHangingUp) {
   EXPECT_TRUE(service->output().contains("dialled: 9,1-800-555-0147")) << service->output().toStdString();
 
   const QByteArray received = contents(path("received.txt"));
-  for (const char* line : {"TYPE:Register\n", "LNAM:Smith\n", ";MTH:;MDR\n", "dlpr:9,\n"})
+  // The location list's first entry is a value like the others.
+  for (const char* line : {"TYPE:Register\n", "LNAM:Smith\n", ";MTH:;MDR\n", "dlpr:9,\n",
+                           "LOCA:In the United States or Canada\n"})
     EXPECT_TRUE(received.contains(line)) << line << " in " << received.toStdString();
   EXPECT_FALSE(received.contains("_CAL")) << received.toStdString();
 
@@ -152,6 +184,55 @@ TEST_F(Modem, RegisterSendsTheRecordAndAppliesTheAnswerAfterHangingUp) {
   EXPECT_EQ(run.find("dlpr").value(), "8,");
   EXPECT_TRUE(run.find("LOCA").platformWindow()->isHidden());
   EXPECT_TRUE(log.text.contains("Service command TCMD ignored.")) << log.text.toStdString();
+}
+
+// The same road with the modem on the network; the second submission of the run is an
+// order. The service checks that the type, header and record packets come numbered 2, 1
+// and 3 (it ends with 6 otherwise).
+TEST_F(Modem, OverTheNetworkAndASecondTimeAsAnOrder) {
+  writeAnswer("SETF dlpr 8,\n");
+  Dispatcher dispatcher;
+  for (const char* type : {"TYPE:Register\n", "TYPE:Order\n"}) {
+    s.wizard().showPage(5);
+    startServiceOnTcp({"--answer", path("answer.txt"), "--received", path("received.txt")});
+    EXPECT_TRUE(dispatcher.dispatch(s.wizard())) << log.text.toStdString();
+    EXPECT_EQ(service->finish(), 0) << service->output().toStdString();
+    EXPECT_TRUE(contents(path("received.txt")).contains(type)) << type;
+    EXPECT_EQ(s.run.pageName(), "-BYB");
+    EXPECT_EQ(s.run.find("dlpr").value(), "8,");
+  }
+  EXPECT_EQ(test::registrationState("KXRW").left(1), "M");
+}
+
+// An answer that moves the wizard to another page (PSCR here, with an empty body) makes
+// the submission count as failed, with no success page; the records after it are still
+// applied.
+TEST_F(Modem, TheServiceMovingThePageFailsTheSubmission) {
+  writeAnswer("HEX 5053435200000000\nSETF COMM moved back\n");
+  startService({"--answer", path("answer.txt")});
+  Dispatcher dispatcher;
+  EXPECT_FALSE(dispatcher.dispatch(s.wizard())) << log.text.toStdString();
+  EXPECT_EQ(service->finish(), 0) << service->output().toStdString();
+  EXPECT_EQ(s.run.pageName(), "-MK2");
+  EXPECT_EQ(s.run.find("COMM").value(), "moved back");
+  EXPECT_EQ(test::registrationState("KXRW").left(1), "F");
+  EXPECT_TRUE(s.wizard().registeredBefore()) << "the exchange itself went through";
+}
+
+// The carrier goes in the middle of the exchange while the line stays open: the modem's
+// NO CARRIER ends the call at once, not the waits for a packet.
+TEST_F(Modem, ACarrierThatDropsEndsTheCallAtOnce) {
+  startService({"--fault", "drop-carrier"});
+  expectTips();
+  Dispatcher dispatcher;
+  EXPECT_FALSE(dispatcher.dispatch(s.wizard()));
+  EXPECT_EQ(service->finish(), 7) << service->output().toStdString();
+  EXPECT_EQ(tipsId, 2130);
+  EXPECT_TRUE(log.text.contains("The carrier was lost")) << log.text.toStdString();
+  EXPECT_TRUE(log.text.contains("Line was closed")) << log.text.toStdString();
+  EXPECT_FALSE(log.text.contains("only got -999"))
+      << "a wait for a packet ran out: " << log.text.toStdString();
+  EXPECT_EQ(test::registrationState("KXRW").left(1), "F");
 }
 
 TEST_F(Modem, TheX25LogonKeepsItsSecretsOutOfTheDump) {
@@ -185,10 +266,7 @@ TEST_F(Modem, ABusyLineShowsTheConnectionTips) {
 }
 
 TEST_F(Modem, BrokenAnswersAreRefusedAndTheGoodOneTaken) {
-  QFile answer(path("answer.txt"));
-  ASSERT_TRUE(answer.open(QIODevice::WriteOnly));
-  answer.write("SETF dlpr 7,\n");
-  answer.close();
+  writeAnswer("SETF dlpr 7,\n");
   // A length of almost four gigabytes, then a record whose length runs past the packet
   // after a good one.
   startService({"--answer", path("answer.txt"), "--fault", "oversize-length"});
@@ -243,9 +321,13 @@ TEST_F(Modem, CancelWhileDiallingEndsWithoutTips) {
     }
   });
   watcher.start(100);
+  QStringList seen;
+  clock.onSleep = [&] { seen << statusLine(); };
   Dispatcher dispatcher;
   EXPECT_FALSE(dispatcher.dispatch(s.wizard()));
+  clock.onSleep = nullptr;
   EXPECT_TRUE(pressed);
+  EXPECT_TRUE(seen.contains("Connection Cancelled")) << seen.join(" | ").toStdString();
   EXPECT_EQ(tipsId, 0) << "no tips after a cancel";
   EXPECT_EQ(test::registrationState("KXRW").left(1), "F");
 }

@@ -161,11 +161,32 @@ TEST(AnswerRecords, FramedByTheirLengthAndBoundedByThePacket) {
   } bounds[] = {
       {"length past the checksum", setf + record("SETF", 40, "LNAM\x05Jones"), 1},
       {"length of 2^32-1", record("SETF", 0xFFFFFFFF, "LNAM"), 0},
-      {"too short for ADCT's six numbers", record("ADCT", 20, QByteArray(20, 'n')), 0},
-      {"too short for a control name", record("HIDF", 2, "CI"), 0},
       {"a header cut by the checksum", setf + "SETF\x00\x00", 1},
   };
   for (const auto& c : bounds) EXPECT_EQ(walk(c.payload).size(), c.records) << c.what;
+}
+
+// No body is too short: a record whose header fits is handed out, and the records after
+// it are not lost.
+TEST(AnswerRecords, ShortBodiesAreReadAndTheWalkGoesOn) {
+  const QByteArray hidf = record("HIDF", 4, "CITY");
+  EXPECT_EQ(walk(record("NSCR", 0, {}) + record("PSCR", 2, "ab") + record("HIDF", 3, "CIT") + hidf),
+            (std::vector<QByteArray>{"NSCR", "PSCRab", "HIDFCIT", "HIDFCITY"}));
+  // ADCT has six numbers; a body of 12 holds the control name and two of them, which are
+  // turned, while the third's two bytes stay as they came.
+  Packet packet;
+  packet.append(record("ADCT", 14, QByteArray("NAME\0\0\0\x01\0\0\0\x02\x03\x04", 14)) + hidf);
+  packet.finish();
+  AnswerWalk answers(packet);
+  AnswerRecord r;
+  ASSERT_TRUE(answers.next(r));
+  ASSERT_EQ(r.bytes.size(), 22);
+  EXPECT_EQ(qFromUnaligned<uint32_t>(r.bytes.constData() + 12), 1u);
+  EXPECT_EQ(qFromUnaligned<uint32_t>(r.bytes.constData() + 16), 2u);
+  EXPECT_EQ(r.bytes.mid(20), "\x03\x04");
+  ASSERT_TRUE(answers.next(r));
+  EXPECT_EQ(r.command(), "HIDF");
+  EXPECT_FALSE(answers.next(r));
 }
 
 TEST(AnswerRecords, NumberCounts) {

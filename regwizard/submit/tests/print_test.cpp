@@ -1,8 +1,11 @@
 // The printed form: where each text goes, and a real print into a PDF file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <regwizard/submit/printform.h>
 
@@ -110,6 +113,12 @@ TEST(PrintForm, PrintsIntoAPdfAndACancelledDialogPrintsNothing) {
   bool answer = true;
   const platform::PrintDialogRunner previous =
       platform::setPrintDialogRunner([&](QPrinter& printer, platform::PrintInfo&, QWidget*) {
+        // Without a printer the dialog proposes a file, in a folder that exists.
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+          const QFileInfo proposed(printer.outputFileName());
+          EXPECT_EQ(proposed.fileName(), "Registration.pdf");
+          EXPECT_TRUE(proposed.dir().exists()) << proposed.filePath().toStdString();
+        }
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return answer;

@@ -3,7 +3,9 @@
 #include <platform/messagebox.h>
 #include <platform/snapshot.h>
 #include <QCoreApplication>
+#include <QLocale>
 
+#include <regwizard/engine/fields.h>
 #include <regwizard/engine/strings.h>
 
 #include "bytes.h"
@@ -15,6 +17,24 @@
 #include "regwizard/wizard/submission.h"
 
 namespace regwizard::wizard {
+namespace {
+
+// Table "PROG": the program's own texts.
+constexpr engine::WizardText kNoScript{"PROG", 1, "There is no page script for the language \"%s\"."};
+
+// The box naming a language without a script, in the system's language when there is a
+// script for that (its tables are then read for the text), else in English.
+void showNoScript(const QByteArray& languageCode) {
+  engine::StringTableMgr tables;
+  const QByteArray system = QLocale::system().name().left(2).toUpper().toLatin1();
+  if (system.size() == 2 && system != languageCode)
+    engine::readStringTables(engine::textResource("PAGES" + system), tables);
+  platform::MessageBox(nullptr,
+                       engine::formatText(engine::lookupText(tables, kNoScript), toText(languageCode)),
+                       platform::applicationCaption(), platform::MB_OK | platform::MB_TOPMOST);
+}
+
+}  // namespace
 
 RegWizardApp::RegWizardApp(QStringList parameters) : parameters_(std::move(parameters)) {}
 
@@ -42,8 +62,7 @@ bool RegWizardApp::startWizard(const QByteArray& flags, QByteArray languageCode,
   if (languageCode.size() != 2) languageCode = "EN";
   const QByteArray script = engine::textResource("PAGES" + languageCode);
   if (script.isEmpty()) {
-    platform::MessageBox(nullptr, QString::fromLatin1(engine::fixedText::kNoScript).arg(toText(languageCode)),
-                         platform::applicationCaption(), platform::MB_OK | platform::MB_TOPMOST);
+    showNoScript(languageCode);
     return false;
   }
   builder_ = std::make_unique<engine::PageBuilder>(context_, flags, languageCode);

@@ -151,6 +151,8 @@ QRect WzStateButton::indicatorRect() const {
   return indicator;
 }
 
+QRect WzStateButton::textArea() const { return rect().adjusted(indicatorRect().right() + 5, 0, 0, 0); }
+
 QSize WzStateButton::sizeHint() const {
   const QRect indicator = indicatorRect();
   const QSize words = fontMetrics().size(0, text());
@@ -166,7 +168,7 @@ void WzStateButton::paintEvent(QPaintEvent*) {
   option.rect = indicatorRect();
   painter.drawPrimitive(kind_ == RadioButton ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox,
                         option);
-  const QRect textArea = rect().adjusted(option.rect.right() + 5, 0, 0, 0);
+  const QRect textArea = this->textArea();
   const int flags = Qt::AlignLeft | Qt::TextWordWrap | (textAtTop_ ? Qt::AlignTop : Qt::AlignVCenter);
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(textArea, flags, text());

@@ -80,8 +80,10 @@ FileDisplayer::FileDisplayer(const QString& path, data::Clock& clock) : Displaye
 bool FileDisplayer::reopen(const QString& path) {
   file_.close();
   file_.setFileName(path);
-  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+  // A new file of its own, private: whatever stood at the name (a link too) goes first,
+  // so nothing is written through a link.
+  QFile::remove(path);
+  if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
     return true;
   qCWarning(lcWizard) << "The log file" << path << "cannot be written:" << file_.errorString();
   return false;

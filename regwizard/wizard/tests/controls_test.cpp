@@ -58,6 +58,7 @@ Last
 >COMBO Colours COLR 200 100 150 100 -1 -1 0 _
 >SETCONSTRAINT COLR Req
 >COMBO Colours EDCO 200 130 150 100 -1 -1 1 _
+>COMBO Colours LIST 360 100 110 100 -1 -1 2 _
 >POPUP Menu POPM 200 160 100 24 -1 -1 0 Choose
 >POPUP Menu POPH 310 160 100 24 -1 -1 4 Choose
 >SETCONSTRAINT POPH Req
@@ -110,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"OSYS", "W", "W", -2, {}}, ValueCase{"COLR", "green", "Green", 2, {}},
                       ValueCase{"COLR", "Blue", "Click to Select", 0, {}},
                       ValueCase{"EDCO", "Blue", "Blue", 0, {}}, ValueCase{"EDCO", "RED", "Red", 1, {}},
-                      ValueCase{"SHRT", "typed", "typed", -2, {}},
+                      // Flag 0x2: no placeholder, and the first entry is a value like the rest.
+                      ValueCase{"LIST", "click to select", "Click to Select", 0, {}},
+                      ValueCase{"LIST", "Green", "Green", 2, {}}, ValueCase{"SHRT", "typed", "typed", -2, {}},
                       ValueCase{"LONG", "a\r\nb", "a\r\nb", -2, {}}, ValueCase{"-CAP", "new", "new", -2, {}},
                       ValueCase{"-BOX", "Title", "Title", -2, {}}, ValueCase{"POPM", "Last", "Last", 0, {}},
                       ValueCase{"-TG1", "1", "On", 1, {{"-TG1", 1001, 1, {}}}},

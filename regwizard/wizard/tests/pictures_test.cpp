@@ -4,9 +4,14 @@
 
 #include <QImage>
 
+#include <QFontMetrics>
+#include <QGroupBox>
+
+#include <regwizard/wizard/buttons.h>
 #include <regwizard/wizard/cancelreg.h>
 #include <regwizard/wizard/displayer.h>
 #include <regwizard/wizard/pages.h>
+#include <regwizard/wizard/statics.h>
 #include <regwizard/wizard/status.h>
 
 #include "testsupport/render.h"
@@ -53,6 +58,55 @@ TEST(Pictures, EveryPageInEveryLanguage) {
       EXPECT_GT(inkedShare(image), 0.03) << code << " page " << i << " is nearly empty";
     }
   }
+}
+
+// What a text needs drawn wrapped into a width.
+QSize wrapped(const QWidget& widget, int width, const QString& text) {
+  return widget.fontMetrics()
+      .boundingRect(QRect(0, 0, width, 100000), Qt::AlignLeft | Qt::TextWordWrap, text)
+      .size();
+}
+
+// Every label of every page, in every language, fits its control: a wrapped text's lines
+// (and its longest word) fit the control, a button's or a frame's text its width.
+TEST(Pictures, EveryLabelFitsItsControlInEveryLanguage) {
+  QStringList clipped;
+  for (const char* code : {"EN", "DE", "ES", "FR", "IT"}) {
+    test::WizardRun run(QByteArray("PAGES") + code, {}, code);
+    RegWind& wizard = run.wizard();
+    for (int i = 0; i < wizard.pageCount(); ++i) {
+      WzRegPage* page = wizard.page(i);
+      auto note = [&](const QWidget& control, const QString& text, QSize needs) {
+        clipped << QStringLiteral("%1 %2 %3 \"%4\": needs %5x%6, has %7x%8")
+                       .arg(QString::fromLatin1(code), QString::fromLatin1(page->name()),
+                            QString::fromLatin1(dynamic_cast<const engine::WzWind&>(control).name()), text)
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(control.width())
+                       .arg(control.height());
+      };
+      for (const WzStateButton* button : page->findChildren<WzStateButton*>()) {
+        const QRect area = button->textArea();
+        const QSize needs = wrapped(*button, area.width(), button->text());
+        if (needs.width() > area.width() || needs.height() > area.height())
+          note(*button, button->text(), needs);
+      }
+      for (const WzCaption* caption : page->findChildren<WzCaption*>()) {
+        const QSize needs = wrapped(*caption, caption->width(), caption->text());
+        if (needs.width() > caption->width() || needs.height() > caption->height())
+          note(*caption, caption->text(), needs);
+      }
+      for (const WzPushButton* button : page->findChildren<WzPushButton*>()) {
+        const QSize needs(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->height());
+        if (needs.width() > button->width()) note(*button, button->text(), needs);
+      }
+      for (const WzBox* box : page->findChildren<WzBox*>()) {
+        const QSize needs(box->fontMetrics().horizontalAdvance(box->title()) + 16, box->height());
+        if (needs.width() > box->width()) note(*box, box->title(), needs);
+      }
+    }
+  }
+  EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
 
 TEST(Pictures, TheCancelDialogInEveryLanguageAndTheStatusDialog) {

@@ -57,6 +57,26 @@ TEST(Program, ALanguageWithoutAScriptSaysSoAndEndsWithOne) {
   EXPECT_EQ(app.wizard(), nullptr);
 }
 
+// The program as a French user starts it with a language it has no script for: the box
+// speaks French, from the French script's tables (a box ends the program under test with
+// code 70 and its text on stderr).
+TEST(Program, TheBoxNamingALanguageWithoutAScriptSpeaksTheSystemsLanguage) {
+  testsupport::TestEnvironment env;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("LC_ALL", "fr_FR.UTF-8");
+  environment.insert("LANG", "fr_FR.UTF-8");
+  program.setProcessEnvironment(environment);
+  program.start(testsupport::builtProgram("regwizard"), {"language=NL"});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 70);
+  const QString said = QString::fromUtf8(program.readAllStandardError());
+  EXPECT_TRUE(
+      said.contains(QStringLiteral("Il n'existe pas de script de pages pour la langue \u00ab NL \u00bb.")))
+      << said.toStdString();
+}
+
 TEST(Program, StartsInTheLanguageAsked) {
   testsupport::TestEnvironment env;
   RegWizardApp app({"/language=IT", "SRCE=box"});

@@ -191,6 +191,30 @@ TEST(Navigation, SwitchingLanguageKeepsThePageAndTheAnswers) {
   EXPECT_EQ(run.find("CTRY").value(), "Bitte w\xe4hlen") << "a German list has no CANADA";
 }
 
+// The language list is a list of flag 0x2: its first entry, English, is a choice too. A
+// wizard started in Italian (as the reminder scheduler starts one) goes to French, then
+// back to English.
+TEST(Navigation, TheLanguageListGoesBackToEnglish) {
+  WizardRun run("PAGESIT", {}, "IT");
+  run.wizard().showLanguage();
+  ASSERT_EQ(run.find<WzCombo>("-Lng").value(), "Italiano IT");
+  auto choose = [&](Qt::Key key, int presses) {
+    auto& languages = run.find<WzCombo>("-Lng");
+    for (int i = 0; i < presses; ++i) QTest::keyClick(&languages, key);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  };
+  choose(Qt::Key_Up, 1);
+  EXPECT_EQ(run.wizard().language().code(), "FR");
+  EXPECT_EQ(run.wizard().windowTitle(), "Bienvenue");
+  choose(Qt::Key_Home, 1);
+  EXPECT_EQ(run.wizard().language().code(), "EN");
+  EXPECT_EQ(run.wizard().windowTitle(), "Welcome");
+  EXPECT_EQ(run.find<WzCombo>("-Lng").state(), 0);
+  EXPECT_EQ(run.find<WzCombo>("-Lng").value(), "English EN");
+  EXPECT_EQ(run.wizard().dialogId(2100), 2100);
+}
+
 TEST(Navigation, StoredAnswersFillPagesButNotFieldsKeptOnFirstShowing) {
   WizardRun run;
   {

@@ -9,16 +9,13 @@
 
 namespace shell {
 
-// An entry's argument template as a list of arguments: the template is split at blanks
-// (double quotes group blanks into an argument and are dropped), then in each argument
+// An entry's argument template as a list of arguments: the template is split as
+// platform::splitCommandLine splits a command line, then in each argument
 // every %USERNAME% becomes the user's name and every %USERPATH% the user's folder, in one
 // pass from left to right (the inserted text is not looked at again). Whatever a name or
 // path holds, it stays inside its own argument.
 SHELL_EXPORT QStringList expandArguments(const QString& argumentTemplate, const QString& userName,
                                          const QString& userPath);
-
-// Splits a command line the same way (blanks, double quotes), without tokens.
-SHELL_EXPORT QStringList splitCommandLine(const QString& commandLine);
 
 struct SHELL_EXPORT StartResult {
   bool started = false;

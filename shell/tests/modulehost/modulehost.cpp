@@ -61,6 +61,12 @@ HostFrame::HostFrame() {
 HostFrame::~HostFrame() = default;
 
 platform::LRESULT HostFrame::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
+  if (msg == 0xBEBE && wParam >= 2 && wParam <= 4) {
+    const char* creators[] = {"todo", "addr", "exps"};
+    const auto it = moduleCommands.find(QByteArray(creators[wParam - 2]));
+    return it == moduleCommands.end() ? -1 : platform::LRESULT(it->second);
+  }
+  if (msg == platform::WM_COMMAND) commands.push_back(int(wParam & 0xFFFF));
   platform::LRESULT result = 0;
   if (deskcore::answerDeskMessage(deskcore::deskHost(), msg, wParam, lParam, &result)) return result;
   return FrameWindow::OnMessage(msg, wParam, lParam);

@@ -4,9 +4,12 @@
 // program's order, hosts the module's view in a main frame with the program's four menus,
 // answers the host interface with values the test sets, and plays the program's data
 // operations (open, save, and the save and reload around a Vexlink operation).
+#include <QByteArray>
 #include <QMenu>
 #include <QString>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "deskcore/deskhost.h"
 #include "deskcore/options.h"
@@ -51,12 +54,19 @@ class TestDeskHost : public deskcore::DeskHost {
 
 // The main frame with the program's menus File, Edit, View and Tools (their own items in
 // place, so that a module's merged items land where they would), answering the numbered
-// desk messages from the installed host.
+// desk messages from the installed host, and the command-id query of 0xBEBE (codes 2-4:
+// the to-do, address and expense modules) from moduleCommands as the program does (-1
+// for a module it does not have).
 class HostFrame : public platform::FrameWindow {
  public:
   HostFrame();
   ~HostFrame() override;
   platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
+  // Command ids by the module's creator ("todo", "addr", "exps").
+  std::map<QByteArray, int> moduleCommands;
+  // The WM_COMMAND ids that reached the frame, in order.
+  std::vector<int> commands;
 
  private:
   platform::Application m_app;

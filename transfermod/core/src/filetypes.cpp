@@ -1,6 +1,7 @@
 #include "transfermod/filetypes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "logging.h"
 #include "transfermod/fields.h"
@@ -91,9 +92,33 @@ TplError CAllTemplates::GetFileType(int index, CFileTypes*& type) const {
   return TPL_SUCCESS;
 }
 
+namespace {
+
+// The patterns a template's data files have: those of the built-in import type of its
+// format.
+QString templatePatterns(int format) {
+  if (format == FORMAT_CSV) return TransferString(IDS_FILTER_CSV_IMPORT).section(QLatin1Char('|'), 1, 1);
+  if (format == FORMAT_TSV) return TransferString(IDS_FILTER_TSV_IMPORT).section(QLatin1Char('|'), 1, 1);
+  return QStringLiteral("*.dbf");
+}
+
+}  // namespace
+
 QString CAllTemplates::GetFilter() const {
   QString filter;
-  for (const auto& t : m_types) filter += t->GetDesc();
+  for (const auto& t : m_types) {
+    if (t->GetFilename().isEmpty()) {
+      filter += t->GetDesc();
+      continue;
+    }
+    // A template's description names no patterns: joined as it stands it would run into
+    // the next entry. Each template is a pair of its own, with its format's patterns (and
+    // its file's name when it has no description, so that no entry is left out).
+    // A description that brings a pair of its own gives its first part only.
+    const QString described = t->GetDesc().section(QLatin1Char('|'), 0, 0).trimmed();
+    const QString name = described.isEmpty() ? QFileInfo(t->GetFilename()).fileName() : described;
+    filter += name + QLatin1Char('|') + templatePatterns(t->Format()) + QLatin1Char('|');
+  }
   return filter + QLatin1Char('|');
 }
 

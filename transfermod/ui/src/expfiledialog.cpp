@@ -14,6 +14,7 @@
 #include "deskcore/strings.h"
 #include "deskcore/ui/basedialog.h"
 #include "platform/dialog.h"
+#include "platform/filefilter.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"
 #include "transferui.h"
@@ -21,19 +22,6 @@
 using transfermod::uiText;
 
 namespace {
-
-// "Text (*.txt)|*.txt|Comma (*.csv)|*.csv|" as Qt's "Text (*.txt) (*.txt)", ...
-QStringList qtFilters(const QString& filter) {
-  QStringList out;
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) continue;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
-  }
-  return out;
-}
 
 QString fromC(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
@@ -51,7 +39,7 @@ CExpFileDialog::CExpFileDialog(int open, const char* defaultExtension, const cha
   setFileMode((flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   setWindowTitle(uiText(IDS_EXPORT_TO_FILE_CAPTION));
   if (defaultExtension) setDefaultSuffix(fromC(defaultExtension));
-  m_filters = qtFilters(fromC(filter));
+  m_filters = platform::qtNameFilters(fromC(filter));
   if (!m_filters.isEmpty()) setNameFilters(m_filters);
   if (fileName) selectFile(fromC(fileName));
   setLabelText(QFileDialog::FileType, uiText(IDS_EXPORT_AS));

@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   application.setQuitOnLastWindowClosed(false);
   vexlink::CVexlinkApp app;
-  if (!app.InitInstance(application.arguments())) return app.ExitInstance(0);
+  if (!app.InitInstance(application.arguments())) return app.ExitInstance(app.StartFailure());
   return app.ExitInstance(application.exec());
 }

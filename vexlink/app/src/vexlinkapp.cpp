@@ -86,10 +86,17 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   }
   // 5. One running copy: a second start tells the first one and ends.
   guard_ = std::make_unique<platform::SingleInstanceGuard>(QStringLiteral("VexlinkMutex"));
-  if (guard_->tryAcquire() == platform::SingleInstanceGuard::Result::HeldElsewhere) {
-    platform::SendMessage(platform::FindWindow(QStringLiteral("Albatross")), ui::WM_VEXLINK_CONTROL,
-                          ui::kCodePresence, 0);
-    return 0;
+  switch (guard_->tryAcquire()) {
+    case platform::SingleInstanceGuard::Result::Acquired:
+      break;
+    case platform::SingleInstanceGuard::Result::HeldElsewhere:
+      platform::SendMessage(platform::FindWindow(QStringLiteral("Albatross")), ui::WM_VEXLINK_CONTROL,
+                            ui::kCodePresence, 0);
+      return 0;
+    case platform::SingleInstanceGuard::Result::Failed:
+      // The runtime folder is refused (another user's, a link, open to others): no copy
+      // of the manager can be told apart from another, so none runs.
+      return cannotStart(guard_->errorString());
   }
   // 6. The crash notice; 7. the caption of message boxes.
   installCrashFilter();
@@ -154,10 +161,17 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   SetDemoUser(QString::fromUtf8(demo));
   // Reachable as "Albatross" last: a program that finds the window finds the manager
   // listening on its transports.
-  if (!frame_->Listen()) return 0;
+  if (!frame_->Listen()) return cannotStart(frame_->ListenError());
   managerFrame->ShowAtStart();
   managerFrame->ShowTransportProblems();
   return 1;
+}
+
+int CVexlinkApp::cannotStart(const QString& why) {
+  startFailure_ = 1;
+  platform::MessageBox(nullptr, platform::FormatString(VexlinkString(kStrCannotStart), {why}),
+                       VexlinkString(kStrAppName), platform::MB_OK | platform::MB_ICONSTOP);
+  return 0;
 }
 
 int CVexlinkApp::ExitInstance(int code) {

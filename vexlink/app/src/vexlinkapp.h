@@ -33,6 +33,9 @@ class CVexlinkApp : public CVexlinkEngine {
   int InitInstance(const QStringList& arguments);
   // The program's exit code.
   int ExitInstance(int code);
+  // The exit status after InitInstance answered 0: 0 when another copy runs, 1 when the
+  // manager cannot start.
+  int StartFailure() const { return startFailure_; }
 
   // True when an argument is "/", "\" or "-" followed by exactly that letter (compared
   // as given: callers test both cases). A letter inside another argument does not count.
@@ -52,7 +55,11 @@ class CVexlinkApp : public CVexlinkEngine {
   std::unique_ptr<ui::OperationWindows> windows_;
   std::unique_ptr<HotPlugWatcher> hotPlug_;
   std::unique_ptr<PowerWatcher> power_;
+  // Names why the manager cannot start, in a box; InitInstance's answer.
+  int cannotStart(const QString& why);
+
   bool transInit_ = false;
+  int startFailure_ = 0;
   QString previousCaption_;
 };
 

@@ -2,8 +2,6 @@
 // a pseudo-terminal, the second start, and a conduit that crashes the manager.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +18,7 @@
 #include "synclog/synclog.h"
 #include "testkit/handheldprocess.h"
 #include "testsupport/testenv.h"
+#include "vexlinkprocess.h"
 
 using namespace vxtest;
 
@@ -38,44 +37,6 @@ class Recorder : public platform::MessageTarget {
     platform::LPARAM l;
   };
   std::vector<Item> received;
-};
-
-// Runs the event loop until `done` holds or the time is up.
-bool serveUntil(const std::function<bool()>& done, int ms = 30000) {
-  QDeadlineTimer deadline(ms);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-class Vexlink {
- public:
-  explicit Vexlink(const QStringList& args = {}) {
-    process.setProgram(testsupport::builtProgram("vexlink"));
-    process.setArguments(args);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-  }
-  ~Vexlink() {
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
-  // Waits until the manager's window answers.
-  bool waitForWindow() {
-    return serveUntil([this] {
-             return process.state() == QProcess::NotRunning || bool(platform::FindWindow("Albatross"));
-           }) &&
-           process.state() != QProcess::NotRunning;
-  }
-  // Asks it to close (code 1) and waits for the end; its exit code.
-  int close() {
-    platform::SendMessage(platform::FindWindow("Albatross"), 0xBEC5, 1, 0, 10000);
-    if (!process.waitForFinished(20000)) return -1;
-    return process.exitCode();
-  }
-  QString output() { return QString::fromLocal8Bit(process.readAll()); }
-  QProcess process;
 };
 
 void prepare(OperationTest&) { CmnWriteSettingInt("Vexlink Manager", "DefaultDismissTime", 5); }

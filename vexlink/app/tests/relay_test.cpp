@@ -184,7 +184,7 @@ TEST(Relay, TheOperationRunsOnThePrimaryPc) {
 TEST(Relay, APrimaryPcThatCannotProveThePasswordGetsNothing) {
   Relay r;
   r.makeHandheld(true);
-  r.primary.addUser(password::scramble("other"));  // the handheld has none
+  r.primary.addUser(password::scramble("other", 4711, "Pat Doe"));  // the handheld has none
   r.primary.addConduit();
   r.primary.start();
   r.run();

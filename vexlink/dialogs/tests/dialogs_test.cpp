@@ -158,7 +158,7 @@ TEST(DialogPrompts, TheAccountChoiceIsTheUserDialogWithACountdown) {
 TEST(DialogPrompts, TheDesktopPasswordQuestionStaysOpenOnAWrongPassword) {
   testsupport::TestEnvironment env;
   DialogPrompts prompts;
-  const QByteArray stored = password::scramble("right");
+  const QByteArray stored = password::scramble("right", 4711, "Pat Doe");
   testsupport::MessageBoxScript boxes;
   boxes.expect("Invalid password.");
   testsupport::onNextModal([](QWidget* modal) {

@@ -1,4 +1,5 @@
 #include "vexlink/conduitdll.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ bool CConduitDLL::FillFolder(const CUserMgr& users, const CUser& user, SyncPrope
     if (!bytes.isEmpty() && bytes.size() < kPathFieldSize && isPlainName(file))
       copyUtf8(p.localFile, sizeof p.localFile, file);
   }
-  if (makeFolder && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return false;
+  if (makeFolder && !QFileInfo(folder).isDir() && !platform::makePrivateFolder(folder)) return false;
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   const QByteArray bytes = QFile::encodeName(folder);
   if (bytes.size() < kPathFieldSize) setFieldBytes(p.localFolder, sizeof p.localFolder, bytes);

@@ -61,7 +61,10 @@ void CVexlinkEngine::BuildRunLists(QStringList* problems) {
   backup_.BuildBackupConduit(problems);
 }
 
-int CVexlinkEngine::LoadUsers() {
+namespace {
+
+// The desktop root whose users.dat holds the users (the current folder when none is set).
+QString usersRoot() {
   char buffer[261] = {};
   uint32_t size = sizeof buffer;
   QString root;
@@ -69,6 +72,32 @@ int CVexlinkEngine::LoadUsers() {
     root = QString::fromUtf8(buffer, qsizetype(strnlen(buffer, sizeof buffer)));
   if (root.isEmpty() || !QFileInfo::exists(root)) root = QDir::currentPath();
   if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+  return root;
+}
+
+// What this PC holds for the user a network peer claims: the account found by name,
+// else by id, and its stored password form, from users.dat as it is now (a password
+// cleared or set on the PC counts at the next connection). It runs on the listener's
+// thread and touches nothing of the engine.
+TransUserKey lookUpClaimedUser(const char* userName, uint32_t userId) {
+  TransUserKey key;
+  CUserMgr users;
+  if (users.SetDirectory(usersRoot()) != UserErrorNone) return key;
+  CUser* user = nullptr;
+  users.FindName(fieldText(userName, 64), user);
+  if (!user && userId != 0) users.FindID(userId, user);
+  if (!user) return key;
+  key.found = 1;
+  const QByteArray stored = user->GetPassword();
+  if (user->IsPassword())
+    std::memcpy(key.stored, stored.constData(), std::min<size_t>(sizeof key.stored, size_t(stored.size())));
+  return key;
+}
+
+}  // namespace
+
+int CVexlinkEngine::LoadUsers() {
+  const QString root = usersRoot();
   dataRoot_ = root;
   if (!users_)
     users_ = std::make_unique<CUserMgr>();
@@ -86,7 +115,7 @@ int CVexlinkEngine::LoadUsers() {
   }
   if (users_->GetCount() == 0) {
     char name[261] = {};
-    size = sizeof name;
+    uint32_t size = sizeof name;
     CmnReadSettingString("Setup", "NewUser", name, &size, "");
     CmnDeleteSection("Setup", 0);
     const QString newUser = QString::fromUtf8(name, qsizetype(strnlen(name, sizeof name)));
@@ -108,6 +137,7 @@ int CVexlinkEngine::LoadUsers() {
 CTransportBase* CVexlinkEngine::Transport(TransportSlot slot) const { return slots_[slot].get(); }
 
 int CVexlinkEngine::CloseTransports() {
+  logRefusedPeers();
   active_ = nullptr;
   for (auto& slot : slots_) {
     if (!slot) continue;
@@ -174,22 +204,13 @@ int CVexlinkEngine::OpenTransport(CTransportBase* transport, bool quiet) {
   return 0;
 }
 
-void CVexlinkEngine::setKeyLookup(CTransportBase* transport) {
-  // What this PC holds for the user a network peer claims: the account found by name,
-  // else by id, and its stored password form.
-  transport->SetKeyLookup([this](const char* userName, uint32_t userId) {
-    TransUserKey key;
-    if (!users_) return key;
-    CUser* user = nullptr;
-    users_->FindName(fieldText(userName, 64), user);
-    if (!user && userId != 0) users_->FindID(userId, user);
-    if (!user) return key;
-    key.found = 1;
-    const QByteArray stored = user->GetPassword();
-    if (user->IsPassword())
-      std::memcpy(key.stored, stored.constData(), std::min<size_t>(32, size_t(stored.size())));
-    return key;
-  });
+void CVexlinkEngine::setKeyLookup(CTransportBase* transport) { transport->SetKeyLookup(lookUpClaimedUser); }
+
+void CVexlinkEngine::logRefusedPeers() {
+  CTransportBase* network = slots_[kSlotNetwork].get();
+  if (!network) return;
+  char line[1024];
+  while (network->TakeRefusal(line, sizeof line) == 0) LogWriteToDefaultFile(QString::fromUtf8(line));
 }
 
 int CVexlinkEngine::PollTransports() {

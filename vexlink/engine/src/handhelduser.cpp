@@ -1,4 +1,5 @@
 #include "vexlink/handhelduser.h"
+#include "platform/paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,7 +42,7 @@ int32_t CHandheldUser::Match(CUser*& user, bool verbose, const QString& root) {
   if (user) {
     if (verbose) LogWriteEntry("Found user name", synclog::kPlain, 0);
     const QString folder = CUserMgr::SafeUserFolderPath(root, user->GetDirectory());
-    if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))) {
+    if (folder.isEmpty() || (!QFileInfo(folder).isDir() && !platform::makePrivateFolder(folder))) {
       if (verbose) LogWriteEntry("   Failed to create user directory", synclog::kPlain, 0);
       return 0;
     }

@@ -50,14 +50,14 @@ int32_t CVexlinkEngine::identifyUser() {
       LogAddFormattedEntry(
           synclog::kPlain, 0,
           "   The handheld's user name \"%s\" cannot be used: it is empty or holds control characters.",
-          shownText(name));
+          name);
       return kErrUser;
     }
     op_->handheldHasUser = true;
     CUser* user = nullptr;
     const int32_t match = handheld_->Match(user, verbose_, dataRoot_);
     if (!user || match != 0) {
-      debug(synclog::formatEntry("No account is found for user: %s \n", {shownText(name)}));
+      debug(synclog::formatEntry("No account is found for user: %s \n", {name}));
       if (match == kMatchInstalledOtherId) {
         op_->duplicate = true;
         op_->duplicateName = user->GetName();
@@ -69,12 +69,12 @@ int32_t CVexlinkEngine::identifyUser() {
       // The account would take the handheld's id, which another user holds.
       LogAddFormattedEntry(synclog::kPlain, 0,
                            "   The handheld's user id %u is held by the user \"%s\": \"%s\" cannot take it.",
-                           handheld_->UserId(), shownText(holder->GetName()), shownText(user->GetName()));
+                           handheld_->UserId(), holder->GetName(), user->GetName());
       currentUser_ = user;
       result = kErrUser;
     } else {
       noteAccount(user);
-      debug(synclog::formatEntry("An account is found for user: %s \n", {shownText(name)}));
+      debug(synclog::formatEntry("An account is found for user: %s \n", {name}));
       result = 0;
     }
   } else {
@@ -176,7 +176,7 @@ int32_t CVexlinkEngine::createAccount() {
     LogAddFormattedEntry(
         synclog::kPlain, 0,
         "   The handheld's user id %u is held by the user \"%s\": no account is made for \"%s\".",
-        handheld_->UserId(), shownText(holder->GetName()), shownText(name));
+        handheld_->UserId(), holder->GetName(), name);
     return kErrUser;
   }
   auto user = std::make_unique<CUser>();
@@ -293,7 +293,7 @@ int32_t CVexlinkEngine::writeBack() {
       if (CUser* holder = idHolder(&user)) {
         LogAddFormattedEntry(synclog::kPlain, 0,
                              "   The handheld's user id %u is held by the user \"%s\": \"%s\" keeps its id.",
-                             handheld_->UserId(), shownText(holder->GetName()), shownText(user.GetName()));
+                             handheld_->UserId(), holder->GetName(), user.GetName());
         return kErrUser;
       }
       user.SetID(handheld_->UserId());

@@ -162,14 +162,13 @@ int32_t CVexlinkEngine::relayToPrimary() {
   }
   if (connected == kSyncErrNotProven || connected == kSyncErrNotLocal) {
     LogAddFormattedEntry(synclog::kPlain, 0,
-                         "The Primary PC %s did not prove the user's password: nothing was relayed.",
-                         shownText(target));
+                         "The Primary PC %s did not prove the user's password: nothing was relayed.", target);
     handheldLog(VexlinkString(kStrHandheldRelayRefused));
     return kErrPassword;
   }
   if (connected != 0) {
-    LogAddFormattedEntry(synclog::kPlain, 0, "The Primary PC %s cannot be reached: %s", shownText(target),
-                         shownText(QString::fromUtf8(relay->GetLastErrorString())));
+    LogAddFormattedEntry(synclog::kPlain, 0, "The Primary PC %s cannot be reached: %s", target,
+                         QString::fromUtf8(relay->GetLastErrorString()));
     SyncDateTime now{};
     const int32_t alive = SyncReadSysDateTime(&now);
     if (alive == kSyncErrConnectionLost) return alive;
@@ -239,7 +238,7 @@ int32_t CVexlinkEngine::relayToPrimary() {
   const int32_t result =
       cancelled_ ? kErrCancelled : (stopsOperation(failure) ? failure : kSyncErrConnectionLost);
   LogAddFormattedEntry(synclog::kPlain, 0, "The relay to the Primary PC %s ended before the operation did.",
-                       shownText(target));
+                       target);
   LogErrorResult(result);
   // When the handheld still answers, the operation's end gives it the log and the end of
   // sync with the failure; else the line is closed here.

@@ -93,6 +93,7 @@ void CVexlinkEngine::OnPollTimer() {
     }
   }
   if (busy_ || dialogCount_ > 0 || commandRunning_) return;
+  logRefusedPeers();
   applyHotPlug();
   if (!PollTransports()) return;
 
@@ -132,9 +133,8 @@ void CVexlinkEngine::OnPollTimer() {
   } else if (accepted != 0) {
     // Over the network the handshake refused the peer (it did not prove the user's
     // password, or has none and is not on this PC): nothing was exchanged.
-    LogWriteEntry(QStringLiteral("The connection with the handheld could not be made: %1")
-                      .arg(QString::fromUtf8(active_->GetLastErrorString())),
-                  synclog::kPlain, 0);
+    LogAddFormattedEntry(synclog::kPlain, 0, "The connection with the handheld could not be made: %s",
+                         QString::fromUtf8(active_->GetLastErrorString()));
     lastResult_ = overNetwork() ? kErrPassword : kErrWakeUp;
   }
   if (accepted == 0) {
@@ -218,8 +218,8 @@ int32_t CVexlinkEngine::RunOperation() {
   if (checkUserOnly_) {
     CHandheldUser handheld(users_.get());
     result = handheld.Read();
-    LogAddFormattedEntry(synclog::kPlain, 0, "   User is  %s", shownText(handheld.GetHandheldName()));
-    endOfSync(result);
+    LogAddFormattedEntry(synclog::kPlain, 0, "   User is  %s", handheld.GetHandheldName());
+    result = endOfSync(result);
   } else {
     bool logged = false;
     verbose(QStringLiteral("---Initializing User Manager---"));
@@ -264,7 +264,7 @@ int32_t CVexlinkEngine::RunOperation() {
     }
     if (result == kSyncErrHandheldCancelled) result = kErrCancelled;
     if (logOpen_ && result != kErrIncompatible) handOverLog();
-    endOfSync(result);
+    result = endOfSync(result);
     clock_->EndClock("Vexlink duration");
     LogWriteEntry("Vexlink operation complete", synclog::kPlain, 1);
     active_->SetLogFunc(nullptr, 0);
@@ -298,8 +298,8 @@ void CVexlinkEngine::handOverLog() {
   }
 }
 
-void CVexlinkEngine::endOfSync(int32_t result) {
-  if (!op_->connectionOpen) return;
+int32_t CVexlinkEngine::endOfSync(int32_t result) {
+  if (!op_->connectionOpen) return result;
   int16_t status = op_->presetStatus;
   if (status < 0) {
     if (result == 0)
@@ -311,10 +311,18 @@ void CVexlinkEngine::endOfSync(int32_t result) {
     else
       status = kEndFailed;
   }
-  SyncEndOfSync(status);
+  const int32_t ended = SyncEndOfSync(status);
   lastEndStatus_ = status;
   active_->Close();
   op_->connectionOpen = false;
+  // A handheld that could not keep what the operation changed: the operation failed,
+  // whatever went before.
+  if (ended != 0 && result == 0) {
+    op_->errorHappened = true;
+    LogErrorResult(ended);
+    return ended;
+  }
+  return result;
 }
 
 QString CVexlinkEngine::logFilePath() const {
@@ -336,6 +344,8 @@ void CVexlinkEngine::selectLogFile() {
   LogSetFile(path);
 }
 
+// The notices wait for the person on their own: they never stop the poll, so a handheld
+// that knocks meanwhile is taken.
 void CVexlinkEngine::endDialogs(int32_t result, const QString& logPath) {
   if (!view_) return;
   if (op_->errorHappened && !cancelled_ && result != kErrCancelled && !timedOut_) {
@@ -343,16 +353,12 @@ void CVexlinkEngine::endDialogs(int32_t result, const QString& logPath) {
     CmnReadSettingInt(kSection, "Local", &local, 1);
     if (local != 0 && !logPath.isEmpty()) {
       view_->CloseProgress();
-      ++dialogCount_;
       view_->ShowEndNotice(kNoticeInterrupted, logPath, users_.get(), currentUser_);
-      --dialogCount_;
     }
     errorTotal_ = 0;
   } else if (errorTotal_ > 0 && result != kErrCancelled && !cancelled_) {
     view_->CloseProgress();
-    ++dialogCount_;
     view_->ShowEndNotice(kNoticeMessages, logPath, users_.get(), currentUser_);
-    --dialogCount_;
   }
 }
 

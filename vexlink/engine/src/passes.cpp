@@ -13,6 +13,7 @@
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
@@ -125,7 +126,7 @@ void CVexlinkEngine::fillTemplate() {
   if (currentUser_) {
     const QByteArray name = currentUser_->GetName().toUtf8();
     if (name.size() < kPathFieldSize) setFieldBytes(template_.userName, sizeof template_.userName, name);
-    verbose(synclog::formatEntry("   User is  %s", {shownText(currentUser_->GetName())}));
+    verbose(synclog::formatEntry("   User is  %s", {currentUser_->GetName()}));
   }
   const bool noUserId = handheld_->UserId() == 0;
   const bool installed = currentUser_ && currentUser_->IsInstalled();
@@ -165,9 +166,9 @@ bool CVexlinkEngine::readDatabaseLists(bool flashMode) {
         LogWriteEntry(ram ? "RAM Listing" : "ROM Listing", synclog::kPlain, 0);
         for (uint16_t i = 0; i < count; ++i) {
           const SyncDbInfo& d = list[i];
-          LogAddFormattedEntry(synclog::kPlain, 0, "   %-32s %04X %08X %s %s %04X",
-                               shownText(fieldText(d.name)), unsigned(d.version), unsigned(d.creator),
-                               dateText(d.created), dateText(d.modified), unsigned(d.attributes));
+          LogAddFormattedEntry(synclog::kPlain, 0, "   %-32s %04X %08X %s %s %04X", fieldText(d.name),
+                               unsigned(d.version), unsigned(d.creator), dateText(d.created),
+                               dateText(d.modified), unsigned(d.attributes));
         }
       }
       records.insert(records.end(), list.begin(), list.begin() + count);
@@ -370,7 +371,7 @@ int32_t CVexlinkEngine::backupPass() {
   } else if (op_->flags & kFlagFlashMode) {
     const QString folder = users_->SafeUserFolderPath(currentUser_->GetDirectory()) + QLatin1Char('/') +
                            QLatin1String(kFlashBackupFolderName);
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+    if (QFileInfo(folder).isDir() || platform::makePrivateFolder(folder))
       setFieldBytes(p.localFolder, sizeof p.localFolder, QFile::encodeName(folder + QLatin1Char('/')));
     if (QFileInfo(backup->Library()).fileName() != QLatin1String(kOwnBackupLibrary)) {
       CConduitDLL::Entry entry;
@@ -495,14 +496,14 @@ bool CVexlinkEngine::fillProperties(CConduitDLL& conduit, CSyncTask* task, SyncP
         synclog::kPlain, 0,
         "   Conduit '%s': the handheld database \"%s\" has no name slot (at most 32 names of up to 31 "
         "characters).",
-        conduit.GetDisplayName(), shownText(name));
+        conduit.GetDisplayName(), name);
   const QString folder =
       QFile::decodeName(QByteArray(p.localFolder, qsizetype(strnlen(p.localFolder, sizeof p.localFolder))));
   verbose(QStringLiteral("Local path is ") + folder);
   verbose(synclog::formatEntry("   Path name: %s", {folder}));
   for (int i = 0; i < p.remoteCount; ++i) {
     const char* name = RemoteNameAt(&p, i);
-    if (name) verbose(synclog::formatEntry("   Remote name %i is %s", {i, shownText(fieldText(name, 32))}));
+    if (name) verbose(synclog::formatEntry("   Remote name %i is %s", {i, fieldText(name, 32)}));
   }
   return chosen && named;
 }

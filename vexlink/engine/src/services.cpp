@@ -1,4 +1,5 @@
 #include "vexlink/services.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ bool CreateStartupShortcut() {
   const QString program = QString::fromUtf8(buffer);
   if (program.isEmpty() || !QFileInfo(program).isFile()) return false;
   const QString path = StartupShortcutPath();
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  if (!platform::makePrivateFolder(QFileInfo(path).absolutePath())) return false;
   QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                       .arg(VexlinkString(kStrAppName), execArgument(QFileInfo(program).absoluteFilePath()));
   return platform::writeFileAtomically(path, entry.toUtf8());

@@ -149,6 +149,7 @@ const platform::StringEntry kStringTable[] = {
     {62012, "Handheld canceled synchronization."},
     {62013, "The user list cannot be read, so no user was added and nothing was saved over it.\n\n%1"},
     {62014, "Vexlink Manager ended abnormally."},
+    {62020, "Vexlink Manager cannot start.\n\n%1"},
     {62100, "Password"},
     {62101, "&Please enter the password for the handheld"},
     {62102, "Network Vexlink"},

@@ -1,7 +1,9 @@
 // The network rule, as a table: an operation over TCP passes only when the link's
-// handshake proved the user's password (the account's, or the one typed at the PC), or
-// when neither side has one and the handheld is on this PC. Nothing listens while
-// Network is off.
+// handshake showed the handheld holds the account's password, or the one typed at the PC
+// for a user with no account yet, or when neither side has one and the handheld is on
+// this PC. A handheld whose password is not its account's is refused on the line without
+// a question (typing is only for a new account); the refusal goes to the root's log.
+// Nothing listens while Network is off.
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -34,16 +36,18 @@ struct Case {
 }  // namespace
 
 TEST(NetworkRule, Table) {
+  const int32_t refused = OperationTest::kNotTaken;
   const Case cases[] = {
       {"no passwords, this PC", "", true, "", false, nullptr, false, 0},
-      {"no passwords, another host", "", true, "", true, nullptr, false, kErrPassword},
+      {"no passwords, another host", "", true, "", true, nullptr, false, refused},
       {"same password", "pw", true, "pw", true, nullptr, false, 0},
-      {"other password, typed right", "pw", true, "old", false, "pw", false, 0},
-      {"other password, typed wrong", "pw", true, "old", false, "nope", false, kErrPassword},
+      {"other password: refused, nobody asked", "pw", true, "old", false, nullptr, false, refused},
       {"no account, typed right", "pw", false, "", true, "pw", true, 0},
+      {"no account, typed wrong", "pw", false, "", false, "nope", false, kErrPassword},
       {"no account, no passwords, this PC", "", false, "", false, nullptr, true, 0},
-      {"no account, no passwords, another host", "", false, "", true, nullptr, false, kErrPassword},
-      {"password on the PC only", "", true, "pw", false, nullptr, false, kErrPassword},
+      {"no account, no passwords, another host", "", false, "", true, nullptr, false, refused},
+      {"password on the PC only", "", true, "pw", false, nullptr, false, refused},
+      {"password on the handheld only", "pw", true, "", false, nullptr, false, refused},
   };
   commlayer::testing::setThisPcCheck(
       [](const QHostAddress& address) { return address == QHostAddress(QStringLiteral("127.0.0.1")); });
@@ -53,22 +57,17 @@ TEST(NetworkRule, Table) {
     HandheldSetup setup;
     setup.password = QString::fromLatin1(c.handheldPassword);
     t.makeHandheld(setup);
+    // The same password made into a form on the PC and on the handheld gives the same
+    // bytes: the salt is the user's.
     if (c.account) t.addDesktopUser("Pat Doe", 4711, true, QString::fromLatin1(c.deskPassword));
-    if (c.account && std::string(c.handheldPassword) == c.deskPassword && *c.deskPassword) {
-      // The account holds the handheld's stored form, as an earlier operation left it.
-      CUserMgr users;
-      users.SetDirectory(t.world().root());
-      CUser* user = nullptr;
-      users.FindName("Pat Doe", user);
-      user->SetPassword(t.device()->user().password);
-      ASSERT_EQ(users.SaveUsers(), UserErrorNone);
-    }
     t.registerConduits();
     if (c.typed) t.prompts.expect("password", kPromptOk, QString::fromLatin1(c.typed));
     if (c.createAsked) t.prompts.expect("create", kPromptOk);
     EXPECT_EQ(t.runOverNetwork(c.fromOtherHost ? QStringLiteral("127.0.0.2") : QString()), c.result)
         << t.handheldOutput().toStdString();
     EXPECT_EQ(t.testRecords("Pat Doe").isEmpty(), c.result != 0);
+    if (c.result == refused)
+      EXPECT_TRUE(t.rootLog().contains("Refused the network connection from")) << t.rootLog().toStdString();
     if (c.result == 0) {
       const QString calls = readText(t.userFolder("Pat Doe") + "/test/calls.txt");
       EXPECT_TRUE(calls.contains("connection=0")) << calls.toStdString();

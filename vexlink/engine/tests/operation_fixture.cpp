@@ -14,6 +14,7 @@
 #include "deskcore/usermgr.h"
 #include "orvocmn/orvocmn.h"
 #include "password/scramble.h"
+#include "platform/codepage.h"
 #include "synclog/synclog.h"
 #include "testkit/handheldprocess.h"
 #include "testsupport/testenv.h"
@@ -40,7 +41,7 @@ void makeHandheldIn(const QString& folder, const HandheldSetup& s) {
   setup.user.name = s.name;
   setup.user.userId = s.userId;
   setup.user.lastPcId = s.lastPcId;
-  if (!s.password.isEmpty()) setup.user.password = password::scramble(s.password);
+  if (!s.password.isEmpty()) setup.user.password = password::scramble(s.password, s.userId, s.name);
   setup.system.productMajor = quint16(s.productMajor);
   setup.system.productMinor = quint16(s.productMinor);
   setup.networkFeature = s.network;
@@ -108,7 +109,7 @@ void OperationTest::addDesktopUser(const QString& name, uint32_t id, bool instal
   user->SetName(name);
   user->SetID(id);
   user->SetInstall(installed ? 1 : 0);
-  if (!pw.isEmpty()) user->SetPassword(password::scramble(pw));
+  if (!pw.isEmpty()) user->SetPassword(password::scramble(pw, id, platform::toCp1252(name)));
   ASSERT_EQ(users.AddUser(user.get()), UserErrorNone);
   user.release();
   ASSERT_EQ(users.SaveUsers(), UserErrorNone);
@@ -137,7 +138,7 @@ int32_t OperationTest::runOverNetwork(const QString& from) {
   // The transport listens before the handheld knocks.
   if (!openEngine()) return -1;
   simtest::HandheldProcess hh(deviceFolder(), args);
-  return poll(hh);
+  return poll(hh, true);
 }
 
 int32_t OperationTest::runOverModem() {
@@ -167,7 +168,7 @@ bool OperationTest::openEngine() {
   return true;
 }
 
-int32_t OperationTest::poll(simtest::HandheldProcess& hh) {
+int32_t OperationTest::poll(simtest::HandheldProcess& hh, bool mayBeRefused) {
   // The engine polls its transports on its own timer, as in the program; the whole
   // operation runs inside the tick that finds the knock. The wait ends when the progress
   // opens (the loop quits once that tick is done), when the handheld gives up and ends,
@@ -182,12 +183,13 @@ int32_t OperationTest::poll(simtest::HandheldProcess& hh) {
   else if (hh.process().state() != QProcess::NotRunning)
     loop.exec();
   view.onOpen = nullptr;
-  EXPECT_GT(view.opened, before) << "the handheld never knocked: " << hh.output().toStdString();
+  const bool taken = view.opened > before;
+  if (!mayBeRefused) EXPECT_TRUE(taken) << "the handheld never knocked: " << hh.output().toStdString();
   engine_->StopPolling();
   engine_->CloseTransports();
   hh.finish();
   output_ = hh.output();
-  return engine_->LastResult();
+  return taken ? engine_->LastResult() : kNotTaken;
 }
 
 QString OperationTest::userFolder(const QString& name) const {

@@ -60,7 +60,9 @@ class OperationTest {
   // Runs the handheld process and polls until one operation ran; the engine's result.
   int32_t run(const QStringList& extraSyncArgs = {});
   // The same over the network: the handheld connects to this PC's network transport
-  // (from `from` when given).
+  // (from `from` when given). kNotTaken when the listener refused the connection, so no
+  // operation ran.
+  static constexpr int32_t kNotTaken = -2;
   int32_t runOverNetwork(const QString& from = {});
   // The same through the desktop's modem (the handheld process answers as the modem).
   int32_t runOverModem();
@@ -76,7 +78,7 @@ class OperationTest {
   World world_;
   std::unique_ptr<vexlink::CVexlinkEngine> engine_;
   bool openEngine();
-  int32_t poll(simtest::HandheldProcess& hh);
+  int32_t poll(simtest::HandheldProcess& hh, bool mayBeRefused = false);
   QString output_;
 };
 

@@ -259,6 +259,27 @@ TEST(Operation, ALineDroppedMidConduitLosesNothingSaved) {
   EXPECT_FALSE(findUser(users, "Pat Doe")->IsInstalled()) << "the write-back did not happen";
 }
 
+// The handheld answers the end of the sync that it could not keep the changes: the
+// operation fails with its code, the log says so and the problem notice shows.
+TEST(Operation, AHandheldThatCouldNotKeepTheChangesFailsTheOperation) {
+  OperationTest t;
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits();
+  {
+    auto device = t.device();
+    handheld::FaultConfig faults;
+    faults.faults.append({handheld::Fault::Kind::Answer, "SyncEndOfSync", 1, 0x4014});
+    device->setFaults(faults);
+    ASSERT_TRUE(device->save());
+  }
+  EXPECT_EQ(t.run(), 0x4014);
+  const QString log = t.readLog("Pat Doe");
+  EXPECT_TRUE(log.contains("Protocol Error: Insufficient space.  (4014)")) << log.toStdString();
+  EXPECT_LT(log.indexOf("(4014)"), log.indexOf("Vexlink operation complete")) << log.toStdString();
+  EXPECT_EQ(t.view.notices, QList<int>{kNoticeInterrupted});
+}
+
 TEST(OperationFaults, ADamagedUsersFileIsLeftAsItIsAndNewUserKept) {
   OperationTest t;
   t.makeHandheld();
@@ -323,7 +344,9 @@ TEST(OperationFaults, AHandheldNameWithControlCharactersIsRefused) {
   CUserMgr users;
   users.SetDirectory(t.world().root());
   EXPECT_EQ(users.GetCount(), 0);
-  EXPECT_TRUE(t.rootLog().contains("Bad?Name")) << t.rootLog().toStdString();
+  // The name is shown with its line break escaped: it cannot start a line of its own.
+  EXPECT_TRUE(t.rootLog().contains("\"Bad\\nName\"")) << t.rootLog().toStdString();
+  EXPECT_FALSE(t.rootLog().contains("Bad\nName")) << t.rootLog().toStdString();
 }
 
 TEST(OperationPassword, TheHandheldSetsTheDesktopPasswordOnlyWhenConfirmed) {

@@ -1,7 +1,9 @@
 #include "vexlink/ui/operationwindows.h"
 
 #include <QDir>
+#include <QTimer>
 
+#include "deskcore/usermgr.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "uistrings.h"
@@ -19,6 +21,7 @@ OperationWindows::~OperationWindows() { CloseProgress(); }
 
 void OperationWindows::OpenProgress() {
   if (progress_) return;
+  notice_.reset();
   progress_ = std::make_unique<CProgressDlg>(commandTarget_);
   progress_->Create();
   progress_->raise();
@@ -50,10 +53,24 @@ void OperationWindows::BringProgressToFront() {
 }
 
 void OperationWindows::ShowEndNotice(int notice, const QString& logPath, CUserMgr* users, CUser* user) {
-  CProblemDlg problem(notice == kNoticeMessages ? 20034 : 10019);
-  problem.ApplyDefaultDismissTime();
-  if (problem.DoModal() != kViewLogResult) return;
+  // The notice waits for the person without holding up the manager: the poll goes on
+  // behind it, and the next operation's progress window takes its place.
+  notice_ = std::make_unique<CProblemDlg>(notice == kNoticeMessages ? 20034 : 10019);
+  notice_->ApplyDefaultDismissTime();
+  const QString userName = user ? user->GetName() : QString();
+  QObject* context = owner_ ? static_cast<QObject*>(owner_.data()) : notice_.get();
+  QObject::connect(notice_.get(), &QDialog::finished, context, [=, this](int result) {
+    // Shown once the notice is gone, from the event loop, never from inside its signal.
+    if (result == kViewLogResult)
+      QTimer::singleShot(0, context, [=, this] { showLog(notice, logPath, users, userName); });
+  });
+  if (!notice_->Create()) notice_.reset();
+}
+
+void OperationWindows::showLog(int notice, const QString& logPath, CUserMgr* users, const QString& userName) {
   if (notice == kNoticeMessages) {
+    CUser* user = nullptr;
+    if (users && !userName.isEmpty()) users->FindName(userName, user);
     CLogViewDlg viewer(users, user);
     viewer.DoModal();
     return;

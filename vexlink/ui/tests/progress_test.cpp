@@ -201,23 +201,22 @@ TEST(OperationWindows, AnOperationWithConduitMessagesOffersTheNewestLinesOfTheUs
   }
   QWidget owner;
   WatchedWindows windows(t, &owner, nullptr);
-  QString shown;
-  bool sawProblem = false;
-  testsupport::onNextModal([&](QWidget* modal) {
-    auto* problem = dynamic_cast<CProblemDlg*>(modal);
-    ASSERT_TRUE(problem);
-    sawProblem = problem->templateId() == 20034;
-    testsupport::renderWidget(problem, "vexlink_problem_messages");
-    testsupport::onNextModal([&](QWidget* viewer) {
-      auto* log = dynamic_cast<CLogViewDlg*>(viewer);
-      ASSERT_TRUE(log);
-      shown = log->ShownText();
-      log->close();
-    });
-    QTest::mouseClick(problem->item<QPushButton>(kViewLogResult), Qt::LeftButton);
-  });
   t.run();
-  EXPECT_TRUE(sawProblem);
+  // The notice is up, and waits for nobody: the operation is over.
+  CProblemDlg* problem = windows.Notice();
+  ASSERT_TRUE(problem);
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_EQ(problem->templateId(), 20034u);
+  testsupport::renderWidget(problem, "vexlink_problem_messages");
+  QString shown;
+  testsupport::onNextModal([&](QWidget* viewer) {
+    auto* log = dynamic_cast<CLogViewDlg*>(viewer);
+    ASSERT_TRUE(log);
+    shown = log->ShownText();
+    log->close();
+  });
+  QTest::mouseClick(problem->item<QPushButton>(kViewLogResult), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000)) << "the log viewer opened";
   EXPECT_FALSE(shown.contains("THE OLDEST LINE"));
   EXPECT_LE(shown.size(), kLogViewLimit);
   const QStringList lines = shown.trimmed().split('\n');
@@ -234,23 +233,38 @@ TEST(OperationWindows, AnInterruptedOperationShowsItsLogText) {
   t.prompts.expect("password", kPromptOk, "wrong");
   QWidget owner;
   WatchedWindows windows(t, &owner, nullptr);
-  QString shown;
-  uint32_t problemTemplate = 0;
-  testsupport::onNextModal([&](QWidget* modal) {
-    auto* problem = dynamic_cast<CProblemDlg*>(modal);
-    ASSERT_TRUE(problem);
-    problemTemplate = problem->templateId();
-    testsupport::renderWidget(problem, "vexlink_problem_interrupted");
-    testsupport::onNextModal([&](QWidget* viewer) {
-      auto* log = dynamic_cast<CLogTextDlg*>(viewer);
-      ASSERT_TRUE(log);
-      shown = log->ShownText();
-      testsupport::renderWidget(log, "vexlink_log_text");
-      log->close();
-    });
-    QTest::mouseClick(problem->item<QPushButton>(kViewLogResult), Qt::LeftButton);
-  });
   t.run();
-  EXPECT_EQ(problemTemplate, 10019u);
+  CProblemDlg* problem = windows.Notice();
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->templateId(), 10019u);
+  testsupport::renderWidget(problem, "vexlink_problem_interrupted");
+  QString shown;
+  testsupport::onNextModal([&](QWidget* viewer) {
+    auto* log = dynamic_cast<CLogTextDlg*>(viewer);
+    ASSERT_TRUE(log);
+    shown = log->ShownText();
+    testsupport::renderWidget(log, "vexlink_log_text");
+    log->close();
+  });
+  QTest::mouseClick(problem->item<QPushButton>(kViewLogResult), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000)) << "the log text opened";
   EXPECT_TRUE(shown.contains("Failed to provide correct handheld password")) << shown.toStdString();
+}
+
+// A notice still up does not stop the manager: the next handheld is taken at once, and
+// its progress window takes the notice's place.
+TEST(OperationWindows, AProblemNoticeDoesNotKeepTheNextHandheldOut) {
+  OperationTest t;
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits("vxtest_minusone");  // a conduit that only logs a message
+  QWidget owner;
+  WatchedWindows windows(t, &owner, nullptr);
+  t.run();
+  ASSERT_TRUE(windows.Notice());
+  EXPECT_TRUE(windows.Notice()->isVisible());
+  const int opened = t.view.opened;
+  t.run();
+  EXPECT_GT(t.view.opened, opened) << "the second handheld was taken with the notice up";
+  EXPECT_TRUE(windows.Notice()) << "the second operation logged a message too";
 }

@@ -179,7 +179,8 @@ long ConduitMonitor::SyncRecords() {
       result = CountCheck(result);
       if (SortDesktopRecords() != 0) log_.notSorted();
     }
-    if (desktopRead_ && letsRunComplete(result)) {
+    // Flags are cleared only when every handheld change was read and merged.
+    if (desktopRead_ && mergeComplete_ && letsRunComplete(result)) {
       long saved = SaveLocalFiles(false);
       if (saved == 0) {
         saved = SyncClearSyncFlags(handle_);

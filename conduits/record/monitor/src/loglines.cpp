@@ -1,5 +1,6 @@
 #include "conduitmonitor/loglines.h"
 
+#include "platform/logtext.h"
 #include "synclog/synclog.h"
 
 namespace conduitmonitor {
@@ -50,7 +51,7 @@ QString LogLines::formatted(uint32_t id, std::initializer_list<QString> args) co
 void LogLines::notCopiedToHandheld(const QString& description, uint32_t romVersion) {
   heading();
   entry(text(text::kNotCopiedToHandheld), code::kNotCopiedToHandheld);
-  plain(description);
+  plain(platform::escapeControls(description));
   plain(text(memoryHint(romVersion)));
 }
 
@@ -63,21 +64,21 @@ void LogLines::notPurged() {
 void LogLines::notDeletedOnHandheld(const QString& description) {
   heading();
   entry(text(text::kNotDeletedOnHandheld), code::kNotDeletedOnHandheld);
-  plain(description);
+  plain(platform::escapeControls(description));
   plain(text(text::kCheckConnections));
 }
 
 void LogLines::notModifiedOnHandheld(const QString& description) {
   heading();
   entry(text(text::kNotModifiedOnHandheld), code::kNotModifiedOnHandheld);
-  plain(description);
+  plain(platform::escapeControls(description));
   plain(text(text::kCheckConnections));
 }
 
 void LogLines::notCopiedToDesktop(const QString& description) {
   heading();
   entry(text(text::kNotCopiedToDesktop), code::kNotCopiedToDesktop);
-  plain(description);
+  plain(platform::escapeControls(description));
 }
 
 void LogLines::nextNotRead() {
@@ -96,19 +97,20 @@ void LogLines::notArchived(const QString& reason) {
   heading();
   entry(text(text::kNotArchived), code::kNotArchived);
   plain(text(text::kDiskFull));
-  if (!reason.isEmpty()) plain(QStringLiteral("     ") + reason);
+  if (!reason.isEmpty()) plain(QStringLiteral("     ") + platform::escapeControls(reason));
 }
 
 void LogLines::notSaved(const QString& reason) {
   heading();
   entry(text(text::kNotSaved), code::kNotSaved);
   plain(text(text::kDiskFull));
-  if (!reason.isEmpty()) plain(QStringLiteral("     ") + reason);
+  if (!reason.isEmpty()) plain(QStringLiteral("     ") + platform::escapeControls(reason));
 }
 
 void LogLines::only15Categories(const QString& categoryName) {
   heading();
-  entry(text(text::kOnly15Categories) + QStringLiteral(" '") + categoryName + QStringLiteral("'"),
+  entry(text(text::kOnly15Categories) + QStringLiteral(" '") + platform::escapeControls(categoryName) +
+            QStringLiteral("'"),
         code::kOnly15Categories);
   plain(text(text::kChangedToUnfiled));
 }

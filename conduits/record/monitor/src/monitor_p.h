@@ -2,6 +2,7 @@
 // What the monitor's source files share.
 #include <QLoggingCategory>
 #include <unordered_set>
+#include <vector>
 
 #include "conduitmonitor/conduitmonitor.h"
 
@@ -22,6 +23,9 @@ struct ConduitMonitor::Pass {
   bool slow = false;
   bool baselineHolds = false;
   std::unordered_set<uint32_t> seen;  // handheld ids met in this pass
+  // In a run that repeats one cut short: the rows of desktop records still marked new,
+  // which the cut run may have written to the handheld already.
+  std::vector<long> newRows;
 };
 
 }  // namespace conduitmonitor

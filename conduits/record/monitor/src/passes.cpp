@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "monitor_p.h"
+#include "platform/logtext.h"
 
 namespace conduitmonitor {
 
@@ -77,7 +78,30 @@ long ConduitMonitor::SetUpPass(bool slow) {
   // Look-ups by id go through the tables' id order, taken once for the pass.
   if (desktop_->GetRecordCount() > 0 && pass_->desktopIt.SortByRecordId() != 0) return kErrSort;
   if (pass_->baselineHolds && pass_->baselineIt.SortByRecordId() != 0) return kErrSort;
+  if (slow && previousMark_.present) {
+    CBaseIterator it(*desktop_);
+    for (long r = it.FindFirst(*pass_->desktop, 0); r == 0; r = it.FindNext(*pass_->desktop, 0)) {
+      if (pass_->desktop->IsAdded() && !pass_->desktop->IsArchived())
+        pass_->newRows.push_back(pass_->desktop->GetOffset());
+    }
+  }
   return 0;
+}
+
+// A run cut short after it wrote new desktop records to the handheld, but before the
+// desktop file kept the ids they got there, leaves each of them new on the desktop and
+// present on the handheld. The repeated run pairs such a handheld record with a new
+// desktop record of the same content instead of adding it to each side again.
+bool ConduitMonitor::PairWithNewDesktopRecord(CBaseRecord& handheld) {
+  CBaseIterator it(*desktop_);
+  for (auto row = pass_->newRows.begin(); row != pass_->newRows.end(); ++row) {
+    if (it.GetAt(*pass_->desktop, *row) != 0 || !(*pass_->desktop == handheld)) continue;
+    pass_->desktop->SetRecordId(handheld.GetRecordId());
+    pass_->desktop->SetStatus(RS_NONE);
+    pass_->newRows.erase(row);
+    return true;
+  }
+  return false;
 }
 
 // Reads every record the pass has to read and puts each through the conflict rules. A
@@ -99,7 +123,7 @@ long ConduitMonitor::ReadHandheldRecords(bool byIndex) {
       log_.plain(QStringLiteral("   - The handheld holds more than one record with the id %1; the repeated "
                                 "one is left on the handheld:")
                      .arg(handheld.GetRecordId()));
-      log_.plain(DescribeRecord(handheld));
+      log_.plain(platform::escapeControls(DescribeRecord(handheld)));
       continue;
     }
     if (const long c = CompareRecords(handheld, *pass_->desktop, *pass_->baseline)) return c;
@@ -276,6 +300,7 @@ long ConduitMonitor::CompareRecords(CBaseRecord& handheld, CBaseRecord& desktop,
   if (!haveDesktop) {
     handheld.SetStatus(RS_NONE);
     handheld.SetArchiveBit(0);
+    if (!pass_->newRows.empty() && PairWithNewDesktopRecord(handheld)) return 0;
     if (AppendRecord(handheld, *desktop_) != 0) {
       log_.notCopiedToDesktop(DescribeRecord(handheld));
       return kErrAppend;
@@ -407,6 +432,7 @@ long ConduitMonitor::SendDesktopChanges(CBaseRecord& record) {
     }
   }
   bool unconvertible = false;
+  long refused = 0;  // a changed record the handheld would not take: it goes next time
   for (; result == 0 && stopped && r == 0; r = it.FindNext(record, 0)) {
     const int previous = record.GetStatus();
     if (previous != RS_ADDED && previous != RS_MODIFIED) break;
@@ -432,11 +458,16 @@ long ConduitMonitor::SendDesktopChanges(CBaseRecord& record) {
       unconvertible = true;
       continue;
     }
-    if (previous == RS_MODIFIED && (w == kSyncErrRemoteMemory || w == kSyncErrInsufficientSpace)) continue;
+    if (previous == RS_MODIFIED && (w == kSyncErrRemoteMemory || w == kSyncErrInsufficientSpace)) {
+      if (refused == 0) refused = w;
+      continue;
+    }
     result = w;
   }
   if (result == 0 || result == kSyncErrRemoteMemory || result == kSyncErrInsufficientSpace)
     PurgeDesktopDeleted();
+  // The run reports what did not reach the handheld; the desktop keeps it marked.
+  if (result == 0) result = refused;
   if (result == 0 && unconvertible) result = kErrToHandheld;
   return result;
 }

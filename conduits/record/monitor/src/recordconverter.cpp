@@ -31,11 +31,10 @@ void RecordConverter::SwapLongs(uint32_t* values, int count) {
 }
 
 void applyHandheldAttributes(uint8_t attributes, rectables::CBaseRecord& record) {
-  // An archived record is marked deleted on the handheld too; what counts for it is
-  // whether it changed since the last run.
-  const bool archived = (attributes & kSyncRecArchived) != 0;
-  record.SetArchiveBit(archived ? 1 : 0);
-  if (!archived && (attributes & kSyncRecDeleted))
+  // An archived record is one deleted on the handheld that keeps its data for the
+  // desktop's archive: it reads as deleted with the archived flag, never as modified.
+  record.SetArchiveBit((attributes & kSyncRecArchived) ? 1 : 0);
+  if (attributes & kSyncRecDeleted)
     record.SetStatus(rectables::RS_DELETED);
   else if (attributes & kSyncRecDirty)
     record.SetStatus(rectables::RS_MODIFIED);

@@ -24,6 +24,7 @@
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
 #include "platform/library.h"
+#include "platform/paths.h"
 #include "runoptions.h"
 #include "syncapi/syncapi.h"
 #include "synclog/synclog.h"
@@ -137,7 +138,7 @@ void copyText(char (&field)[N], const QByteArray& text) {
 int32_t runConduit(const conduitrun::Options& o, const conduitrun::ConduitSpec& c,
                    const std::vector<SyncDbInfo>& databases) {
   const QString folder = QDir(o.root).filePath(o.user + QLatin1Char('/') + c.folder) + QLatin1Char('/');
-  QDir().mkpath(folder);
+  platform::makePrivateFolder(folder);
   vexlink::SyncProperties props{};
   props.syncType = c.syncType;
   copyText(props.localFolder, QFile::encodeName(folder));
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
   }
   LogOpenSession();
   const QString userFolder = QDir(options.root).filePath(options.user);
-  QDir().mkpath(userFolder);
+  platform::makePrivateFolder(userFolder);
   LogSetFile(QDir(userFolder).filePath(synclog::logFileName()));
   LogWriteEntry("Vexlink operation started", synclog::kPlain, 1);
   const std::vector<SyncDbInfo> databases = readDatabaseList();

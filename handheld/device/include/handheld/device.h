@@ -60,7 +60,14 @@ class Database {
   // id 0 assigns a new unique 24-bit id and stores it into record.id; an existing id
   // replaces that record in place; an unknown non-zero id creates the record with that
   // id. Data above kMaxRecordSize gives code::kRemoteMemory.
+  //
+  // A database never hands out an id twice: new ids come from a counter that only goes
+  // up (kept with the device) and passes every id a record was ever written with, so an
+  // id purged earlier does not come back for a new record.
   quint32 writeRecord(Record& record);
+  // Hands out count fresh ids in a row for records the desktop is about to write; the
+  // first of them, or 0 when the id space has no such run left.
+  quint32 reserveIds(int count);
   // Removes the record outright (the desktop's delete). code::kNotFound for no such id.
   quint32 removeRecord(quint32 id);
   // Removes every record.

@@ -6,6 +6,8 @@
 //     answers code::kHandheldCancelled;
 //   - drop: at the Nth call of a request the line goes dead: no answer, the connection
 //     is closed;
+//   - crash: at the Nth call of a request the handheld loses its power: no answer, and
+//     only what it had kept before survives;
 //   - a line speed limit in baud (0 = none).
 // Requests are named by the synchronisation call the desktop makes ("SyncReadRecordAt",
 // "SyncWriteRemoteRecord", ...); "*" counts every request.
@@ -17,7 +19,7 @@
 namespace handheld {
 
 struct Fault {
-  enum class Kind { Answer, Cancel, Drop };
+  enum class Kind { Answer, Cancel, Drop, Crash };
   Kind kind = Kind::Answer;
   QString request;   // call name, or "*" for any
   int nth = 1;       // 1 = the first call
@@ -31,13 +33,13 @@ struct FaultConfig {
   bool operator==(const FaultConfig&) const = default;
 };
 
-// "answer", "cancel", "drop" and back; false for an unknown word.
+// "answer", "cancel", "drop", "crash" and back; false for an unknown word.
 QString faultKindName(Fault::Kind kind);
 bool parseFaultKind(const QString& word, Fault::Kind* kind);
 
 // What the server does with one request.
 struct FaultAction {
-  enum class Kind { None, Answer, Cancel, Drop };
+  enum class Kind { None, Answer, Cancel, Drop, Crash };
   Kind kind = Kind::None;
   quint32 code = 0;  // Answer: the code; Cancel: code::kHandheldCancelled
 };

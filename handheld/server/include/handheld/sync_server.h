@@ -29,6 +29,10 @@ struct SyncServerOptions {
   // Save the device before answering the end of the sync, and answer 0x4014 (the
   // handheld could not keep the changes) when that fails: the desktop then knows.
   bool saveAtEndOfSync = false;
+  // Save the device after each request that changed it, before answering (0x4014 when
+  // that fails), as a device keeps each record as it receives it: whatever cuts the
+  // sync, the handheld holds what the desktop was told it holds.
+  bool saveEachChange = false;
   // Called once when the desktop has answered the knock.
   std::function<void()> onConnected;
 };
@@ -41,6 +45,7 @@ class SyncServer {
     LineDropped,
     TimedOut,
     PlannedDrop,
+    Crashed,  // as planned: nothing more of the device may be kept
     BadFrames,
     Refused,
     NotSaved
@@ -57,6 +62,8 @@ class SyncServer {
   const wire::LinkCounters& counters() const;
   // Requests answered (each record of a read-ahead counts once).
   int callCount() const;
+  // The code of the desktop's refusal (Outcome::Refused), else 0.
+  uint32_t refusalCode() const;
 
  private:
   struct Impl;

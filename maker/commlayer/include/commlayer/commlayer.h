@@ -6,13 +6,15 @@
 // SyncInit. The network transport also serves the relay to a Primary PC.
 //
 // Network connections open with a handshake (docs/wire-protocol.md, "Network
-// handshake"): the handheld proves its user's stored password form and the desktop
-// proves the same form, and every frame after it is sealed. The desktop finds the form
-// through the key lookup the manager gives (SetKeyLookup); a handheld with a password
-// this PC does not hold makes Accept answer kTransNeedsPassword, and the form is then
-// made from what the person at the PC types (ProvePassword). With no password on either
-// side only a peer on this PC is taken. Serial, modem and pseudo-terminal lines have no
-// handshake: they are a physical link.
+// handshake"): a password-authenticated key exchange in which both sides show they hold
+// the user's stored password form without sending it, and every frame after it is
+// sealed. The desktop finds the form through the key lookup the manager gives
+// (SetKeyLookup, before OpenSecond; it is called on the listener's own thread, for every
+// hello); a handheld whose user has no account on this PC but a password makes Accept
+// answer kTransNeedsPassword, and the form is then made from what the person at the PC
+// types (ProvePassword). A handheld that does not hold an account's password is refused
+// without a question. With no password on either side only a peer on this PC is taken.
+// Serial, modem and pseudo-terminal lines have no handshake: they are a physical link.
 //
 // The transports read their settings themselves: the serial and modem port from the
 // conduit registry (core strings 0 and 1), and from section "Vexlink Manager":
@@ -42,19 +44,19 @@ constexpr uint32_t kTransportAttrRelayed = 0x80000000;
 // Trace lines of a transport, with the level given to SetLogFunc.
 using TransportLogFunc = void (*)(const char* text, int level);
 
-// Accept on a network transport: the handheld has a password this PC does not hold for
-// its user. Ask the person at the PC, then ProvePassword (or Close to refuse).
+// Accept on a network transport: the handheld has a password and its user no account on
+// this PC. Ask the person at the PC, then ProvePassword (or Close to refuse).
 constexpr int kTransNeedsPassword = 1;
 
 // How the connection was opened (GetLinkAuth).
 constexpr int kTransAuthNone = 0;        // no handshake: a serial, modem or pseudo-terminal line
-constexpr int kTransAuthMatched = 1;     // both ends proved the user's stored password form
+constexpr int kTransAuthMatched = 1;     // both ends held the user's stored password form
 constexpr int kTransAuthNoPassword = 2;  // neither end has a password; the peer is this PC
 constexpr int kTransAuthNotMatched = 3;  // refused: a proof failed or no password was given
 
 // What this PC holds for the user a handheld claims over the network: whether it has an
 // account for that name (else that id), and the account's stored password form (all
-// zero: no password).
+// zero: no password). The lookup must be safe to call from another thread.
 struct TransUserKey {
   int found = 0;
   uint8_t stored[32] = {};
@@ -113,12 +115,17 @@ class COMMLAYER_EXPORT CTransportBase {
   void SetKeyLookup(TransKeyLookup lookup);
   // After Accept answered kTransNeedsPassword: the text the person at the PC typed. The
   // stored form is made from it with the handheld's salt and the handshake finishes: 0
-  // when the proofs hold, else the refusal's code (the connection is then refused).
+  // when the handheld holds the same form, else the refusal's code (the connection is
+  // then refused).
   virtual int ProvePassword(const char* typed);
   // The claimed user of the connection being accepted or accepted; -1 when none.
   virtual int GetPeerClaim(TransPeerClaim* claim) const;
   // kTransAuth* of the current or the last refused connection.
   virtual int GetLinkAuth() const;
+  // The oldest refusal of a network peer not yet taken, as a line for the log (NUL-
+  // terminated in text): 0, or -1 when there is none. The same peer's refusals make one
+  // line a minute.
+  virtual int TakeRefusal(char* text, uint32_t size);
 
   // Relay, on the transport the handheld is connected to: sends one relayed command
   // (the request type byte followed by its payload) and gives the handheld's answer in

@@ -12,7 +12,7 @@ namespace commlayer::testing {
 
 // Null restores the default: the loopback addresses are this PC.
 COMMLAYER_EXPORT void setThisPcCheck(std::function<bool(const QHostAddress&)> check);
-// Milliseconds; 0 restores the default of 10 seconds.
+// Milliseconds; 0 restores the default of 5 seconds.
 COMMLAYER_EXPORT void setWakeUpTimeout(int ms);
 
 }  // namespace commlayer::testing

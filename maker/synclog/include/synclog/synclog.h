@@ -75,7 +75,9 @@ class SYNCLOG_EXPORT Format {
 // printf-style formatting over typed arguments: flags "-+ 0#", width and precision (at
 // most 255), length letters h/l/ll/z/j (ignored), conversions d i u x X o c s f e g %.
 // A conversion whose argument is missing stays as written; an argument of another kind
-// than the conversion is shown as it is. Nothing is read beyond the arguments given.
+// than the conversion is shown as it is. Nothing is read beyond the arguments given. Text
+// arguments have their control characters escaped (platform/logtext.h): whatever a name
+// or record holds, it cannot break the entry's line or make one of its own.
 SYNCLOG_EXPORT QString formatEntry(const char* format, std::initializer_list<Arg> args);
 
 }  // namespace synclog
@@ -101,10 +103,14 @@ SYNCLOG_EXPORT uint32_t LogSpoolTarget(const QString& path);
 // Notes the conduit that runs now (empty: none).
 SYNCLOG_EXPORT uint32_t LogMarkConduit(const QString& name);
 // At start-up: a spool left by a session that never closed is appended to the file it
-// was meant for (else the default file) with a line naming the conduit that was
-// running, and removed. 1 when one was recovered (*logFile names the file), 0 when none
-// was left, -1 when it could not be written (it stays for the next try).
+// was meant for (a Vexlink.Log in the desktop root or a folder right below it; else the
+// default file) with a line naming the conduit that was running, and removed. 1 when one was recovered
+// (*logFile names the file), 0 when none was left, -1 when it could not be written (it stays for the next
+// try).
 SYNCLOG_EXPORT int LogRecoverSpool(QString* logFile = nullptr);
+// A line outside any operation (a network peer that was refused), with the date and
+// time, appended to the default file. 0, or kLogFailed when it cannot be written.
+SYNCLOG_EXPORT uint32_t LogWriteToDefaultFile(const QString& text);
 // Warning and failure entries written in this session, at most 65535.
 SYNCLOG_EXPORT uint16_t LogErrorCount();
 // The session's summary for the handheld's log, NUL-terminated in the buffer: the

@@ -29,8 +29,10 @@ constexpr uint8_t kCancel = 0x63;     // a relaying desktop: the operation was c
 // The network handshake (handshake.h), before any request on a network connection.
 constexpr uint8_t kHello = 0x64;      // handheld: the knock on a network connection, with its user
 constexpr uint8_t kChallenge = 0x65;  // desktop: the answer to the hello, with its nonce
-constexpr uint8_t kProof = 0x66;      // either side: proof of the stored password form
+constexpr uint8_t kShare = 0x66;      // handheld: its share of the key exchange
 constexpr uint8_t kRefuse = 0x67;     // either side: the connection ends, with a code and why
+constexpr uint8_t kReply = 0x68;      // desktop: its share and confirmation
+constexpr uint8_t kConfirm = 0x69;    // handheld: its confirmation
 constexpr uint8_t kOk = 0x80;         // response: success, results in the payload
 constexpr uint8_t kError = 0x81;      // response: u32 result code
 constexpr bool isRequest(uint8_t type) { return type >= 0x01 && type <= 0x5F; }

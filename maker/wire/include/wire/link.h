@@ -6,8 +6,9 @@
 // conversation. Silence longer than the time-out ends it too: no call ever hangs.
 //
 // A network connection opens with the handshake of handshake.h (knockWithHandshake on
-// the handheld's end, challenge and proveWith on the desktop's); from then on every
-// frame is sealed (seal.h), and a frame that fails to open ends the link.
+// the handheld's end; on the desktop's, openHandshake and finishHandshake, or a
+// handshake done elsewhere taken over with adoptHandshake); from then on every frame is
+// sealed (seal.h), and a frame that fails to open ends the link.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,7 @@ constexpr int32_t kNoisyLine = 0x10002003;      // frames kept arriving damaged 
 constexpr int32_t kVersion = 0x10002005;        // the peer speaks another protocol version
 constexpr int32_t kDesktopCancel = 0x10004411;  // a relaying desktop cancelled the operation
 // Refusals of the network handshake.
-constexpr int32_t kNotProven = 0x10002006;  // the peer did not prove the user's password
+constexpr int32_t kNotProven = 0x10002006;  // the peer does not hold the user's password
 constexpr int32_t kBusy = 0x10002007;       // the desktop is busy with another operation
 constexpr int32_t kNotLocal = 0x10002008;   // no password on either side, and the peer is not this PC
 }  // namespace linkerr
@@ -85,9 +86,9 @@ class WIRE_EXPORT LinkBase {
   // After a damaged frame on a serial line: drop what is held and whatever arrives until
   // the line has been quiet for a moment.
   void flushInput();
-  // The handshake's end: frames from now on are sealed with the keys.
-  bool startSealing(const SessionKeys& keys, Role role, const QByteArray& peerHeader,
-                    std::unique_ptr<FrameSealer> sealer, LinkAuth auth);
+  // The handshake's end: frames from now on are sealed, and may be as much longer as
+  // sealing makes them.
+  void startSealing(std::unique_ptr<FrameSealer> sealer, LinkAuth auth);
   // Sends the handshake's refusal frame.
   void sendRefusal(uint32_t code, const QByteArray& reason);
   // Waits for the next handshake frame, passing over repeated knocks. Frame, or the
@@ -122,16 +123,23 @@ class WIRE_EXPORT RequesterLink : public LinkBase {
   // Marks the link failed with a code (an answer that broke the protocol); returns it.
   int32_t fail(int32_t code);
 
-  // The desktop's side of the network handshake, once the hello has come (its payload):
-  // sends the challenge and waits up to waitMs for the handheld's proof. 0 or a link
-  // code (the link has then failed; a refusal from the handheld gives its code).
-  int32_t challenge(const QByteArray& helloPayload, int waitMs);
-  // The user the hello claims (valid after challenge()).
+  // The desktop's side of the network handshake over this link's channel, once the
+  // hello has come (its payload): sends the challenge and waits up to waitMs for the
+  // handheld's share. 0 or a link code (the link has then failed; a refusal from the
+  // handheld gives its code).
+  int32_t openHandshake(DesktopHandshake& handshake, const QByteArray& helloPayload, int waitMs);
+  // Then, with the password input (the stored form this desktop holds or made from a
+  // typed password; empty when neither side has one): sends the reply and waits up to
+  // waitMs for the handheld's confirmation. It holds: the link is sealed as auth says,
+  // 0. Otherwise the link fails with the code (kNotProven: the handheld does not hold
+  // that password).
+  int32_t finishHandshake(DesktopHandshake& handshake, const QByteArray& passwordInput, LinkAuth auth,
+                          int waitMs);
+  // A handshake finished elsewhere (the listener's thread) for the user the hello
+  // claimed: the link goes on sealed.
+  void adoptHandshake(std::unique_ptr<FrameSealer> sealer, LinkAuth auth, const HelloMsg& hello);
+  // The user the hello claimed (valid once the handshake is opened or adopted).
   const HelloMsg& hello() const { return hello_; }
-  // Checks the handheld's proof with the stored form this desktop holds for the user
-  // (empty: no password). It holds: sends this desktop's proof, seals the link as auth
-  // says, 0. It fails: refuses with kNotProven and fails the link with it.
-  int32_t proveWith(const QByteArray& key, LinkAuth auth);
   // Ends the handshake with a refusal frame; the link fails with the code.
   int32_t refuse(int32_t code, const QByteArray& reason);
 
@@ -139,11 +147,7 @@ class WIRE_EXPORT RequesterLink : public LinkBase {
   uint8_t seq_ = 0;
   int32_t failure_ = 0;
   bool relayCancel_ = false;
-  // The handshake in progress.
   HelloMsg hello_;
-  QByteArray transcript_;
-  QByteArray challengeNonce_;
-  ProofMsg peerProof_;
 };
 
 class WIRE_EXPORT ResponderLink : public LinkBase {
@@ -156,10 +160,11 @@ class WIRE_EXPORT ResponderLink : public LinkBase {
   // Status::Request when the desktop answered.
   Status knock(uint8_t flags, int intervalMs, int totalMs);
   // The knock of a network connection: hellos for the identity every intervalMs until
-  // the desktop challenges (or totalMs pass), then the proofs (the desktop's waited for
-  // up to answerWaitMs: it may be asking its user for the password). Status::Request
-  // when both proofs held and the frames are sealed; Status::Refused when the desktop
-  // refused (*refusal says why) or did not prove the password (this side then refuses).
+  // the desktop challenges (or totalMs pass), then the exchange (the desktop's reply
+  // waited for up to answerWaitMs: it may be asking its user for the password).
+  // Status::Request when both sides held the same password and the frames are sealed;
+  // Status::Refused when the desktop refused (*refusal says why) or does not hold the
+  // password (this side then refuses).
   Status knockWithHandshake(const LinkIdentity& identity, uint8_t flags, int intervalMs, int totalMs,
                             int answerWaitMs, RefusalMsg* refusal);
   // Waits up to idleMs for the next request. Repeated requests and NAKs are answered

@@ -184,7 +184,9 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   void noteAccount(CUser* user);
   void showUser();
   int32_t writeBack();
-  void endOfSync(int32_t result);
+  // Ends the sync with the status the result gives; the result, or the handheld's failure to
+  // keep the changes when the operation had none of its own.
+  int32_t endOfSync(int32_t result);
   void handOverLog();
   QString logFilePath() const;
   void selectLogFile();
@@ -217,6 +219,8 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
 
   // Transports.
   void setKeyLookup(CTransportBase* transport);
+  // Network peers the listener refused go to the root's log (one line a minute a peer).
+  void logRefusedPeers();
   static void TransportLogCallback(const char* text, int level);
 
   // The pieces of an operation.

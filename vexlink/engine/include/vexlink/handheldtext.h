@@ -1,8 +1,8 @@
 #pragma once
 // Texts from the handheld and from peers arrive in fixed-width fields that may lack their
 // terminator: they are read only up to the field's width, decoded from Windows-1252, and
-// shown with control characters as '?' so that a name cannot break a log line or a
-// dialog.
+// shown in dialogs with control characters as '?'. In the log they are arguments of a
+// formatted entry, which escapes them (synclog), so a name cannot break a log line.
 #include <QString>
 #include <cstddef>
 
@@ -16,7 +16,7 @@ template <std::size_t N>
 QString fieldText(const char (&field)[N]) {
   return fieldText(field, N);
 }
-// The text as the log and the dialogs show it: control characters become '?'.
+// The text as the dialogs show it: control characters become '?'.
 VEXLINK_ENGINE_EXPORT QString shownText(const QString& text);
 // True when the text holds a control character.
 VEXLINK_ENGINE_EXPORT bool hasControlCharacter(const QString& text);

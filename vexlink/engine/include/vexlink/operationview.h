@@ -32,7 +32,9 @@ class VEXLINK_ENGINE_EXPORT OperationView {
   virtual void SetProgressPicture(int mode) = 0;
   virtual void BringProgressToFront() = 0;
   // An end notice (kNotice*) with the log that goes with it; the view offers the log
-  // (the file for kNoticeInterrupted, the user's log viewer for kNoticeMessages).
+  // (the file for kNoticeInterrupted, the user's log viewer for kNoticeMessages). It
+  // returns at once: the notice stays up while the manager goes on (the user pointer is
+  // not kept).
   virtual void ShowEndNotice(int notice, const QString& logPath, CUserMgr* users, CUser* user) = 0;
   virtual void SetTrayTip(const QString& text) = 0;
 };

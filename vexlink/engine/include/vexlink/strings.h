@@ -59,6 +59,7 @@ enum StringId : uint32_t {
   kStrStatusHandheldCancelled = 62012,
   kStrUsersFileDamaged = 62013,  // users.dat damaged at start-up: %1 the file's problem
   kStrSecondCrash = 62014,
+  kStrCannotStart = 62020,  // %1 why (the refused runtime folder, say)
   // Dialog texts.
   kStrPasswordCaption = 62100,
   kStrPasswordPrompt = 62101,

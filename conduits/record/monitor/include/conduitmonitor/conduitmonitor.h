@@ -8,9 +8,10 @@
 //
 // Nothing incomplete is saved: a run cut short or failed before every handheld record it
 // had to read went through the conflict rules leaves the desktop file, its archives and
-// baseline as they were, and a mark beside the desktop file makes the next run repeat the
-// work. Concrete conduits derive from it and replace the virtual operations (tables and
-// records of their kind, the converter, install, backup).
+// baseline as they were, and the handheld's change flags set; a mark beside the desktop
+// file makes the next run repeat the work (pairing the new desktop records the cut run
+// may have written to the handheld with their copies there). Concrete conduits derive from it and replace the
+// virtual operations (tables and records of their kind, the converter, install, backup).
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -128,6 +129,7 @@ class ConduitMonitor {
   long SetUpPass(bool slow);
   long CompareOther(rectables::CBaseRecord& handheld, rectables::CBaseRecord& desktop, bool haveBaseline,
                     rectables::CBaseRecord& baseline);
+  bool PairWithNewDesktopRecord(rectables::CBaseRecord& handheld);
   std::unique_ptr<rectables::CBaseRecord> NewRecordOn(rectables::CBaseTable& table);
   void RemapCategories(const std::vector<std::pair<int, int>>& remap);
   void CopyCategoriesToDesktop();

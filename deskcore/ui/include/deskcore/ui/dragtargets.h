@@ -20,8 +20,10 @@ class DESKCORE_UI_EXPORT CDragReceptacle {
   static constexpr unsigned kClipboardIcon = 135;
 
   // From the program's command as the settings give it: the program is the command up to
-  // and including its first ".exe" (in any case), or the whole command, its quotes
-  // removed; the title is its resource text (GetResourceID) or its file name.
+  // and including its first ".exe" (in any case), its quotes removed; a command without
+  // ".exe" is a command line as desktop entries write it ("/usr/bin/lowriter --writer
+  // %U"), whose first argument is the program. The title is its resource text
+  // (GetResourceID) or its file name.
   explicit CDragReceptacle(const QString& command);
   virtual ~CDragReceptacle();
   CDragReceptacle(const CDragReceptacle&) = delete;
@@ -55,6 +57,9 @@ class DESKCORE_UI_EXPORT CDragReceptacle {
   // Starts the program (the clipboard has none: 0) from its path with the argument list,
   // never through a shell: non-zero when the process started.
   int StartApplication();
+  // The same, handing the program `file` through the command's file code (%U, %F ...),
+  // or as its last argument when the command has none.
+  int StartApplication(const QString& file);
 
   int m_bIntegrated = 0;
 
@@ -63,6 +68,8 @@ class DESKCORE_UI_EXPORT CDragReceptacle {
   QString m_strTitle;
   QString m_strArguments;
   QString m_strWindowClass;
+  // The arguments of a command line after its program, file codes still in them.
+  QStringList m_commandLine;
   QIcon m_icon;
   CRect m_rectDrag;
   int m_bFocus = 0;

@@ -133,6 +133,7 @@ enum StringId : uint32_t {
   IDS_ACTION_FOR_INSTALL = 29078,
   // Data transfer.
   IDS_TRANSFER_FAILED = 29080,
+  IDS_TRANSFER_NOT_OPENED = 29081,
 };
 
 // The text of an id: deskcore's language library first, then this table, then the

@@ -117,8 +117,11 @@ inline constexpr char kMustPutDefine[] = "Must put define in Meta Program";
 inline constexpr char kDeveloperWarning[] = "Developer Warning";
 inline constexpr char kBadManipulate[] = "Bad Manipulate Command";
 inline constexpr char kErrorOccurred[] = "An Error Occurred";
-inline constexpr char kNoScript[] = "There is no page script for the language \"%1\".";
 }  // namespace fixedText
+
+// Reads only the STRINGTABLE blocks of a script into `tables` (for a text needed before,
+// or without, building the script's pages).
+REGWIZARD_ENGINE_EXPORT void readStringTables(const QByteArray& script, StringTableMgr& tables);
 
 // Multi-line string resources, registered by their owners, read one line at a time.
 class REGWIZARD_ENGINE_EXPORT ResourceTexts {

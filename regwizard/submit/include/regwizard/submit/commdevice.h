@@ -10,12 +10,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include <regwizard/engine/context.h>
 #include <regwizard/wizard/status.h>
 
 #include "regwizard/submit/regwizard_submit_export.h"
+
+class QSerialPort;
 
 namespace wire {
 class Channel;
@@ -81,6 +84,7 @@ class REGWIZARD_SUBMIT_EXPORT CommDevice {
   void showStatusVerbose(const QString& text);
   void log(const QString& text);
   void setStatusSink(wizard::Displayer* sink) { status_ = sink; }
+  wizard::Displayer* statusSink() const { return status_; }
   void setLogSink(wizard::Displayer* sink) { log_ = sink; }
   void setDumper(wizard::Dumper* dumper) { dumper_ = dumper; }
   void setVerbose(bool verbose) { verbose_ = verbose; }
@@ -103,6 +107,13 @@ class REGWIZARD_SUBMIT_EXPORT CommDevice {
   void dump(const char* title, QByteArrayView bytes);
   // The bytes with every clear logon item sent so far replaced by '*'.
   QByteArray masked(QByteArrayView bytes) const;
+  // "Sent": a secret write as '*' bytes, any other masked.
+  void dumpSent(QByteArrayView bytes, bool secret);
+  // "Rcvd", masked over the stream: a secret may arrive split across reads, so the tail
+  // of a read that could begin one is held back until the next read decides (and is
+  // given as '*' bytes when the line ends first).
+  void dumpReceived(QByteArrayView bytes);
+  void flushReceivedDump();
 
  private:
   engine::WizardContext& context_;
@@ -110,6 +121,7 @@ class REGWIZARD_SUBMIT_EXPORT CommDevice {
   QByteArray number_;
   QByteArray key_;
   std::vector<QByteArray> secrets_;
+  QByteArray heldReceived_;  // the tail of the received stream that could begin a secret
   wizard::Displayer* status_ = nullptr;
   wizard::Displayer* log_ = nullptr;
   wizard::Dumper* dumper_ = nullptr;
@@ -118,25 +130,58 @@ class REGWIZARD_SUBMIT_EXPORT CommDevice {
   wizard::Timer timer_;
 };
 
-// A device on a line it is given (not owned).
+// The speeds a serial line is set to by index: 1200, 2400, 4800, 9600, 19200, 38400.
+inline constexpr std::array<int, 6> kSpeeds = {1200, 2400, 4800, 9600, 19200, 38400};
+
+// A device on a line it is given (not owned): a serial port, a pseudo-terminal or a
+// network connection. Reads never wait: a read brings what has come. While the carrier
+// is watched, a carrier that goes (the port's DCD falling after it was seen up, or what
+// a subclass recognises in the bytes) ends the line as if it had closed by itself.
 class REGWIZARD_SUBMIT_EXPORT SerialDevice : public CommDevice {
  public:
   using CommDevice::CommDevice;
-  // Takes the line; open() is true while it has one.
-  void attach(wire::Channel* line) { line_ = line; }
+  // Takes the line, and the serial port under it when there is one (its signals, speed
+  // and settings); open() is true while it has a line.
+  void attach(wire::Channel* line, QSerialPort* port = nullptr);
   bool open() override { return line_ != nullptr; }
   void close() override;
   bool connected() const override { return line_ != nullptr; }
+
+  // 0 when the line can be used (its reads then return at once with what is waiting);
+  // -1 without a line or with a port that is not open, reported to the status line when
+  // verbose and in the error box otherwise. When verbose, the port's status is shown
+  // first.
+  int configure();
+  // The port's modem signals and settings in five lines (zeros for a line without a
+  // serial port).
+  void showPortStatus(wizard::Displayer* sink) const;
+  // Sets an open serial port to kSpeeds[index]; other lines keep their pace.
+  void setSpeed(int index);
+  // Clears the port's error state and the cancel flag.
+  void reset();
+  // The number of bytes that have come and are not read yet (they stay for the reads).
+  qsizetype bytesWaiting();
+  void watchCarrier(bool watch);
 
  protected:
   int rawWrite(QByteArrayView bytes, bool secret) override;
   int rawRead(char* buffer, qsizetype count, qsizetype& got) override;
   // The line ended by itself.
   virtual void lineGone();
+  // True when the bytes just read (or the port's signals) say that the carrier went;
+  // asked only while the carrier is watched.
+  virtual bool carrierLost(QByteArrayView received);
   wire::Channel* line() const { return line_; }
+  QSerialPort* port() const { return port_; }
 
  private:
+  void report(const QString& text);
+
   wire::Channel* line_ = nullptr;
+  QSerialPort* port_ = nullptr;
+  QByteArray waiting_;  // read ahead by bytesWaiting
+  bool watchCarrier_ = false;
+  bool carrierSeen_ = false;
 };
 
 }  // namespace regwizard::submit

@@ -33,6 +33,8 @@ class REGWIZARD_SUBMIT_EXPORT Dispatcher : public wizard::SubmissionDispatch {
   static char letterOf(Method method);
 
   MAPIMailer& mailer() { return *mailer_; }
+  // The printed form's view, once a form was asked for; null before.
+  const CPrintMeView* printView() const { return printView_.get(); }
 
  private:
   bool run(Method method, wizard::RegWind& wizard);

@@ -1,7 +1,7 @@
 #pragma once
-// The Hayes command set the modem speaks: commands go out as "AT", the echo and quiet
-// settings, the command and a carriage return; answers are matched against one table,
-// by its verbose texts from the last row to the first, then by its numeric texts.
+// The answers of a modem that speaks the Hayes command set (HayesDevice sends its
+// commands): one table, matched by its verbose texts from the last row to the first,
+// then by its numeric texts.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -34,7 +34,5 @@ struct Answer {
 // The first row matching the bytes read.
 REGWIZARD_SUBMIT_EXPORT Answer matchAnswer(QByteArrayView bytes);
 REGWIZARD_SUBMIT_EXPORT bool isConnectCode(int answerCode);
-// "ATE0Q0" + command + CR.
-REGWIZARD_SUBMIT_EXPORT QByteArray command(QByteArrayView command);
 
 }  // namespace regwizard::submit::hayes

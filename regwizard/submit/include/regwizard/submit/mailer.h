@@ -8,6 +8,7 @@
 
 #include <platform/library.h>
 #include <regwizard/data/clock.h>
+#include <regwizard/engine/strings.h>
 
 #include "regwizard/submit/regwizard_submit_export.h"
 
@@ -31,8 +32,8 @@ class REGWIZARD_SUBMIT_EXPORT MAPIMailer {
   void setBody(QByteArray body) { body_ = std::move(body); }
   // Sends the message; `owner` is disabled meanwhile. False when mail is not available,
   // a text is missing, the owner gave up or could not log on (silently), or the library
-  // or the send failed (with a message box).
-  bool send(QWidget* owner);
+  // or the send failed (with a message box, its text from `texts`).
+  bool send(QWidget* owner, const engine::StringTableMgr& texts);
 
   static QString defaultLibraryPath();
 

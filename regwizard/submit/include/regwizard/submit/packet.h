@@ -96,8 +96,9 @@ struct REGWIZARD_SUBMIT_EXPORT AnswerRecord {
 class REGWIZARD_SUBMIT_EXPORT AnswerWalk {
  public:
   explicit AnswerWalk(const Packet& packet) : packet_(packet) {}
-  // The next record; false at the end, or at a record that would not fit before the
-  // checksum or is too short for its command's numbers (a log line says which).
+  // The next record whose header fits, whatever its body's length (numbers that the body
+  // does not hold stay unturned); false at the end, or at a record that would reach into
+  // the checksum (a log line says so).
   bool next(AnswerRecord& record);
 
  private:

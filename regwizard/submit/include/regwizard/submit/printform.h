@@ -45,6 +45,8 @@ class REGWIZARD_SUBMIT_EXPORT CPrintMeView : public platform::View {
   // nothing could be printed.
   bool print(PrintMode mode, const data::FieldList& fields);
   bool cancelled() const { return cancelled_; }
+  // What the last page printed showed (empty before a page was printed).
+  const std::vector<PrintItem>& lastPage() const { return lastPage_; }
 
  protected:
   bool OnPreparePrinting(platform::PrintInfo& info) override;
@@ -55,6 +57,7 @@ class REGWIZARD_SUBMIT_EXPORT CPrintMeView : public platform::View {
   const data::FieldList* fields_ = nullptr;
   PrintMode mode_ = PrintMode::Fax;
   bool cancelled_ = false;
+  std::vector<PrintItem> lastPage_;
 };
 
 // The header fields (all of them) with the user fields merged in, printed in the mode;

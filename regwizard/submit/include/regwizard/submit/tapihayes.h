@@ -1,16 +1,17 @@
 #pragma once
-// The modem the modem submission dials through: a device on the telephony line's
-// connected call. The line's status texts go to the status line and the log; the line's
-// end cancels what the device is doing.
+// The modem the modem submission dials through: a Hayes modem on the telephony line's
+// port. The line manager drives it to place the call; once connected the device reads and
+// writes the call's line, and the line's end (or the carrier's) cancels what it is doing.
+// The line's status texts go to the status line and the log.
 #include <QString>
 
-#include "regwizard/submit/commdevice.h"
+#include "regwizard/submit/hayesdevice.h"
 #include "regwizard/submit/linemgr.h"
 #include "regwizard/submit/regwizard_submit_export.h"
 
 namespace regwizard::submit {
 
-class REGWIZARD_SUBMIT_EXPORT TapiHayes : public SerialDevice {
+class REGWIZARD_SUBMIT_EXPORT TapiHayes : public HayesDevice {
  public:
   TapiHayes(engine::WizardContext& context, ModemSettings settings);
   ~TapiHayes() override;
@@ -27,7 +28,6 @@ class REGWIZARD_SUBMIT_EXPORT TapiHayes : public SerialDevice {
   void setExternalCancelFlag(int* flag) { line_.setExternalCancelFlag(flag); }
   ComLineMgr& lineManager() { return line_; }
   const QString& lastStatus() const { return lastStatus_; }
-  int connectionState() const { return connection_; }
 
  protected:
   void lineGone() override;
@@ -37,7 +37,6 @@ class REGWIZARD_SUBMIT_EXPORT TapiHayes : public SerialDevice {
 
   ComLineMgr line_;
   QString lastStatus_;
-  int connection_ = 0;
 };
 
 }  // namespace regwizard::submit

@@ -80,6 +80,8 @@ class REGWIZARD_WIZARD_EXPORT WzStateButton : public QAbstractButton, public eng
   void setState(int n) override;
   void applyAlignment(char first, char second) override;
   QSize sizeHint() const override;
+  // Where the text is drawn: right of the check mark, wrapped to the width.
+  QRect textArea() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

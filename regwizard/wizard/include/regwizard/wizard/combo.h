@@ -28,6 +28,9 @@ class REGWIZARD_WIZARD_EXPORT WzCombo : public QComboBox, public engine::WzContr
 
   // The selected entry, or the typed text of an editable list.
   QByteArray windowText() const override;
+  // The window text whatever the flags: a list's first entry is a value like any other
+  // (flag 0x2 only says it is no placeholder).
+  QByteArray value() const override { return windowText(); }
   // Selects the first entry equal to the text without regard to case; otherwise an
   // editable list takes it as typed text.
   void setValue(QByteArrayView value) override;

@@ -1,7 +1,8 @@
 #pragma once
 // What a Vexlink operation shows, as windows: the progress window (owned here while it
-// is up), the problem notices at the end with the log behind "View Log", and the tray
-// tip, which goes to whoever shows it (the tray icon, or the main window's title).
+// is up), the problem notices at the end with the log behind "View Log" (shown without
+// waiting for the person, so the manager takes the next handheld meanwhile), and the
+// tray tip, which goes to whoever shows it (the tray icon, or the main window's title).
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -18,6 +19,7 @@ class MessageTarget;
 
 namespace vexlink::ui {
 
+class CProblemDlg;
 class CProgressDlg;
 
 class VEXLINK_UI_EXPORT OperationWindows : public OperationView {
@@ -29,6 +31,8 @@ class VEXLINK_UI_EXPORT OperationWindows : public OperationView {
 
   void SetTipHandler(std::function<void(const QString&)> handler) { tip_ = std::move(handler); }
   CProgressDlg* Progress() const { return progress_.get(); }
+  // The problem notice still up, if any.
+  CProblemDlg* Notice() const { return notice_.get(); }
 
   void OpenProgress() override;
   void CloseProgress() override;
@@ -41,9 +45,12 @@ class VEXLINK_UI_EXPORT OperationWindows : public OperationView {
   void SetTrayTip(const QString& text) override;
 
  private:
+  void showLog(int notice, const QString& logPath, CUserMgr* users, const QString& userName);
+
   QPointer<QWidget> owner_;
   platform::MessageTarget* commandTarget_;
   std::unique_ptr<CProgressDlg> progress_;
+  std::unique_ptr<CProblemDlg> notice_;
   std::function<void(const QString&)> tip_;
 };
 

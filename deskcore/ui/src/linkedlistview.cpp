@@ -1,0 +1,3 @@
+#include "deskcore/ui/linkedlistview.h"
+
+CLinkedListView::~CLinkedListView() = default;
