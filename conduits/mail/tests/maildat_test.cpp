@@ -96,6 +96,22 @@ TEST(MailDat, LoadSaveLoadKeepsTheList) {
   for (int i = 0; i < 2; ++i) expectSame(*again.At(i), *list.At(i));
 }
 
+TEST(MailDat, MessagesOfNumbersAloneReadBack) {
+  // The smallest message there is: every text empty and no recipients.
+  CMessageMgr list;
+  for (uint32_t id = 1; id <= 3; ++id) {
+    list.Append(std::make_unique<CMessage>());
+    list.At(int(id) - 1)->recordId = id;
+  }
+  const QByteArray bytes = writeMailDat(list);
+  EXPECT_EQ(bytes.size(), 4 + 3 * (16 * 4 + 6 + 4));
+  CMessageMgr read;
+  QString why;
+  EXPECT_EQ(readMailDat(bytes, read, {}, &why), 0) << why.toStdString();
+  ASSERT_EQ(read.Count(), 3);
+  EXPECT_EQ(read.At(2)->recordId, 3u);
+}
+
 TEST(MailDat, DamagedFilesKeepWhatWasReadBefore) {
   CMessageMgr list;
   list.Append(sample(1, "first"));

@@ -28,12 +28,14 @@ class MailOperation : public ::testing::Test {
     setup("mapi32");
   }
   void setup(const QString& interfaceWord) {
+    wizard({"--interface", interfaceWord, "--profile", "Work", "--maildir", store(), "--account", "pat",
+            "--address", "pat@example.org"});
+  }
+  void wizard(const QStringList& options) {
     QProcess wizard;
     wizard.setProcessChannelMode(QProcess::MergedChannels);
-    wizard.start(
-        testsupport::builtProgram("mailsetupwiz"),
-        {"/C", root() + "/Pat", "--system", "Maildir store", "--interface", interfaceWord, "--profile",
-         "Work", "--maildir", store(), "--account", "pat", "--address", "pat@example.org"});
+    wizard.start(testsupport::builtProgram("mailsetupwiz"),
+                 QStringList{"/C", root() + "/Pat", "--system", "Maildir store"} + options);
     ASSERT_TRUE(wizard.waitForFinished(30000));
     ASSERT_EQ(wizard.exitCode(), 0) << wizard.readAll().toStdString();
   }
@@ -155,6 +157,60 @@ TEST_F(MailOperation, TheHandheldsPreferencesSetWithPrefSetDecide) {
   ASSERT_EQ(sync().resultOf("libmailconduit.so"), 0) << log().toStdString();
   EXPECT_EQ(QDir(store() + "/outgoing/new").entryList(QDir::Files).size(), 1);
   EXPECT_FALSE(mailShow().contains("category=")) << "sent and deleted; nothing brought";
+}
+
+TEST_F(MailOperation, VimThroughTheInternetGatewayWithTheInboxInThreeBatches) {
+  // The post office is the store; mailsetupwiz makes it.
+  const QString postOffice = env.root() + "/Post Office";
+  wizard({"--interface", "vim32", "--post-office", postOffice, "--account", "Pat <pat@example.org>"});
+  ASSERT_TRUE(QDir(postOffice + "/incoming/new").exists());
+  for (int i = 0; i < 25; ++i) {
+    QFile f(postOffice + QStringLiteral("/incoming/new/17104900%1.x").arg(i, 2, 10, QLatin1Char('0')));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("From: Ann <ann@example.org>\nSubject: Note %1\nDate: Fri, 15 Mar 2024 09:%1:00 "
+                           "+0000\n\nText %1\n")
+                .arg(i, 2, 10, QLatin1Char('0'))
+                .toUtf8());
+  }
+  int code = -1;
+  handheldCommand(device(),
+                  {"mail-add", "MailDB", "--subject", "Figures", "--from", "pat@example.org", "--to",
+                   "ann@example.org (Ann Smith)", "--body", "See below."},
+                  &code);
+  ASSERT_EQ(code, 0);
+  // The library folder of a recording stand-in that passes each call on to libvim32.so.
+  const QString calls = env.root() + "/vim-calls.txt";
+  conduittest::Operation op;
+  op.device = device();
+  op.root = root();
+  op.conduits = {{"libmailconduit.so", 0, "Mail", "mail.dat", "MailDB", "mail"}};
+  op.prepareDesktop = [&](QProcess& p) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("ORVO_LIB_DIR", VIM_RECORDER_FOLDER "/full");
+    e.insert("ORVO_VIM_RECORD", calls);
+    p.setProcessEnvironment(e);
+  };
+  const conduittest::RunResult r = conduittest::runOverTcp(op);
+  ASSERT_EQ(r.resultOf("libmailconduit.so"), 0) << r.output.toStdString() << log().toStdString();
+  EXPECT_TRUE(log().contains("OK Mail")) << log().toStdString();
+  EXPECT_EQ(mailShow().count("category=0"), 25);
+  EXPECT_TRUE(mailShow().contains("subject: Note 24"));
+  EXPECT_FALSE(mailShow().contains("category=1")) << "the outbox was emptied";
+  const QStringList sent = QDir(postOffice + "/outgoing/new").entryList(QDir::Files);
+  ASSERT_EQ(sent.size(), 1);
+  QFile out(postOffice + "/outgoing/new/" + sent[0]);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  const maildir::MailMessage mail = maildir::parseMessage(out.readAll());
+  EXPECT_EQ(mail.subject, "Figures");
+  EXPECT_EQ(mail.from, (maildir::MailAddress{"Pat", "pat@example.org"}));
+  EXPECT_EQ(mail.to, (QList<maildir::MailAddress>{{"Ann Smith", "ann@example.org"}}));
+  QFile record(calls);
+  ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(record.readAll());
+  EXPECT_EQ(text.count("VIMEnumerateMessages "), 3) << text.toStdString();
+  EXPECT_TRUE(text.contains("VIMEnumerateMessages skip=1 asked=10 got=5 more=0"));
+  EXPECT_TRUE(text.contains(
+      "VIMSetMessageRecipient class=97 name=Ann Smith address=ann@example.org at Internet-Mail"));
 }
 
 TEST_F(MailOperation, SixteenBitMapiWithoutAThunkSaysSo) {

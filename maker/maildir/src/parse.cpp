@@ -201,10 +201,13 @@ QString bodyText(const Part& part) {
   return text;
 }
 
-QString attachmentName(const Part& part) {
-  QByteArray name = parameter(part.header("content-disposition"), "filename");
-  if (name.isEmpty()) name = parameter(part.header("content-type"), "name");
-  return headerText(name);
+MailAttachment attachmentOf(const Part& part) {
+  MailAttachment a;
+  a.partName = headerText(parameter(part.header("content-type"), "name"));
+  a.name = headerText(parameter(part.header("content-disposition"), "filename"));
+  if (a.name.isEmpty()) a.name = a.partName;
+  a.description = headerText(part.header("content-description")).trimmed();
+  return a;
 }
 
 QList<QByteArray> splitMultipart(const QByteArray& body, const QByteArray& boundary) {
@@ -252,13 +255,16 @@ void walk(const Part& part, int depth, MailMessage* m, bool* haveBody) {
     *haveBody = true;
     return;
   }
-  const QString name = attachmentName(part);
+  MailAttachment attachment = attachmentOf(part);
   // Parts that are other forms of the text (an HTML copy) are no attachments.
-  if (!isAttachment && name.isEmpty() && type.startsWith("text/")) return;
-  m->attachments.append({name, transferDecoded(part)});
+  if (!isAttachment && attachment.name.isEmpty() && type.startsWith("text/")) return;
+  attachment.data = transferDecoded(part);
+  m->attachments.append(attachment);
 }
 
-QList<MailAddress> addresses(const QByteArray& value) {
+}  // namespace
+
+QList<MailAddress> parseAddressList(const QByteArray& value) {
   // Split at commas outside quotes, angle brackets and parentheses.
   QList<QByteArray> items;
   QByteArray current;
@@ -312,6 +318,8 @@ QList<MailAddress> addresses(const QByteArray& value) {
   return out;
 }
 
+namespace {
+
 int priorityOf(const Part& part) {
   const QByteArray x = part.header("x-priority").trimmed();
   if (!x.isEmpty()) {
@@ -341,15 +349,15 @@ MailMessage parseMessage(const QByteArray& bytes) {
   const Part top = splitPart(bytes);
   MailMessage m;
   m.subject = headerText(top.header("subject")).trimmed();
-  const QList<MailAddress> from = addresses(top.header("from"));
+  const QList<MailAddress> from = parseAddressList(top.header("from"));
   if (!from.isEmpty()) m.from = from.first();
   for (const Header& h : top.headers) {
     if (h.name == "to")
-      m.to += addresses(h.value);
+      m.to += parseAddressList(h.value);
     else if (h.name == "cc")
-      m.cc += addresses(h.value);
+      m.cc += parseAddressList(h.value);
     else if (h.name == "bcc")
-      m.bcc += addresses(h.value);
+      m.bcc += parseAddressList(h.value);
   }
   const QByteArray date = top.header("date").trimmed();
   if (!date.isEmpty()) m.date = QDateTime::fromString(QString::fromLatin1(date), Qt::RFC2822Date);

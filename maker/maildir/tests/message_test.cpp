@@ -117,7 +117,7 @@ TEST(MailMessage, WhatMailProgramsLeaveReadsAsAMessage) {
        "--i\nContent-Type: text/plain\n\nthe text\n--i\nContent-Type: text/html\n\n<p>the text</p>\n--i--\n"
        "--o\nContent-Type: image/png\nContent-Disposition: attachment; filename=\"../../a.png\"\n"
        "Content-Transfer-Encoding: base64\n\niVBO\n--o\nContent-Type: text/plain; name=notes.txt\n"
-       "Content-Disposition: attachment\n\nnotes\n--o--\n",
+       "Content-Disposition: attachment\nContent-Description: =?UTF-8?Q?M=C3=A4rz?= notes\n\nnotes\n--o--\n",
        {},
        QStringLiteral("the text"),
        2},
@@ -133,7 +133,13 @@ TEST(MailMessage, WhatMailProgramsLeaveReadsAsAMessage) {
   const MailMessage withFiles = parseMessage(cases[9].bytes);
   EXPECT_EQ(withFiles.attachments[0].name, QStringLiteral("../../a.png"))
       << "the name as given; users sanitise it";
+  EXPECT_TRUE(withFiles.attachments[0].partName.isEmpty());
+  EXPECT_TRUE(withFiles.attachments[0].description.isEmpty());
   EXPECT_EQ(withFiles.attachments[1].data, QByteArray("notes"));
+  EXPECT_EQ(withFiles.attachments[1].name, QStringLiteral("notes.txt"))
+      << "the part's name when no file name";
+  EXPECT_EQ(withFiles.attachments[1].partName, QStringLiteral("notes.txt"));
+  EXPECT_EQ(withFiles.attachments[1].description, QStringLiteral("März notes"));
 }
 
 TEST(MailMessage, AddressesInTheirUsualForms) {

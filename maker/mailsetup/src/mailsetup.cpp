@@ -46,6 +46,17 @@ bool writeMailSetup(const QString& userFolder, const MailSetup& s, QString* erro
       return false;
     }
   }
+  QString postOffice = s.postOffice;
+  if (s.interfaceWord.compare(QLatin1String("vim32"), Qt::CaseInsensitive) == 0) {
+    // VIM's post office is the store's folder: made when missing, kept as a whole path.
+    if (postOffice.isEmpty()) {
+      if (error) *error = QStringLiteral("VIM needs a post office folder");
+      return false;
+    }
+    postOffice = QDir(postOffice).absolutePath();
+    maildir::MaildirStore store(postOffice);
+    if (!store.prepare(error)) return false;
+  }
   platform::SettingsStore* store = userStore(userFolder, error);
   if (!store) return false;
   const maildir::MailPasswordScrambler scrambler(platform::SettingsStore::instance());
@@ -55,7 +66,7 @@ bool writeMailSetup(const QString& userFolder, const MailSetup& s, QString* erro
     e.writeString(kSection, QStringLiteral("UserAccount"), s.account);
     e.writeString(kSection, QStringLiteral("Profile"), s.profile);
     e.writeString(kSection, QStringLiteral("Password"), scrambler.scramble(s.password));
-    e.writeString(kSection, QStringLiteral("PostOffice"), s.postOffice);
+    e.writeString(kSection, QStringLiteral("PostOffice"), postOffice);
     e.writeString(kSection, QStringLiteral("Gateway"), s.gateway);
   });
   if (!written && error) *error = store->errorString();

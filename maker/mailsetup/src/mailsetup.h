@@ -1,7 +1,8 @@
 #pragma once
 // What the mail setup program writes: the "Mail" section of a user's sync.ini (one batch,
 // the password in its stored form) and, for Simple MAPI, the mail profile that names the
-// Maildir store (made when missing).
+// Maildir store (made when missing); for VIM ("vim32") the post office is the store's folder
+// (made when missing, kept as a whole path).
 #include <QString>
 
 namespace mailsetup {

@@ -10,8 +10,8 @@ namespace mailconduit {
 
 namespace {
 
-// The fewest bytes a message takes: 17 numbers, 6 empty strings and the recipient count.
-constexpr qsizetype kMinMessageSize = 17 * 4 + 6 + 4;
+// The fewest bytes a message takes: 16 numbers, 6 empty strings and the recipient count.
+constexpr qsizetype kMinMessageSize = 16 * 4 + 6 + 4;
 
 QString readText(platform::ArchiveReader& in) { return platform::fromCp1252(in.readString()); }
 void writeText(platform::ArchiveWriter& out, const QString& text) {

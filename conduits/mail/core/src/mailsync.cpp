@@ -1,6 +1,8 @@
 #include "mailconduit/mailsync.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <climits>
@@ -28,6 +30,13 @@ int64_t g_roomBudget = INT64_MAX;
 }  // namespace
 
 bool IsCommsError(int32_t code) { return (code & 0x2000) != 0; }
+
+QString adapterLibraryPath(const QString& fileName) {
+  QString folder = qEnvironmentVariable("ORVO_LIB_DIR");
+  if (folder.isEmpty())
+    folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"));
+  return folder + QLatin1Char('/') + fileName;
+}
 
 void CMailSync::resetRoomBudget() { g_roomBudget = INT64_MAX; }
 

@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -188,18 +186,11 @@ QString CMapiMailSync::unquotedName(QString name) {
 
 // ---------------------------------------------------------------- Simple MAPI
 
-QString CSimpleMapiMailSync::libraryPath() {
-  QString folder = qEnvironmentVariable("ORVO_LIB_DIR");
-  if (folder.isEmpty())
-    folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib"));
-  return folder + QLatin1Char('/') + QLatin1String(mapi32::kLibraryName);
-}
-
 CSimpleMapiMailSync::~CSimpleMapiMailSync() = default;
 
 int32_t CSimpleMapiMailSync::Logon() {
   if (library_.isLoaded()) return 0;
-  if (!library_.load(libraryPath())) {
+  if (!library_.load(adapterLibraryPath(QLatin1String(mapi32::kLibraryName)))) {
     LogMailError(text::kLogonFailed);
     return kEntryPointMissing;
   }

@@ -7,6 +7,7 @@
 #include "mailconduit/mailtexts.h"
 #include "mailconduit/mapi16mailsync.h"
 #include "mailconduit/mapimailsync.h"
+#include "mailconduit/vimmailsync.h"
 #include "synclog/synclog.h"
 
 namespace mailconduit {
@@ -55,6 +56,8 @@ int32_t openConduit(vexlink::ProgressCallback callback, vexlink::SyncProperties*
       break;
     case MailSystem::Vim:
     case MailSystem::NotesVim:
+      adapter = std::make_unique<CVimMailSync>(callback, *properties, settings);
+      break;
     case MailSystem::None:
       break;
   }

@@ -17,7 +17,10 @@ struct MailAddress {
 };
 
 struct MailAttachment {
-  QString name;  // as the message names it (may be empty); never a path to trust
+  QString name;         // as the message names it: its file name, else its part name (may be empty);
+                        // never a path to trust
+  QString partName;     // the part's own name alone (Content-Type "name")
+  QString description;  // Content-Description
   QByteArray data;
 };
 
@@ -48,6 +51,9 @@ QByteArray composeMessage(const MailMessage& message, const QDateTime& now);
 // (UTF-8 when valid, else Windows-1252), broken MIME (the text as it stands) and unknown
 // character sets (Windows-1252) all give a message.
 MailMessage parseMessage(const QByteArray& bytes);
+
+// The mailboxes of an address header's value ("Ann <a@b>, b@c (Bob)").
+QList<MailAddress> parseAddressList(const QByteArray& value);
 
 // Text in a named character set as Qt knows it, else Windows-1252.
 QString decodeText(const QByteArray& bytes, const QByteArray& charset);

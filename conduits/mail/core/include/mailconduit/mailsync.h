@@ -29,6 +29,10 @@ constexpr int32_t kNoMore = 0x4003;
 
 bool IsCommsError(int32_t code);
 
+// An adapter library's path: in the program's library folder (ORVO_LIB_DIR, else the
+// program's ../lib).
+QString adapterLibraryPath(const QString& fileName);
+
 // The settings store could not be read: "-- Mail", then the store's reason (naming
 // sync.ini) as a desktop failure.
 void LogSettingsFailure(const CMailSettings& settings);

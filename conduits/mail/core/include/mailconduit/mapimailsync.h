@@ -61,9 +61,6 @@ class CSimpleMapiMailSync : public CMapiMailSync {
   int32_t Logon() override;
   int32_t Logoff() override;
 
-  // Where the adapter library is loaded from: the program's library folder.
-  static QString libraryPath();
-
  private:
   template <typename Fn>
   Fn entry(const char* name) {
