@@ -308,8 +308,8 @@ int set(const QStringList& args) {
     written = store.writeString(key, name, args.at(3));
   }
   if (!written) return refuse(store.errorString());
-  out() << "set " << platform::escapeControls(key == orvocmn::sectionKey(section) ? section : key) << " " << platform::escapeControls(name)
-        << "\n";
+  out() << "set " << platform::escapeControls(key == orvocmn::sectionKey(section) ? section : key) << " "
+        << platform::escapeControls(name) << "\n";
   return 0;
 }
 
