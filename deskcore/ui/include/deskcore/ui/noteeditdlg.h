@@ -4,6 +4,7 @@
 // Cancel and "&Help". The caller fills m_strNote before DoModal and reads it after OK.
 // Finding in the note and printing it are offered to derived dialogs.
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -88,6 +89,7 @@ class DESKCORE_UI_EXPORT CNoteEditDlg : public CBaseDialog {
   QToolBar* m_pToolBar = nullptr;
   COrvoEdit* m_pEdit = nullptr;
   QPushButton* m_pOK = nullptr;
-  COrvoFindReplaceDlg* m_pFindDlg = nullptr;
+  // Modeless and a child of this dialog once made; it deletes itself when it closes.
+  QPointer<COrvoFindReplaceDlg> m_pFindDlg;
   QString m_strLastSearch;
 };
