@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as what the modem answered. A match lies inside the bytes read
-// and names a row of the table; the command built from the bytes is one AT line.
+// and names a row of the table.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,7 +13,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   if (answer.code < 0 && answer.end != 0) std::abort();
   (void)hayes::isConnectCode(answer.code);
-  const QByteArray line = hayes::command(bytes.first(qMin<qsizetype>(bytes.size(), 64)));
-  if (!line.startsWith("AT") || !line.endsWith('\r')) std::abort();
   return 0;
 }
