@@ -1,5 +1,7 @@
 #include "warnbox.h"
 
+#include <QWidget>
+
 #include "deskcore/ui/uistrings.h"
 #include "platform/messagebox.h"
 

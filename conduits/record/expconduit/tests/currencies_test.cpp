@@ -1,6 +1,8 @@
 // The custom currencies of the expense application info block against the desktop's.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "currencies.h"
 #include "rectables/expense.h"
 
