@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 
+#include "deskcore/keywords.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "shell/bars.h"

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "deskcore/keywords.h"
 #include "deskcore/user.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"

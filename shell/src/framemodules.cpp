@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "deskcore/keywords.h"
 #include "deskcore/ui/componentview.h"
 #include "deskcore/user.h"
 #include "frameids.h"

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "deskcore/keywords.h"
 #include "deskcore/options.h"
 #include "deskcore/user.h"
 #include "deskcore/usermgr.h"

@@ -72,6 +72,8 @@ CNoteEditDlg::CNoteEditDlg(QWidget* parent) : CBaseDialog(kTemplateId, parent, 1
 
 CNoteEditDlg::~CNoteEditDlg() = default;
 
+COrvoFindReplaceDlg* CNoteEditDlg::FindDialog() const { return m_pFindDlg; }
+
 void CNoteEditDlg::DoCommonCTORCode() {
   m_strNote.clear();
   m_nToolbarBitmap = preference("ColorToolbar") ? 119 : 128;

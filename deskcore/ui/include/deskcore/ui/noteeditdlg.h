@@ -46,7 +46,7 @@ class DESKCORE_UI_EXPORT CNoteEditDlg : public CBaseDialog {
   QToolBar* ToolBar() const { return m_pToolBar; }
   QAction* ToolAction(int command) const;
   unsigned ToolbarBitmapId() const { return m_nToolbarBitmap; }
-  COrvoFindReplaceDlg* FindDialog() const { return m_pFindDlg; }
+  COrvoFindReplaceDlg* FindDialog() const;
 
   // Puts the editor back to its state after construction (empty note, no find dialog,
   // the toolbar picture by the setting).
