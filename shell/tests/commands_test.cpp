@@ -145,7 +145,7 @@ namespace {
 // The users dialog of the synchronisation manager asks the desktop for the password of a
 // user about to be deleted or renamed (0xBEC9): the desktop's password dialog answers.
 TEST_F(Commands, APasswordQuestionIsAnsweredByThePasswordDialog) {
-  const DeskPasswordRequest request{"Bo", password::scramble("secret")};
+  const DeskPasswordRequest request{"Bo", password::scramble("secret", 7, "Bo")};
   const auto ask = [&] {
     return platform::SendMessage(platform::mainWindowTarget(), WM_DESK_CHECKPASSWORD,
                                  reinterpret_cast<platform::WPARAM>(&request), 0);

@@ -508,9 +508,9 @@ TEST(HandheldProcess, BadSyncCommandLinesAreRefused) {
   }
 }
 
-// The handheld keeps what a sync gave it before it answers the end of the sync: when it
-// cannot (here another program saved the device meanwhile), the desktop hears it, and
-// the handheld reports the sync as not done.
+// The handheld keeps each change as it answers it, and its own state at the end of the
+// sync: when it cannot keep that (here another program saved the device meanwhile), the
+// desktop hears it, and the handheld reports the sync as not done.
 TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
   testsupport::TestEnvironment env;
   const QString folder = makeDevice(env, 4);
@@ -538,5 +538,6 @@ TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
   auto device = handheld::Device::open(folder);
   ASSERT_TRUE(device);
   EXPECT_EQ(device->user().lastPcId, 5u) << "the other program's save stands";
-  EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 4);
+  // The record was kept when it was written, before the other program's save.
+  EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 5);
 }

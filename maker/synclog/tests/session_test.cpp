@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "orvocmn/support.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "testsupport/testenv.h"
@@ -172,7 +173,9 @@ TEST_F(SyncLog, TheLogIsPrivate) {
 }
 
 TEST_F(SyncLog, ASpoolLeftByAnEndedProgramGoesToItsLogWithTheRunningConduit) {
-  const QString file = env.path("desktop/PatD/Vexlink.Log");
+  // The user's log in the desktop root: a spool may name only a log of this root.
+  const QString file = QDir(orvocmn::desktopRoot()).filePath("PatD/Vexlink.Log");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
   ASSERT_EQ(LogOpenSession(), 0u);
   const QString spool = synclog::spoolFile();
   EXPECT_TRUE(QFile::exists(spool));

@@ -212,6 +212,14 @@ TEST(LinkSafety, AKillAtEachFsyncOfASyncLeavesEachRecordOnceOnEachSide) {
     data.creator = 0x65787073;  // 'exps'
     handheld::Database* expenses = device->createDatabase(data);
     ASSERT_TRUE(expenses);
+    // The manager runs a conduit for an application the handheld holds.
+    handheld::DatabaseInfo app;
+    app.name = "Expense";
+    app.inRom = true;
+    app.attributes = handheld::dbattr::kResource;
+    app.type = 0x6170706C;  // 'appl'
+    app.creator = data.creator;
+    ASSERT_TRUE(device->createDatabase(app));
     expenses->userAdd(conduittest::expenseBytes(2023, 5, 2, "24.50", "Taxi"), 0);
     expenses->userAdd(conduittest::expenseBytes(2023, 5, 3, "11.20", "Lunch"), 0);
     ASSERT_TRUE(device->save());
@@ -254,7 +262,7 @@ TEST(LinkSafety, AKillAtEachFsyncOfASyncLeavesEachRecordOnceOnEachSide) {
   // Two new desktop records for the next sync to push.
   {
     rectables::CExpenseTable table;
-    ASSERT_EQ(table.OpenFrom(file), 0);
+    ASSERT_EQ(table.OpenFrom(file), 0) << output.toStdString() << t.readLog("Pat Doe").toStdString();
     rectables::CExpenseRecord r(table);
     for (const char* vendor : {"Museum", "Ferry"}) {
       ASSERT_EQ(table.AppendBlankRecord(r), 0);
@@ -267,6 +275,7 @@ TEST(LinkSafety, AKillAtEachFsyncOfASyncLeavesEachRecordOnceOnEachSide) {
   const QStringList expected = {"Ferry 8.00 2023-5-5 0", "Lunch 11.20 2023-5-3 0", "Museum 8.00 2023-5-5 0",
                                 "Taxi 24.50 2023-5-2 0"};
   const QString saved = t.world().env().path("saved");
+  ASSERT_TRUE(QDir().mkpath(saved));
   ASSERT_TRUE(QProcess::execute("cp", {"-a", t.world().root(), saved + "/root"}) == 0);
   ASSERT_TRUE(QProcess::execute("cp", {"-a", t.deviceFolder(), saved + "/handheld"}) == 0);
   auto restore = [&] {

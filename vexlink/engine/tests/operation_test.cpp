@@ -344,7 +344,9 @@ TEST(OperationFaults, AHandheldNameWithControlCharactersIsRefused) {
   CUserMgr users;
   users.SetDirectory(t.world().root());
   EXPECT_EQ(users.GetCount(), 0);
-  EXPECT_TRUE(t.rootLog().contains("Bad?Name")) << t.rootLog().toStdString();
+  // The name is shown with its line break escaped: it cannot start a line of its own.
+  EXPECT_TRUE(t.rootLog().contains("\"Bad\\nName\"")) << t.rootLog().toStdString();
+  EXPECT_FALSE(t.rootLog().contains("Bad\nName")) << t.rootLog().toStdString();
 }
 
 TEST(OperationPassword, TheHandheldSetsTheDesktopPasswordOnlyWhenConfirmed) {

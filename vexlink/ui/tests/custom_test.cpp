@@ -100,7 +100,7 @@ TEST_F(CustomTest, TheRowsShowTheNextOperationsActions) {
     EXPECT_EQ(users->itemText(1), "Lee Roe");
     QWidget* heading = dlg.GetDlgItem(CCustomDlg::kHeadingId);
     EXPECT_EQ(heading->x(), dlg.List()->x() + dlg.List()->width() / 2);
-    EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(platform::IDOK));
+    EXPECT_EQ(dlg.focusWidget(), dlg.GetDlgItem(platform::IDOK));  // the window may not be active yet
     const QImage picture = testsupport::renderWidget(&dlg, "vexlink_custom");
     // The selected first row is drawn in the highlight colour.
     const QRect first = dlg.List()->visualItemRect(dlg.List()->item(0));

@@ -182,7 +182,8 @@ TEST(ExpenseConverter, HandheldAttributes) {
       {0x40, rectables::RS_MODIFIED, false, false, "Taxi"},
       {0x10, rectables::RS_NONE, false, true, "Taxi"},
       {0x80 | 0x40, rectables::RS_DELETED, false, false, ""},  // a deleted record's data is not read
-      {0x80 | 0x08 | 0x40, rectables::RS_MODIFIED, true, false, "Taxi"},  // archived: kept with its data
+      {0x80 | 0x08 | 0x40, rectables::RS_DELETED, true, false,
+       "Taxi"},  // archived: deleted, kept with its data
   };
   for (const Case& c : cases) {
     const Converted got = fromHandheld(data, c.attributes);

@@ -280,7 +280,7 @@ TEST(MemoConverter, TakesAnyHandheldBytes) {
       {QByteArray("no terminator"), 3, 0, "no terminator", 3, rectables::RS_NONE, false},
       {QByteArray("two\0parts", 9), 20, 0x40, "two", 0, rectables::RS_MODIFIED, false},
       {QByteArray(), 0, 0x80 | 0x40, "", 0, rectables::RS_DELETED, false},
-      {QByteArray("kept"), 15, 0x80 | 0x40 | 0x08, "kept", 15, rectables::RS_MODIFIED, true},
+      {QByteArray("kept"), 15, 0x80 | 0x40 | 0x08, "kept", 15, rectables::RS_DELETED, true},
   };
   for (const Case& c : cases) {
     QByteArray buffer = c.bytes + QByteArray(8, 'z');  // bytes past the record are not read

@@ -43,13 +43,8 @@ std::vector<Row> rows() {
       {"archived on desktop", Hh::None, Dt::Archive, kKeep, {"target"}, -2, false},
       {"deleted, archived on desktop", Hh::Delete, Dt::Archive, kKeep, {"target"}, -2, false},
       {"archived on handheld", Hh::Archive, Dt::None, kKeep, {"target"}, -2, false},
-      {"archived, changed on desktop",
-       Hh::Archive,
-       Dt::Edit,
-       {"dt", "keep", "target"},
-       {},
-       kBothModifiedNotArchived,
-       false},
+      // The archive is a deletion on the handheld: the desktop's change wins, once.
+      {"archived, changed on desktop", Hh::Archive, Dt::Edit, {"dt", "keep"}, {}, kModifiedAndDeleted, false},
       {"changed without flag", Hh::EditUnflagged, Dt::None, {"hh", "keep"}, {}, -2, true},
       {"gone from handheld unseen", Hh::Remove, Dt::None, kKeep, {}, -2, true},
   };
