@@ -233,28 +233,33 @@ function(orvo_add_pch_hosts)
   endforeach()
 endfunction()
 
+# orvo_plugin_exports(<target> <names...>)
+# A plug-in, lib<target>.so, loaded by path: it exports its extern "C" entry points and
+# nothing else (its version marker is no symbol). The linker's export list keeps every
+# other symbol local (type information the compiler makes visible for Qt types included,
+# and classes marked for export in a library whose objects the plug-in is built from),
+# and the test <target>_exports checks the exports against the names.
+function(orvo_plugin_exports target)
+  set_target_properties(${target} PROPERTIES PREFIX "lib" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  list(JOIN ARGN "; " names)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${script} "{\n  global: ${names};\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,--no-undefined)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  add_test(NAME ${target}_exports COMMAND sh ${ORVO_CMAKE_DIR}/check_exports.sh $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
+
 # orvo_add_conduit_plugin(NAME <name> DESCRIPTION <text> SOURCES <files...> LIBS <libs...>
 #                         EXPORTS <names...>)
-# A conduit plug-in, lib<name>.so, loaded by path. It exports its extern "C" entry points
-# and nothing else (its version marker is no symbol). A test checks the exports against
-# the given names.
+# A conduit plug-in, lib<name>.so, loaded by path, exporting only its entry points.
 function(orvo_add_conduit_plugin)
   cmake_parse_arguments(P "" "NAME;DESCRIPTION" "SOURCES;LIBS;EXPORTS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
   orvo_version_marker(${P_NAME} "${P_DESCRIPTION}")
-  set_target_properties(${P_NAME} PROPERTIES PREFIX "lib" SUFFIX ".so"
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
-  # The linker's export list: the entry points, everything else local (type information
-  # the compiler makes visible for Qt types included).
-  list(JOIN P_EXPORTS "; " names)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.exports)
-  file(WRITE ${script} "{\n  global: ${names};\n  local: *;\n};\n")
-  target_link_options(${P_NAME} PRIVATE -Wl,--version-script=${script} -Wl,--no-undefined)
-  set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${script})
+  orvo_plugin_exports(${P_NAME} ${P_EXPORTS})
   orvo_target_defaults(${P_NAME})
-  add_test(NAME ${P_NAME}_exports
-    COMMAND sh ${ORVO_CMAKE_DIR}/check_exports.sh $<TARGET_FILE:${P_NAME}> ${P_EXPORTS})
 endfunction()
 
 # orvo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI])

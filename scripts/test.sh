@@ -5,6 +5,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
+
+# Style drift fails the run before anything is built. transfermod/ is not yet checked:
+# it has drift of its own that is formatted when its current work lands.
+if command -v clang-format >/dev/null; then
+  "$here/scripts/format.sh" --check platform maker langtext filelinker deskcore vexlink conduits \
+    handheld shell calbook expbook regwizard addons tests
+fi
+
 "$here/scripts/build.sh"
 . "$here/scripts/builddir.sh"
 ctest --test-dir "$build" --output-on-failure -j "${ORVO_JOBS:-$(nproc)}"

@@ -7,6 +7,7 @@
 
 #include "filelinker/filelinker.h"
 #include "platform/atomicfile.h"
+#include "platform/paths.h"
 #include "state.h"
 
 using filelinker::LinkList;
@@ -65,7 +66,7 @@ QString recordLogPath(const CSubInfo* link, const QString& folder) {
     state().lastError = QStringLiteral("No link was given for the record log.");
     return {};
   }
-  if (!filelinker::isPlainFileName(link->m_strLogFileName)) {
+  if (!platform::isPlainName(link->m_strLogFileName)) {
     state().lastError =
         QStringLiteral("The record log name '%1' of the link of category '%2' is not a plain file name.")
             .arg(link->m_strLogFileName, link->m_strCategory);
@@ -152,7 +153,7 @@ int SubDeleteSubsc(int index, const QString& folder) {
   if (!link) return 1;
   // A link may never have had a log (its name is empty): the link goes all the same, but
   // only a plain file name is ever deleted.
-  if (filelinker::isPlainFileName(link->m_strLogFileName)) QFile::remove(folder + link->m_strLogFileName);
+  if (platform::isPlainName(link->m_strLogFileName)) QFile::remove(folder + link->m_strLogFileName);
   LinkList& links = state().links;
   links.erase(links.begin() + index);
   return 0;

@@ -63,9 +63,4 @@ ReadResult decodeRecordLog(const QByteArray& bytes, std::vector<uint32_t>* ids, 
   return ReadDamaged;
 }
 
-bool isPlainFileName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
 }  // namespace filelinker

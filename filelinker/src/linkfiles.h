@@ -29,7 +29,4 @@ QByteArray encodeRecordLog(const std::vector<uint32_t>& ids);
 // out. (Neither reader looks at bytes after the last element.)
 ReadResult decodeRecordLog(const QByteArray& bytes, std::vector<uint32_t>* ids, QString* error);
 
-// A record-log name that can only name a file directly in the caller's folder.
-bool isPlainFileName(const QString& name);
-
 }  // namespace filelinker

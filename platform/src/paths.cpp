@@ -32,6 +32,11 @@ QString madeFolder(const QString& path) {
 
 }  // namespace
 
+bool isPlainName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
 bool makePrivateFolder(const QString& path, QString* error) {
   const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
   auto failed = [&](int err) {

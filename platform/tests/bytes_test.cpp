@@ -55,6 +55,15 @@ TEST(Bytes, FixedWidthNumbersInBothByteOrders) {
   }
 }
 
+TEST(Bytes, AFourCharacterCodeReadsLikeItsBigEndianBytes) {
+  static_assert(platform::fourCC("DATA") == 0x44415441);
+  const char codes[][5] = {"appl", "DATA", "\xff\x80zz"};
+  for (const auto& code : codes) {
+    const QByteArray bytes(code, 4);
+    EXPECT_EQ(platform::fourCC(code), ByteReader(bytes, ByteOrder::BigEndian).u32()) << code;
+  }
+}
+
 TEST(Bytes, LengthPrefixesSwitchAtTheirLimits) {
   struct Case {
     LengthPrefix prefix;

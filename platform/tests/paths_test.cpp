@@ -138,3 +138,13 @@ TEST(Paths, ALinkAtTheRuntimeFolderIsRefusedAndNotFollowed) {
   EXPECT_TRUE(why.contains(fallbackFolder(tmp)) && why.contains("symbolic link")) << why.toStdString();
   EXPECT_EQ(permissionsOf(target), 0755);  // no chmod went through the link
 }
+
+TEST(Paths, APlainNameNamesOneEntryOfItsFolder) {
+  for (const QString& name : {QStringLiteral("UserD"), QStringLiteral("EXPENSE.DAT"), QStringLiteral("..."),
+                              QStringLiteral(".hidden"), QStringLiteral("two words")})
+    EXPECT_TRUE(platform::isPlainName(name)) << name.toStdString();
+  for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"),
+                              QStringLiteral("/abs"), QStringLiteral("..\\up"), QStringLiteral("a\\b"),
+                              QStringLiteral("nul") + QChar(0) + QStringLiteral("tail")})
+    EXPECT_FALSE(platform::isPlainName(name)) << name.toStdString();
+}

@@ -43,13 +43,6 @@ QString readText(RegistryText read, const char* key) {
   return QString::fromUtf8(buffer);
 }
 
-// A name the registry gives for a folder or file below a user's folder: it must name
-// exactly one entry there.
-bool isPlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(u'/') && !name.contains(QChar(0));
-}
-
 // A folder of the data path: made when missing, then it must be a folder we may write.
 bool usableFolder(const QString& folder) {
   if (!QFileInfo::exists(folder) && !platform::makePrivateFolder(folder)) return false;
@@ -212,12 +205,12 @@ QString CComponentDLL::DataPath(const CUserMgr& users, const CUser& user) const 
   if (userFolder.isEmpty() || !usableFolder(userFolder)) return {};
   QString folder = userFolder;
   if (!m_strDirectory.isEmpty()) {
-    if (!isPlainName(m_strDirectory)) return {};
+    if (!platform::isPlainName(m_strDirectory)) return {};
     folder += u'/' + m_strDirectory;
     if (!usableFolder(folder)) return {};
   }
   const QString file = m_names.isEmpty() ? QString() : m_names.front();
-  if (!file.isEmpty() && !isPlainName(file)) return {};
+  if (!file.isEmpty() && !platform::isPlainName(file)) return {};
   return folder + u'/' + file;
 }
 

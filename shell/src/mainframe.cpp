@@ -1,24 +1,13 @@
 #include "shell/mainframe.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDesktopServices>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QShortcut>
-#include <QTimer>
-#include <QUrl>
 
 #include "deskcore/keywords.h"
-#include "deskcore/localeformat.h"
-#include "deskcore/ui/basedialog.h"
-#include "deskcore/ui/componentview.h"
-#include "deskcore/ui/datatransfer.h"
 #include "deskcore/user.h"
-#include "deskcore/usermgr.h"
-#include "platform/cmdline.h"
+#include "frameids.h"
 #include "platform/ipc.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -26,34 +15,12 @@
 #include "shell/clock.h"
 #include "shell/desktopapp.h"
 #include "shell/dialogs.h"
-#include "shell/finddlg.h"
-#include "shell/launch.h"
 #include "shell/managerlink.h"
 #include "shell/optionsdlg.h"
-#include "shell/placement.h"
 #include "shell/profile.h"
 #include "shell/strings.h"
 
 namespace shell {
-namespace {
-
-constexpr uint32_t kFirstComponent = platform::AFX_IDW_PANE_FIRST;
-constexpr uint32_t kLastComponent = platform::AFX_IDW_PANE_FIRST + 0xFF;
-// The frame's own message: texts waiting to be shown.
-constexpr uint32_t WM_SHOW_LATER = platform::WM_APP + 0x101;
-constexpr int kWebLinks = 21;
-constexpr int kHelpMenu = 5;
-
-// The fields of a Core\WebAddress<n> value: menu text; web address; (not used).
-QStringList webLinkFields(int n) {
-  const QString value =
-      profile::readString(KeyWord(IDS_KW_CORE), KeyWord(IDS_KW_WEBADDRESS) + QString::number(n));
-  QStringList fields = value.split(u';');
-  while (fields.size() > 3) fields.removeLast();
-  return value.isEmpty() ? QStringList() : fields;
-}
-
-}  // namespace
 
 CMainFrame::CMainFrame(CDesktopApp& app) : m_app(app), m_lock(*this) {
   // A command stays enabled unless an update handler says otherwise.
@@ -199,7 +166,7 @@ void CMainFrame::buildAccelerators() {
 void CMainFrame::registerHandlers() {
   // A component command from a menu, an accelerator or a posted message: lParam 0.
   onCommandRange(kFirstComponent, kLastComponent, [this](uint32_t id) {
-    if (m_app.m_components.GetAt(int(id - kFirstComponent)))
+    if (m_app.components().GetAt(int(id - kFirstComponent)))
       SwitchToComponent(int(id - kFirstComponent), false);
   });
   onCommandRange(ID_FIRST_WEB_LINK, ID_LAST_WEB_LINK,
@@ -243,10 +210,10 @@ void CMainFrame::registerHandlers() {
                                      {ID_SETUP, manager::kSetup, false}};
   for (const ManagerCommand& c : commands) {
     onCommand(c.id, [this, code = c.code] {
-      if (m_app.m_pCurrentUser) manager::postRequest(code, int(m_app.m_pCurrentUser->GetID()));
+      if (m_app.currentUser()) manager::postRequest(code, int(m_app.currentUser()->GetID()));
     });
     onUpdate(c.id, [this, forUsers = c.forUsersOnly](platform::CommandUI& ui) {
-      const CUser* user = m_app.m_pCurrentUser;
+      const CUser* user = m_app.currentUser();
       if (forUsers)
         ui.Enable(manager::exists() && user && user->GetID() >= 256);
       else
@@ -259,7 +226,7 @@ bool CMainFrame::OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) {
   const uint32_t id = platform::LOWORD(wParam);
   if (lParam != 0 && id >= kFirstComponent && id <= kLastComponent) {
     // From a launcher button: the bar has already changed its own check marks.
-    if (m_app.m_components.GetAt(int(id - kFirstComponent)))
+    if (m_app.components().GetAt(int(id - kFirstComponent)))
       SwitchToComponent(int(id - kFirstComponent), true);
     return true;
   }
@@ -268,562 +235,12 @@ bool CMainFrame::OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) {
 
 QString CMainFrame::GetMessageString(uint32_t id) const {
   if (id >= kFirstComponent && id <= kLastComponent) {
-    if (CComponent* component = m_app.m_components.GetAt(int(id - kFirstComponent))) {
+    if (CComponent* component = m_app.components().GetAt(int(id - kFirstComponent))) {
       const QString name = component->MenuName();
       if (!name.isEmpty()) return ShellFormat(IDS_SELECTS, {name});
     }
   }
   return FrameWindow::GetMessageString(id);
 }
-
-// --- components -------------------------------------------------------------------------
-
-bool CMainFrame::AddComponentMenuItem(CComponent& component) {
-  const bool firstModule = component.IsModule() && m_app.m_components.GetModuleCount() == 0;
-  const bool separator = !component.IsModule() && m_app.m_components.m_bSeparatorPending;
-  if (!m_pLauncher->AddComponentButton(component, firstModule, separator)) return false;
-  if (separator) m_app.m_components.m_bSeparatorPending = false;
-  QString text;
-  if (!component.GetMenuText(text)) return false;
-  QAction* action =
-      insertCommand(menu(2), component.m_nIndex, text, kFirstComponent + uint32_t(component.m_nIndex));
-  if (!action) return false;
-  action->setCheckable(true);
-  action->setChecked(firstModule);
-  return true;
-}
-
-void CMainFrame::CheckComponentMenuItem(int index, bool on) {
-  if (QAction* action = findCommand(menu(2), kFirstComponent + uint32_t(index))) {
-    action->setCheckable(true);
-    action->setChecked(on);
-  }
-}
-
-void CMainFrame::syncLauncher() {
-  const int active = m_app.m_components.FindByView(GetActiveView());
-  m_pLauncher->UncheckAll();
-  if (active >= 0) m_pLauncher->SetComponentButton(active, true);
-}
-
-bool CMainFrame::SwitchToComponent(int index, bool fromLauncher) {
-  CComponent* component = m_app.m_components.GetAt(index);
-  if (!component) return false;
-  if (!component->IsModule()) {
-    startApplication(*component);
-    return false;
-  }
-  if (platform::Document* document = GetActiveDocument()) {
-    CVetoHint veto;
-    document->UpdateAllViews(nullptr, kHintLeaving, &veto);
-    if (veto.m_nVeto != 0) {
-      syncLauncher();
-      return false;
-    }
-  }
-  if (m_bArchiveMode) {
-    CCloseArchiveDlg question(1, this);
-    if (question.DoModal() != platform::IDOK || !CloseArchive()) {
-      syncLauncher();
-      return false;
-    }
-  }
-  auto* module = static_cast<CComponentDLL*>(component);
-  platform::View* view = module->m_pView;
-  platform::View* previous = GetActiveView();
-  if (!view || view == previous) {
-    if (fromLauncher) syncLauncher();
-    return false;
-  }
-  const int previousIndex = m_app.m_components.FindByView(previous);
-  if (previousIndex >= 0) {
-    CheckComponentMenuItem(previousIndex, false);
-  } else {
-    for (int i = 0; i < m_app.m_components.GetCount(); ++i) CheckComponentMenuItem(i, false);
-  }
-  if (auto* componentView = dynamic_cast<CComponentView*>(view)) componentView->SetActiveViewID(index);
-  CheckComponentMenuItem(index, true);
-  // The shown view always carries the first pane's id; the one it replaces takes the id
-  // the new one had.
-  const int newId = platform::controlId(view);
-  if (newId != int(kFirstComponent)) {
-    platform::View* holder = previous;
-    if (!holder) {
-      for (int i = 0; i < m_app.m_components.GetCount(); ++i) {
-        CComponentDLL* other = m_app.m_components.GetModuleAt(i);
-        if (other && other->m_pView && platform::controlId(other->m_pView) == int(kFirstComponent))
-          holder = other->m_pView;
-      }
-    }
-    platform::setControlId(view, int(kFirstComponent));
-    if (holder) platform::setControlId(holder, newId);
-  }
-  SetActiveView(view, true);
-  syncLauncher();
-  return true;
-}
-
-QString CMainFrame::currentUserPath() const {
-  const CUser* user = m_app.m_pCurrentUser;
-  if (!user) return {};
-  return profile::readString(IDS_KW_CORE, IDS_KW_PATH) + u'/' + user->GetDirectory();
-}
-
-bool CMainFrame::startApplication(CComponent& component) {
-  const CUser* user = m_app.m_pCurrentUser;
-  const QStringList arguments =
-      component.m_strArguments.isEmpty()
-          ? QStringList()
-          : expandArguments(component.m_strArguments, user ? user->GetName() : QString(), currentUserPath());
-  const StartResult result = startProgram(component.m_strPath, arguments);
-  if (result.started) return true;
-  const platform::ResourceScope shellTexts(&ShellResources());
-  platform::AfxMessageBox(
-      ShellFormat(IDS_APP_START_FAILED, {component.m_strPath, QString::number(result.error)}),
-      platform::MB_OK, kShellBoxHelp);
-  return false;
-}
-
-// --- help menu, web links, Quick Tour ---------------------------------------------------
-
-void CMainFrame::BuildHelpMenu() {
-  QMenu* help = menu(kHelpMenu);
-  if (!help) return;
-  int position = 3;
-  bool separator = false;
-  for (int n = 0; n < kWebLinks; ++n) {
-    const QStringList fields = webLinkFields(n);
-    if (fields.isEmpty() || fields[0].isEmpty()) continue;
-    if (!separator) {
-      insertSeparator(help, 2);
-      separator = true;
-    }
-    insertCommand(help, position++, fields[0], ID_FIRST_WEB_LINK + uint32_t(n));
-  }
-  if (profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH, QStringLiteral("test")) == QLatin1String("test"))
-    removeCommand(help, ID_QUICK_TOUR);
-}
-
-void CMainFrame::OpenWebLink(int n) {
-  const QStringList fields = webLinkFields(n);
-  if (fields.size() < 2 || fields[1].trimmed().isEmpty()) return;
-  if (!QDesktopServices::openUrl(QUrl::fromUserInput(fields[1].trimmed()))) {
-    const platform::ResourceScope shellTexts(&ShellResources());
-    platform::AfxMessageBox(ShellString(IDS_BROWSER_FAILED), platform::MB_OK, kShellBoxHelp);
-  }
-}
-
-void CMainFrame::OnQuickTour() {
-  QStringList command = platform::splitCommandLine(profile::readString(IDS_KW_CORE, IDS_KW_TUTORIALPATH));
-  const QString program = command.isEmpty() ? QString() : command.takeFirst();
-  if (program.isEmpty() || !startProgram(program, command).started) {
-    const platform::ResourceScope shellTexts(&ShellResources());
-    platform::AfxMessageBox(ShellString(IDS_NO_QUICK_TOUR), platform::MB_OK, kShellBoxHelp);
-  }
-}
-
-// --- users ------------------------------------------------------------------------------
-
-void CMainFrame::AddUserToCombo(const CUser* user) {
-  if (!user || user->GetName().isEmpty()) return;
-  m_pToolBar->AddUser(user->IsProfile() ? user->GetName() + ShellString(IDS_PROFILE_SUFFIX)
-                                        : user->GetName());
-}
-
-void CMainFrame::RemoveUserFromCombo(const CUser* user) {
-  if (!user) {
-    m_pToolBar->ClearUsers();
-    return;
-  }
-  m_pToolBar->RemoveUserName(user->IsProfile() ? user->GetName() + ShellString(IDS_PROFILE_SUFFIX)
-                                               : user->GetName());
-}
-
-bool CMainFrame::SelectUser(const CUser* user) {
-  if (!user) return false;
-  const bool selected = m_pToolBar->SelectUserName(user->GetName());
-  if (user->IsPassword() && m_pToolBar->IsPrivateShown()) {
-    // A password-protected user's private records are hidden; the views redraw later.
-    profile::writeInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 0);
-    m_app.m_options.SetShowingPrivate(0);
-    m_pToolBar->SetPrivateShown(false);
-    platform::SendMessageToDescendants(this, WM_DESK_SHOWPRIVATE, 0, 1);
-    focusCurrentView();
-  }
-  return selected;
-}
-
-void CMainFrame::ReloadUsers() {
-  const QString selected = m_pToolBar->GetSelectedUserName();
-  auto fresh = std::make_unique<CUserMgr>();
-  if (fresh->SetDirectory(m_app.users().GetDirectory()) != UserErrorNone) {
-    // The list stays as it was; no dialog or pointer loses its user.
-    showLater(ShellFormat(IDS_USERS_RELOAD_FAILED, {fresh->errorString().isEmpty()
-                                                        ? fresh->GetDirectory() + QStringLiteral("users.dat")
-                                                        : fresh->errorString()}));
-    return;
-  }
-  m_app.ReplaceUsers(std::move(fresh));
-  m_app.FillUserCombo();
-  CUser* user = nullptr;
-  m_app.users().FindName(selected, user);
-  if (user) {
-    m_app.m_pCurrentUser = user;
-    m_pToolBar->SelectUserName(user->GetName());
-    return;
-  }
-  m_app.users().FindFirst(user);
-  m_app.m_pCurrentUser = user;
-  SelectUser(user);
-}
-
-// The list closed without a choice: the combo shows the current user again.
-void CMainFrame::OnUserCloseUp() {
-  if (m_bUserChoiceHandled) return;
-  m_bUserChoiceHandled = 1;
-  const CUser* current = m_app.m_pCurrentUser;
-  if (current && m_pToolBar->GetSelectedUserName() != current->GetName())
-    m_pToolBar->SelectUserName(current->GetName());
-}
-
-void CMainFrame::OnUserChosen() {
-  m_bUserChoiceHandled = 1;
-  const QString name = m_pToolBar->GetSelectedUserName();
-  CUser* current = m_app.m_pCurrentUser;
-  auto showCurrent = [this] {
-    if (m_app.m_pCurrentUser) m_pToolBar->SelectUserName(m_app.m_pCurrentUser->GetName());
-  };
-  if (platform::Document* document = GetActiveDocument()) {
-    CVetoHint veto;
-    document->UpdateAllViews(nullptr, kHintLeaving, &veto);
-    if (veto.m_nVeto != 0) {
-      SelectUser(current);
-      return;
-    }
-  }
-  if (m_bArchiveMode) {
-    CCloseArchiveDlg question(0, this);
-    if (question.DoModal() != platform::IDOK || !CloseArchive()) {
-      SelectUser(m_app.m_pCurrentUser);
-      return;
-    }
-  }
-  CUser* chosen = nullptr;
-  m_app.users().FindName(name, chosen);
-  if (m_lock.syncUserId() != 0 && chosen && chosen->GetID() == uint32_t(m_lock.syncUserId())) {
-    const platform::ResourceScope shellTexts(&ShellResources());
-    platform::AfxMessageBox(ShellFormat(IDS_SWITCH_DURING_SYNC, {chosen->GetName(), chosen->GetName()}),
-                            platform::MB_OK, kShellBoxHelp);
-    SelectUser(m_app.m_pCurrentUser);
-    return;
-  }
-  current = m_app.m_pCurrentUser;
-  if (current && name.compare(current->GetName(), Qt::CaseInsensitive) == 0) return;
-  if (!chosen) {
-    // "Edit Users..." (or a name no longer in the list).
-    m_app.SelectUserByName(name, true);
-  } else {
-    const CDesktopOptions options(chosen);
-    if (options.IsPasswordRequired() && chosen->IsPassword()) {
-      if (m_app.AskPassword(*chosen, true, this)) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_app.SelectUserByName(name, true);
-        QApplication::restoreOverrideCursor();
-      }
-    } else {
-      m_app.SelectUserByName(name, true);
-    }
-  }
-  showCurrent();
-}
-
-// --- find across modules ---------------------------------------------------------------
-
-void CMainFrame::OnGlobalFind() {
-  CGlobalFindDlg dialog(m_app.m_components, GetActiveView(), m_app.m_strFindText, this);
-  if (dialog.DoModal() != platform::IDOK || dialog.m_result.m_nModule == -1) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  GoToFound(dialog.m_result, dialog.m_strFindWhat, dialog.m_bWholeWord, dialog.m_bMatchCase);
-  QApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::GoToFound(const CGlobalFindInfo& hit, const QString& text, int wholeWord, int matchCase) {
-  CComponentDLL* module = m_app.m_components.GetModuleAt(hit.m_nModule);
-  CComponentView* view = module ? module->ComponentView() : nullptr;
-  // A hit whose module has no view any more is dropped.
-  if (!view) return;
-  view->SetGotoItem(hit.m_lItemId, static_cast<const char*>(nullptr));
-  view->SetFindParameters(text, wholeWord, matchCase);
-  if (view == GetActiveView())
-    view->GotoItem();
-  else
-    platform::PostMessage(this, platform::WM_COMMAND, kFirstComponent + uint32_t(hit.m_nModule), 0);
-}
-
-// --- private records --------------------------------------------------------------------
-
-void CMainFrame::OnShowPrivate() {
-  if (profile::readInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1) != 0) return;
-  const CUser* user = m_app.m_pCurrentUser;
-  if (user && user->IsPassword() && !m_app.AskPassword(*user, false, this)) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  profile::writeInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1);
-  m_app.m_options.SetShowingPrivate(1);
-  m_pToolBar->SetPrivateShown(true);
-  platform::SendMessageToDescendants(this, WM_DESK_SHOWPRIVATE, 1, 0);
-  focusCurrentView();
-  QApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::OnHidePrivate() {
-  if (profile::readInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 1) == 0) return;
-  const platform::ResourceScope shellTexts(&ShellResources());
-  if (platform::AfxMessageBox(ShellString(IDS_HIDE_PRIVATE), platform::MB_OKCANCEL, kShellBoxHelp) !=
-      platform::IDOK)
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  profile::writeInt(IDS_KW_PREFERENCES, IDS_KW_PRIVATE, 0);
-  m_app.m_options.SetShowingPrivate(0);
-  m_pToolBar->SetPrivateShown(false);
-  platform::SendMessageToDescendants(this, WM_DESK_SHOWPRIVATE, 0, 0);
-  focusCurrentView();
-  QApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::focusCurrentView() {
-  if (platform::View* view = GetActiveView()) view->setFocus();
-}
-
-// --- archive mode -----------------------------------------------------------------------
-
-void CMainFrame::SetArchiveMode(bool on, const QString& path) {
-  const platform::ResourceScope shellTexts(&ShellResources());
-  if (on) {
-    if (!m_bArchiveMode) {
-      insertCommand(menu(0), commandPosition(menu(0), ID_OPEN_ARCHIVE), ShellString(IDS_OPEN_CURRENT),
-                    ID_OPEN_CURRENT);
-      m_strSavedTitle = windowTitle();
-      setIndicators({platform::ID_SEPARATOR, IDS_ARCHIVE_PANE, IDS_PAGE_PANE});
-      SetMessageText(ShellString(IDS_READY));
-    }
-    if (path.isNull()) {
-      setWindowTitle(m_strSavedTitle);
-    } else {
-      const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-      const QString file = slash < 0 || slash == path.size() - 1 ? path : path.mid(slash + 1);
-      setWindowTitle(ShellFormat(IDS_ARCHIVE_TITLE, {m_strSavedTitle, file}));
-      m_bArchiveTitle = 1;
-    }
-    m_bArchiveMode = 1;
-    return;
-  }
-  if (!m_bArchiveMode) return;
-  removeCommand(menu(0), ID_OPEN_CURRENT);
-  setWindowTitle(m_strSavedTitle);
-  setIndicators({platform::ID_SEPARATOR, IDS_PAGE_PANE});
-  SetMessageText(ShellString(IDS_READY));
-  m_bArchiveMode = 0;
-  OnUpdateFrameTitle();
-}
-
-bool CMainFrame::CloseArchive() {
-  if (!m_app.ReloadActiveModule()) return false;
-  SetArchiveMode(false, {});
-  return true;
-}
-
-void CMainFrame::OnUpdateFrameTitle() {
-  // The archive title stays while an archive is shown.
-  if (m_bArchiveMode) return;
-  FrameWindow::OnUpdateFrameTitle();
-}
-
-// --- closing, the session, the clock ----------------------------------------------------
-
-void CMainFrame::CloseFrame() { close(); }
-
-bool CMainFrame::requestClose() {
-  const platform::ResourceScope shellTexts(&ShellResources());
-  if (manager::isBusy()) {
-    platform::AfxMessageBox(ShellString(IDS_CLOSE_DURING_SYNC), platform::MB_OK, kShellBoxHelp);
-    return false;
-  }
-  if (!m_bSaveOnClose) return true;
-  if (!m_app.SaveAllData())
-    return platform::AfxMessageBox(ShellString(IDS_SAVE_FAILED_EXIT), platform::MB_YESNO, kShellBoxHelp) ==
-           platform::IDYES;
-  WindowPlacement placement = WindowPlacement::of(this);
-  profile::writeString(IDS_KW_PREFERENCES, IDS_KW_WINDOW, placement.format());
-  profile::writeString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME, m_pToolBar->GetSelectedUserName());
-  return true;
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (m_bClosing) {
-    event->accept();
-    return;
-  }
-  if (!requestClose()) {
-    event->ignore();
-    return;
-  }
-  m_bClosing = true;
-  event->accept();
-}
-
-bool CMainFrame::OnQueryEndSession() {
-  if (m_app.SaveAllData()) return true;
-  const platform::ResourceScope shellTexts(&ShellResources());
-  return platform::AfxMessageBox(ShellString(IDS_SAVE_FAILED_EXIT), platform::MB_YESNO, kShellBoxHelp) !=
-         platform::IDNO;
-}
-
-void CMainFrame::OnTimeChange() {
-  if (clockIsUsable(desktopNow())) {
-    platform::SendMessageToDescendants(this, platform::WM_TIMECHANGE, 0, 0);
-    return;
-  }
-  const platform::ResourceScope shellTexts(&ShellResources());
-  platform::AfxMessageBox(ShellString(IDS_CLOCK_INVALID), platform::MB_OK, kShellBoxHelp);
-  // The data is saved first: the limit is about the dates the desktop can keep, not
-  // about the work the user has done.
-  CloseFrame();
-}
-
-// --- hot keys ---------------------------------------------------------------------------
-
-void CMainFrame::insertDateOrTime(bool date) {
-  // The modules' fields are line edits or plain-text edits (deskcore's edit control).
-  QWidget* focus = QApplication::focusWidget();
-  auto* edit = qobject_cast<QLineEdit*>(focus);
-  auto* text = qobject_cast<QPlainTextEdit*>(focus);
-  if (edit ? edit->isReadOnly() || !edit->isEnabled() : !text || text->isReadOnly() || !text->isEnabled())
-    return;
-  const platform::LocalParts now = platform::splitLocal(desktopNow());
-  deskcore::localeformat::CivilTime t;
-  t.year = now.year;
-  t.month = now.month;
-  t.day = now.day;
-  t.hour = now.hour;
-  t.minute = now.minute;
-  t.second = now.second;
-  t.weekday = now.weekday;
-  const QLocale locale = deskcore::localeformat::userLocale();
-  const QString picture =
-      date ? deskcore::localeformat::shortDatePicture(locale)
-           : deskcore::localeformat::withoutSeconds(deskcore::localeformat::timePicture(locale));
-  const QString typed = deskcore::localeformat::formatPicture(locale, picture, t);
-  if (edit)
-    edit->insert(typed);
-  else
-    text->insertPlainText(typed);
-}
-
-// --- messages ---------------------------------------------------------------------------
-
-platform::LRESULT CMainFrame::routeCommandHelp(platform::LPARAM lParam) {
-  if (lParam == 0x1E904 || lParam == 0x1E905) {
-    m_app.WinHelp(uint32_t(lParam));
-    return 1;
-  }
-  if (!isEnabled()) return 1;
-  platform::View* view = GetActiveView();
-  return view ? platform::SendMessage(view, WM_COMMANDHELP, 0, 0) : 0x20000 + 1;
-}
-
-platform::LRESULT CMainFrame::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
-  switch (msg) {
-    case platform::WM_COMMAND:
-      OnCommand(wParam, lParam);
-      return 0;
-    case WM_DESK_SYNCNOTIFY:
-      if (wParam == kSyncShowText) {
-        // Shown after the answer, so that no sender waits on the user.
-        later([this, id = uint32_t(lParam)] { showText(id); });
-        return 0;
-      }
-      return m_lock.OnSyncNotify(wParam, lParam);
-    case WM_DESK_DIALOGCOUNT:
-      return m_lock.OnDialogCount(wParam, lParam);
-    case WM_DESK_TODOLINK: {
-      const char* creators[] = {"todo", "addr", "exps"};
-      if (wParam < 2 || wParam > 4) return -1;
-      const QByteArray wanted(creators[wParam - 2]);
-      for (int i = 0; i < m_app.m_components.GetCount(); ++i) {
-        const CComponentDLL* module = m_app.m_components.GetModuleAt(i);
-        const uint32_t code = module ? module->m_creator : 0;
-        const char creator[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-        if (module && QByteArray(creator, 4) == wanted) return platform::LRESULT(kFirstComponent) + i;
-      }
-      return -1;
-    }
-    case WM_SYSCOMMAND:
-      // The wake of a second start: the window comes forward when it is shown at all.
-      if (wParam == SC_RESTORE && isVisible()) {
-        showNormal();
-        raise();
-        activateWindow();
-      }
-      return 0;
-    case platform::WM_TIMECHANGE:
-      OnTimeChange();
-      return 0;
-    case platform::WM_SETTINGCHANGE:
-      if (auto* view = dynamic_cast<CComponentView*>(GetActiveView())) view->SystemParametersChanged();
-      return 0;
-    case WM_COMMANDHELP:
-      return routeCommandHelp(lParam);
-    case WM_HELPHITTEST: {
-      platform::View* view = GetActiveView();
-      return view ? platform::SendMessage(view, WM_HELPHITTEST, 0, 0) : 0;
-    }
-    case WM_SHOW_LATER:
-      while (!m_laterTexts.isEmpty()) {
-        const platform::ResourceScope shellTexts(&ShellResources());
-        platform::AfxMessageBox(m_laterTexts.takeFirst(), platform::MB_OK, kShellBoxHelp);
-      }
-      return 0;
-    default: {
-      platform::LRESULT result = 0;
-      if (deskcore::answerDeskMessage(m_app, msg, wParam, lParam, &result)) return result;
-      return FrameWindow::OnMessage(msg, wParam, lParam);
-    }
-  }
-}
-
-void CMainFrame::showText(uint32_t stringId) {
-  const platform::ResourceScope shellTexts(&ShellResources());
-  const QString text = ShellString(stringId);
-  if (!text.isEmpty()) platform::AfxMessageBox(text, platform::MB_OK, kShellBoxHelp);
-}
-
-void CMainFrame::showLater(const QString& text) {
-  m_laterTexts << text;
-  platform::PostMessage(this, WM_SHOW_LATER, 0, 0);
-}
-
-// --- the lock's host --------------------------------------------------------------------
-
-bool CMainFrame::isCurrentUser(int userId) {
-  const CUser* user = userId > 0 ? m_app.FindUser(uint32_t(userId)) : nullptr;
-  return user && user == m_app.m_pCurrentUser;
-}
-
-bool CMainFrame::isTransferring() { return CDataTransfer::IsTransferring() != 0; }
-
-bool CMainFrame::saveAllDataQuietly() {
-  QStringList messages;
-  const bool saved = m_app.SaveAllData(&messages);
-  for (const QString& text : messages) showLater(text);
-  return saved;
-}
-
-void CMainFrame::loadAllData() { m_app.LoadAllData(); }
-
-void CMainFrame::postText(uint32_t stringId) {
-  platform::PostMessage(this, WM_DESK_SYNCNOTIFY, kSyncShowText, platform::LPARAM(stringId));
-}
-
-void CMainFrame::later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
 
 }  // namespace shell

@@ -218,19 +218,19 @@ void CMainFrame::OnOptions() {
   const platform::ResourceScope shellTexts(&ShellResources());
   COrvoPropertySheet sheet(ShellString(IDS_OPTIONS_CAPTION), nullptr, 0);
   sheet.setApplyButtonShown(false);
-  sheet.AddPage(new CMainConfigPage(m_app.m_options, m_app.users(), m_app.m_components,
+  sheet.AddPage(new CMainConfigPage(m_app.options(), m_app.users(), m_app.components(),
                                     [this] { m_app.SendDataPaths(); }));
-  sheet.AddPage(new CUserConfigPage(m_app.m_options));
-  for (int i = 0; i < m_app.m_components.GetCount(); ++i) {
+  sheet.AddPage(new CUserConfigPage(m_app.options()));
+  for (int i = 0; i < m_app.components().GetCount(); ++i) {
     platform::PropertyPage* page = nullptr;
-    if (CComponentDLL* module = m_app.m_components.GetModuleAt(i);
+    if (CComponentDLL* module = m_app.components().GetModuleAt(i);
         module && module->GetPropertyPage(&page) && page)
       sheet.AddPage(page);
   }
   // A Vexlink operation for the current user is refused while the sheet is open.
   m_lock.OnDialogCount(1, 0);
   if (sheet.DoModal() == platform::IDOK) {
-    m_app.m_options.SaveOptions();
+    m_app.options().SaveOptions();
     platform::SendMessageToDescendants(this, WM_DESK_OPTIONSCHANGED, 0, 0);
   }
   focusCurrentView();

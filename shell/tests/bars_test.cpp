@@ -206,7 +206,7 @@ class ComboChoice : public testing::Test {
   }
   shell::CMainFrame& frame() { return world.frame(); }
   shell::CUserCombo* combo() { return frame().toolBar()->combo(); }
-  QString current() { return world.app().m_pCurrentUser ? world.app().m_pCurrentUser->GetName() : QString(); }
+  QString current() { return world.app().currentUser() ? world.app().currentUser()->GetName() : QString(); }
   // Opens the list, picks the row of the name and closes the list with Enter, as a user does.
   void choose(const QString& entry) {
     combo()->showPopup();
@@ -327,7 +327,7 @@ TEST(StatusBar, SavingFiveModulesStepsTheProgressFromZeroToFive) {
     world.registerModule(QString("mem%1").arg(i), testModule("shelltestmemo"), QString("M%1.DAT").arg(i));
   world.addUser("Pat");
   ASSERT_TRUE(world.start());
-  ASSERT_EQ(world.app().m_components.GetModuleCount(), 5);
+  ASSERT_EQ(world.app().components().GetModuleCount(), 5);
   QProgressBar* progress = world.frame().progressBar()->progress();
   QList<int> values;
   QStringList messages;

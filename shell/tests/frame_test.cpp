@@ -64,7 +64,7 @@ class TwoModules : public testing::Test {
   }
   shell::CMainFrame& frame() { return world.frame(); }
   QString shown() { return frame().GetActiveView() ? frame().GetActiveView()->objectName() : QString(); }
-  platform::View* view(int index) { return world.app().m_components.GetModuleAt(index)->m_pView; }
+  platform::View* view(int index) { return world.app().components().GetModuleAt(index)->m_pView; }
 
   ShellWorld world;
 };
@@ -226,9 +226,9 @@ TEST(Frame, AnEntryGetsTheUserInItsOwnArguments) {
   boxes.expect("Error: " + world.env.root() + "/no-such-program module cannot be found.");
   ASSERT_TRUE(world.start());
   shell::CMainFrame& frame = world.frame();
-  EXPECT_EQ(world.app().m_components.GetCount(), 3);
+  EXPECT_EQ(world.app().components().GetCount(), 3);
 
-  CUser* user = world.app().m_pCurrentUser;
+  CUser* user = world.app().currentUser();
   ASSERT_NE(user, nullptr);
   const QString userPath = world.env.desktopRoot() + "/" + user->GetDirectory();
   QFile::remove(userPath + "/args.txt");
@@ -325,7 +325,7 @@ class TwoUsers : public testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not a memo table at all");
   }
-  QString current() { return world.app().m_pCurrentUser ? world.app().m_pCurrentUser->GetName() : QString(); }
+  QString current() { return world.app().currentUser() ? world.app().currentUser()->GetName() : QString(); }
 
   ShellWorld world;
 };

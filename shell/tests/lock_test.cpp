@@ -105,7 +105,7 @@ TEST_F(Lock, AnotherUsersOperationTouchesNothingButTheUserList) {
   EXPECT_EQ(dataTrace(), QStringList());
   EXPECT_EQ(frame().toolBar()->UserEntries(), (QStringList{"Bob", "Pat", "Edit Users..."}));
   EXPECT_EQ(frame().toolBar()->GetSelectedUserName(), "Pat");
-  EXPECT_EQ(world.app().m_pCurrentUser->GetName(), "Pat");
+  EXPECT_EQ(world.app().currentUser()->GetName(), "Pat");
 }
 
 struct Refusal {
@@ -174,17 +174,17 @@ TEST_F(Lock, TheUserListIsReadAgainOnlyOnceNoDialogIsOpen) {
     ASSERT_EQ(users.AddUser(user), UserErrorNone);
     ASSERT_EQ(users.SaveUsers(), UserErrorNone);
   }
-  CUser* held = world.app().m_pCurrentUser;
+  CUser* held = world.app().currentUser();
   EXPECT_EQ(sendFromOtherProgram(6, 0), -1);
   settle();
   EXPECT_TRUE(frame().lock().usersReloadPending());
-  EXPECT_EQ(world.app().m_pCurrentUser, held);  // still the same object
+  EXPECT_EQ(world.app().currentUser(), held);  // still the same object
   EXPECT_FALSE(frame().toolBar()->UserEntries().contains("Cy"));
   world.app().dialogCountChanged(false, 0);
   settle();
   EXPECT_FALSE(frame().lock().usersReloadPending());
   EXPECT_TRUE(frame().toolBar()->UserEntries().contains("Cy"));
-  EXPECT_EQ(world.app().m_pCurrentUser->GetName(), "Pat");
+  EXPECT_EQ(world.app().currentUser()->GetName(), "Pat");
 
   // A damaged list keeps the users there are, and says so.
   QFile file(world.usersFile());
@@ -196,7 +196,7 @@ TEST_F(Lock, TheUserListIsReadAgainOnlyOnceNoDialogIsOpen) {
   EXPECT_EQ(sendFromOtherProgram(6, 0), -1);
   settle();
   EXPECT_EQ(boxes.pending(), 0);
-  EXPECT_EQ(world.app().m_pCurrentUser->GetName(), "Pat");
+  EXPECT_EQ(world.app().currentUser()->GetName(), "Pat");
 }
 
 TEST_F(Lock, ATextPostedWithCodeFourIsShownAfterTheAnswer) {

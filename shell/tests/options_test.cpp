@@ -144,7 +144,7 @@ TEST_F(Options, TheStartupComboShowsMenuTextsAndStoresShortNames) {
   });
   frame().OnCommand(shell::ID_OPTIONS, 0);
   EXPECT_EQ(shell::profile::readString(IDS_KW_PREFERENCES, IDS_KW_STARTUP), "Paged");
-  EXPECT_EQ(world.app().m_options.GetStartupApp(), "Paged");
+  EXPECT_EQ(world.app().options().GetStartupApp(), "Paged");
   // Opened again, the stored short name preselects its menu text.
   onNextModal([](QWidget* modal) {
     EXPECT_EQ(platform::findControl<COrvoComboBox>(modal, CMainConfigPage::kStartupId)->currentText(),
@@ -227,8 +227,8 @@ TEST_F(Options, SwitchingThePasswordOnAndCancellingKeepsTheSheetAndSavesNothing)
   });
   frame().OnCommand(shell::ID_OPTIONS, 0);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(world.app().m_options.IsPasswordRequired(), 0);
-  const CDesktopOptions reread(world.app().m_pCurrentUser);
+  EXPECT_EQ(world.app().options().IsPasswordRequired(), 0);
+  const CDesktopOptions reread(world.app().currentUser());
   EXPECT_EQ(reread.IsPasswordRequired(), 0);
 
   // Answered OK, the requirement is saved for the user.
@@ -242,7 +242,7 @@ TEST_F(Options, SwitchingThePasswordOnAndCancellingKeepsTheSheetAndSavesNothing)
     QTest::mouseClick(sheet->button(platform::IDOK), Qt::LeftButton);
   });
   frame().OnCommand(shell::ID_OPTIONS, 0);
-  const CDesktopOptions saved(world.app().m_pCurrentUser);
+  const CDesktopOptions saved(world.app().currentUser());
   EXPECT_EQ(saved.IsPasswordRequired(), 1);
 }
 

@@ -185,7 +185,7 @@ TEST(Startup, ModulesThatFailAreDroppedAndTheOthersUpdateByPriority) {
   ASSERT_TRUE(world.start());
   EXPECT_EQ(boxes.pending(), 0);
   shell::CMainFrame& frame = world.frame();
-  EXPECT_EQ(world.app().m_components.GetModuleCount(), 3);
+  EXPECT_EQ(world.app().components().GetModuleCount(), 3);
   QStringList menuTexts;
   for (QAction* action : frame.menu(2)->actions())
     if (!action->isSeparator()) menuTexts << action->text();

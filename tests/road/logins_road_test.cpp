@@ -46,8 +46,9 @@ class LoginsRoad : public testing::Test {
 
   // A network sync that the manager refuses on the line: the handheld hears why.
   void expectRefused() {
-    const road::ProgramRun run = world.handheld(
-        {"sync", "--tcp", QStringLiteral("127.0.0.1:%1").arg(world.port()), "--wait", "10", "--timeout", "30"});
+    const road::ProgramRun run =
+        world.handheld({"sync", "--tcp", QStringLiteral("127.0.0.1:%1").arg(world.port()), "--wait", "10",
+                        "--timeout", "30"});
     EXPECT_EQ(run.code, 1) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("refused")) << run.out.toStdString();
     EXPECT_EQ(world.manager().state(), QProcess::Running);

@@ -27,7 +27,7 @@
 #include "synclog/synclog.h"
 #include "testkit/handheldprocess.h"
 #include "testsupport/testenv.h"
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "conduitapi/conduit_api.h"
 #include "platform/library.h"
 #include "testsupport/testenv.h"
-#include "vexlink/conduit_api.h"
 
 namespace {
 

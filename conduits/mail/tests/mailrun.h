@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 #include "handheld/device.h"
 #include "testsupport/testenv.h"

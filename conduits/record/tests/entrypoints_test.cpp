@@ -10,11 +10,11 @@
 #include <QTest>
 #include <cstring>
 
+#include "conduitapi/conduit_api.h"
 #include "deskcore/ui/syncactiondlgs.h"
 #include "platform/library.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"
-#include "vexlink/conduit_api.h"
 
 namespace {
 

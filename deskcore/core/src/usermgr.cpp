@@ -29,11 +29,6 @@ QString withoutTrailingSlash(QString path) {
 }
 
 // A folder name that can only name a direct child folder.
-bool isPlainFolderName(const QString& folder) {
-  return !folder.isEmpty() && folder != "." && folder != ".." && !folder.contains('/') &&
-         !folder.contains('\\') && !folder.contains(QChar(0));
-}
-
 bool isSameOrInside(const QString& path, const QString& folder) {
   return path == folder || path.startsWith(folder + '/');
 }
@@ -160,7 +155,7 @@ UserError CUserMgr::GenDirectory(QString& out, const QString& nameAsGiven) const
 }
 
 QString CUserMgr::SafeUserFolderPath(const QString& root, const QString& folder) {
-  if (!isPlainFolderName(folder) || root.isEmpty()) return {};
+  if (!platform::isPlainName(folder) || root.isEmpty()) return {};
   QString base = QDir::cleanPath(root);
   if (!base.endsWith('/')) base += '/';
   const QString path = base + folder;
@@ -292,7 +287,7 @@ UserError CUserMgr::MoveDataset(const QString& newRoot) {
     return refuse(QStringLiteral("%1 already holds a users.dat.").arg(destination));
   for (const auto& u : m_users) {
     const QString folder = u->GetDirectory();
-    if (!isPlainFolderName(folder))
+    if (!platform::isPlainName(folder))
       return refuse(QStringLiteral("The user %1 has no valid folder name.").arg(u->GetName()));
     const QString userReal = QFileInfo(source + '/' + folder).canonicalFilePath();
     if (!userReal.isEmpty() && isSameOrInside(destinationReal, userReal))

@@ -15,21 +15,19 @@
 #include "deskcore/undodelete.h"
 #include "filelinker/filelinker.h"
 #include "instqueue/instqueue.h"
+#include "platform/bytes.h"
 #include "platform/resources.h"
 #include "rectables/basetable.h"
+#include "warnbox.h"
 
 using namespace deskcore::ui;
 
 namespace {
 
 constexpr int kMaxCategoryName = 15;
-constexpr uint32_t kAddressCreator = 0x61646472;  // 'addr'
-constexpr uint32_t kMemoCreator = 0x6D656D6F;     // 'memo'
+constexpr uint32_t kAddressCreator = platform::fourCC("addr");
+constexpr uint32_t kMemoCreator = platform::fourCC("memo");
 constexpr uint32_t kNameSize = 257;
-
-void warn(QWidget* owner, const QString& text, uint32_t captionId) {
-  platform::MessageBox(owner, text, LoadUiString(captionId), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
 
 // The undo buffer of the view's document, when it keeps records.
 CUndoDeleteInfo* undoBufferOf(CComponentView* view) {

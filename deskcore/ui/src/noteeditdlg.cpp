@@ -70,13 +70,12 @@ CNoteEditDlg::CNoteEditDlg(const QString& title, QWidget* parent) : CBaseDialog(
 
 CNoteEditDlg::CNoteEditDlg(QWidget* parent) : CBaseDialog(kTemplateId, parent, 1, 0) { DoCommonCTORCode(); }
 
-CNoteEditDlg::~CNoteEditDlg() {
-  if (m_pFindDlg) delete m_pFindDlg;
-}
+CNoteEditDlg::~CNoteEditDlg() = default;
+
+COrvoFindReplaceDlg* CNoteEditDlg::FindDialog() const { return m_pFindDlg; }
 
 void CNoteEditDlg::DoCommonCTORCode() {
   m_strNote.clear();
-  m_pFindDlg = nullptr;
   m_nToolbarBitmap = preference("ColorToolbar") ? 119 : 128;
   if (m_pEdit) return;  // the controls exist already
 
@@ -188,7 +187,7 @@ void CNoteEditDlg::OnPaste() { m_pEdit->Paste(); }
 
 void CNoteEditDlg::closeFindDialog() {
   // Later, from the event loop: the find dialog may be the one asking right now.
-  if (m_pFindDlg) QMetaObject::invokeMethod(m_pFindDlg, &QWidget::close, Qt::QueuedConnection);
+  if (m_pFindDlg) QMetaObject::invokeMethod(m_pFindDlg.data(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void CNoteEditDlg::OnOK() {
@@ -211,7 +210,7 @@ void CNoteEditDlg::OnFind() {
     return;
   }
   m_pFindDlg = new COrvoFindReplaceDlg;
-  connect(m_pFindDlg, &COrvoFindReplaceDlg::findReplace, this, &CNoteEditDlg::OnFindReplace);
+  connect(m_pFindDlg.data(), &COrvoFindReplaceDlg::findReplace, this, &CNoteEditDlg::OnFindReplace);
   m_strLastSearch.clear();
   m_pFindDlg->Create(true, QString(), QString(),
                      COrvoFindReplaceDlg::FR_DOWN | COrvoFindReplaceDlg::FR_HIDEUPDOWN, this);
@@ -251,7 +250,7 @@ void CNoteEditDlg::FindNextString(int matchCase, int wholeWords, int fromTop) {
       LoadUiString(fromTop ? IDS_TEXT_NOT_FOUND : IDS_NO_MORE_OCCURRENCES), {m_strLastSearch});
   if (m_pFindDlg) {
     m_pFindDlg->SetErrorText(message);
-    QMetaObject::invokeMethod(m_pFindDlg, &COrvoFindReplaceDlg::OnTextNotFound, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_pFindDlg.data(), &COrvoFindReplaceDlg::OnTextNotFound, Qt::QueuedConnection);
   }
   m_strLastSearch.clear();  // the next request starts from the top
 }

@@ -13,6 +13,7 @@
 #include "deskcore/ui/uistrings.h"
 #include "deskcore/usermgr.h"
 #include "platform/resources.h"
+#include "warnbox.h"
 
 using namespace deskcore::ui;
 
@@ -22,11 +23,6 @@ constexpr int kMaxUserName = 20;
 constexpr int kMaxProfileId = 255;
 
 bool isProfileId(uint32_t id) { return id >= 1 && id <= kMaxProfileId; }
-
-// Shows a text of the table with the exclamation icon.
-void warn(QWidget* owner, const QString& text, uint32_t captionId) {
-  platform::MessageBox(owner, text, LoadUiString(captionId), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "linkmonitor.h"
 #include "subscription.h"
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 #define CONDUIT_EXPORT extern "C" __attribute__((visibility("default")))
 

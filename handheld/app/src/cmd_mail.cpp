@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include "cli.h"
+#include "platform/bytes.h"
 
 namespace cli {
 
@@ -59,8 +60,9 @@ int mailAdd(Device& device, const QStringList& words) {
   quint16 flags = quint16(priority << 10);
   if (args.has("--read")) flags |= 0x8000;
   if (args.has("--signature")) flags |= 0x4000;
-  QByteArray record;
-  for (quint16 v : {date, time, flags}) record += char(v >> 8), record += char(v & 0xFF);
+  platform::ByteWriter fixed(platform::ByteOrder::BigEndian);
+  for (quint16 v : {date, time, flags}) fixed.u16(v);
+  QByteArray record = fixed.take();
   for (const char* option : {"--subject", "--from", "--to", "--cc", "--bcc", "", "", "--body"}) {
     QByteArray text;
     if (*option && !toHandheldText(args.value(option), &text))
@@ -81,8 +83,10 @@ int mailAdd(Device& device, const QStringList& words) {
 
 QString mailText(const QByteArray& data) {
   if (data.size() < 6) return QStringLiteral("  (record of %1 bytes: no mail fields)").arg(data.size());
-  const quint16 date = quint16(quint8(data[0]) << 8 | quint8(data[1]));
-  const quint16 flags = quint16(quint8(data[4]) << 8 | quint8(data[5]));
+  platform::ByteReader fields(data, platform::ByteOrder::BigEndian);
+  const quint16 date = fields.u16();
+  fields.skip(2);  // the time's hour and minute, read below as bytes
+  const quint16 flags = fields.u16();
   QString text = QStringLiteral("  date=");
   text += date == 0 ? QStringLiteral("none")
                     : QString::asprintf("%04d-%02d-%02d %02d:%02d", (date >> 9) + 1904, (date >> 5) & 0xF,

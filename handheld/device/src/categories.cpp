@@ -1,5 +1,7 @@
 #include "handheld/categories.h"
 
+#include "platform/bytes.h"
+
 namespace handheld {
 
 namespace {
@@ -14,7 +16,7 @@ bool validName(const QByteArray& name) {
 CategoryBlock CategoryBlock::parse(const QByteArray& appInfo) {
   CategoryBlock b;
   const qsizetype size = appInfo.size();
-  if (size >= 2) b.renamed = quint16((quint8(appInfo[0]) << 8) | quint8(appInfo[1]));
+  b.renamed = platform::ByteReader(appInfo, platform::ByteOrder::BigEndian).peekU16();  // 0 when cut short
   for (int i = 0; i < 16; ++i) {
     const qsizetype at = kNamesAt + qsizetype(i) * kCategoryNameSize;
     if (at >= size) break;
@@ -29,15 +31,17 @@ CategoryBlock CategoryBlock::parse(const QByteArray& appInfo) {
 }
 
 QByteArray CategoryBlock::toBytes() const {
-  QByteArray out(kCategoryBlockSize, '\0');
-  out[0] = char(renamed >> 8);
-  out[1] = char(renamed);
-  for (int i = 0; i < 16; ++i) {
-    const QByteArray n = names[i].left(kMaxCategoryNameLength);
-    out.replace(kNamesAt + i * kCategoryNameSize, n.size(), n);
-    out[kIdsAt + i] = char(ids[i]);
+  platform::ByteWriter out(platform::ByteOrder::BigEndian);
+  out.reserve(kCategoryBlockSize + rest.size());
+  out.u16(renamed);
+  for (const QByteArray& name : names) {
+    const QByteArray n = name.left(kMaxCategoryNameLength);
+    out.bytes(n);
+    out.zeros(kCategoryNameSize - n.size());
   }
-  return out + rest;
+  for (const quint8 id : ids) out.u8(id);
+  out.bytes(rest);
+  return out.take();
 }
 
 int CategoryBlock::indexOf(const QByteArray& name) const {

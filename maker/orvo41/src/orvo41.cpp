@@ -2,8 +2,8 @@
 // argument, calls the conduit's own entry point with the same record and frees the
 // library again. A missing library or entry point answers -1, as the manager counts a
 // missing adapter.
+#include "conduitapi/conduit_api.h"
 #include "platform/library.h"
-#include "vexlink/conduit_api.h"
 
 #define ORVO41_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -28,6 +28,13 @@ namespace platform {
 
 enum class ByteOrder : uint8_t { LittleEndian, BigEndian };
 
+// A four-character code such as 'DATA' (a database's type or creator) as a 32-bit
+// number, first character highest.
+constexpr uint32_t fourCC(const char (&s)[5]) {
+  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+         uint32_t(uint8_t(s[3]));
+}
+
 // How a string or block announces its length (and how a count is written). Multi-byte
 // prefixes are in the reader's or writer's byte order.
 enum class LengthPrefix : uint8_t {

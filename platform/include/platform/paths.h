@@ -27,6 +27,11 @@ PLATFORM_CORE_EXPORT QString dataHome();
 // The suite's settings file inside configHome().
 PLATFORM_CORE_EXPORT QString settingsFilePath();
 
+// A name that joined to a folder names exactly one entry in it: not empty, not "." or
+// "..", without '/', '\\' or NUL. Names that come from settings or files (a user's
+// folder, a module's file, a link's log) are checked with it before they become paths.
+PLATFORM_CORE_EXPORT bool isPlainName(const QString& name);
+
 // Makes a folder and any missing parents, each made with mode 0700. True when the folder
 // exists afterwards; otherwise *error names the folder and the reason.
 PLATFORM_CORE_EXPORT bool makePrivateFolder(const QString& path, QString* error = nullptr);

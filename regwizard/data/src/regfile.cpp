@@ -129,7 +129,7 @@ bool RegFile::parse(QByteArrayView bytes) {
         current->set(body.first(4), body.sliced(4));
         break;
       case kFormatRecord:
-        format_ = static_cast<uint16_t>(static_cast<uint8_t>(body[0]) | (static_cast<uint8_t>(body[1]) << 8));
+        format_ = platform::ByteReader(body.data(), body.size()).u16();
         break;
       case kProductStart: {
         const QByteArray manufacturer = fourBytes(body.first(4));

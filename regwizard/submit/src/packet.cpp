@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <platform/bytes.h>
 #include <regwizard/engine/script.h>
 #include <regwizard/wizard/displayer.h>
 
@@ -9,6 +10,14 @@
 
 namespace regwizard::submit {
 namespace {
+
+// A big-endian reader of the bytes from `at` on; one that reads zeros when they end
+// before `at`.
+platform::ByteReader bigEndianFrom(QByteArrayView bytes, qsizetype at) {
+  platform::ByteReader reader(bytes.data(), bytes.size(), platform::ByteOrder::BigEndian);
+  reader.seek(at);
+  return reader;
+}
 
 constexpr QByteArrayView kEndTag = "ZZZZ";
 constexpr qsizetype kAnswerHeader = 8;  // command and body length
@@ -50,11 +59,9 @@ uint16_t Packet::checksum(QByteArrayView bytes, qsizetype end) {
 
 int Packet::sequence() const { return size() >= 7 ? uint8_t(bytes()[6]) : 0; }
 
-uint32_t Packet::length() const { return size() >= 6 ? qFromBigEndian<uint32_t>(bytes().data() + 2) : 0; }
+uint32_t Packet::length() const { return bigEndianFrom(bytes(), 2).u32(); }
 
-uint16_t Packet::storedChecksum() const {
-  return size() >= 2 ? qFromBigEndian<uint16_t>(bytes().data() + size() - 2) : 0;
-}
+uint16_t Packet::storedChecksum() const { return size() >= 2 ? bigEndianFrom(bytes(), size() - 2).u16() : 0; }
 
 bool Packet::check(bool requireData) const {
   if (size() < kHeaderSize) return false;
@@ -120,7 +127,7 @@ bool AnswerWalk::next(AnswerRecord& record) {
     return false;
   }
   const QByteArrayView command = bytes.sliced(position_, 4);
-  const quint64 length = qFromBigEndian<uint32_t>(bytes.data() + position_ + 4);
+  const quint64 length = bigEndianFrom(bytes, position_ + 4).u32();
   if (position_ + kAnswerHeader + length > quint64(end)) {
     qCInfo(lcSubmit).noquote() << "Answer record" << command.toByteArray() << "at" << position_
                                << "does not fit its packet: the walk ends";
@@ -135,7 +142,7 @@ bool AnswerWalk::next(AnswerRecord& record) {
   for (int i = 0; i < answerNumberCount(command); ++i) {
     const qsizetype at = kNumbersAt + 4 * i;
     if (at + 4 > record.bytes.size()) break;
-    qToUnaligned(qFromBigEndian<uint32_t>(data + at), data + at);
+    qToUnaligned(bigEndianFrom(record.bytes, at).u32(), data + at);
   }
   position_ += kAnswerHeader + qsizetype(length);
   return true;

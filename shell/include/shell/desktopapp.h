@@ -101,12 +101,17 @@ class SHELL_EXPORT CDesktopApp : public platform::Application, public deskcore::
   // Replaces the user list with one read again (ReloadUsers).
   void ReplaceUsers(std::unique_ptr<CUserMgr> users);
 
-  CComponentList m_components;
-  CUser* m_pCurrentUser = nullptr;
-  CDesktopOptions m_options;
-  std::unique_ptr<PAGESETUPDLG> m_pPageSetup;
-  int m_bOtherInstance = 0;
-  QString m_strFindText;
+  // The modules and application entries, in the launcher's order.
+  CComponentList& components() { return m_components; }
+  const CComponentList& components() const { return m_components; }
+  // The user whose data the program shows; null before the start-up chose one. An entry
+  // of users(): it goes when the list is replaced, so callers keep no copy across that.
+  CUser* currentUser() const { return m_pCurrentUser; }
+  void setCurrentUser(CUser* user) { m_pCurrentUser = user; }
+  // The current user's desktop options.
+  CDesktopOptions& options() { return m_options; }
+  // What the Find dialog looked for last, offered again the next time.
+  QString& findText() { return m_strFindText; }
 
  private:
   bool refuse(const QString& text);
@@ -115,6 +120,12 @@ class SHELL_EXPORT CDesktopApp : public platform::Application, public deskcore::
   void restorePlacement();
   void focusFirstView();
 
+  CComponentList m_components;
+  CUser* m_pCurrentUser = nullptr;
+  CDesktopOptions m_options;
+  std::unique_ptr<PAGESETUPDLG> m_pPageSetup;
+  int m_bOtherInstance = 0;
+  QString m_strFindText;
   QStringList m_arguments;
   std::unique_ptr<CUserMgr> m_userMgr;
   std::unique_ptr<platform::SingleInstanceGuard> m_instance;

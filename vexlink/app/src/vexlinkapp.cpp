@@ -9,6 +9,7 @@
 #include "crashfilter.h"
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/cmdline.h"
 #include "platform/ipc.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
@@ -41,18 +42,12 @@ CVexlinkApp::CVexlinkApp() = default;
 CVexlinkApp::~CVexlinkApp() = default;
 
 bool CVexlinkApp::HasSwitch(const QStringList& arguments, QChar letter) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a.size() == 2 &&
-        (a[0] == QLatin1Char('-') || a[0] == QLatin1Char('/') || a[0] == QLatin1Char('\\')) && a[1] == letter)
-      return true;
-  }
-  return false;
+  return platform::hasCommandLineSwitch(arguments.mid(1), letter);
 }
 
 int CVexlinkApp::RegistryModeFor(const QStringList& arguments) {
-  if (HasSwitch(arguments, QLatin1Char('d')) || HasSwitch(arguments, QLatin1Char('D'))) return 1;
-  if (HasSwitch(arguments, QLatin1Char('r')) || HasSwitch(arguments, QLatin1Char('R'))) return 0;
+  if (HasSwitch(arguments, u'd')) return 1;
+  if (HasSwitch(arguments, u'r')) return 0;
   return -1;
 }
 
@@ -104,12 +99,12 @@ int CVexlinkApp::InitInstance(const QStringList& arguments) {
   // 8. The switches.
   const int mode = RegistryModeFor(arguments);
   if (mode >= 0) SetRegistryMode(mode);
-  SetVerbose(HasSwitch(arguments, QLatin1Char('v')) || HasSwitch(arguments, QLatin1Char('V')));
+  SetVerbose(HasSwitch(arguments, u'v'));
   const int debugLevel = ProcessCmdLineParameters();
   SetDebugLevel(debugLevel);
   ::SetDebugLevel(debugLevel);
   CProfileClock::SetLogLevel(debugLevel);
-  SetCheckUserOnly(HasSwitch(arguments, QLatin1Char('c')) || HasSwitch(arguments, QLatin1Char('C')));
+  SetCheckUserOnly(HasSwitch(arguments, u'c'));
   // The log of an operation that a crash cut short goes where it belongs.
   LogRecoverSpool();
   // 9. The users.

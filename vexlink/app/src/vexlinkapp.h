@@ -37,8 +37,9 @@ class CVexlinkApp : public CVexlinkEngine {
   // manager cannot start.
   int StartFailure() const { return startFailure_; }
 
-  // True when an argument is "/", "\" or "-" followed by exactly that letter (compared
-  // as given: callers test both cases). A letter inside another argument does not count.
+  // True when an argument after the program's own name is "/", "\" or "-" followed by
+  // exactly that letter, in either case (platform::hasCommandLineSwitch). A letter inside
+  // another argument does not count.
   static bool HasSwitch(const QStringList& arguments, QChar letter);
   // The registry mode the switches choose: 1 for d, else 0 for r, else -1 (none).
   static int RegistryModeFor(const QStringList& arguments);

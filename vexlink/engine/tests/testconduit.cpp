@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "conduitapi/conduit_api.h"
 #include "syncapi/syncapi.h"
-#include "vexlink/conduit_api.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -75,9 +75,10 @@ void CManagerFrame::onFileLink() {
     CNotifierList& notifiers = engine_->Notifiers();
     const bool verbose = engine_->Verbose();
     if (notifiers.NotifyMayStart(verbose) != 0) {
-      message = UiString(kUiFileLinkRefused);
+      // The same texts the handheld's log gets when an operation stops for these reasons.
+      message = VexlinkString(kStrHandheldNotifierRefused);
     } else if (diskSpaceShort()) {
-      message = UiString(kUiFileLinkNoSpace);
+      message = VexlinkString(kStrHandheldDiskSpace);
     } else {
       const bool allStarted = forEachUser(users, [&](CUser* each) {
         engine_->SetCurrentUser(each);

@@ -19,8 +19,6 @@ enum UiStringId : uint32_t {
   kUiInitStringBasic = 61386,
   kUiCustom = 61387,
   kUiInitStringSi = 61388,
-  kUiFileLinkRefused = 61412,
-  kUiFileLinkNoSpace = 61413,
   kUiFileLinkFailed = 61424,
   kUiFileLinkNotified = 61530,
   kUiAsFastAsPossible = 61531,

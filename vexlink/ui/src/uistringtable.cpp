@@ -12,12 +12,6 @@ const platform::StringEntry kUiStringTable[] = {
     {61386, "ATS0=1M1L0"},
     {61387, "Custom"},
     {61388, "AT&FM1L0&K3+H0S0=1"},
-    {61412,
-     "\nAn application on the PC failed to respond to a confirmation query.  This application may need "
-     "to be restarted.\n"},
-    {61413,
-     "\nThe Vexlink operation did not complete because you have run out of disk space on the Primary "
-     "PC.  Please remove unnecessary files and try again.\n"},
     {61424, "Subscription configuration could not be completed"},
     {61530,
      "\nAn application on the PC failed to respond to a File Link notification.\nPlease check the Orvo "

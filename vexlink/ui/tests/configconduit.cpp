@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

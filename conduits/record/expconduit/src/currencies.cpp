@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "conduitapi/conduit_api.h"
 #include "platform/codepage.h"
 #include "rectables/expense.h"
-#include "vexlink/conduit_api.h"
 
 namespace expconduit {
 

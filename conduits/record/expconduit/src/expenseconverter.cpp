@@ -5,6 +5,7 @@
 #include "conduitmonitor/categoryblock.h"
 #include "currencies.h"
 #include "expenserecord.h"
+#include "platform/bytes.h"
 #include "rectables/expense.h"
 
 namespace expconduit {
@@ -14,19 +15,17 @@ using rectables::CExpenseRecord;
 long ExpenseConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordBlock& block) {
   const auto* expense = dynamic_cast<const CExpenseRecord*>(&record);
   if (!expense) return conduitmonitor::kConversionFailed;
-  QByteArray data;
+  platform::ByteWriter data(platform::ByteOrder::BigEndian);
   data.reserve(256);
-  const uint16_t date = dates_.pack(expense->GetDate());
-  data += char(date >> 8);
-  data += char(date & 0xFF);
-  data += char(expense->GetExpenseType());
-  data += char(expense->GetPaymentType());
-  data += char(expense->GetViewerCurrency());
-  data += '\0';
+  data.u16(dates_.pack(expense->GetDate()));
+  data.u8(uint8_t(expense->GetExpenseType()));
+  data.u8(uint8_t(expense->GetPaymentType()));
+  data.u8(uint8_t(expense->GetViewerCurrency()));
+  data.u8(0);
   for (const QString& text : {expense->GetAmount(), expense->GetVendor(), expense->GetCity(),
                               expense->GetAttendees(), expense->GetNote()}) {
-    data += toHandheldText(text);
-    data += '\0';
+    data.bytes(toHandheldText(text));
+    data.u8(0);
   }
   if (!block.buffer || data.size() > block.bufferSize) return conduitmonitor::kConversionFailed;
   std::memcpy(block.buffer, data.constData(), size_t(data.size()));
@@ -65,7 +64,8 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
   rectables::TimeValue date = rectables::maxDate();
   // A deleted record carries no data.
   const bool hasData = !deleted && size > 0;
-  if (hasData && size >= 2) result = dates_.unpack(uint16_t((byte(0, 0) << 8) | byte(1, 0)), &date);
+  if (hasData && size >= 2)
+    result = dates_.unpack(platform::ByteReader(data, size, platform::ByteOrder::BigEndian).u16(), &date);
   expense->SetDate(date);
   expense->SetExpenseType(hasData ? byte(2, rectables::kNoTypeChosen) : rectables::kNoTypeChosen);
   expense->SetPaymentType(hasData ? byte(3, rectables::kDefaultPayment) : rectables::kDefaultPayment);

@@ -10,18 +10,15 @@
 #include "freename.h"
 #include "installmonitor.h"
 #include "platform/atomicfile.h"
+#include "platform/bytes.h"
 #include "platform/paths.h"
 
 namespace instconduit {
 
 using conduitmonitor::isCommError;
+using platform::fourCC;
 
 namespace {
-
-constexpr uint32_t fourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-         uint32_t(uint8_t(s[3]));
-}
 
 constexpr uint16_t kBackupAttribute = 0x0008;
 constexpr uint16_t kRenameAttribute = 0x0010;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "conduitapi/conduit_api.h"
 #include "handheld/device.h"
 #include "platform/library.h"
 #include "rectables/memo.h"
@@ -20,7 +21,6 @@
 #include "testkit/benchsupport.h"
 #include "testkit/simsession.h"
 #include "testsupport/testenv.h"
-#include "vexlink/conduit_api.h"
 
 namespace {
 

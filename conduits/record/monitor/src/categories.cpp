@@ -6,6 +6,7 @@
 #include <QMap>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "monitor_p.h"
 
@@ -36,9 +37,9 @@ void ConduitMonitor::CopyCategoriesToDesktop() {
   CCategoryMgr* desktopList = desktop_->GetCategoryManager();
   desktopList->DeleteAllCategories();
   for (CCategory* h : categoriesOf(*handheldCategories_)) {
-    auto* copy = new CCategory(h->GetIndex(), h->GetID(), h->GetName());
+    auto copy = std::make_unique<CCategory>(h->GetIndex(), h->GetID(), h->GetName());
     copy->SetNameDirty(0);
-    desktopList->Add(copy);
+    desktopList->Add(std::move(copy));
   }
 }
 
@@ -145,7 +146,7 @@ long ConduitMonitor::SyncCategories() {
         log_.only15Categories(d->GetName());
         continue;
       }
-      handheldList.Add(new CCategory(index, d->GetID(), d->GetName()));
+      handheldList.Add(std::make_unique<CCategory>(index, d->GetID(), d->GetName()));
       continue;
     }
     remap.emplace_back(d->GetIndex(), 0);

@@ -1,6 +1,9 @@
 #include "conduitmonitor/categoryblock.h"
 
+#include <memory>
+
 #include "conduitmonitor/codes.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 
 namespace conduitmonitor {
@@ -14,7 +17,7 @@ constexpr int kIds = 258;
 void readCategoryBlock(const QByteArray& block, rectables::CCategoryMgr& categories) {
   categories.DeleteAllCategories();
   const auto byte = [&](int at) { return at < block.size() ? static_cast<uint8_t>(block[at]) : 0; };
-  const int flags = (byte(0) << 8) | byte(1);
+  const uint16_t flags = platform::ByteReader(block, platform::ByteOrder::BigEndian).peekU16();
   for (int i = 0; i < rectables::kMaxCategories; ++i) {
     const int start = kNames + i * kNameSize;
     if (start >= block.size()) break;
@@ -22,9 +25,9 @@ void readCategoryBlock(const QByteArray& block, rectables::CCategoryMgr& categor
     const int length = static_cast<int>(qstrnlen(block.constData() + start, static_cast<size_t>(room)));
     if (length == 0) continue;
     const QString name = platform::fromCp1252(block.constData() + start, length);
-    auto* cat = new rectables::CCategory(i, byte(kIds + i), name);
+    auto cat = std::make_unique<rectables::CCategory>(i, byte(kIds + i), name);
     cat->SetNameDirty((flags >> i) & 1);
-    categories.Add(cat);  // takes it in every case; a refused one is dropped
+    categories.Add(std::move(cat));  // a refused one is dropped
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <memory>
 
 #include "conduitmonitor/categoryblock.h"
 #include "conduitmonitor/runmark.h"
@@ -327,7 +328,7 @@ long ConduitMonitor::ReadHandheldCategories() {
   // Slot 0 is Unfiled on both sides, whether or not the handheld's block names it.
   rectables::CCategory* unfiled = nullptr;
   if (handheldCategories_->FindIndex(0, unfiled) != rectables::CatOK)
-    handheldCategories_->Add(new rectables::CCategory(0, 0, QStringLiteral("Unfiled")));
+    handheldCategories_->Add(std::make_unique<rectables::CCategory>(0, 0, QStringLiteral("Unfiled")));
   return 0;
 }
 

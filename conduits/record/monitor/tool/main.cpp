@@ -23,12 +23,12 @@
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
+#include "conduitapi/conduit_api.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "runoptions.h"
 #include "syncapi/syncapi.h"
 #include "synclog/synclog.h"
-#include "vexlink/conduit_api.h"
 #include "wire/channel.h"
 
 namespace {

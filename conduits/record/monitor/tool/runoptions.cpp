@@ -1,5 +1,10 @@
 #include "runoptions.h"
 
+#include <algorithm>
+
+#include "platform/bytes.h"
+#include "platform/paths.h"
+
 namespace conduitrun {
 
 namespace {
@@ -14,18 +19,14 @@ bool number(const QString& text, int low, int high, int* out) {
 
 // One plain name: no folder separators, not "." or "..", no control characters.
 bool plainName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-  for (const QChar c : name) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20) return false;
-  }
-  return true;
+  return platform::isPlainName(name) &&
+         std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 bool fourCC(const QString& text, uint32_t* out) {
   const QByteArray b = text.toLatin1();
   if (b.size() != 4 || text.size() != 4) return false;
-  *out = (uint32_t(uint8_t(b[0])) << 24) | (uint32_t(uint8_t(b[1])) << 16) | (uint32_t(uint8_t(b[2])) << 8) |
-         uint32_t(uint8_t(b[3]));
+  *out = platform::ByteReader(b, platform::ByteOrder::BigEndian).u32();
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "platform/bytes.h"
+
 namespace handheld {
 
 // Result codes the handheld answers with (0 = success).
@@ -24,11 +26,7 @@ constexpr quint32 kHandheldCancelled = 0x10004405;
 constexpr quint32 kNoAnswer = 0x10006410;  // the handheld stopped answering
 }  // namespace code
 
-// A four-character code such as 'DATA' as a 32-bit number, first character highest.
-constexpr quint32 fourCC(const char (&s)[5]) {
-  return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-         quint32(quint8(s[3]));
-}
+using platform::fourCC;
 
 // Record attributes (the high four bits travel in images; archived does not).
 namespace recattr {

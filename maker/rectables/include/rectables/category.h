@@ -60,6 +60,7 @@ class RECTABLES_EXPORT CCategoryMgr {
   // Takes ownership of cat in every case (a refused category is deleted). An index of
   // -1 takes the first free slot; an id of 0 gets an unused id.
   CatError Add(CCategory* cat);
+  CatError Add(std::unique_ptr<CCategory> cat) { return Add(cat.release()); }
   CatError Delete(int index);
   CatError Rename(int index, const QString& name);
   void DeleteAllCategories();

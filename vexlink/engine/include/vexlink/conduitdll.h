@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "conduitapi/conduit_api.h"
 #include "platform/library.h"
-#include "vexlink/conduit_api.h"
 #include "vexlink/vexlink_engine_export.h"
 
 class CUser;

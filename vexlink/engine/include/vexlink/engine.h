@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "conduitapi/conduit_api.h"
 #include "deskcore/timer.h"
 #include "syncapi/syncapi.h"
-#include "vexlink/conduit_api.h"
 #include "vexlink/conduitdll.h"
 #include "vexlink/notifier.h"
 #include "vexlink/vexlink_engine_export.h"

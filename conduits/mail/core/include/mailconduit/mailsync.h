@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "conduitapi/conduit_api.h"
 #include "mailconduit/message.h"
 #include "mailconduit/recordformat.h"
-#include "vexlink/conduit_api.h"
 
 namespace mailconduit {
 

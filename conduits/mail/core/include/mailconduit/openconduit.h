@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 namespace mailconduit {
 

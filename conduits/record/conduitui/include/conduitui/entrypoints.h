@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "vexlink/conduit_api.h"
+#include "conduitapi/conduit_api.h"
 
 namespace conduitui {
 

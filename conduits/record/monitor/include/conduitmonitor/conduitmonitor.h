@@ -18,13 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include "conduitapi/conduit_api.h"
 #include "conduitmonitor/codes.h"
 #include "conduitmonitor/loglines.h"
 #include "conduitmonitor/recordconverter.h"
 #include "conduitmonitor/runmark.h"
 #include "rectables/basetable.h"
 #include "syncapi/syncapi.h"
-#include "vexlink/conduit_api.h"
 
 namespace conduitmonitor {
 

@@ -4,6 +4,7 @@
 // Cancel and "&Help". The caller fills m_strNote before DoModal and reads it after OK.
 // Finding in the note and printing it are offered to derived dialogs.
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -45,7 +46,7 @@ class DESKCORE_UI_EXPORT CNoteEditDlg : public CBaseDialog {
   QToolBar* ToolBar() const { return m_pToolBar; }
   QAction* ToolAction(int command) const;
   unsigned ToolbarBitmapId() const { return m_nToolbarBitmap; }
-  COrvoFindReplaceDlg* FindDialog() const { return m_pFindDlg; }
+  COrvoFindReplaceDlg* FindDialog() const;
 
   // Puts the editor back to its state after construction (empty note, no find dialog,
   // the toolbar picture by the setting).
@@ -88,6 +89,7 @@ class DESKCORE_UI_EXPORT CNoteEditDlg : public CBaseDialog {
   QToolBar* m_pToolBar = nullptr;
   COrvoEdit* m_pEdit = nullptr;
   QPushButton* m_pOK = nullptr;
-  COrvoFindReplaceDlg* m_pFindDlg = nullptr;
+  // Modeless and a child of this dialog once made; it deletes itself when it closes.
+  QPointer<COrvoFindReplaceDlg> m_pFindDlg;
   QString m_strLastSearch;
 };

@@ -16,7 +16,6 @@
 
 #include "regwizard/wizard/regwizard_wizard_export.h"
 
-
 namespace regwizard::data {
 class LStr255;
 }

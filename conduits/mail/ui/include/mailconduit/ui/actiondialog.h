@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "conduitapi/conduit_api.h"
 #include "platform/dialog.h"
-#include "vexlink/conduit_api.h"
 
 class COrvoBitmapButton;
 class QCheckBox;
