@@ -6,11 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 
-# Style drift fails the run before anything is built. transfermod/ is not yet checked:
-# it has drift of its own that is formatted when its current work lands.
+# Style drift fails the run before anything is built.
 if command -v clang-format >/dev/null; then
-  "$here/scripts/format.sh" --check platform maker langtext filelinker deskcore vexlink conduits \
-    handheld shell calbook expbook regwizard addons tests
+  "$here/scripts/format.sh" --check
 fi
 
 "$here/scripts/build.sh"

@@ -16,6 +16,7 @@
 
 #include "commlayer/commlayer.h"
 #include "commlayer/testkit.h"
+#include "conduitapi/conduit_api.h"
 #include "handheld/device.h"
 #include "maildir/profiles.h"
 #include "maildir/store.h"
@@ -27,7 +28,6 @@
 #include "synclog/synclog.h"
 #include "testkit/handheldprocess.h"
 #include "testsupport/testenv.h"
-#include "conduitapi/conduit_api.h"
 
 namespace {
 

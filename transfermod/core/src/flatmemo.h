@@ -84,7 +84,8 @@ struct BytesKey {
     Stored kept{};
     kept.size = bytes.size();
     kept.data = bytes.data();
-    if (!bytes.isEmpty()) std::memcpy(kept.head, bytes.data(), static_cast<size_t>(std::min(bytes.size(), kKept)));
+    if (!bytes.isEmpty())
+      std::memcpy(kept.head, bytes.data(), static_cast<size_t>(std::min(bytes.size(), kKept)));
     return kept;
   }
   static bool same(const Stored& kept, QByteArrayView bytes) {

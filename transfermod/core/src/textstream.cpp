@@ -17,7 +17,7 @@ namespace {
 // Large writes let the page cache take the file in large blocks: a megabyte at a time
 // costs the kernel about half the processor time of 64 KiB at a time.
 constexpr qsizetype kWriteChunk = 1024 * 1024;
-}
+}  // namespace
 
 // ---------------------------------------------------------------- reader
 

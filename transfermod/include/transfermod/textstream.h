@@ -84,7 +84,7 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
   void start(const char* data, qsizetype size);
 
   std::vector<char, platform::LargeAllocator<char>> m_file;  // a file read by open()
-  QByteArray m_bytes;                                         // bytes given to setData()
+  QByteArray m_bytes;                                        // bytes given to setData()
   const char* m_data = nullptr;
   qsizetype m_begin = 0;  // after the byte order mark
   qsizetype m_pos = 0;
