@@ -7,9 +7,11 @@
 #include "calbookdoc.h"
 #include "calbookstrings.h"
 #include "calbookview.h"
+#include "dateconfigpage.h"
 #include "datehelpers.h"
 #include "deskcore/strings.h"
 #include "module.h"
+#include "moduledialogs.h"
 #include "platform/doctemplate.h"
 #include "platform/frame.h"
 #include "rectables/rtypes.h"
@@ -43,6 +45,8 @@ ORVO_MODULE_EXPORT int InitDLL(platform::DocTemplate** docTemplate, platform::Fr
   if (!docTemplate) return 0;
   *docTemplate = nullptr;
   calbook::RegisterWindowClasses();
+  // The module's own dialogs (one object for the module).
+  if (!calbook::Dialogs()) calbook::SetDialogs(std::make_unique<calbook::ModuleDialogs>());
   auto made = std::make_unique<platform::DocTemplate>(
       CCalbookView::kTemplateId, [] { return std::make_unique<CCalbookDoc>(); },
       [] { return std::make_unique<CCalbookView>(); });
@@ -76,7 +80,12 @@ ORVO_MODULE_EXPORT int LoadDllBitmap(int which, QPixmap* bitmap) {
 
 ORVO_MODULE_EXPORT int GetDllBitmapResource(int which) { return which == 0 ? int(kModuleBitmap) : -1; }
 
-// The calendar's Options page comes with its preferences; until then there is none.
-ORVO_MODULE_EXPORT int LoadPropertyPage(int, platform::PropertyPage**) { return 0; }
+// The calendar's page of the Options sheet, which the sheet owns.
+ORVO_MODULE_EXPORT int LoadPropertyPage(int which, platform::PropertyPage** page) {
+  CDllResourceHandler resources(calbook::Resources());
+  if (which != 0 || !page) return 0;
+  *page = std::make_unique<CDateConfigPage>().release();
+  return 1;
+}
 
 ORVO_MODULE_EXPORT unsigned GetDllPriority() { return kPriority; }

@@ -120,6 +120,33 @@ def launcher():
     return c
 
 
+def page_triangle(right):
+    """The Week and Month panes' paging buttons: a black triangle, 7 x 9."""
+    c = Canvas(7, 9, GREY)
+    if right:
+        c.polygon([(1, 0.5), (1, 8.5), (5.5, 4.5)], BLACK)
+    else:
+        c.polygon([(6, 0.5), (6, 8.5), (1.5, 4.5)], BLACK)
+    return c
+
+
+def day_picker_button(enabled):
+    """The print dialog's day-picker buttons: a small calendar leaf, 12 x 11 (greyed when off)."""
+    ink = BLACK if enabled else DARK
+    c = Canvas(12, 11, GREY)
+    c.rect(1, 1, 10, 9, ink, WHITE if enabled else GREY)
+    c.rect(2, 2, 9, 3, RED if enabled else DARK, RED if enabled else DARK)
+    for x in (3, 6, 8):
+        for y in (5, 7):
+            c.set(x, y, ink)
+    return c
+
+
+def pane_and_print_bitmaps():
+    page_triangle(True).save("5155.png")
+    page_triangle(False).save("5156.png")
+    day_picker_button(True).save("5143.png")
+    day_picker_button(False).save("5164.png")
 # The Day pane's side lists and drag cursors.
 def check_box(ticked):
     """The to-do check box, 16 x 16 on red (shown in the window colour)."""
@@ -183,6 +210,34 @@ def side_list_bitmaps():
     tick_cursor().save("5178.png")
 
 
+# The Edit Event dialog's picture buttons.
+def clock_button():
+    """The time button: a clock face, 12 x 11 on light grey."""
+    c = Canvas(12, 11, GREY)
+    c.polygon([(3, 0.5), (8, 0.5), (11, 3.5), (11, 7.5), (8, 10.5), (3, 10.5), (0.5, 7.5), (0.5, 3.5)], WHITE)
+    for x, y in ((4, 0), (7, 0), (4, 10), (7, 10), (0, 4), (0, 6), (11, 4), (11, 6)):
+        c.set(x, y, BLACK)
+    for x, y in ((2, 1), (9, 1), (2, 9), (9, 9), (1, 2), (10, 2), (1, 8), (10, 8)):
+        c.set(x, y, BLACK)
+    c.line(5, 2, 5, 5, BLACK)
+    c.line(5, 5, 8, 5, BLACK)
+    return c
+
+
+def note_button():
+    """The note button: a written leaf, 12 x 11 on light grey."""
+    c = Canvas(12, 11, GREY)
+    c.rect(1, 0, 9, 10, BLACK, PAPER)
+    for y in (2, 4, 6, 8):
+        c.line(3, y, 7, y, DARK)
+    return c
+
+
+def edit_event_bitmaps():
+    clock_button().save("5158.png")
+    note_button().save("5159.png")
+
+
 def main():
     wide, narrow = 12, 10
     bell(wide, WHITE).save("5160.png")
@@ -202,7 +257,9 @@ def main():
     glyph().save("5104.png")
     copy_cursor().save("5141.png")
     launcher().save("5133.png")
+    pane_and_print_bitmaps()
     side_list_bitmaps()
+    edit_event_bitmaps()
 
 
 if __name__ == "__main__":

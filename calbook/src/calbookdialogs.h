@@ -1,10 +1,13 @@
 #pragma once
 // The calendar's dialogs as the event items, grids and view use them: the Repeating
-// Event question, the Monthly Repeat question, the Edit Event dialog, Alarm Settings and
-// Purge Events. The module holds one object (module.h Dialogs()); the dialogs' own issue
-// provides it, and tests install a scripted one.
+// Event question, the Monthly Repeat question, the Edit Event dialog, Alarm Settings,
+// Purge Events and the Zizu Vore Find dialog. The module holds one object (module.h
+// Dialogs()); the module installs its own (moduledialogs.h), and tests a scripted one.
 #include <QString>
 #include <cstdint>
+
+class QWidget;
+class CCalbookView;
 
 #include "platform/localtime.h"
 
@@ -62,6 +65,32 @@ struct PurgeDialogResult {
   int ageIndex = -1;  // 0 .. 3
 };
 
+// What the find dialog tells the view: Find Next with the dialog's settings, or that it
+// is closing (the window system's find message).
+struct FindRequest {
+  bool findNext = false;
+  bool closing = false;
+  QString text;
+  bool matchCase = false;
+  bool wholeWord = false;
+};
+
+// The modeless Zizu Vore Find dialog as the view drives it: the view searches on each
+// Find Next and shows the dialog the event it found.
+class CalbookFindDialog {
+ public:
+  virtual ~CalbookFindDialog() = default;
+  // The dialog's window (the view gives it the focus); it goes when the dialog closes.
+  virtual QWidget* Window() = 0;
+  // The event line: (start, end) for a timed event, (-1, its date) for an untimed one,
+  // (-1, -1) for none.
+  virtual void SetEventTime(platform::TimeValue start, platform::TimeValue second) = 0;
+  virtual void SetDescription(const QString& text) = 0;
+  virtual void SetNote(const QString& text) = 0;
+  // A search that found nothing (more): the dialog shows the text in its message box.
+  virtual void ShowNotFound(const QString& text) = 0;
+};
+
 class CalbookDialogs {
  public:
   virtual ~CalbookDialogs() = default;
@@ -75,6 +104,9 @@ class CalbookDialogs {
   virtual bool AlarmSettings(CEventItem* item, AlarmDialogResult& result) = 0;
   // "Purge Events", its archive box preset (hidden when an archive is open): true on OK.
   virtual bool PurgeEvents(int archive, int archiveOpen, PurgeDialogResult& result) = 0;
+  // "Zizu Vore Find", modeless and owned by the view, which it tells each request
+  // (CCalbookView::OnFindRequest): null when none could be opened.
+  virtual CalbookFindDialog* OpenFind(CCalbookView* view) = 0;
 };
 
 }  // namespace calbook

@@ -1,9 +1,9 @@
 #pragma once
 // What the view and the time grids use of the panes and of the folder that holds them:
-// the pane base with the operations they call, the folder's interface, and the factory
-// that makes a pane by its id (100 Day, 101 Week, 102 Month). The panes themselves and
-// the folder control come with their own issue; until a factory is registered for an
-// id, the view shows no pane for it.
+// the pane base with the operations they call and what every pane does alike (new
+// events through the Edit Event dialog, keys, help), the folder's interface, and the
+// factory that makes a pane by its id (100 Day, 101 Week, 102 Month). Until a factory is
+// registered for an id, the view shows no pane for it.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,13 +18,22 @@ class CCalbookView;
 inline constexpr int kDayPaneId = 100;
 inline constexpr int kWeekPaneId = 101;
 inline constexpr int kMonthPaneId = 102;
+// The help topic of every pane: the one of the view's template 5131.
+inline constexpr uint32_t kPaneHelpContext = 0x2140B;
 
+// A pane is a form of the folder built in code from its template: Enter and Escape
+// never end it, the main window's accelerators see keys first (Qt's shortcuts do), and
+// F1 or the program's help request opens the view's help topic.
 class CCalbookPane : public QWidget, public platform::MessageTarget {
  public:
   // Made as a child of the folder for the view; the hide-private flag follows the
   // desktop options' "show private records".
   CCalbookPane(QWidget* folder, CCalbookView* view);
   ~CCalbookPane() override;
+
+  // The template's dialog units in pixels for the pane's font (the forms' "MS Sans
+  // Serif" 8).
+  QRect DialogRect(int x, int y, int cx, int cy) const;
 
   // Finishes any in-place edit of the pane's grid.
   virtual void EndGridEdit() {}
@@ -33,7 +42,12 @@ class CCalbookPane : public QWidget, public platform::MessageTarget {
   virtual void GoToDate(int year, int month, int day, int reserved, int noUpdate);
   // The first and last moments the pane shows.
   virtual void GetDateRange(platform::TimeValue& first, platform::TimeValue& last);
-  virtual void NewEvent() {}
+  // A new event through the Edit Event dialog on the view's current date: the alarm
+  // preset of the desktop options, not private. On OK with a description the event is
+  // stored; the pane reloads its events when it shows the event's day, else goes there.
+  virtual void NewEvent();
+  // The same with the typed character as the description (the caret after it).
+  virtual void NewEventFromKey(QChar ch);
   virtual void GoPrevious() {}
   virtual void GoNext() {}
   // A printable character typed into the pane's grid (the Day and Week panes make a new
@@ -47,11 +61,18 @@ class CCalbookPane : public QWidget, public platform::MessageTarget {
 
   CCalbookView* View() const { return m_pView; }
 
+  platform::LRESULT OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+
   int m_bHidePrivate = 0;
   int m_nSideList = 1;  // the Day pane's side list: 0 addresses, 1 to-dos
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
   CCalbookView* m_pView;
+
+ private:
+  void NewEventWith(const QChar* ch);
 };
 
 // The folder control of the view (control 6014) as the view uses it.
@@ -62,7 +83,8 @@ class CalbookFolder {
   // Non-zero once the tabs exist.
   virtual int IsSetUp() const = 0;
   virtual void SetTabLayout(int layout) = 0;
-  virtual void SetTabFont(int height, int width, int weight, const QString& face) = 0;
+  // Non-zero when the font could be made.
+  virtual int SetTabFont(int height, int width, int weight, const QString& face) = 0;
   virtual void AddTab(int id, const QString& text) = 0;
   // The selected tab's id, -1 when none is selected.
   virtual int SelectedTab() const = 0;

@@ -17,6 +17,7 @@
 #include "deskcore/strings.h"
 #include "deskcore/textutil.h"
 #include "deskcore/ui/windowclass.h"
+#include "eventclip.h"
 #include "eventedit.h"
 #include "eventgrid.h"
 #include "module.h"
@@ -119,6 +120,7 @@ void CCalbookView::RegisterCommands() {
     if (grid()) grid()->EditSelectedEvent();
   });
   onCommand(ID_PURGE_EVENTS, [this] { OnPurgeEvents(); });
+  onCommand(ID_CALBOOK_FIND, [this] { OnFind(); });
   onCommandRange(ID_VIEW_DAY, ID_VIEW_MONTH, [this](uint32_t id) {
     if (m_pFolder) m_pFolder->SelectPane(kDayPaneId + static_cast<int>(id - ID_VIEW_DAY));
   });
@@ -147,14 +149,24 @@ void CCalbookView::RegisterCommands() {
   onUpdate(platform::ID_EDIT_UNDO, [this](platform::CommandUI& ui) {
     ui.Enable(EditorShown() && calbook::CurrentEditor()->CanUndo());
   });
-  const auto cutCopy = [this](platform::CommandUI& ui) {
-    ui.Enable(EditorShown() && calbook::CurrentEditor()->HasSelection());
-  };
-  onUpdate(platform::ID_EDIT_CUT, cutCopy);
-  onUpdate(platform::ID_EDIT_COPY, cutCopy);
-  onUpdate(platform::ID_EDIT_PASTE, [this](platform::CommandUI& ui) {
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    ui.Enable(EditorShown() && clip && clip->hasText());
+  // With the in-place editor shown the commands act on its text; otherwise on whole
+  // events: the selected one, or the clipboard's block onto the current day.
+  onUpdate(platform::ID_EDIT_COPY, [this, selected](platform::CommandUI& ui) {
+    ui.Enable(EditorShown() ? calbook::CurrentEditor()->HasSelection() : selected());
+  });
+  onUpdate(platform::ID_EDIT_CUT, [this, selected, changing](platform::CommandUI& ui) {
+    if (EditorShown())
+      ui.Enable(calbook::CurrentEditor()->HasSelection());
+    else
+      changing(ui, selected());
+  });
+  onUpdate(platform::ID_EDIT_PASTE, [this, grid, changing](platform::CommandUI& ui) {
+    if (EditorShown()) {
+      const QMimeData* clip = QApplication::clipboard()->mimeData();
+      ui.Enable(clip && clip->hasText());
+      return;
+    }
+    changing(ui, grid() && grid()->CurrentColumn() && calbook::ClipboardHasEventBlock());
   });
   onUpdate(ID_EDIT_DELETE, [this, selected, changing](platform::CommandUI& ui) {
     if (EditorShown())
@@ -347,7 +359,8 @@ void CCalbookView::OnActivateView(bool activate, platform::View* activateView, p
 platform::LRESULT CCalbookView::OnMessage(uint32_t msg, platform::WPARAM wParam, platform::LPARAM lParam) {
   switch (msg) {
     case WM_FOLDER_SELECT:
-      SwitchPane(static_cast<int>(wParam));
+      // A go-to may have made the pane of the tab already.
+      if (static_cast<int>(wParam) != m_nPaneId || !m_pPane) SwitchPane(static_cast<int>(wParam));
       return 0;
     case WM_FOLDER_TODAY:
       ShowToday();
@@ -401,12 +414,8 @@ void CCalbookView::OnPurgeEvents() {
   if (!dialogs->PurgeEvents(options ? options->IsAutoArchive() : 0, archiveOpen, result)) return;
   if (result.ageIndex < 0 || result.ageIndex > 3) return;
   if (m_pPane) m_pPane->EndGridEdit();
-  TimeValue cutoff = Today();
-  IncrDate(cutoff, -7 * (result.ageIndex + 1));
-  const platform::LocalParts day = platform::splitLocal(cutoff);
-  cutoff = platform::makeLocal(day.year, day.month, day.day, 23, 59, 59);
-  calbook::PurgeEventsBefore(doc->GetTable(), cutoff, platform::currentTime(),
-                             result.archive && !archiveOpen);
+  calbook::PurgeEventsBefore(doc->GetTable(), calbook::PurgeCutoff(Today(), result.ageIndex),
+                             platform::currentTime(), result.archive && !archiveOpen);
   if (m_pPane) m_pPane->ReloadPaneEvents();
 }
 
@@ -437,20 +446,21 @@ bool PurgeEventsBefore(rectables::CCalBkTable* table, TimeValue cutoff, TimeValu
        rc == rectables::RT_OK || rc == rectables::RT_REP_EXCEPTION;
        rc = series.FindNextRepEvent(record, std::max<TimeValue>(firstStart, 0), now, occurrence)) {
     if (occurrence > cutoff) continue;
-    // An occurrence after the cut-off keeps the series.
-    TimeValue from = cutoff;
+    // Only "no occurrence left" after the cut-off day removes a series (an exception
+    // counts as an occurrence); any other answer keeps it.
     TimeValue next = 0;
-    bool later = false;
-    while (record.CalcNextOccurrance(from, next) == rectables::RT_OK) {
-      if (next > cutoff) {
-        later = true;
-        break;
-      }
-      from = platform::addDays(next, 1);
-    }
-    if (!later) mark(record);
+    if (record.CalcNextOccurrance(platform::addDays(platform::localMidnight(cutoff), 1), next) ==
+        rectables::RT_NOT_FOUND)
+      mark(record);
   }
   return true;
+}
+
+TimeValue PurgeCutoff(TimeValue today, int ageIndex) {
+  TimeValue day = platform::localMidnight(today);
+  IncrDate(day, -7 * (ageIndex + 1));
+  const platform::LocalParts p = platform::splitLocal(day);
+  return platform::makeLocal(p.year, p.month, p.day, 23, 59, 59);
 }
 
 }  // namespace calbook

@@ -4,10 +4,12 @@
 // at a time), routes the program's commands to the pane, the active time grid or its own
 // handlers, answers the program's messages, merges its menu items into the main window's
 // menus, keeps the view state in the calendar table and runs Purge Events.
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
 #include "deskcore/ui/componentview.h"
+#include "printrange.h"
 
 class CCalbookDoc;
 class CCalbookPane;
@@ -15,8 +17,15 @@ class CalbookFolder;
 class QMenu;
 
 namespace rectables {
+class CCalBkIterator;
+class CCalBkRecord;
 class CCalBkTable;
-}
+}  // namespace rectables
+
+namespace calbook {
+class CalbookFindDialog;
+struct FindRequest;
+}  // namespace calbook
 
 // Messages the view answers.
 inline constexpr uint32_t WM_FOLDER_SELECT = 0x1D63;
@@ -79,6 +88,46 @@ class CCalbookView : public CComponentView {
   bool Reactivated() const { return m_bReactivated; }
   void ClearReactivated() { m_bReactivated = false; }
 
+  // --- find and go-to (calbookfind.cpp) ------------------------------------------------
+  // Find (57636): opens the Zizu Vore Find dialog, or gives the open one the focus.
+  void OnFind();
+  // What the find dialog tells the view: the next match, or that it closes.
+  void OnFindRequest(const calbook::FindRequest& request);
+  // The next event, in start order, whose description or note holds the last search
+  // text: 1 found (and shown), 2 none in a search from the first event, 3 none further.
+  int FindNextEvent(int matchCase, int wholeWord, int restart);
+  // The occurrence of a series to show: its first one that is no exception and not
+  // before the day the search began, else its first one that is no exception; false
+  // when it has none.
+  bool GetShownOccurrence(const rectables::CCalBkRecord& record, platform::TimeValue& occurrence) const;
+  // Brings the pane to the date (when it does not show it) and selects the event there.
+  void ShowFoundEvent(const rectables::CCalBkRecord& record, platform::TimeValue date);
+  void ResetGlobalFind() override;
+  int GlobalFind(CGlobalFindInfo* info, const QString& text, int matchCase, int wholeWord) override;
+  int GotoItem() override;
+  calbook::CalbookFindDialog* FindDialog() const;
+
+  // --- printing (calbookprint.cpp) -----------------------------------------------------
+  // The print dialog gets the range section, copies 1.
+  void CustomizePrintDlg(platform::PrintInfo& info) override;
+  // Every occurrence of the chosen range, untimed events first among equal starts; 0
+  // (message 6548, the dialog again) for a range that ends before it begins.
+  int InitItemsToPrint(platform::PrintInfo* info) override;
+  int TwoColumnPrintFormat() override;
+  std::unique_ptr<CRecordPrintItem> GetRecordPrintItem(int index) override;
+  std::unique_ptr<CPageHeader> GetPageHeader() override;
+  std::unique_ptr<CPageFooter> GetPageFooter(int page) override;
+  QString GetPrintRangeLabelForRec(int index, eBriefOption option) override;
+  // The list in its columns, or one month page.
+  void PrintRecords(QPainter* dc, CRect& area) override;
+  // A month job goes on month by month (each month followed by its overflow list).
+  void OnPrepareDC(QPainter& painter, platform::PrintInfo* info) override;
+  // One day of a month page: its box, its number and the events that fit; the rest of
+  // the day's events wait for the month's addendum (" more " in the corner).
+  void PrintDayBox(QPainter* dc, const CRect& box, int printedMonth, int day, int month, int year);
+  calbook::PrintRangeRecord& PrintRange() { return m_printRange; }
+  const std::vector<calbook::PrintEntry>& PrintEntries() const { return m_printEntries; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -103,11 +152,44 @@ class CCalbookView : public CComponentView {
   CalbookFolder* m_pFolder = nullptr;
   // Menu 5150: its File, Edit and Tools parts while they are merged.
   std::unique_ptr<QMenu> m_pFileItems, m_pEditItems, m_pToolsItems;
+
+  // Find: the dialog while it is open, the search position and what the search began
+  // with.
+  void MakeFindIterator();
+  void DropFindIterator();
+  // Printing: the range, the entries and the state of a month job.
+  void PrintMonthPage(QPainter* dc, CRect& area);
+  calbook::PrintRangeRecord m_printRange;
+  std::vector<calbook::PrintEntry> m_printEntries;
+  QPointer<calbook::CPrintRangeSection> m_pRangeSection;
+  std::vector<unsigned> m_printOverflow;
+  int m_nPrintMonth = 1;
+  int m_nPrintYear = 1970;
+  int m_nEndYear = 1970;
+  int m_bJobStart = 1;
+  int m_bOutsideMonth = 0;
+  int m_nSavedPosition = 0;
+  size_t m_nSavedOrderSize = 0;
+  int m_nMonthsLeft = 0;  // month pages still to print
+
+  calbook::CalbookFindDialog* m_pFindDlg = nullptr;
+  QPointer<QWidget> m_findWindow;
+  std::unique_ptr<rectables::CCalBkIterator> m_pFindIter;
+  std::unique_ptr<rectables::CCalBkRecord> m_pFindRecord;
+  QString m_strLastFind;
+  long m_nFindCount = 0;
+  platform::TimeValue m_timeFindStart = 0;
+  int m_bFindHidePrivate = 0;
 };
 
 namespace calbook {
+// The purge cut-off for an age index (0 one week .. 3 four weeks) seen from today: the
+// last second (23:59:59) of the calendar day 7 x (index + 1) days back, on 23- and
+// 25-hour days too.
+platform::TimeValue PurgeCutoff(platform::TimeValue today, int ageIndex);
 // The purge of events that ended before the cut-off: single events that start on or
-// before it, and series that have no occurrence after it (from the first event to now).
+// before it, and series that have no occurrence left after it (from the first event to
+// now); a series the tables cannot answer for stays.
 // Each is marked for archiving when `archive`, else deleted. False when the table cannot
 // be sorted (nothing is purged).
 bool PurgeEventsBefore(rectables::CCalBkTable* table, platform::TimeValue cutoff, platform::TimeValue now,

@@ -13,9 +13,10 @@ using rectables::CCalBkRecord;
 using rectables::CCalBkTable;
 using rectables::CRepeateEventIterator;
 
-std::vector<CalendarEvents::DayList> CalendarEvents::Collect(CCalBkTable* table, TimeValue firstDay,
-                                                             int dayCount, bool hidePrivate) {
-  std::vector<DayList> days(static_cast<size_t>(std::max(dayCount, 0)));
+std::vector<CalendarEvents::OccurrenceList> CalendarEvents::Occurrences(CCalBkTable* table,
+                                                                        TimeValue firstDay, int dayCount,
+                                                                        bool hidePrivate) {
+  std::vector<OccurrenceList> days(static_cast<size_t>(std::max(dayCount, 0)));
   if (!table || dayCount <= 0) return days;
   const TimeValue rangeEnd = std::min(platform::addDays(firstDay, dayCount) - 1, rectables::maxDate());
   auto dayIndex = [&](TimeValue t) { return platform::daysBetween(firstDay, t); };
@@ -31,13 +32,14 @@ std::vector<CalendarEvents::DayList> CalendarEvents::Collect(CCalBkTable* table,
       if (record->IsRepeatingEvt() || hidden(*record)) continue;
       const int index = dayIndex(start);
       if (index < 0 || index >= dayCount) continue;
-      days[static_cast<size_t>(index)].push_back(std::make_unique<CEventItem>(table, record));
+      days[static_cast<size_t>(index)].push_back({record, start, true});
       record = std::make_shared<CCalBkRecord>(table);
     }
   }
 
   // Repeating events: the series whose days meet the range, each walked occurrence by
-  // occurrence; an exception leaves out its own date only.
+  // occurrence. An exception leaves out its own date only, also when it is the first
+  // occurrence the range holds.
   CRepeateEventIterator it(table);
   auto record = std::make_shared<CCalBkRecord>(table);
   TimeValue occurrence = 0;
@@ -51,11 +53,12 @@ std::vector<CalendarEvents::DayList> CalendarEvents::Collect(CCalBkTable* table,
       if (!record->IsException(occurrence)) {
         const int index = dayIndex(occurrence);
         if (index >= 0 && index < dayCount) {
-          auto item = std::make_unique<CEventItem>(table, record);
-          item->m_bShared = taken ? 1 : 0;
-          const platform::LocalParts p = platform::splitLocal(occurrence);
-          item->ShiftToDate(p.year, p.month, p.day);
-          days[static_cast<size_t>(index)].push_back(std::move(item));
+          // The occurrence's day at the series' time of day.
+          const platform::LocalParts day = platform::splitLocal(occurrence);
+          const platform::LocalParts time = platform::splitLocal(record->GetStartTime());
+          const TimeValue start =
+              platform::makeLocal(day.year, day.month, day.day, time.hour, time.minute, time.second);
+          days[static_cast<size_t>(index)].push_back({record, start, !taken});
           taken = true;
         }
       }
@@ -63,6 +66,24 @@ std::vector<CalendarEvents::DayList> CalendarEvents::Collect(CCalBkTable* table,
       if (next <= occurrence || record->CalcNextOccurrance(next, occurrence) != rectables::RT_OK) break;
     }
     if (taken) record = std::make_shared<CCalBkRecord>(table);
+  }
+  return days;
+}
+
+std::vector<CalendarEvents::DayList> CalendarEvents::Collect(CCalBkTable* table, TimeValue firstDay,
+                                                             int dayCount, bool hidePrivate) {
+  std::vector<DayList> days(static_cast<size_t>(std::max(dayCount, 0)));
+  const std::vector<OccurrenceList> occurrences = Occurrences(table, firstDay, dayCount, hidePrivate);
+  for (size_t i = 0; i < occurrences.size(); ++i) {
+    for (const Occurrence& o : occurrences[i]) {
+      auto item = std::make_unique<CEventItem>(table, o.record);
+      if (o.record->IsRepeatingEvt()) {
+        item->m_bShared = o.ownsRecord ? 0 : 1;
+        const platform::LocalParts p = platform::splitLocal(o.start);
+        item->ShiftToDate(p.year, p.month, p.day);
+      }
+      days[i].push_back(std::move(item));
+    }
   }
   return days;
 }

@@ -86,12 +86,6 @@ CDayPane::~CDayPane() {
   EndGridEdit();
 }
 
-QRect CDayPane::DialogRect(int x, int y, int cx, int cy) const {
-  const QFontMetrics metrics(font());
-  const int ax = metrics.averageCharWidth(), ay = metrics.height();
-  return QRect(x * ax / 4, y * ay / 8, cx * ax / 4, cy * ay / 8);
-}
-
 void CDayPane::BuildControls() {
   m_pHeader = new CDateHeader(this, CDateHeader::kDayStyle);
   m_pHeader->setGeometry(DialogRect(5, 2, 207, 12));

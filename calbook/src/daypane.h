@@ -160,7 +160,6 @@ class CDayPane : public CCalbookPane {
   void BuildControls();
   void InitPane();
   void Layout();
-  QRect DialogRect(int x, int y, int cx, int cy) const;
   void SetHeaderDate(platform::TimeValue date);
   void ShowDragCursor(unsigned id);
   rectables::CToDoTable* ToDoTable() const;

@@ -35,6 +35,10 @@ class CCalBkRecord;
 class CCalBkTable;
 }  // namespace rectables
 
+namespace calbook {
+struct EventClipRecord;
+}
+
 // Messages of the grid (fixed numbers).
 inline constexpr uint32_t WM_EVENTARROW_UP = 0x4B4;
 inline constexpr uint32_t WM_EVENTARROW_DOWN = 0x4B5;
@@ -152,6 +156,9 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   void OnEditCopy();
   void OnEditCut();
   void OnEditPaste();
+  // Paste Event (6689): the clipboard's event at the context point of the last right
+  // click on an empty slot.
+  void OnPasteEvent();
   void OnEditDelete();
   void OnDeleteEvent();
   void OnEventAlarm();
@@ -204,6 +211,8 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   void MakeCurrentColumn(CDayColumn* column);
   // The popup menu 6500 while it is shown (tests close it).
   QMenu* ShownPopup() const { return m_pPopup; }
+  // Menu 6513 of an empty slot (New Event, Paste Event), once shown.
+  QMenu* SlotPopup() const { return m_pSlotPopup; }
 
  protected:
   CEventGrid(QWidget* parent, CCalbookView* view, CCalbookPane* pane, int paneId, bool hasHeadings);
@@ -291,6 +300,9 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   void MoveLabels(int dy);
   void FollowOrigin();
   void ShowEventPopup(QPoint point);
+  void ShowSlotPopup(QPoint point);
+  CEventItem* PasteRecordAt(CDayColumn* column, bool untimed, TimeValue start, TimeValue end,
+                            const calbook::EventClipRecord& record);
   void OnRButtonUp(QPoint point);
   void OnLButtonUp(QPoint point);
   void OnMouseMoveWithButton(QPoint point, Qt::KeyboardModifiers modifiers);
@@ -319,4 +331,5 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   Qt::KeyboardModifiers m_trackFlags;
   CTimeColumnButton* m_pTrackingLabel = nullptr;
   QMenu* m_pPopup = nullptr;
+  QMenu* m_pSlotPopup = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "eventitem.h"
 #include "module.h"
 #include "platform/messagebox.h"
+#include "repeattext.h"
 
 using calbook::CompareDays;
 using calbook::Dialogs;
@@ -257,12 +258,9 @@ void MoveWeekday(uint8_t* dayMask, TimeValue from, TimeValue to) {
 }
 
 int GetMonthlyWeekIndex(TimeValue date) {
-  int n = 0;
-  WeekOfMonth(n, date);
-  if (n != 4) return n - 1;
-  int later = 0;
-  WeekOfMonth(later, platform::addDays(date, 7));
-  if (later == 5) return 3;
+  bool fourthIsLast = false;
+  const int week = MonthlyWeekOf(date, &fourthIsLast);
+  if (!fourthIsLast) return week;
   // The fourth such weekday is also the last: the user says which is meant.
   CalbookDialogs* dialogs = Dialogs();
   if (!dialogs) {

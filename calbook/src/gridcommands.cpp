@@ -13,6 +13,7 @@
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
 #include "deskcore/ui/purgedlg.h"
+#include "eventclip.h"
 #include "eventedit.h"
 #include "eventgrid.h"
 #include "eventitem.h"
@@ -27,6 +28,11 @@ namespace {
 void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
+
+platform::TimeValue AtTime(platform::TimeValue date, int hour, int minute) {
+  const platform::LocalParts p = platform::splitLocal(date);
+  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
+}
 
 }  // namespace
 
@@ -276,15 +282,38 @@ void CEventGrid::OnDeleteEvent() {
 
 // ------------------------------------------------------------------ clipboard
 
-// The whole-event branches (no editor shown) need the event clipboard format, which
-// comes with the calendar's second half; the view's update rules leave them unreachable
-// until then.
 void CEventGrid::OnEditCopy() {
-  if (m_pEdit && m_pEdit->IsActive()) m_pEdit->copy();
+  if (m_pEdit && m_pEdit->IsActive()) {
+    m_pEdit->copy();
+    return;
+  }
+  if (m_pSelected) calbook::CopyEventToClipboard(*m_pSelected);
 }
 
 void CEventGrid::OnEditCut() {
-  if (m_pEdit && m_pEdit->IsActive()) m_pEdit->cut();
+  if (m_pEdit && m_pEdit->IsActive()) {
+    m_pEdit->cut();
+    return;
+  }
+  if (!m_pSelected) return;
+  calbook::CopyEventToClipboard(*m_pSelected);
+  DeleteEvent(m_pSelected, false);
+  SelectEvent(nullptr, 0);
+}
+
+CEventItem* CEventGrid::PasteRecordAt(CDayColumn* column, bool untimed, TimeValue start, TimeValue end,
+                                      const calbook::EventClipRecord& record) {
+  CEventItem* item = CreateEvent(column, untimed, start, end, false, true);
+  if (!item) {
+    Beep();
+    return nullptr;
+  }
+  if (!calbook::ReadEventClipRecord(record, *item)) {
+    m_pSelected = nullptr;
+    DropUnsavedEvent(item);
+    return nullptr;
+  }
+  return item;
 }
 
 void CEventGrid::OnEditPaste() {
@@ -292,7 +321,60 @@ void CEventGrid::OnEditPaste() {
     m_pEdit->Paste();
     return;
   }
-  if (!m_pCurrentColumn) Beep();
+  if (!m_pCurrentColumn) {
+    Beep();
+    return;
+  }
+  if (!calbook::ClipboardHasEventBlock()) return;
+  calbook::EventClipRecord record;
+  // A block another program wrote that does not read soundly makes nothing.
+  if (!calbook::ClipboardEventRecord(record)) {
+    Beep();
+    return;
+  }
+  CDayColumn* column = m_pCurrentColumn;
+  const TimeValue date = column->Date();
+  int hour = -1, minute = -1;
+  calbook::GetClipStart(record, hour, minute);
+  TimeValue start = date, end = date;
+  if (hour != -1) {
+    int endHour = 0, endMinute = 0;
+    calbook::GetClipEnd(record, endHour, endMinute);
+    start = AtTime(date, hour, minute);
+    end = AtTime(date, endHour, endMinute);
+  }
+  CEventItem* item = PasteRecordAt(column, hour == -1, start, end, record);
+  if (!item) return;
+  column->Layout();
+  column->Invalidate(false);
+  SelectEvent(item, kSelect | kRepaint);
+  UpdateExtents();
+  if (item->IsUntimed()) UpdateUntimedLines(0);
+}
+
+void CEventGrid::OnPasteEvent() {
+  CDayColumn* column = ColumnAt(m_ptContext);
+  if (!column || !column->IsEnabled()) return;
+  calbook::EventClipRecord record;
+  if (!calbook::ClipboardHasEventBlock()) return;
+  if (!calbook::ClipboardEventRecord(record)) {
+    Beep();
+    return;
+  }
+  TimeValue start = 0, end = 0;
+  const bool untimed = PointToTimes(column, m_ptContext.x(), m_ptContext.y(), start, end, true) != 0;
+  CEventItem* item = PasteRecordAt(column, untimed, start, end, record);
+  if (!item) return;
+  if (untimed) {
+    const TimeValue day = platform::localMidnight(item->m_timeStart);
+    item->SetTimes(day, day);
+  }
+  column->Layout();
+  column->Invalidate(false);
+  SelectEvent(item, kSelect | kRepaint);
+  column->SetCurrentEvent(item);
+  UpdateExtents();
+  if (untimed) UpdateUntimedLines(0);
 }
 
 // ------------------------------------------------------------------ alarm, note, new
@@ -331,6 +413,9 @@ bool CEventGrid::OnCommand(uint32_t id) {
       return true;
     case platform::ID_EDIT_PASTE:
       OnEditPaste();
+      return true;
+    case ID_PASTE_EVENT:
+      OnPasteEvent();
       return true;
     case platform::ID_EDIT_COPY:
       OnEditCopy();

@@ -12,6 +12,7 @@
 #include "daycolumn.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
+#include "eventclip.h"
 #include "eventedit.h"
 #include "eventgrid.h"
 #include "eventitem.h"
@@ -187,7 +188,8 @@ void CEventGrid::CancelEdit(bool keepText) {
 void CEventGrid::SelectRecordBox(const rectables::CCalBkRecord& record, TimeValue date) {
   for (const auto& item : m_items) {
     if (!item->Record() || !(*item->Record() == record)) continue;
-    if (record.IsRepeatingEvt() && record.IsException(date)) continue;
+    // A series has a box on each of its days: the one on the date.
+    if (record.IsRepeatingEvt() && platform::daysBetween(item->m_timeStart, date) != 0) continue;
     SelectEvent(nullptr, kRepaint);
     if (!item->IsUntimed()) ScrollIntoView(&item->m_rect, false);
     SelectEvent(item.get(), kSelect | kRepaint);
@@ -631,6 +633,27 @@ void CEventGrid::OnRButtonUp(QPoint point) {
     return;
   }
   m_ptContext = point;
+  if (column) ShowSlotPopup(point + QPoint(2, 2));
+}
+
+void CEventGrid::ShowSlotPopup(QPoint point) {
+  if (!m_pSlotPopup) {
+    m_pSlotPopup = new QMenu(this);
+    const struct {
+      uint32_t text;
+      uint32_t id;
+    } items[] = {{calbook::IDS_MENU_NEW_EVENT_PLAIN, ID_NEW_EVENT},
+                 {calbook::IDS_MENU_PASTE_EVENT, ID_PASTE_EVENT}};
+    for (const auto& entry : items) {
+      QAction* action = m_pSlotPopup->addAction(calbook::Text(entry.text));
+      action->setData(entry.id);
+      const uint32_t id = entry.id;
+      QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+  }
+  // Paste Event waits for a block of the calendar's format.
+  m_pSlotPopup->actions().at(1)->setEnabled(calbook::ClipboardHasEventBlock());
+  m_pSlotPopup->popup(mapToGlobal(point));
 }
 
 void CEventGrid::ShowEventPopup(QPoint point) {

@@ -245,13 +245,14 @@ void CTimeEdit::OnChar(QKeyEvent* event) {
 
 void CTimeEdit::keyPressEvent(QKeyEvent* event) {
   const bool control = event->modifiers() & Qt::ControlModifier;
-  if (!control && !event->text().isEmpty() && event->key() != Qt::Key_Delete &&
+  // A field that only shows a time (the block flag) refuses every key as the edit does.
+  if (!m_bBlock && !control && !event->text().isEmpty() && event->key() != Qt::Key_Delete &&
       event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter &&
       event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
     OnChar(event);
     return;
   }
-  if (event->key() == Qt::Key_Delete) m_bValid = 0;
+  if (event->key() == Qt::Key_Delete && !m_bBlock) m_bValid = 0;
   COrvoEdit::keyPressEvent(event);
 }
 

@@ -1,10 +1,17 @@
 #include "windowclasses.h"
 
+#include "calbookpane.h"
 #include "dateheader.h"
 #include "daypane.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
 #include "deskcore/ui/windowclass.h"
+#include "foldercontrol.h"
+#include "monthpane.h"
+#include "monthwnd.h"
+#include "pickdays.h"
+#include "weekpane.h"
+#include "weekwnd.h"
 
 namespace calbook {
 
@@ -12,13 +19,21 @@ void RegisterWindowClasses() {
   CDateHeader::RegisterDateHeaderClass();
   CDatePicker::RegisterThisClass();
   CActivityPicker::RegisterThisClass();
+  CFolderControl::RegisterThisClass();
   CDayPane::RegisterDayPane();
+  CWeekWnd::RegisterThisClass();
+  CMonthWnd::RegisterThisClass();
+  CPickDays::RegisterThisClass();
+  RegisterPaneFactory(kWeekPaneId,
+                      [](QWidget* folder, CCalbookView* view) { return new CWeekPane(folder, view); });
+  RegisterPaneFactory(kMonthPaneId,
+                      [](QWidget* folder, CCalbookView* view) { return new CMonthPane(folder, view); });
 }
 
 void UnregisterWindowClasses() {
-  deskcore::ui::UnregisterWindowClass(QStringLiteral("DateHeader"));
   // The pane factories live in the module's own table and go with it.
-  deskcore::ui::UnregisterWindowClass(QStringLiteral("DayWnd"));
+  for (const char* name : {"DateHeader", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd", "PickDays"})
+    deskcore::ui::UnregisterWindowClass(QString::fromLatin1(name));
 }
 
 }  // namespace calbook

@@ -216,3 +216,67 @@ TEST(Collector, OneRecordPerSeriesOwnedByItsFirstBoxAndOccurrenceTimes) {
   EXPECT_EQ(series.GetStatus(), rectables::RS_NONE) << "showing a series does not change it";
   EXPECT_TRUE(CalendarEvents::Collect(nullptr, makeLocal(2024, 3, 25), 7, false)[3].empty());
 }
+
+// The walk the month grid and printing use: per day the record, the occurrence's start
+// and whether the entry is its record's first.
+TEST(Collector, OccurrencesOfAMonthGridAndOfTheFirstDesktopMonth) {
+  testsupport::ZoneGuard zone("Europe/Berlin");
+  const TimeValue none = rectables::maxDate();
+  CCalBkTable table;
+  std::vector<std::unique_ptr<CCalBkRecord>> keep;
+  // Weekly on Tuesday since January; its first Tuesday in the grid (27 February) is an
+  // exception, and so is 12 March.
+  auto& weekly = Add(table, keep, "weekly", makeLocal(2024, 1, 2, 18), makeLocal(2024, 1, 2, 19));
+  weekly.SetRepWeekly(rectables::CWeekly(0x04, 1, none, 1));
+  weekly.AddException(makeLocal(2024, 2, 27));
+  weekly.AddException(makeLocal(2024, 3, 12));
+  // Monthly on the 5th, starting on an exception.
+  auto& monthly = Add(table, keep, "monthly", makeLocal(2024, 3, 5), makeLocal(2024, 3, 5), true);
+  monthly.SetRepMonthlyByDate(rectables::CDateOfMonth(5, 1, none, 1));
+  monthly.AddException(makeLocal(2024, 3, 5));
+  Add(table, keep, "single", makeLocal(2024, 3, 12, 8), makeLocal(2024, 3, 12, 9));
+
+  // The grid of March 2024 with weeks from Monday: 26 February .. 7 April.
+  const TimeValue first = makeLocal(2024, 2, 26);
+  const auto days = CalendarEvents::Occurrences(&table, first, 42, false);
+  ASSERT_EQ(days.size(), 42u);
+  std::vector<int> weeklyDays, monthlyDays;
+  const CCalBkRecord* weeklyRecord = nullptr;
+  for (int d = 0; d < 42; ++d) {
+    for (const auto& o : days[d]) {
+      EXPECT_EQ(platform::daysBetween(first, o.start), d);
+      if (o.record->GetDescription() == QLatin1String("weekly")) {
+        EXPECT_EQ(o.ownsRecord, weeklyDays.empty());
+        if (!weeklyRecord) weeklyRecord = o.record.get();
+        EXPECT_EQ(o.record.get(), weeklyRecord) << "a series' entries share one record";
+        EXPECT_EQ(o.start, makeLocal(2024, 2, 26 + d, 18));
+        weeklyDays.push_back(d);
+      } else if (o.record->GetDescription() == QLatin1String("monthly")) {
+        EXPECT_TRUE(o.ownsRecord);
+        monthlyDays.push_back(d);
+      } else {
+        EXPECT_EQ(d, 15);
+        EXPECT_EQ(o.start, makeLocal(2024, 3, 12, 8));
+      }
+    }
+  }
+  // 5, 19 and 26 March and 2 April; 27 February and 12 March are exceptions.
+  EXPECT_EQ(weeklyDays, (std::vector<int>{8, 22, 29, 36}));
+  // 5 March is an exception: 5 April remains.
+  EXPECT_EQ(monthlyDays, (std::vector<int>{39}));
+  // On 12 March the single event is listed and the series is not.
+  ASSERT_EQ(days[15].size(), 1u);
+
+  // January 1970 from Monday 29 December 1969: nothing before the first desktop day.
+  CCalBkTable early;
+  std::vector<std::unique_ptr<CCalBkRecord>> keepEarly;
+  Add(early, keepEarly, "new year", makeLocal(1970, 1, 1), makeLocal(1970, 1, 1), true)
+      .SetRepDaily(rectables::CDayName(4, 7, none, 1));
+  Add(early, keepEarly, "first", makeLocal(1970, 1, 1, 0, 0), makeLocal(1970, 1, 1, 1, 0));
+  const auto january = CalendarEvents::Occurrences(&early, makeLocal(1969, 12, 29), 42, false);
+  for (int d = 0; d < 3; ++d) EXPECT_TRUE(january[d].empty()) << d;
+  ASSERT_EQ(january[3].size(), 2u);
+  EXPECT_EQ(january[3][0].record->GetDescription(), QStringLiteral("first"));
+  EXPECT_EQ(january[3][1].start, makeLocal(1970, 1, 1));
+  for (int d : {10, 17, 24, 31, 38}) EXPECT_EQ(january[d].size(), 1u) << d;
+}

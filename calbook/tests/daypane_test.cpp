@@ -11,10 +11,15 @@
 #include "daypanetest.h"
 #include "deskcore/ui/activitypicker.h"
 #include "deskcore/ui/datepicker.h"
+#include "deskcore/ui/orvoedit.h"
+#include "editeventdlg.h"
 #include "eventedit.h"
+#include "moduledialogs.h"
 #include "orvocmn/support.h"
 #include "platform/settings.h"
 #include "testsupport/messageboxscript.h"
+#include "testsupport/modal.h"
+#include "timeedit.h"
 
 using namespace daypanetest;
 
@@ -266,4 +271,33 @@ TEST(DayPane, TheButtonsSitUnderTheGridAfterAResize) {
               pane->AddressList()->x() + pane->AddressList()->width());
   }
   EXPECT_FALSE(pane->EditButton()->isEnabled()) << "no event is selected";
+}
+
+// New from the Day pane through the calendar's own Edit Event dialog makes the record.
+TEST(DayPane, NewMakesTheRecordThroughTheEditEventDialog) {
+  DayWorld world(false);
+  CDayPane* pane = world.Show();
+  ASSERT_NE(pane, nullptr);
+  auto previous = calbook::SetDialogs(std::make_unique<calbook::ModuleDialogs>());
+  testsupport::onNextModal([](QWidget* m) {
+    auto* dialog = dynamic_cast<CEditEventDlg*>(m);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->StartField()->GetWindowText(), QStringLiteral("None"));
+    dialog->item<COrvoEdit>(CEditEventDlg::kDescriptionId)->SetWindowText(QStringLiteral("Dentist"));
+    dialog->StartField()->SetHourMinute(10, 0, true);
+    dialog->StartField()->m_bValid = 1;
+    dialog->EndField()->SetHourMinute(11, 15, true);
+    dialog->EndField()->m_bValid = 1;
+    QTest::mouseClick(dialog->item<QPushButton>(platform::IDOK), Qt::LeftButton);
+  });
+  QTest::mouseClick(pane->NewButton(), Qt::LeftButton);
+  calbook::SetDialogs(std::move(previous));
+  rectables::CCalBkIterator it(world.table());
+  rectables::CCalBkRecord record(world.table());
+  ASSERT_EQ(it.FindFirst(record), rectables::RT_OK);
+  EXPECT_EQ(record.GetDescription(), QStringLiteral("Dentist"));
+  EXPECT_EQ(record.GetStartTime(), makeLocal(2024, 3, 12, 10));
+  EXPECT_EQ(record.GetEndTime(), makeLocal(2024, 3, 12, 11, 15));
+  EXPECT_FALSE(record.IsUnTimed());
+  EXPECT_NE(it.FindNext(record), rectables::RT_OK) << "one record";
 }

@@ -40,7 +40,6 @@ class DayWorld {
     host.options.SetShowingPrivate(1);
     calbook::SetWeekSettings(1, 8);
     calbook::testkit::PinModuleFonts();
-    calbook::testkit::RegisterTestFolder();
     calbook::RegisterWindowClasses();
     if (withModules) {
       const QString dir = QStringLiteral(CALBOOK_LINK_MODULE_DIR);

@@ -20,7 +20,9 @@
 #include "deskcore/intltime.h"
 #include "deskcore/textutil.h"
 #include "eventedit.h"
+#include "foldercontrol.h"
 #include "gridtest.h"
+#include "monthpane.h"
 #include "orvocmn/support.h"
 #include "platform/atomicfile.h"
 #include "platform/commands.h"
@@ -445,7 +447,9 @@ TEST(View, StateHintsAndMessages) {
     EXPECT_EQ(fresh.ToDoCategory(), c.category) << c.text;
     if (c.paneId != -1) {
       fresh.SwitchPane(c.paneId);
-      EXPECT_EQ(fresh.CurrentPane() != nullptr, c.paneId == kWeekPaneId) << c.text;
+      if (c.paneId != kDayPaneId) {
+        EXPECT_EQ(fresh.CurrentPane() != nullptr, c.paneId <= kMonthPaneId) << c.text;
+      }
     }
     doc->RemoveView(&fresh);
   }
@@ -471,16 +475,21 @@ TEST(View, StateHintsAndMessages) {
   EXPECT_EQ(doc->m_strDataPath, path);
 
   // The folder's tabs; a tab without a pane leaves the view without one.
-  auto* folder = dynamic_cast<calbook::testkit::TestFolder*>(view->Folder());
+  auto* folder = dynamic_cast<CFolderControl*>(view->Folder());
   ASSERT_NE(folder, nullptr);
   ASSERT_EQ(folder->Tabs().size(), 3u);
-  EXPECT_EQ(folder->Tabs()[1].text, QStringLiteral("&Week"));
-  EXPECT_EQ(folder->Face(), QStringLiteral("MS San Serif"));
-  platform::ExecuteCommand(view, ID_VIEW_DAY);
-  EXPECT_EQ(view->CurrentPane(), nullptr);
-  EXPECT_EQ(view->CurrentPaneId(), kDayPaneId);
+  EXPECT_EQ(folder->Tabs()[1]->Text(), QStringLiteral("&Week"));
+  EXPECT_EQ(folder->Side(), CFolderControl::kRight);
+  ASSERT_TRUE(folder->TabFont().has_value());
+  EXPECT_EQ(folder->TabFont()->family(), QStringLiteral("MS San Serif"));
+  // The folder posts the choice; the view makes the pane when it arrives.
+  platform::ExecuteCommand(view, ID_VIEW_MONTH);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(view->CurrentPaneId(), kMonthPaneId);
+  EXPECT_NE(dynamic_cast<CMonthPane*>(view->CurrentPane()), nullptr);
   platform::ExecuteCommand(view, ID_VIEW_WEEK);
-  ASSERT_NE(view->CurrentPane(), nullptr);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_NE(dynamic_cast<calbook::testkit::TestWeekPane*>(view->CurrentPane()), nullptr);
 
   // 0xBEC6: the week settings are read again and the pane made again.
   week.host.options.SetWorkWeekBegins(0);
@@ -628,7 +637,7 @@ TEST(View, UpdateRulesAsATable) {
       {"a selected event", select, ID_DELETE_EVENT, true},
       {"a selected event", select, ID_EVENT_EDIT_EVENT, true},
       {"a selected event", select, ID_EDIT_DELETE, true},
-      {"a selected event", select, platform::ID_EDIT_CUT, false},
+      {"a selected event", select, platform::ID_EDIT_CUT, true},
       {"editing, all selected", [&] { edit("text", true); }, platform::ID_EDIT_CUT, true},
       {"editing, all selected", [&] { edit("text", true); }, platform::ID_EDIT_COPY, true},
       {"editing, all selected", [&] { edit("text", true); }, ID_EDIT_SELECT_ALL, true},

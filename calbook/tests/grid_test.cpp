@@ -263,10 +263,12 @@ TEST(Grid, TabAndShiftTabWalkTheDaysEvents) {
   QTest::keyClick(grid->Editor(), Qt::Key_Tab);  // past the last: the pane's next control
   EXPECT_EQ(grid->SelectedEvent(), nullptr);
   EXPECT_EQ(week.pane()->calls.back(), QStringLiteral("NextControl"));
-  // Alt+Left and Alt+Right page the pane.
+  // Alt+Left pages the pane: it posts itself the first day of the week before.
   QTest::keyClick(grid, Qt::Key_Left, Qt::AltModifier);
-  EXPECT_EQ(week.pane()->calls.back(), QStringLiteral("RefreshPane(1,0,0)"));
-  EXPECT_TRUE(std::count(week.pane()->calls.begin(), week.pane()->calls.end(), QStringLiteral("GoPrevious")));
+  EXPECT_EQ(week.pane()->calls.back(), QStringLiteral("GoPrevious"));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(week.pane()->calls.back(), QStringLiteral("DateSelected(2024-3-4)"));
+  EXPECT_EQ(week.grid()->FirstDay(), makeLocal(2024, 3, 4));
 }
 
 TEST(Grid, ScrollingByLinesThumbAndArrows) {
@@ -334,8 +336,8 @@ TEST(Grid, AutoScrollLetsOtherEventsThrough) {
 TEST(Grid, EachGridKeepsItsOwnEditor) {
   ShownWeek week;
   CEventGrid* first = week.grid();
-  auto second =
-      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  auto second = std::make_unique<CWeekWnd>(week.pane(), week.fixture->view(), week.pane());
+  second->Create(first->geometry());
   ASSERT_NE(first->Editor(), second->Editor());
   EXPECT_EQ(calbook::CurrentEditor(), second->Editor()) << "the grid made last";
   EXPECT_EQ(calbook::LatestGrid(), second.get());
@@ -357,8 +359,8 @@ TEST(Grid, EachGridKeepsItsOwnEditor) {
   EXPECT_EQ(week.Records().at(0)->GetDescription(), QStringLiteral("kept and changed"));
 
   // The grid whose editor is current going clears the module's editor.
-  auto third =
-      std::make_unique<calbook::testkit::TestWeekGrid>(week.pane(), week.fixture->view(), week.pane());
+  auto third = std::make_unique<CWeekWnd>(week.pane(), week.fixture->view(), week.pane());
+  third->Create(first->geometry());
   EXPECT_EQ(calbook::CurrentEditor(), third->Editor());
   third.reset();
   EXPECT_EQ(calbook::CurrentEditor(), nullptr);

@@ -12,6 +12,7 @@
 #include "eventitem.h"
 #include "module.h"
 #include "modulehost.h"
+#include "orvocmn/orvocmn.h"
 #include "rectables/calbook.h"
 #include "testkit.h"
 #include "testsupport/testenv.h"
@@ -55,13 +56,18 @@ class ShownWeek {
     host.options.SetConfirmOnDelete(1);
     host.options.SetAutoArchive(0);
     calbook::SetWeekSettings(1, 8);
+    // The date pickers read the week's first day from the settings.
+    CmnWriteSettingInt("Calbook", "WorkWeekBegins", 1);
     fixture = std::make_unique<calbook::testkit::CalendarFixture>(size);
     fixture->window()->show();
+    // Focus moves only inside the active window.
+    fixture->window()->activateWindow();
+    QCoreApplication::processEvents();
     fixture->ShowWeek(2024, 3, 12);
   }
   ~ShownWeek() { calbook::SetWeekSettings(0, 0); }
 
-  calbook::testkit::TestWeekGrid* grid() const { return fixture->grid(); }
+  CWeekWnd* grid() const { return fixture->grid(); }
   calbook::testkit::TestWeekPane* pane() const { return fixture->pane(); }
   rectables::CCalBkTable* table() const { return fixture->doc()->GetTable(); }
   CDayColumn* column(int day) const { return grid()->Column(day); }

@@ -3,6 +3,7 @@
 // InitDLL.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPixmap>
 
@@ -13,6 +14,7 @@
 #include "platform/document.h"
 #include "platform/propertysheet.h"
 #include "platform/view.h"
+#include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 
 namespace {
@@ -58,9 +60,13 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_EQ(bitmap.size(), QSize(24, 24));
   EXPECT_FALSE(host.Bitmap(1, &bitmap));
   EXPECT_EQ(host.Priority(), 2u);
+  // The Options sheet's "Zizu Vore" page.
   std::unique_ptr<platform::PropertyPage> page;
-  EXPECT_EQ(host.PropertyPage(0, &page), 0);
-  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(host.PropertyPage(0, &page), 1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->caption(), QStringLiteral("Zizu Vore (Test)"));
+  EXPECT_NE(page->GetDlgItem(5109), nullptr);
+  page.reset();
   EXPECT_EQ(host.PropertyPage(1, &page), 0);
 
   // The document and the view: the view a child of the frame with the given id.
@@ -69,9 +75,8 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   ASSERT_NE(host.View(), nullptr);
   EXPECT_EQ(platform::controlId(host.View()), int(platform::AFX_IDW_PANE_FIRST + 2));
   EXPECT_TRUE(frame.isAncestorOf(host.View()));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DatePicker")));
-  EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
+  for (const char* name : {"DateHeader", "DatePicker", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
+    EXPECT_TRUE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 
   // A second InitDLL finds the classes registered and still succeeds.
   auto init = host.Export<InitDLLFn>(shell::kInitDLLExport);
@@ -95,8 +100,8 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   EXPECT_TRUE(QFile::exists(data));
   EXPECT_TRUE(host.VexlinkReload());
   host.Unload();
-  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DateHeader")));
-  EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QStringLiteral("DayWnd")));
+  for (const char* name : {"DateHeader", "FolderControl", "DayWnd", "WeekWnd", "MonthWnd"})
+    EXPECT_FALSE(deskcore::ui::IsWindowClassRegistered(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {
@@ -108,4 +113,40 @@ TEST_F(PluginTest, LoadsAgainAfterItWasUnloaded) {
     QWidget parent;
     EXPECT_NE(deskcore::ui::CreateWindowOfClass(QStringLiteral("DateHeader"), &parent), nullptr);
   }
+}
+
+// The commands that need the calendar's dialogs open them in the loaded module: none of
+// them beeps for a missing dialog.
+TEST_F(PluginTest, CommandsOpenTheCalendarsDialogs) {
+  modulehost::HostFrame frame;
+  modulehost::ModuleHost host(frame);
+  ASSERT_TRUE(host.Load(library)) << host.errorString().toStdString();
+  ASSERT_TRUE(host.OpenData(env.path(QStringLiteral("Tester/Calbook/DATE.DAT"))));
+  host.Activate();
+  frame.resize(900, 700);
+  frame.show();
+  QCoreApplication::sendPostedEvents();
+  struct Case {
+    uint32_t command;
+    const char* title;
+  };
+  // New Event (6697) and Purge Events (6685) are modal: each opens and is cancelled.
+  const Case modal[] = {{6697, "Edit Event"}, {6685, "Purge Events"}};
+  for (const Case& c : modal) {
+    QString seen;
+    testsupport::onNextModal([&seen](QWidget* m) {
+      seen = m->windowTitle();
+      m->close();
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(c.command)) << c.title;
+    EXPECT_EQ(seen, QString::fromLatin1(c.title));
+  }
+  // Find (57636) opens the modeless find dialog.
+  EXPECT_TRUE(frame.ExecuteCommand(57636));
+  QWidget* find = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Zizu Vore Find")) find = w;
+  ASSERT_NE(find, nullptr);
+  find->close();
+  host.Unload();
 }

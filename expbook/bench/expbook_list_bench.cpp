@@ -1,15 +1,19 @@
 // Speed of the expense list with 10,000 expenses over all categories, currencies and
-// types, against a plain QTableView over a QStandardItemModel of the same rows:
-// - open: the expense view loads EXPENSE.DAT, fills its list (All) and paints its first
-//   picture into an image; the reference loads the same file into a table, makes one item
-//   per cell (date, type, amount, currency, vendor) and paints the table view;
-// - each of the list's two orders (date, type): the list refilled in that order and
-//   painted; the reference sorts the same column through a QSortFilterProxyModel and
-//   paints.
-// Each case is timed in processor time of the thread; the medians and their ratios
-// (expense list / reference) are printed at the end. The goal is at most 2.
+// types, against a lean table: the same rows as a vector of plain values behind a
+// QAbstractTableModel in a QTableView, ordered with std::stable_sort. Cases:
+// - open + sort: the expense view loads EXPENSE.DAT, fills its list (All, by date) and
+//   paints its first picture into an image; the lean table loads the same file through
+//   the same table class, takes its rows into the vector, sorts them by day and type and
+//   paints;
+// - re-sort: the list refilled in the other order (date, type) and painted; the lean
+//   table sorted again by that order and painted.
+// The two sides run in turns within each round, timed in processor time of the thread;
+// the per-round ratios (expense list / lean table) are printed as median and spread
+// (goal: each at most 2). The former reference, one QStandardItem per cell behind a
+// sorting proxy, is kept as an extra row.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -19,8 +23,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "platform/messages.h"
 #include "rectables/category.h"
 #include "rectables/expense.h"
+#include "testsupport/roundfigures.h"
 #include "testsupport/testenv.h"
 #include "testsupport/zoneguard.h"
 
@@ -41,12 +44,6 @@ namespace {
 
 constexpr int kRecords = 10000;
 const QSize kWindow(1000, 700);
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 uint32_t Next(uint32_t& state) {
   state = state * 1664525u + 1013904223u;
@@ -158,61 +155,159 @@ struct ReferenceWorld {
   bool ok = false;
 };
 
+// The lean table: plain values per row, the sort keys worked out once at load.
+class LeanModel : public QAbstractTableModel {
+ public:
+  struct Row {
+    platform::TimeValue date = 0;
+    platform::TimeValue day = 0;  // local midnight of the date
+    int16_t typeRank = 0;
+    QString type, amount, currency, vendor;
+  };
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(rows.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const Row& r = rows[size_t(index.row())];
+    switch (index.column()) {
+      case 0:
+        return locale.toString(QDateTime::fromSecsSinceEpoch(r.date).date(), QLocale::ShortFormat);
+      case 1:
+        return r.type;
+      case 2:
+        return r.amount;
+      case 3:
+        return r.currency;
+      default:
+        return r.vendor;
+    }
+  }
+  // 0: by day, then type; 1: by type, then day.
+  void sortBy(int order) {
+    emit layoutAboutToBeChanged();
+    if (order == 0)
+      std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.day != b.day ? a.day < b.day : a.typeRank < b.typeRank;
+      });
+    else
+      std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.typeRank != b.typeRank ? a.typeRank < b.typeRank : a.day < b.day;
+      });
+    emit layoutChanged();
+  }
+  std::vector<Row> rows;
+  QLocale locale;
+};
+
+struct LeanWorld {
+  explicit LeanWorld(const QString& path) {
+    rectables::CExpenseTable table;
+    ok = table.OpenFrom(path) == 0;
+    rectables::CExpenseRecord r(&table, 1);
+    rectables::CExpenseIterator it(&table);
+    model.rows.reserve(size_t(table.GetRecordCount()));
+    QString typeNames[256];
+    for (int t = 0; t < 256; ++t) typeNames[t] = table.GetExpenseTypeString(t);
+    for (long rc = it.FindFirst(r, 1); rc == 0; rc = it.FindNext(r, 1)) {
+      rectables::CCurInfo currency;
+      table.GetCurrencyInfo(r.GetCurrency(), currency);
+      const int type = r.GetExpenseType() & 0xFF;
+      model.rows.push_back({r.GetDate(), platform::localMidnight(r.GetDate()),
+                            int16_t(table.m_expenseTypeSortTable[type] & 0xFFFF), typeNames[type],
+                            r.GetAmount(), currency.GetSymbolString(), r.GetVendor()});
+    }
+    model.sortBy(0);
+    view.setModel(&model);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.resize(kWindow);
+    view.show();
+    image = QImage(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&image);
+  }
+  void Sort(int order) {
+    model.sortBy(order);
+    view.render(&image);
+  }
+  LeanModel model;
+  QTableView view;
+  QImage image;
+  bool ok = false;
+};
+
 QString g_path;
-std::map<std::string, std::vector<double>> g_samples;
-
-void Sample(const std::string& name, double seconds) { g_samples[name].push_back(seconds); }
-
-void OpenExpenseList(benchmark::State& state) {
-  for (auto _ : state) {
-    const double start = ThreadSeconds();
-    ExpenseWorld world(g_path);
-    Sample("open expense list", ThreadSeconds() - start);
-    if (!world.ok) state.SkipWithError("EXPENSE.DAT did not open");
-  }
-}
-void OpenReference(benchmark::State& state) {
-  for (auto _ : state) {
-    const double start = ThreadSeconds();
-    ReferenceWorld world(g_path);
-    Sample("open reference", ThreadSeconds() - start);
-    if (!world.ok) state.SkipWithError("EXPENSE.DAT did not open");
-  }
-}
-
 std::unique_ptr<ExpenseWorld> g_expense;
-std::unique_ptr<ReferenceWorld> g_reference;
+std::unique_ptr<LeanWorld> g_lean;
+std::unique_ptr<ReferenceWorld> g_items;
 
-void SortExpenseList(benchmark::State& state) {
-  const int listBy = int(state.range(0));
-  const std::string name = listBy == 0 ? "date order expense list" : "type order expense list";
+// Google Benchmark rows of each side alone (the item model is the former reference).
+template <class World>
+void Open(benchmark::State& state) {
   for (auto _ : state) {
-    g_expense->Sort(1 - listBy);  // from the other order, so every pass really reorders
-    const double start = ThreadSeconds();
-    g_expense->Sort(listBy);
-    Sample(name, ThreadSeconds() - start);
+    World world(g_path);
+    if (!world.ok) state.SkipWithError("EXPENSE.DAT did not open");
   }
 }
-void SortReference(benchmark::State& state) {
-  const int column = int(state.range(0));  // 0 date, 1 type
-  const std::string name = column == 0 ? "date order reference" : "type order reference";
+template <class World>
+void Resort(benchmark::State& state, World& world) {
+  const int order = int(state.range(0));
   for (auto _ : state) {
-    g_reference->Sort(1 - column);
-    const double start = ThreadSeconds();
-    g_reference->Sort(column);
-    Sample(name, ThreadSeconds() - start);
+    state.PauseTiming();
+    world.Sort(1 - order);  // from the other order, so every pass really reorders
+    state.ResumeTiming();
+    world.Sort(order);
   }
 }
+void OpenExpenseList(benchmark::State& s) { Open<ExpenseWorld>(s); }
+void OpenLeanTable(benchmark::State& s) { Open<LeanWorld>(s); }
+void OpenItemModel(benchmark::State& s) { Open<ReferenceWorld>(s); }
+void ResortExpenseList(benchmark::State& s) { Resort(s, *g_expense); }
+void ResortLeanTable(benchmark::State& s) { Resort(s, *g_lean); }
+void ResortItemModel(benchmark::State& s) { Resort(s, *g_items); }
+BENCHMARK(OpenExpenseList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenLeanTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenItemModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ResortExpenseList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ResortLeanTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ResortItemModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK(OpenExpenseList)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(OpenReference)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(SortExpenseList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(SortReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
+// Seconds of processor time that one call of f takes.
+template <class F>
+double timed(F&& f) {
+  const double start = testsupport::threadSeconds();
+  f();
+  return testsupport::threadSeconds() - start;
+}
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// The goal's figures: per round, the expense list's time over the lean table's.
+void printRoundFigures() {
+  constexpr int kRounds = 15;
+  std::printf("\nexpense list / lean table, processor time per round:\n");
+  const auto open = testsupport::interleavedRatios(
+      kRounds, [] { return timed([] { ExpenseWorld world(g_path); }); },
+      [] { return timed([] { LeanWorld world(g_path); }); });
+  testsupport::printFigures("  open + sort", testsupport::figuresOf(open), "x", "at most 2");
+  for (int order : {0, 1}) {
+    const auto resort = testsupport::interleavedRatios(
+        kRounds,
+        [order] {
+          g_expense->Sort(1 - order);
+          return timed([order] { g_expense->Sort(order); });
+        },
+        [order] {
+          g_lean->Sort(1 - order);
+          return timed([order] { g_lean->Sort(order); });
+        });
+    testsupport::printFigures(order == 0 ? "  re-sort by date" : "  re-sort by type",
+                              testsupport::figuresOf(resort), "x", "at most 2");
+  }
+  const auto items = testsupport::interleavedRatios(
+      kRounds, [] { return timed([] { ExpenseWorld world(g_path); }); },
+      [] { return timed([] { ReferenceWorld world(g_path); }); });
+  testsupport::printFigures("  (extra) open, expense list / item model behind a sorting proxy",
+                            testsupport::figuresOf(items), "x", "none");
 }
 
 }  // namespace
@@ -229,20 +324,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_expense = std::make_unique<ExpenseWorld>(g_path);
-  g_reference = std::make_unique<ReferenceWorld>(g_path);
-  std::printf("rows: expense list %d, reference %d\n", g_expense->view->List()->GetCount(),
-              g_reference->model.rowCount());
+  g_lean = std::make_unique<LeanWorld>(g_path);
+  g_items = std::make_unique<ReferenceWorld>(g_path);
+  std::printf("rows: expense list %d, lean table %d, item model %d\n", g_expense->view->List()->GetCount(),
+              g_lean->model.rowCount(), g_items->model.rowCount());
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printRoundFigures();
   g_expense.reset();
-  g_reference.reset();
-
-  std::printf("\n%-28s %12s %12s %8s\n", "case", "list (ms)", "ref (ms)", "ratio");
-  for (const char* what : {"open", "date order", "type order"}) {
-    const double ours = Median(g_samples[std::string(what) + " expense list"]);
-    const double ref = Median(g_samples[std::string(what) + " reference"]);
-    std::printf("%-28s %12.2f %12.2f %8.2f\n", what, ours * 1e3, ref * 1e3, ref > 0 ? ours / ref : 0.0);
-  }
+  g_lean.reset();
+  g_items.reset();
   return 0;
 }

@@ -1,6 +1,8 @@
 // The amount field under real keys and pastes: digits and one separator of the user's
 // currency format, pastes cut to their leading run of digits and separators, a paste
 // too long for the field asked about, and the clipboard always left as it was.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>

@@ -1,6 +1,7 @@
 // File > Import and File > Export of the expense module in the test host, with the
 // import and export module's dialogs driven for real.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>

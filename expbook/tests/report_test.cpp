@@ -1,5 +1,6 @@
 // The expense report's preparation without a window: weeks, rows, sub-totals and totals,
 // exact money, and the conversion rates with their stored entries.
+#include <QRegularExpression>
 #include <deque>
 
 #include "expbook/expensereport.h"

@@ -1,6 +1,9 @@
 #include "state.h"
 
 #include "filelinker/filelinker.h"
+#include "logging.h"
+
+Q_LOGGING_CATEGORY(lcFileLinker, "orvo.filelinker")
 
 namespace filelinker {
 

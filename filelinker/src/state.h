@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linkfiles.h"
+#include "platform/library.h"
 
 namespace filelinker {
 
@@ -15,6 +16,7 @@ struct State {
   QString userName;           // the current user, for the link wizard and the binding
   QString userFolder;         //   to the application conduits
   QStringList appCategories;  // the application's categories, filled by the wizard
+  platform::Library conduit;  // the one application conduit library held, if any
   QString lastError;          // why the last load or save failed
 };
 

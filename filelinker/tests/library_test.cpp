@@ -2,11 +2,13 @@
 // and nothing of its insides exported.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "filelinker/filelinker.h"
 #include "platform/library.h"
 #include "platform/resources.h"
+#include "testsupport/messageboxscript.h"
 #include "testsupport/testenv.h"
 
 TEST(FilelinkerLibrary, ExportsEveryOperationByName) {
@@ -19,6 +21,8 @@ TEST(FilelinkerLibrary, ExportsEveryOperationByName) {
       "SubFindInfo",          "SubFindInfoById",      "SubDupSubscCategory",     "SubDuplicateCategory",
       "SubLogReset",          "SubFindInLog",         "SubLogMarkRecord",        "SubLogRemoveRecord",
       "SubLogGetRecordCount", "SubLogLoadRecordList", "SubLogSaveRecordList",    "InitFLnk5DLL",
+      "SubIsPending",         "SubGetFirstPending",   "SubGetNextPending",       "SubGetNextUpdate",
+      "SubConfigOptions",
   };
   for (const char* name : names) EXPECT_NE(library.symbol(name), nullptr) << name;
   // The store's insides stay hidden.
@@ -48,4 +52,20 @@ TEST(FilelinkerLibrary, ExportsEveryOperationByName) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->name(), "filelinker");
   EXPECT_EQ(init(), module);
+}
+
+TEST(FilelinkerLibrary, ConfigOptionsNamesAMissingWizardAndAnswersOne) {
+  // A copy of the library in a folder without the wizard beside it.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString copy = dir.filePath("libfilelinker.so");
+  ASSERT_TRUE(QFile::copy(testsupport::builtLibrary("libfilelinker.so"), copy));
+  platform::Library library;
+  ASSERT_TRUE(library.load(copy)) << library.errorString().toStdString();
+  auto configure = library.function<int (*)(const char*)>("SubConfigOptions");
+  ASSERT_NE(configure, nullptr);
+  testsupport::MessageBoxScript boxes;
+  boxes.expect(dir.filePath("libfilelinkerwizard.so"));
+  EXPECT_EQ(configure("Pat"), 1);
+  EXPECT_TRUE(boxes.shown().at(0).text.startsWith("The File Link wizard could not be started."));
 }

@@ -13,6 +13,7 @@
 #include "langtext/lxintl.h"
 #include "lxtest.h"
 #include "samples.h"
+#include "testsupport/roundfigures.h"
 
 namespace {
 
@@ -86,6 +87,54 @@ void BM_IcuStrColl(benchmark::State& state) {
 
 BENCHMARK(BM_LibraryStrCmp)->DenseRange(0, 4);
 BENCHMARK(BM_IcuStrColl)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}});
+
+// The collation goal per language: rounds that time the library (variant 0) and ICU at
+// primary strength, its matching strength, over the same neighbouring pairs, in turns;
+// the ratio is ICU's time over the library's (at least 1: the library as fast or faster).
+void printCollationFigures() {
+  std::printf("\ncollation, ICU time / library time per round (same words, primary strength):\n");
+  for (const char* language : kLanguages) {
+    const auto& p = pairsOf(language);
+    lxtest::Handle h;
+    if (h.open(lxtest::tableFolder(), language) != LXINTL_OK) {
+      std::printf("%s: no LXINTL.TB\n", language);
+      continue;
+    }
+    UErrorCode e = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, decltype(&ucol_close)> c(ucol_open(language, &e), &ucol_close);
+    ucol_setStrength(c.get(), UCOL_PRIMARY);
+    constexpr int kPasses = 20;
+    const auto library = [&] {
+      int16_t result = 0;
+      const double start = testsupport::threadSeconds();
+      for (int pass = 0; pass < kPasses; ++pass) {
+        for (size_t i = 0; i + 1 < p.bytes.size(); ++i) {
+          lxIntlStrCmp(h, LXINTL_SET_UNICODE, p.bytes[i].data(), uint32_t(p.bytes[i].size()),
+                       p.bytes[i + 1].data(), uint32_t(p.bytes[i + 1].size()), 0, &result);
+          benchmark::DoNotOptimize(result);
+        }
+      }
+      return testsupport::threadSeconds() - start;
+    };
+    const auto icu = [&] {
+      const double start = testsupport::threadSeconds();
+      for (int pass = 0; pass < kPasses; ++pass) {
+        for (size_t i = 0; i + 1 < p.words.size(); ++i) {
+          const auto& a = p.words[i];
+          const auto& b = p.words[i + 1];
+          benchmark::DoNotOptimize(ucol_strcoll(c.get(), reinterpret_cast<const UChar*>(a.data()),
+                                                int32_t(a.size()), reinterpret_cast<const UChar*>(b.data()),
+                                                int32_t(b.size())));
+        }
+      }
+      return testsupport::threadSeconds() - start;
+    };
+    // ratio = ICU / library
+    const std::vector<double> ratios = testsupport::interleavedRatios(21, icu, library);
+    const std::string what = std::string("  ") + language;
+    testsupport::printFigures(what.c_str(), testsupport::figuresOf(ratios), "x ICU's speed", "at least 1");
+  }
+}
 
 // ---- compressed Unicode ----------------------------------------------------------------
 
@@ -184,4 +233,11 @@ BENCHMARK(BM_IcuScsuDecompress)->DenseRange(0, 3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printCollationFigures();
+  return 0;
+}

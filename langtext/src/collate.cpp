@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "charsets.h"
+#include "collate.h"
 #include "handle.h"
 
 namespace langtext {
@@ -119,10 +120,128 @@ uint16_t weigh(const Collation& col, Cursor& cur, int pass, bool& metExpansion, 
   return w;
 }
 
+// Where a first pass may start instead of at the first character: the texts' shared
+// prefix weighs the same in both, so the walk can begin at the first unit that differs,
+// moved back over characters that start a contraction (one of them could pair with the
+// differing character in one text and not in the other). The character before the
+// result starts no contraction, so the result is a character boundary of the walk in both
+// texts: either that character was weighed alone or it closed a pair. *identical tells
+// whether the two texts are the same units.
+uint32_t walkStart(const Collation& col, const Text& t1, const Text& t2, bool* identical) {
+  const uint32_t shortest = t1.count() < t2.count() ? t1.count() : t2.count();
+  const uint32_t bytes = shortest * t1.unit();
+  uint32_t same = 0;
+  while (same + 8 <= bytes) {
+    uint64_t x, y;
+    std::memcpy(&x, t1.bytes + same, 8);
+    std::memcpy(&y, t2.bytes + same, 8);
+    if (x != y) {
+      same += uint32_t(__builtin_ctzll(x ^ y) / 8);
+      break;
+    }
+    same += 8;
+  }
+  if (same + 8 > bytes) {
+    // The last few units of the shorter text, a whole unit at a time.
+    if (t1.unit() == 2) {
+      while (same + 2 <= bytes && t1.bytes[same] == t2.bytes[same] &&
+             t1.bytes[same + 1] == t2.bytes[same + 1])
+        same += 2;
+    } else {
+      while (same < bytes && t1.bytes[same] == t2.bytes[same]) ++same;
+    }
+  }
+  *identical = same == bytes && t1.length == t2.length;
+  uint32_t from = same / t1.unit();
+  if (col.e.contractions.size == 0) return from;
+  while (from > 0 && isContraction(col.weight(t1.at(from - 1)))) --from;
+  return from;
+}
+
+// Whether the walk over the first `upTo` characters (a walk boundary) meets an
+// expansion, as a first pass from the start would note it.
+bool expansionBefore(const Collation& col, const Text& t, uint32_t upTo) {
+  const Contractions con{col.e.contractions};
+  for (uint32_t pos = 0; pos < upTo;) {
+    const uint16_t c = t.at(pos);
+    const uint16_t w = col.weight(c);
+    if (isExpansion(w)) return true;
+    uint32_t step = 1;
+    if (isContraction(w) && contractionIndex(w) < con.count() && pos + 1 < t.count()) {
+      const uint16_t next = t.at(pos + 1);
+      for (uint32_t k = contractionIndex(w) + 1; k < con.count() && con.first(k) == c; ++k) {
+        if (con.second(k) == next) {
+          step = 2;
+          break;
+        }
+      }
+    }
+    pos += step;
+  }
+  return false;
+}
+
+// The first pass over two Unicode texts from a walk boundary while every character on
+// both sides weighs on its own (the common case): units and weights read straight from
+// their arrays, none of the steps for expansions and contractions. Moves `at` to the
+// first character that needs those steps, or to the end of the shorter text, and
+// returns the result when a difference decides it before (0 when none did). Every
+// character it passes was weighed alone, so `at` stays a walk boundary with nothing
+// expanded before it.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "units and weights are read as they lie");
+int16_t plainUnicodeRun(const Collation& col, const Text& t1, const Text& t2, uint32_t& at) {
+  const uint8_t* const weights = col.e.weights.data.get();
+  const uint32_t weightCount = weights ? col.e.weights.count16() : 0;
+  const uint8_t* const s1 = t1.bytes;
+  const uint8_t* const s2 = t2.bytes;
+  const uint32_t n = t1.count() < t2.count() ? t1.count() : t2.count();
+  auto unit = [](const uint8_t* s, uint32_t i) {
+    uint16_t u;
+    std::memcpy(&u, s + 2 * i, 2);  // little-endian, as the file and the texts are
+    return u;
+  };
+  auto weigh = [&](uint16_t c) { return c < weightCount ? unit(weights, c) : kUnknownWeight; };
+  uint32_t i = at;
+  int16_t result = 0;
+  for (; i < n; ++i) {
+    const uint16_t c = unit(s1, i);
+    const uint16_t d = unit(s2, i);
+    const uint16_t wc = weigh(c);
+    if (c == d) {
+      if (wc >= 0xA000) break;
+      continue;
+    }
+    const uint16_t wd = weigh(d);
+    if (wc >= 0xA000 || wd >= 0xA000) break;
+    if (wc != wd) {
+      result = wc > wd ? 1 : -1;
+      break;
+    }
+    if (wc == kUnknownWeight) {
+      result = c > d ? 1 : -1;
+      break;
+    }
+  }
+  at = i;
+  return result;
+}
+
+// Once one text has ended: the other's characters from its position decide, unless they
+// are all zero units or the flags ignore them.
+int16_t leftOver(const Text& t1, uint32_t p1, const Text& t2, uint32_t p2, uint16_t flags) {
+  const bool end1 = p1 >= t1.count(), end2 = p2 >= t2.count();
+  if (end2 && !end1) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_FIRST) && t1.nonZeroFrom(p1)) return 1;
+  } else if (end1 && !end2) {
+    if (!(flags & LXINTL_IGNORE_REST_OF_SECOND) && t2.nonZeroFrom(p2)) return -1;
+  }
+  return 0;
+}
+
 int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16_t flags, int pass,
-                    bool& metExpansion) {
-  Cursor a{t1};
-  Cursor b{t2};
+                    bool& metExpansion, uint32_t from = 0) {
+  Cursor a{t1, from};
+  Cursor b{t2, from};
   const uint32_t n1 = t1.count(), n2 = t2.count();
   while (a.pos < n1 && b.pos < n2) {
     if (pass == 1 && !a.pending && !b.pending) {
@@ -151,12 +270,7 @@ int16_t comparePass(const Collation& col, const Text& t1, const Text& t2, uint16
   }
   // The cursor of a text whose last character is half expanded is still on it, so that
   // character counts as left over.
-  if (b.atEnd() && !a.atEnd()) {
-    if (!(flags & LXINTL_IGNORE_REST_OF_FIRST) && t1.nonZeroFrom(a.pos)) return 1;
-  } else if (a.atEnd() && !b.atEnd()) {
-    if (!(flags & LXINTL_IGNORE_REST_OF_SECOND) && t2.nonZeroFrom(b.pos)) return -1;
-  }
-  return 0;
+  return leftOver(t1, a.pos, t2, b.pos, flags);
 }
 
 int16_t compareShiftJisBytes(const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2, uint16_t flags) {
@@ -195,13 +309,27 @@ uint32_t setToUnicode(LxIntlHandle& h, uint16_t set, const Table** table) {
   return LXINTL_OK;
 }
 
-uint32_t collationFor(LxIntlHandle& h, uint8_t variant, bool checkType, CollationEntry** entry) {
+uint32_t searchCollation(LxIntlHandle& h, uint8_t variant, bool checkType, CollationEntry** entry) {
   uint32_t r = findCollation(h, variant, entry);
   if (r != LXINTL_OK) return r;
   if (checkType && (*entry)->type != kCollationType) return LXINTL_ERR_COLLATION_TYPE;
   return loadCollation(h, **entry);
 }
 
+// The loaded collation entry of a variant: the one found last, without a search, when it
+// is asked for again (a sort asks for it at every comparison).
+[[gnu::always_inline]] inline uint32_t collationFor(LxIntlHandle& h, uint8_t variant, bool checkType,
+                                                    CollationEntry** entry) {
+  if (CollationEntry* last = lastFoundCollation(h, variant); last && last->loaded) {
+    *entry = last;
+    return checkType && last->type != kCollationType ? LXINTL_ERR_COLLATION_TYPE : LXINTL_OK;
+  }
+  return searchCollation(h, variant, checkType, entry);
+}
+
+// With kShortcuts false, the walk from the first character alone (what the shortcuts are
+// tested against).
+template <bool kShortcuts>
 uint32_t strCmp(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1, const uint8_t* s2, uint32_t n2,
                 uint16_t flags, int16_t* result) {
   if (set == LXINTL_SET_SHIFTJIS) {
@@ -219,8 +347,29 @@ uint32_t strCmp(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1, c
   const Text t1{s1, n1, toUnicode};
   const Text t2{s2, n2, toUnicode};
   Collation col{*entry};
+  bool identical = false;
+  const uint32_t skipped = kShortcuts ? walkStart(col, t1, t2, &identical) : 0;
+  // The same units weigh the same in both passes.
+  if (identical) {
+    *result = 0;
+    return LXINTL_OK;
+  }
+  uint32_t from = skipped;
   bool metExpansion = false;
-  *result = comparePass(col, t1, t2, flags, 1, metExpansion);
+  if (kShortcuts && !toUnicode) {
+    *result = plainUnicodeRun(col, t1, t2, from);
+    if (*result != 0) return LXINTL_OK;
+    // At the end of the shorter text the rest decides, as at the end of a pass.
+    if (from >= t1.count() || from >= t2.count())
+      *result = leftOver(t1, from, t2, from, flags);
+    else
+      *result = comparePass(col, t1, t2, flags, 1, metExpansion, from);
+  } else {
+    *result = comparePass(col, t1, t2, flags, 1, metExpansion, from);
+  }
+  // An expansion in the skipped prefix decides whether equal texts get a second pass
+  // (the characters after it up to `from` weighed alone).
+  if (*result == 0 && !metExpansion && skipped > 0) metExpansion = expansionBefore(col, t1, skipped);
   if (*result == 0 && metExpansion) {
     const Table* norm = nullptr;
     r = normalisationTable(h, &norm);
@@ -323,6 +472,12 @@ uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t len
 }
 
 }  // namespace
+
+uint32_t strCmpWalkingFromStart(LxIntlHandle& h, uint16_t set, const uint8_t* s1, uint32_t n1,
+                                const uint8_t* s2, uint32_t n2, uint16_t flags, int16_t* result) {
+  return strCmp<false>(h, set, s1, n1, s2, n2, flags, result);
+}
+
 }  // namespace langtext
 
 using namespace langtext;
@@ -332,8 +487,8 @@ extern "C" LANGTEXT_EXPORT uint32_t lxIntlStrCmp(LXINTL_HANDLE handle, uint16_t 
                                                  uint16_t flags, int16_t* result) {
   if (!validHandle(handle)) return LXINTL_ERR_HANDLE;
   int16_t ignored = 0;
-  return strCmp(*handle, set, static_cast<const uint8_t*>(text1), length1, static_cast<const uint8_t*>(text2),
-                length2, flags, result ? result : &ignored);
+  return strCmp<true>(*handle, set, static_cast<const uint8_t*>(text1), length1,
+                      static_cast<const uint8_t*>(text2), length2, flags, result ? result : &ignored);
 }
 
 extern "C" LANGTEXT_EXPORT uint32_t lxIntlSplitStr(LXINTL_HANDLE handle, uint16_t set, const void* text,

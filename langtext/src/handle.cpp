@@ -183,8 +183,6 @@ bool findPair(const Table& table, uint32_t start, uint16_t key, uint16_t* value)
   return false;
 }
 
-bool validHandle(const LxIntlHandle* h) { return h && h->magic == kHandleMagic; }
-
 uint32_t translationTable(LxIntlHandle& h, uint16_t source, uint16_t target, TranslationEntry** entry) {
   *entry = nullptr;
   for (size_t i = 0; i < h.translations.size(); ++i) {
@@ -223,17 +221,14 @@ uint32_t ensureWhole(LxIntlHandle& h, TranslationEntry& entry) {
 
 uint32_t findCollation(LxIntlHandle& h, uint8_t variant, CollationEntry** entry) {
   *entry = nullptr;
+  if (CollationEntry* last = lastFoundCollation(h, variant)) {
+    *entry = last;
+    return LXINTL_OK;
+  }
   auto matches = [&](const CollationEntry& e) {
     return e.language[0] == h.language[0] && e.language[1] == h.language[1];
   };
   const size_t n = h.collations.size();
-  if (h.lastCollation < n) {
-    auto& e = h.collations[h.lastCollation];
-    if (matches(e) && (e.variant & 3) == (variant & 3)) {
-      *entry = &e;
-      return LXINTL_OK;
-    }
-  }
   size_t i = 0;
   while (i < n) {
     auto& e = h.collations[i];

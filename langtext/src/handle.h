@@ -97,7 +97,7 @@ struct LxIntlHandle {
 
 namespace langtext {
 
-bool validHandle(const LxIntlHandle* h);
+inline bool validHandle(const LxIntlHandle* h) { return h && h->magic == kHandleMagic; }
 
 // The translation table for a pair of sets, loaded when needed (only its head for a
 // table that involves Shift-JIS). LXINTL_ERR_NO_TABLE when the file has none.
@@ -107,6 +107,15 @@ uint32_t ensureWhole(LxIntlHandle& h, TranslationEntry& entry);
 
 // The collation entry of the handle's language and a variant (no type check).
 uint32_t findCollation(LxIntlHandle& h, uint8_t variant, CollationEntry** entry);
+// The entry the last search found when it is the one asked for (comparisons ask for the
+// same one many times in a row), else null.
+inline CollationEntry* lastFoundCollation(LxIntlHandle& h, uint8_t variant) {
+  if (h.lastCollation >= h.collations.size()) return nullptr;
+  CollationEntry& e = h.collations[h.lastCollation];
+  const bool asked =
+      e.language[0] == h.language[0] && e.language[1] == h.language[1] && (e.variant & 3) == (variant & 3);
+  return asked ? &e : nullptr;
+}
 // Reads the weight, expansion and contraction tables of an entry when not yet read.
 uint32_t loadCollation(LxIntlHandle& h, CollationEntry& entry);
 

@@ -4,9 +4,11 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 
+#include "collate.h"
 #include "handle.h"
 #include "lxtest.h"
 
@@ -279,6 +281,105 @@ TEST(Collate, SingleCharactersFollowIcuInEveryVariant) {
       }
     }
     EXPECT_EQ(bad, 0) << "variant " << variant;
+  }
+}
+
+// The comparison's shortcuts (skipping the units two texts share, weighing plain
+// characters in a run of their own) give the result of the walk from the first
+// character, on random texts built around the characters that need care: contraction
+// starts and the characters that close them, expansions, case twins, characters that only
+// the second pass tells apart, characters beyond the weight table and zero units. Pairs share prefixes of
+// random length; every variant, with and without the ignore-rest flags, as Unicode and through Windows-1252.
+TEST(Collate, ShortcutsAgreeWithTheWalkFromTheStart) {
+  for (const char* language : {"en", "de", "fr", "es", "it"}) {
+    Handle h;
+    ASSERT_EQ(h.open(lxtest::tableFolder(), language), LXINTL_OK);
+    for (uint8_t variant = 0; variant < 4; ++variant) {
+      langtext::CollationEntry* entry = nullptr;
+      ASSERT_EQ(langtext::findCollation(*h.get(), variant, &entry), LXINTL_OK);
+      ASSERT_EQ(langtext::loadCollation(*h.get(), *entry), LXINTL_OK);
+      std::u16string alphabet = u"aAbBeEzZ";
+      int starts = 0, expansions = 0;
+      for (uint32_t c = 0x20; c < entry->weights.count16() && c < 0x3000; ++c) {
+        const uint16_t w = entry->weights.u16(c, 0);
+        if (w >= 0xA000 && w < 0xC000 && starts < 8) {
+          alphabet += char16_t(c);
+          ++starts;
+        } else if (w >= 0xC000 && expansions < 6) {
+          alphabet += char16_t(c);
+          ++expansions;
+        }
+      }
+      // Characters that weigh the same in the first pass but differ once normalised, as the
+      // second pass sees them.
+      const langtext::Table* norm = nullptr;
+      ASSERT_EQ(langtext::normalisationTable(*h.get(), &norm), LXINTL_OK);
+      auto second = [&](char16_t c) {
+        const uint16_t n = norm->u16(c, c);
+        return entry->weights.u16(n, 0x0FFF);
+      };
+      std::u16string twins;
+      std::map<uint16_t, char16_t> firstOfWeight;
+      const uint32_t top = std::min<uint32_t>(entry->weights.count16(), 0x3000);
+      for (uint32_t c = 0x41; c < top && twins.size() < 6; ++c) {
+        const uint16_t w = entry->weights.u16(c, 0);
+        if (w >= 0xA000) continue;
+        const auto [it, isNew] = firstOfWeight.emplace(w, char16_t(c));
+        if (!isNew && second(it->second) != second(char16_t(c)) &&
+            twins.find(it->second) == std::u16string::npos) {
+          twins += it->second;
+          twins += char16_t(c);
+        }
+      }
+      alphabet += twins;
+      const langtext::Table& con = entry->contractions;
+      for (uint32_t k = 0; k + 6 <= con.size && alphabet.size() < 52; k += 6) {
+        const char16_t second = con.u16At(k + 2);
+        if (alphabet.find(second) == std::u16string::npos) alphabet += second;
+      }
+      ASSERT_GT(starts, 0) << language;  // the table has contractions to test
+      ASSERT_GT(expansions, 0) << language;
+      alphabet += char16_t(entry->weights.count16() < 0xFFFF ? entry->weights.count16() : 0xFFFF);
+      alphabet += char16_t(0);
+
+      std::mt19937 rng(20261218u + variant);
+      auto pick = [&](std::u16string& s, size_t n, const std::u16string& from) {
+        for (size_t i = 0; i < n; ++i) s += from[rng() % from.size()];
+      };
+      std::u16string latin1;
+      for (char16_t c : alphabet)
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) latin1 += c;
+      int bad = 0;
+      for (int pair = 0; pair < 4000; ++pair) {
+        const bool bytes = pair % 4 == 3;
+        const std::u16string& from = bytes ? latin1 : alphabet;
+        std::u16string a, b;
+        pick(a, rng() % 14, from);
+        b = a;
+        pick(a, rng() % 4, from);
+        pick(b, rng() % 4, from);
+        if (pair % 7 == 0) b = a + std::u16string(rng() % 3, u'\0');
+        for (const int rest : {0, int(LXINTL_IGNORE_REST_OF_FIRST), int(LXINTL_IGNORE_REST_OF_SECOND)}) {
+          const uint16_t flags = uint16_t(variant | rest);
+          const uint16_t set = bytes ? 1252 : LXINTL_SET_UNICODE;
+          const std::string x = bytes ? cp1252(a) : lxtest::bytesOf(a);
+          const std::string y = bytes ? cp1252(b) : lxtest::bytesOf(b);
+          const auto* p = reinterpret_cast<const uint8_t*>(x.data());
+          const auto* q = reinterpret_cast<const uint8_t*>(y.data());
+          int16_t fast = 7, walked = 7;
+          const uint32_t fastCode =
+              lxIntlStrCmp(h, set, p, uint32_t(x.size()), q, uint32_t(y.size()), flags, &fast);
+          const uint32_t walkedCode = langtext::strCmpWalkingFromStart(*h.get(), set, p, uint32_t(x.size()),
+                                                                       q, uint32_t(y.size()), flags, &walked);
+          if ((fastCode != walkedCode || fast != walked) && ++bad <= 5) {
+            ADD_FAILURE() << language << " flags " << flags << (bytes ? " 1252" : " Unicode") << ": "
+                          << lxtest::utf8(a) << " / " << lxtest::utf8(b) << ": shortcuts " << fast
+                          << " (code " << fastCode << "), walk " << walked << " (code " << walkedCode << ")";
+          }
+        }
+      }
+      EXPECT_EQ(bad, 0) << language << " variant " << int(variant);
+    }
   }
 }
 

@@ -70,7 +70,11 @@ uint32_t ByteReader::count(LengthPrefix prefix, qsizetype minElementSize) {
   const qsizetype at = offset();
   const uint64_t n = length(prefix);
   if (!ok()) return 0;
-  if (n > 0xFFFFFFFFu || (minElementSize > 0 && n > static_cast<uint64_t>(remaining() / minElementSize))) {
+  // A product, not a quotient: a table file asks this once for every record.
+  uint64_t needed = 0;
+  if (n > 0xFFFFFFFFu ||
+      (minElementSize > 0 && (__builtin_mul_overflow(n, static_cast<uint64_t>(minElementSize), &needed) ||
+                              needed > static_cast<uint64_t>(remaining())))) {
     fail(QStringLiteral("a count of %1 at offset %2 is larger than the data").arg(n).arg(at));
     return 0;
   }

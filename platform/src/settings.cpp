@@ -185,6 +185,10 @@ bool SettingsStore::deleteKey(const QString& key) {
   return edit([&](SettingsEditor& e) { found = e.deleteKey(key); }) && found;
 }
 
+bool SettingsStore::createKey(const QString& key) {
+  return edit([&](SettingsEditor& e) { e.createKey(key); });
+}
+
 SettingsStore::ValueType SettingsStore::valueType(const QString& key, const QString& name) const {
   std::lock_guard guard(d->mutex);
   d->refresh();
@@ -289,6 +293,12 @@ bool SettingsEditor::deleteKey(const QString& key) {
   const bool found = tree_.deleteKey(key);
   if (found) changed_ = true;
   return found;
+}
+
+bool SettingsEditor::createKey(const QString& key) {
+  const bool made = tree_.createKey(key);
+  if (made) changed_ = true;
+  return made;
 }
 
 }  // namespace platform

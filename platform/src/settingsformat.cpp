@@ -229,6 +229,13 @@ bool SettingsTree::deleteKey(const QString& key) {
                        [&](const SettingsKey& e) { return sameName(e.path, k) || isUnder(e.path, k); }) > 0;
 }
 
+bool SettingsTree::createKey(const QString& key) {
+  const QString k = normaliseKey(key);
+  if (k.isEmpty() || keyExists(k)) return false;
+  keys.push_back(SettingsKey{k, {}});
+  return true;
+}
+
 bool parseSettings(QByteArrayView bytes, SettingsTree* tree, QString* problem) {
   tree->keys.clear();
   QStringDecoder decoder(QStringDecoder::Utf8);

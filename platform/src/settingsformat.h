@@ -46,6 +46,8 @@ struct SettingsTree {
   bool writeBinary(const QString& key, const QString& name, const QByteArray& value);
   bool deleteValue(const QString& key, const QString& name);
   bool deleteKey(const QString& key);
+  // Makes a key without values (and so its parents); true when it did not exist.
+  bool createKey(const QString& key);
 
  private:
   const SettingsKey* findKey(const QString& key) const;

@@ -51,6 +51,32 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileIntactAndNamesTheFile) {
   EXPECT_EQ(missing.errorString(), "Cannot write " + missing.path() + ": " + missing.failureReason());
 }
 
+TEST(AtomicFile, ACopyReplacesTheTargetWholeOrNotAtAll) {
+  testsupport::TestEnvironment env;
+  const QString from = env.path("in/App.hrc");
+  const QString to = env.path("out/App.hrc");
+  const QByteArray big(3 * (1 << 20) + 17, 'x');  // more than one chunk
+  ASSERT_TRUE(platform::writeFileAtomically(from, big));
+  ASSERT_TRUE(platform::writeFileAtomically(to, "earlier"));
+  QString error;
+  {
+    testsupport::FileSizeLimit limit(1 << 20);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(platform::copyFileAtomically(from, to, &error));
+  }
+  EXPECT_TRUE(error.contains(to)) << error.toStdString();
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(to, &read));
+  EXPECT_EQ(read, "earlier");
+  EXPECT_EQ(QDir(env.root() + "/out").entryList(QDir::Files), QStringList{"App.hrc"});
+
+  ASSERT_TRUE(platform::copyFileAtomically(from, to));
+  ASSERT_TRUE(platform::readWholeFile(to, &read));
+  EXPECT_EQ(read, big);
+  EXPECT_FALSE(platform::copyFileAtomically(env.root() + "/in/none.hrc", to, &error));
+  EXPECT_TRUE(error.contains(env.root() + "/in/none.hrc")) << error.toStdString();
+}
+
 TEST(AtomicFile, ReadingAMissingFileFailsWithItsName) {
   testsupport::TestEnvironment env;
   QByteArray read;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,3 +157,22 @@ TEST(Dialog, ModelessDialogEndsWithoutALoop) {
 }
 
 }  // namespace
+
+TEST(Dialog, DialogUnitsFollowTheFontAndLeaveNoGapsBetweenNeighbours) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  const QSize unit = dialogUnitsToPixels(font, 4, 8);
+  // Four horizontal units are one average letter; eight vertical ones the font's height.
+  EXPECT_EQ(unit.height(), QFontMetrics(font).height());
+  EXPECT_GT(unit.width(), 0);
+  // Controls that touch in the template touch on screen: 47 + 45 is where the next begins.
+  const QRect today = dialogUnitsToPixels(font, QRect(47, 307, 45, 12));
+  const QRect next = dialogUnitsToPixels(font, QRect(92, 307, 45, 12));
+  EXPECT_EQ(today.right() + 1, next.left());
+  EXPECT_EQ(today.topLeft(),
+            QPoint(dialogUnitsToPixels(font, 47, 307).width(), dialogUnitsToPixels(font, 47, 307).height()));
+  QFont larger = font;
+  larger.setPixelSize(22);
+  EXPECT_GT(dialogUnitsToPixels(larger, 100, 100).width(), dialogUnitsToPixels(font, 100, 100).width());
+  EXPECT_GT(dialogUnitsToPixels(larger, 100, 100).height(), dialogUnitsToPixels(font, 100, 100).height());
+}

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+
+#include "platform/dialog.h"
+#include "platform/messagebox.h"
 
 #include "platform/printfile.h"
 #include "platform/view.h"
@@ -133,6 +140,70 @@ TEST_F(Printing, PreviewShowsThePagesWithoutThePrintDialog) {
   EXPECT_EQ(view.log[0], "prepare");
   EXPECT_EQ(Log(view.log.begin() + 1, view.log.begin() + 6),
             (Log{"begin", "page 1", "page 2", "page 3", "end"}));
+}
+
+// A view with a page of its own options that refuses the first OK.
+class OptionsView : public ListView {
+ public:
+  int checks = 0;
+  int accepted = 0;
+  QString pdf;  // the file the print dialog opens on
+  bool OnPreparePrinting(PrintInfo& info) override {
+    if (info.printer && !pdf.isEmpty()) {
+      info.printer->setOutputFormat(QPrinter::PdfFormat);
+      info.printer->setOutputFileName(pdf);
+    }
+    info.copies = 2;
+    info.makeOptionPages = [] {
+      auto* page = new QLabel(QStringLiteral("Range"));
+      page->setWindowTitle(QStringLiteral("Range"));
+      return QList<QWidget*>{page};
+    };
+    info.checkOptionPages = [this] { return ++checks > 1; };
+    info.acceptOptionPages = [this] { ++accepted; };
+    return ListView::OnPreparePrinting(info);
+  }
+};
+
+TEST(PrintOptions, OkAsksTheViewsPagesFirstAndTheDialogStartsFromTheCopiesAsked) {
+  testsupport::TestEnvironment env;
+  OptionsView view;
+  view.pdf = env.path("options.pdf");
+  int copies = 0;
+  bool stayedOpen = false;
+  testsupport::onNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    copies = dialog->printer()->copyCount();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ok->click();  // refused by the view's page: the dialog stays
+    stayedOpen = dialog->isVisible() && dialog->result() == 0;
+    ok->click();
+  });
+  EXPECT_TRUE(view.OnFilePrint());
+  EXPECT_EQ(copies, 2);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(view.checks, 2);
+  EXPECT_EQ(view.accepted, 1);
+
+  // Before a preview the pages come alone; their OK is asked the same way.
+  OptionsView preview;
+  bool previewStayed = false;
+  testsupport::onNextModal([&](QWidget* modal) {
+    auto* ok = qobject_cast<QPushButton*>(findControl(modal, IDOK));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    previewStayed = modal->isVisible();
+    testsupport::onNextModal([](QWidget* shown) { shown->close(); });
+    ok->click();
+  });
+  preview.OnFilePrintPreview();
+  EXPECT_TRUE(previewStayed);
+  EXPECT_EQ(preview.checks, 2);
+  EXPECT_EQ(preview.accepted, 1);
 }
 
 }  // namespace

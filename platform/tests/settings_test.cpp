@@ -133,6 +133,34 @@ TEST(SettingsStore, DeletesValuesAndWholeKeysAndListsSubKeys) {
   EXPECT_FALSE(s.deleteKey(kCore));
 }
 
+TEST(SettingsStore, AKeyWithoutValuesIsKeptUntilDeleted) {
+  testsupport::TestEnvironment env;
+  SettingsStore& s = SettingsStore::instance();
+  const QString user = "Software\\Brevant\\Outlook\\Ann";
+  EXPECT_FALSE(s.keyExists(user));
+  ASSERT_TRUE(s.createKey(user + "\\abcd"));
+  // The key and its parents exist for another program too, and hold nothing.
+  SettingsStore other(platform::settingsFilePath());
+  EXPECT_TRUE(other.keyExists(user));
+  EXPECT_EQ(other.subKeys(user), QStringList{"abcd"});
+  EXPECT_TRUE(other.valueNames(user + "\\abcd").isEmpty());
+  // Making it again changes nothing; a value goes into it as into any key.
+  EXPECT_TRUE(s.createKey(user + "\\ABCD"));
+  ASSERT_TRUE(s.writeInt(user + "\\abcd", "V", 1));
+  EXPECT_EQ(other.subKeys(user), QStringList{"abcd"});
+  ASSERT_TRUE(s.deleteValue(user + "\\abcd", "V"));
+  EXPECT_TRUE(other.keyExists(user + "\\abcd"));
+  ASSERT_TRUE(s.deleteKey(user));
+  EXPECT_FALSE(other.keyExists(user));
+  bool made = true;
+  ASSERT_TRUE(s.edit([&](platform::SettingsEditor& e) {
+    EXPECT_TRUE(e.createKey(user));
+    made = e.createKey(user);
+  }));
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(other.keyExists(user));
+}
+
 TEST(SettingsStore, ADamagedFileIsReportedAndNeverWrittenOver) {
   testsupport::TestEnvironment env;
   const QString file = platform::settingsFilePath();

@@ -22,12 +22,6 @@ namespace {
 
 const QString kShellModule = QStringLiteral("shell");
 
-// A dialog-unit size in pixels for the dialog's font.
-QSize dialogUnits(const QWidget* dialog, int x, int y) {
-  const QFontMetrics metrics(dialog->font());
-  return QSize(x * metrics.averageCharWidth() / 4, y * metrics.height() / 8);
-}
-
 }  // namespace
 
 // --- password ---------------------------------------------------------------------------
@@ -102,7 +96,7 @@ CSplashDlg::~CSplashDlg() = default;
 void CSplashDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_bitmap = LoadResourceBitmap(kShellModule, kSplashBitmap);
-  QSize size = dialogUnits(this, 196, 102);
+  QSize size = platform::dialogUnitsToPixels(font(), 196, 102);
   if (!m_bitmap.isNull()) {
     m_picture->SetBitmap(&m_bitmap, 1);
     m_picture->move(0, 0);

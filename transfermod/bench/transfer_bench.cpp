@@ -8,10 +8,14 @@
 // The figures to read, printed at the end: Python read / import, Python write / export.
 // Both sides are timed in processor time, best of their runs, so that other work on a
 // shared machine does not count against either.
+// Memory: this program started again on the file imports it once; the rise of its peak
+// resident size (VmHWM) over what it held before the import, against the file's size.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,7 +23,6 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <sys/resource.h>
 
 #include "rectables/expense.h"
 #include "transfermod/exportwriter.h"
@@ -102,7 +105,6 @@ void Import(benchmark::State& state) {
     g_setup->imported.reset();
     auto table = newTable();
     state.ResumeTiming();
-    rusage r0{}; getrusage(RUSAGE_SELF, &r0);
     const double start = processorSeconds();
     CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), g_setup->source, kAllCategories);
     if (engine.LoadImportData(FORMAT_CSV, g_setup->source) != IMP_SUCCESS ||
@@ -111,9 +113,6 @@ void Import(benchmark::State& state) {
       return;
     }
     g_setup->importBest = std::min(g_setup->importBest, processorSeconds() - start);
-    { rusage r1{}; getrusage(RUSAGE_SELF, &r1);
-      auto us=[](timeval a, timeval b){return (b.tv_sec-a.tv_sec)*1e3+(b.tv_usec-a.tv_usec)/1e3;};
-      std::fprintf(stderr, "DBG import user %.1f sys %.1f minflt %ld\n", us(r0.ru_utime,r1.ru_utime), us(r0.ru_stime,r1.ru_stime), r1.ru_minflt-r0.ru_minflt); }
     state.PauseTiming();
     if (table->GetRecordCount() != kRows) state.SkipWithError("records missing");
     g_setup->imported = std::move(table);
@@ -124,7 +123,6 @@ BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessC
 
 void Export(benchmark::State& state) {
   for (auto _ : state) {
-    rusage r0{}; getrusage(RUSAGE_SELF, &r0);
     const double start = processorSeconds();
     transfermod::ExportWriter writer(FORMAT_CSV, g_setup->exported, g_setup->imported.get());
     if (writer.Write() != IMP_SUCCESS) {
@@ -132,12 +130,66 @@ void Export(benchmark::State& state) {
       return;
     }
     g_setup->exportBest = std::min(g_setup->exportBest, processorSeconds() - start);
-    { rusage r1{}; getrusage(RUSAGE_SELF, &r1);
-      auto us=[](timeval a, timeval b){return (b.tv_sec-a.tv_sec)*1e3+(b.tv_usec-a.tv_usec)/1e3;};
-      std::fprintf(stderr, "DBG export user %.1f sys %.1f minflt %ld\n", us(r0.ru_utime,r1.ru_utime), us(r0.ru_stime,r1.ru_stime), r1.ru_minflt-r0.ru_minflt); }
   }
 }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in bytes; -1 when it cannot be read.
+long long statusBytes(const char* name) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray key = QByteArray(name) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith(key)) continue;
+    const QByteArray kb = line.mid(key.size()).trimmed().split(' ').value(0);
+    bool ok = false;
+    const long long value = kb.toLongLong(&ok);
+    return ok ? value * 1024 : -1;
+  }
+  return -1;
+}
+
+// In a program started for this alone: one import of the file, printing what the process
+// held before ("before"), its peak during the import ("peak") and what it holds once the
+// engine is gone and only the table is left ("after"), in bytes.
+int measureImportMemory(const QString& source) {
+  auto table = newTable();
+  const long long before = statusBytes("VmRSS");
+  {
+    CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), source, kAllCategories);
+    if (engine.LoadImportData(FORMAT_CSV, source) != IMP_SUCCESS ||
+        engine.WriteImportData(CHARSET_ANSI, table.get()) != IMP_SUCCESS || table->GetRecordCount() != kRows)
+      return 1;
+  }
+  const long long peak = statusBytes("VmHWM");
+  malloc_trim(0);  // what the engine freed goes back before the table is measured
+  const long long after = statusBytes("VmRSS");
+  if (before < 0 || peak < 0 || after < 0) return 1;
+  std::printf("before %lld\npeak %lld\nafter %lld\n", before, peak, after);
+  return 0;
+}
+
+// The import's peak memory over the file's size, measured in a fresh process.
+void printImportMemory(const QString& source) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-memory"), source});
+  if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+    std::printf("import memory: the measuring run failed\n");
+    return;
+  }
+  long long before = 0, peak = 0, after = 0;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("before ")) before = line.mid(7).toLongLong();
+    if (line.startsWith("peak ")) peak = line.mid(5).toLongLong();
+    if (line.startsWith("after ")) after = line.mid(6).toLongLong();
+  }
+  const double file = double(QFileInfo(source).size());
+  std::printf(
+      "import memory (VmHWM of a fresh process): file %.1f MB, peak rise %.1f MB = %.2f x the file (goal: "
+      "at most 2); the table alone holds %.1f MB = %.2f x the file\n",
+      file / 1e6, double(peak - before) / 1e6, double(peak - before) / file, double(after - before) / 1e6,
+      double(after - before) / file);
+}
 
 }  // namespace
 
@@ -148,19 +200,10 @@ int main(int argc, char** argv) {
   // Settings go to the benchmark's own folder; dates are read as a US user writes them.
   qputenv("ORVO_CONFIG_HOME", QFile::encodeName(setup.dir.path() + "/config"));
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  if (argc == 3 && qstrcmp(argv[1], "--import-memory") == 0)
+    return measureImportMemory(QString::fromLocal8Bit(argv[2]));
   writeSource(setup.source);
 
-  if (qEnvironmentVariableIsSet("PROFILE_IMPORT")) {
-    for (int i = 0; i < 30; ++i) {
-      setup.imported.reset();
-      auto table = newTable();
-      CGetImportFields engine(APP_EXPENSE, FORMAT_CSV, DeviceEXMap, QString(), setup.source, kAllCategories);
-      engine.LoadImportData(FORMAT_CSV, setup.source);
-      engine.WriteImportData(CHARSET_ANSI, table.get());
-      setup.imported = std::move(table);
-    }
-    return 0;
-  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -188,5 +231,6 @@ int main(int argc, char** argv) {
               pythonRead * 1e3, pythonRead / setup.importBest);
   std::printf("best export %.1f ms, Python csv write %.1f ms: export ratio %.2f\n", setup.exportBest * 1e3,
               pythonWrite * 1e3, pythonWrite / setup.exportBest);
+  printImportMemory(setup.source);
   return 0;
 }

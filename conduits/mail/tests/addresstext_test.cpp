@@ -1,6 +1,8 @@
 // The address and text routines, rule by rule.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "mailconduit/addresstext.h"
 
 namespace mailconduit {

@@ -122,6 +122,7 @@ const platform::StringEntry kStrings[] = {
     {IDS_FIND_NEXT, "&Find Next"},
     {IDS_NOTE_EDITOR, "Note Editor"},
     {IDS_NO_HELP, "No help is installed (help context 0x%1)."},
+    {IDS_ENTER_WHOLE_NUMBER, "Please enter a whole number."},
     {IDS_NEW_BUTTON, "&New..."},
     {IDS_DELETE_BUTTON, "&Delete..."},
     {IDS_RENAME_BUTTON, "R&ename..."},

@@ -72,6 +72,32 @@ FILELINKER_EXPORT int SubLogLoadRecordList(CSubInfo* link, const QString& folder
 // cannot be written or deleted (a missing file included) or the name is not plain.
 FILELINKER_EXPORT int SubLogSaveRecordList(CSubInfo* link, const QString& folder);
 
+// The update schedule. A link is due when it is switched on and forced, or when its
+// frequency says so: automatic when its file was modified after m_timeLastUpdate, daily
+// when the year, the month or the day of the month is now greater than that of the last
+// update (each compared on its own, so a clock put back can make a link due), weekly once
+// the Sunday that begins the week after the last update has passed, plus the desktop's
+// week start in days (Calbook\WorkWeekBegins, read at every evaluation), monthly once the
+// year or the month is greater. Calendar fields are local time.
+//
+// 1 when the link is due now, else 0 (also for no link).
+FILELINKER_EXPORT int SubIsPending(CSubInfo* link);
+// The first active link that is due, copied into the record with its index: 0, or 2 when
+// none is due.
+FILELINKER_EXPORT int SubGetFirstPending(CSubInfo* record);
+// The same from the position after record->m_nIndex.
+FILELINKER_EXPORT int SubGetNextPending(CSubInfo* record);
+// When the link will next be updated, for the user: the date (" Sunday, January 09,
+// 2000" in the system's locale) for daily, weekly and monthly links; a sentence for an
+// automatic link; "Link disabled " for other frequencies. The switched-off and force
+// flags are not consulted.
+FILELINKER_EXPORT void SubGetNextUpdate(CSubInfo* link, QString& text);
+
+// Runs the File Link wizard (libfilelinkerwizard.so, from this library's folder) modally
+// for the desktop user of that name (UTF-8). 0 when the wizard was shown; 1 when there
+// was nothing to show or it could not be loaded (the user has then been told why).
+FILELINKER_EXPORT int SubConfigOptions(const char* userName);
+
 // Makes filelinker's texts reachable from the caller's resource search (its language
 // library "filelinkerlang" is loaded at first use) and gives its resource module, a
 // platform::ResourceModule.

@@ -51,8 +51,9 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<RowBase>(n, out);
+void RowBase::makeRowsLike(size_t n, const QByteArray& file,
+                           std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<RowBase>(n, file, out);
 }
 
 }  // namespace detail
@@ -268,6 +269,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   detail::Checksum checksum(bodyData, bodySize);
   BinReader in(bodyData, bodySize);
   in.noDate = maxDate();
+  in.file = &bytes;
   QString tableString;
   CCategoryMgr cats;
   std::vector<std::shared_ptr<RowBase>> rows;
@@ -318,17 +320,20 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
   const uint32_t count = in.count(LengthPrefix::U32, kMinRecordBytes);
   if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
   rows.reserve(count);
-  NewRow()->makeRowsLike(count, rows);
+  NewRow()->makeRowsLike(count, *in.file, rows);
   for (uint32_t i = 0; i < count; ++i) {
     RowBase* row = rows[i].get();
-    row->recordId = in.u32();
-    row->category = in.u8();
-    row->status = in.u8();
-    const uint8_t flags = in.u8();
+    // Id, category, status and flags in one bounds check.
+    const char* head = in.view(kMinRecordBytes);
+    if (!head) return false;
+    row->recordId = qFromLittleEndian<uint32_t>(head);
+    row->category = static_cast<uint8_t>(head[4]);
+    row->status = static_cast<uint8_t>(head[5]);
+    const uint8_t flags = static_cast<uint8_t>(head[6]);
     row->archived = flags & 1;
     row->isPrivate = flags & 2;
-    if (!in.ok() || row->category >= kMaxCategories || !validStatus(row->status) || flags > 3 ||
-        !row->readData(in) || !in.ok())
+    if (row->category >= kMaxCategories || !validStatus(row->status) || flags > 3 || !row->readData(in) ||
+        !in.ok())
       return false;
     row->owner = this;
     row->position = static_cast<long>(i);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "filetext.h"
 #include "platform/bytes.h"
 
 namespace rectables::detail {
@@ -18,16 +19,33 @@ class BinWriter : public platform::ByteWriter {
   // The no-date value of the zone in force, taken once per file.
   int64_t noDate = 0;
   void text(const QString& s);
+  // A text still in its file's bytes goes back out as those bytes, undecoded.
+  void text(const FileText& t) {
+    qsizetype n = 0;
+    if (const char* at = t.fileBytes(&n)) {
+      block(LengthPrefix::ArchiveString, at, n);
+      return;
+    }
+    text(t.get());
+  }
 };
 
 class BinReader : public platform::ByteReader {
  public:
   BinReader(const char* data, qsizetype size) : ByteReader(data, size) {}
   int64_t noDate = 0;
+  // The loaded file the reader reads, which the rows keep for their texts.
+  const QByteArray* file = nullptr;
   QString text() {
     qsizetype n = 0;
     const char* at = blockView(LengthPrefix::ArchiveString, &n);
     return at && n > 0 ? QString::fromUtf8(at, n) : QString();
+  }
+  // A row's text: left in the file's bytes (see FileText).
+  void text(FileText& t) {
+    qsizetype n = 0;
+    const char* at = blockView(LengthPrefix::ArchiveString, &n);
+    t.setFileBytes(at, at ? n : 0);
   }
 };
 

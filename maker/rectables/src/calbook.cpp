@@ -106,27 +106,37 @@ void CalRow::writeData(BinWriter& out) const {
 }
 
 bool CalRow::readData(BinReader& in) {
-  start = readTime(in);
-  end = readTime(in);
-  const uint8_t flags = in.u8();
+  // The fixed part in one bounds check: start, end, flags, alarm advance and unit.
+  const char* fixed = in.view(22);
+  if (!fixed) return false;
+  start = fileTime(fixed, in.noDate);
+  end = fileTime(fixed + 8, in.noDate);
+  const uint8_t flags = static_cast<uint8_t>(fixed[16]);
   untimed = flags & 1;
   alarm = flags & 2;
-  alarmAdvance = in.i32();
-  alarmUnit = in.u8();
-  description = in.text();
-  note = in.text();
+  alarmAdvance = qFromLittleEndian<int32_t>(fixed + 17);
+  alarmUnit = static_cast<uint8_t>(fixed[21]);
+  in.text(description);
+  in.text(note);
   if (!in.ok() || flags > 3 || alarmUnit > eAlarmDays) return false;
   if (!readRule(in, &rule)) return false;
-  const uint32_t n = in.count(LengthPrefix::U32, 4);
+  // The exception days: a count, then four bytes a day, all checked against what is
+  // left before anything is reserved for them.
+  const char* countAt = in.view(4);
+  if (!countAt) return false;
+  const uint32_t n = qFromLittleEndian<uint32_t>(countAt);
   exceptions.clear();
+  if (n == 0) return true;
+  const char* days = in.view(qsizetype(n) * 4);
+  if (!days) return false;
   exceptions.reserve(n);
-  for (uint32_t i = 0; i < n && in.ok(); ++i) {
-    const int32_t day = in.i32();
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t day = qFromLittleEndian<int32_t>(days + 4 * i);
     // Kept sorted and unique, so a file that breaks the order is damaged.
     if (!exceptions.empty() && day <= exceptions.back()) return false;
     exceptions.push_back(day);
   }
-  return in.ok();
+  return true;
 }
 
 }  // namespace detail
@@ -215,9 +225,9 @@ TimeValue CCalBkRecord::GetEndTime() const { return cal().end; }
 void CCalBkRecord::SetEndTime(TimeValue t) { RT_SET(end, t); }
 int CCalBkRecord::IsUnTimed() const { return cal().untimed; }
 void CCalBkRecord::SetUnTimed(int untimed) { RT_SET(untimed, untimed != 0); }
-QString CCalBkRecord::GetDescription() const { return cal().description; }
+QString CCalBkRecord::GetDescription() const { return cal().description.get(); }
 void CCalBkRecord::SetDescription(QString text) { RT_SET(description, text); }
-QString CCalBkRecord::GetNote() const { return cal().note; }
+QString CCalBkRecord::GetNote() const { return cal().note.get(); }
 void CCalBkRecord::SetNote(QString text) { RT_SET(note, text); }
 int CCalBkRecord::IsNote() const { return !cal().note.isEmpty(); }
 int CCalBkRecord::IsAlarm() const { return cal().alarm; }

@@ -116,8 +116,10 @@ TimeValue midnightOf(int32_t dn) {
   return tableNow().midnights[static_cast<size_t>(dn - kFirstTableDay)];
 }
 
-int32_t dayOf(TimeValue t) {
-  const auto& mids = tableNow().midnights;
+namespace {
+
+int32_t dayIn(const DayTable& table, TimeValue t) {
+  const auto& mids = table.midnights;
   const TimeValue first = mids.front();
   const TimeValue last = mids.back();
   if (t < first || t >= last) {
@@ -133,6 +135,16 @@ int32_t dayOf(TimeValue t) {
   while (idx + 1 < mids.size() && mids[idx + 1] <= t) ++idx;
   while (idx > 0 && mids[idx] > t) --idx;
   return static_cast<int32_t>(idx) + kFirstTableDay;
+}
+
+}  // namespace
+
+int32_t dayOf(TimeValue t) { return dayIn(tableNow(), t); }
+
+void dayPairOf(TimeValue a, TimeValue b, int32_t* da, int32_t* db) {
+  const DayTable& table = tableNow();
+  *da = dayIn(table, a);
+  *db = dayIn(table, b);
 }
 
 int32_t lastDesktopDay() {

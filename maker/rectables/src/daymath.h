@@ -21,7 +21,9 @@ inline int weekdayOf(int32_t dn) { return static_cast<int>(((dn % 7) + 11) % 7);
 int daysInMonthOf(int year, int month);
 
 // Local time conversions.
-int32_t dayOf(TimeValue t);        // local calendar day holding t
+int32_t dayOf(TimeValue t);  // local calendar day holding t
+// The days of two times with one look-up of the zone in force (a sort compares many pairs).
+void dayPairOf(TimeValue a, TimeValue b, int32_t* da, int32_t* db);
 TimeValue midnightOf(int32_t dn);  // local 00:00 of that day (first instant of the day)
 int32_t lastDesktopDay();          // 2031-12-31
 

@@ -353,6 +353,23 @@ int CExpenseRecord::IsNote() const { return !exp().note.isEmpty(); }
 
 // ---------------------------------------------------------------- iterator
 
+namespace {
+
+// The order of the local days of two dates (-1, 0, 1). A list sort compares each date
+// many times, and working out a day is the costly part: dates three days or more apart
+// are never worked out, since their local clock times still lie more than a day apart
+// (a zone's offsets span 26 hours) and so fall on days in the order of the dates.
+int compareDays(TimeValue a, TimeValue b) {
+  constexpr uint64_t kFarApart = 3 * 86400;
+  if (a < b && static_cast<uint64_t>(b) - static_cast<uint64_t>(a) >= kFarApart) return -1;
+  if (b < a && static_cast<uint64_t>(a) - static_cast<uint64_t>(b) >= kFarApart) return 1;
+  int32_t da = 0, db = 0;
+  detail::dayPairOf(a, b, &da, &db);
+  return da < db ? -1 : da > db ? 1 : 0;
+}
+
+}  // namespace
+
 long CExpenseIterator::SubSortByDate() {
   auto* table = static_cast<CExpenseTable*>(Table());
   if (!table) return RT_ERR_BAD_RECORD;
@@ -361,8 +378,7 @@ long CExpenseIterator::SubSortByDate() {
   return SetOrder([rank](const RowBase& ra, const RowBase& rb) {
     const auto& a = static_cast<const ExpenseRow&>(ra);
     const auto& b = static_cast<const ExpenseRow&>(rb);
-    const int32_t da = detail::dayOf(a.date), db = detail::dayOf(b.date);
-    if (da != db) return da < db;
+    if (const int days = compareDays(a.date, b.date)) return days < 0;
     return static_cast<int16_t>(rank[a.expenseType & 0xFF]) <
            static_cast<int16_t>(rank[b.expenseType & 0xFF]);
   });
@@ -379,7 +395,7 @@ long CExpenseIterator::SubSortByType() {
     const auto ta = static_cast<int16_t>(rank[a.expenseType & 0xFF]);
     const auto tb = static_cast<int16_t>(rank[b.expenseType & 0xFF]);
     if (ta != tb) return ta < tb;
-    return detail::dayOf(a.date) < detail::dayOf(b.date);
+    return compareDays(a.date, b.date) < 0;
   });
 }
 

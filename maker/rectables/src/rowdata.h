@@ -2,15 +2,18 @@
 // Rows as the tables keep them. Record objects share a row with the table while bound
 // and keep it alone once it leaves the table.
 #include <QString>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "filetext.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
+#include "rowmemory.h"
 
 namespace rectables {
 class CBaseTable;
@@ -45,7 +48,8 @@ struct RowBase {
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const;
+  virtual void makeRowsLike(size_t n, const QByteArray& file,
+                            std::vector<std::shared_ptr<RowBase>>& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -75,13 +79,22 @@ std::shared_ptr<Row[]> makeRowBlock(size_t rows) {
   return std::allocate_shared<Row[]>(platform::LargeAllocator<Row>(), rows);
 }
 
+// Rows loaded from a file, with the file's bytes, in which their texts stay until read.
+template <class Row>
+struct LoadedBlock {
+  QByteArray file;
+  std::vector<Row, RowAllocator<Row>> rows;
+};
+
 // Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
-void makeRowBlocks(size_t n, std::vector<std::shared_ptr<RowBase>>& out) {
+void makeRowBlocks(size_t n, const QByteArray& file, std::vector<std::shared_ptr<RowBase>>& out) {
   while (n > 0) {
     const size_t take = std::min(n, largestBlockRows<Row>());
-    const auto block = makeRowBlock<Row>(take);
-    for (size_t i = 0; i < take; ++i) out.emplace_back(block, &block[i]);
+    const auto block = std::make_shared<LoadedBlock<Row>>();
+    block->file = file;
+    block->rows.resize(take);
+    for (Row& row : block->rows) out.emplace_back(block, &row);
     n -= take;
   }
 }
@@ -94,8 +107,9 @@ struct RowOf : RowBase, Data {
   // Called for rows of the same kind only.
   void copyData(const RowBase& o) override { data() = static_cast<const Self&>(o).data(); }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, std::vector<std::shared_ptr<RowBase>>& out) const override {
-    makeRowBlocks<Self>(n, out);
+  void makeRowsLike(size_t n, const QByteArray& file,
+                    std::vector<std::shared_ptr<RowBase>>& out) const override {
+    makeRowBlocks<Self>(n, file, out);
   }
   Data& data() { return *this; }
   const Data& data() const { return *this; }
@@ -136,8 +150,8 @@ struct CalData {
   bool alarm = false;
   int32_t alarmAdvance = -1;
   int32_t alarmUnit = 0;
-  QString description;
-  QString note;
+  FileText description;
+  FileText note;
   RuleSlot rule;
   std::vector<int32_t> exceptions;  // sorted day numbers
   bool operator==(const CalData&) const = default;
@@ -220,6 +234,11 @@ struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
 constexpr int64_t kNoDateMarker = INT64_MAX;
 void writeTime(BinWriter& out, TimeValue t);
 TimeValue readTime(BinReader& in);
+// A time from eight bytes the caller has bounds-checked.
+inline TimeValue fileTime(const char* at, TimeValue noDate) {
+  const int64_t v = qFromLittleEndian<int64_t>(at);
+  return v == kNoDateMarker ? noDate : v;
+}
 
 }  // namespace rectables::detail
 

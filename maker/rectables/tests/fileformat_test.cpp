@@ -494,3 +494,80 @@ TEST(FileFormat, ArchivesBeginWithTheirFixedBytesAndTwoStrings) {
     EXPECT_EQ(readFile(env.path("data.bin")).left(4), e.head);
   }
 }
+
+// Texts of a loaded calendar stay in the file's bytes until read: random texts (empty,
+// ASCII, accented, outside the basic plane, long) read back as they were set, compare
+// equal to the originals whether read or not, save back to the same bytes unread, and
+// outlive their table and its reload.
+TEST(FileFormat, LoadedTextsReadSaveCompareAndOutliveTheirTable) {
+  TzGuard tz(kBerlinLikeZone);
+  testsupport::TestEnvironment env;
+  const QString pieces[] = {QString(),
+                            QStringLiteral("a"),
+                            QStringLiteral("Meeting"),
+                            QStringLiteral("Überblick — Käse"),
+                            QStringLiteral("\U0001F600 mit Freude"),
+                            QString(300, QChar(u'x'))};
+  uint32_t seed = 20261217;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  CCalBkTable original;
+  std::vector<std::pair<QString, QString>> texts;
+  for (int i = 0; i < 500; ++i) {
+    QString description, note;
+    for (uint32_t k = next() % 4; k > 0; --k) description += pieces[next() % std::size(pieces)];
+    if (next() % 3 == 0) note = pieces[next() % std::size(pieces)] + QString::number(i);
+    CCalBkRecord r(original);
+    ASSERT_EQ(original.AppendBlankRecord(r), RT_OK);
+    r.SetStartTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 9));
+    r.SetEndTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 10));
+    r.SetDescription(description);
+    r.SetNote(note);
+    texts.emplace_back(description, note);
+  }
+  const QString path = env.path("DATE.DAT");
+  ASSERT_EQ(original.SaveTo(path), RT_OK);
+
+  // Saved unread: the same bytes.
+  {
+    CCalBkTable loaded;
+    ASSERT_EQ(loaded.OpenFrom(path, 0), RT_OK);
+    ASSERT_EQ(loaded.SaveTo(env.path("unread.dat")), RT_OK);
+    EXPECT_EQ(readFile(path), readFile(env.path("unread.dat")));
+  }
+  // Compared unread, against the originals and against a second load; then read.
+  auto loaded = std::make_unique<CCalBkTable>();
+  CCalBkTable second;
+  ASSERT_EQ(loaded->OpenFrom(path, 0), RT_OK);
+  ASSERT_EQ(second.OpenFrom(path, 0), RT_OK);
+  std::vector<std::unique_ptr<CCalBkRecord>> kept;
+  CBaseIterator a(*loaded), b(second), o(original);
+  for (long i = 0; i < 500; ++i) {
+    auto ra = std::make_unique<CCalBkRecord>(*loaded);
+    CCalBkRecord rb(second), ro(original);
+    ASSERT_EQ(a.GetAt(*ra, i), RT_OK);
+    ASSERT_EQ(b.GetAt(rb, i), RT_OK);
+    ASSERT_EQ(o.GetAt(ro, i), RT_OK);
+    EXPECT_TRUE(*ra == rb) << i;
+    EXPECT_TRUE(*ra == ro) << i;
+    EXPECT_EQ(ra->IsNote() != 0, !texts[size_t(i)].second.isEmpty()) << i;
+    if (i % 2) {  // half are read now, half only after their table is gone
+      EXPECT_EQ(ra->GetDescription(), texts[size_t(i)].first) << i;
+      EXPECT_EQ(ra->GetNote(), texts[size_t(i)].second) << i;
+    }
+    kept.push_back(std::move(ra));
+  }
+  // A copy taken before the table goes holds its own texts.
+  CCalBkRecord copy(second);
+  copy.Assign(*kept[10]);
+  ASSERT_EQ(loaded->OpenFrom(path, 0), RT_OK);  // a reload lets the old rows go
+  loaded.reset();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_FALSE(kept[i]->IsBound());
+    EXPECT_EQ(kept[i]->GetDescription(), texts[i].first) << i;
+    EXPECT_EQ(kept[i]->GetNote(), texts[i].second) << i;
+  }
+  EXPECT_EQ(copy.GetDescription(), texts[10].first);
+}

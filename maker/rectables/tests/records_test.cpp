@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "rectables/rectables.h"
@@ -455,6 +459,68 @@ TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {
     // Airfare, Dinner, Lunch, Taxi.
     EXPECT_EQ(walk<CExpenseRecord>(table, it, &CExpenseRecord::GetVendor), (V{"v3", "v4", "v5", "v2", "v1"}));
   }
+}
+
+// The expense orders on random dates (some without one, many within hours of each other
+// and of the switches to and from summer time), type codes and ties: each walk is the
+// stable sort of table order by the local day, then the type's rank (by date), or by the
+// rank, then the day (by type).
+TEST(Iterators, ExpenseOrdersAreStableSortsOfTableOrder) {
+  TzGuard tz(kBerlinLikeZone);
+  CExpenseTable table;
+  std::mt19937 rng(4711);
+  constexpr int kRows = 3000;
+  const platform::TimeValue switches[] = {makeLocal(2024, 3, 31), makeLocal(2024, 10, 27)};
+  for (int i = 0; i < kRows; ++i) {
+    CExpenseRecord r(table);
+    ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+    r.SetVendor(QString::number(i));
+    switch (rng() % 4) {
+      case 0:
+        r.SetDate(maxDate());
+        break;
+      case 1:
+        r.SetDate(makeLocal(2023 + int(rng() % 3), 1 + int(rng() % 12), 1 + int(rng() % 28), int(rng() % 24),
+                            int(rng() % 60), 0));
+        break;
+      default:  // within five days around a switch
+        r.SetDate(switches[rng() % 2] - 2 * 86400 + platform::TimeValue(rng() % (5 * 86400)));
+        break;
+    }
+    r.SetExpenseType(int(rng() % kExpenseTypeCount));
+  }
+  struct Key {
+    std::array<int, 3> day;  // local year, month, day
+    int16_t rank;
+  };
+  std::vector<Key> keys;
+  CExpenseIterator positions(table);
+  for (long i = 0; i < kRows; ++i) {
+    CExpenseRecord r(table);
+    ASSERT_EQ(positions.GetAt(r, i), RT_OK);
+    const platform::LocalParts p = platform::splitLocal(r.GetDate());
+    keys.push_back({{p.year, p.month, p.day},
+                    static_cast<int16_t>(table.m_expenseTypeSortTable[r.GetExpenseType() & 0xFF])});
+  }
+  auto expected = [&](bool byType) {
+    std::vector<int> order(kRows);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const Key& x = keys[size_t(a)];
+      const Key& y = keys[size_t(b)];
+      if (byType && x.rank != y.rank) return x.rank < y.rank;
+      if (x.day != y.day) return x.day < y.day;
+      return !byType && x.rank < y.rank;
+    });
+    std::vector<QString> vendors;
+    for (int i : order) vendors.push_back(QString::number(i));
+    return vendors;
+  };
+  CExpenseIterator it(table);
+  ASSERT_EQ(it.SubSortByDate(), RT_OK);
+  EXPECT_EQ(walk<CExpenseRecord>(table, it, &CExpenseRecord::GetVendor), expected(false));
+  ASSERT_EQ(it.SubSortByType(), RT_OK);
+  EXPECT_EQ(walk<CExpenseRecord>(table, it, &CExpenseRecord::GetVendor), expected(true));
 }
 
 TEST(Categories, SlotsNamesIdsAndLookups) {

@@ -23,6 +23,12 @@ PLATFORM_CORE_EXPORT bool writeFileAtomically(const QString& path, const QByteAr
 // Reads a whole file. On failure returns false with a message naming the file.
 PLATFORM_CORE_EXPORT bool readWholeFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
+// Copies a file whole before anything of it reaches the target (the target is replaced as
+// writeFileAtomically replaces it): a copy cut short leaves the target as it was and no
+// temporary file. False with a message naming the file that could not be read or written.
+PLATFORM_CORE_EXPORT bool copyFileAtomically(const QString& from, const QString& to,
+                                             QString* error = nullptr);
+
 // The same in steps, for contents written in pieces (a copy of a large file). Nothing
 // reaches the target before commit(); destroying an object that was not committed
 // removes its temporary file. One thread at a time.

@@ -37,4 +37,14 @@ PLATFORM_CORE_EXPORT QStringList splitCommandLine(const QString& commandLine);
 // program is always handed what it was started for.
 PLATFORM_CORE_EXPORT QStringList fillFileCodes(const QStringList& arguments, const QString& file);
 
+// The prefix form, a switch that carries its value ("/uBob"): an argument that begins
+// with a lead and the letter, and whose rest holds no "/" (so that /usr/share/a.hrc stays
+// a path). The letter is looked for in the case given first, then in the other. The
+// value runs from after the letter to the end of the command line (the following
+// arguments joined by single blanks, so "/u Bob" gives " Bob"); when it holds a double
+// quote, the value is what follows the first one, up to the next one when there is one.
+// None when no argument is such a switch.
+PLATFORM_CORE_EXPORT std::optional<QString> commandLineSwitchValue(const QStringList& arguments,
+                                                                   QChar letter);
+
 }  // namespace platform

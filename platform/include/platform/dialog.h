@@ -3,6 +3,7 @@
 // (setControlId), so that code and tests reach it with findControl / GetDlgItem.
 // DoModal answers IDOK (1) or IDCANCEL (2), or the code given to EndDialog.
 #include <QDialog>
+#include <QRect>
 #include <cstdint>
 
 #include "platform/messages.h"
@@ -25,6 +26,12 @@ template <typename T>
 T* findControl(const QWidget* parent, int id) {
   return qobject_cast<T*>(findControl(parent, id));
 }
+
+// Dialog units in pixels for a template's font: a horizontal unit is a quarter of the
+// font's average letter width (the 52 Latin letters), a vertical unit an eighth of its
+// height. Forms built in code from a template place their controls through these.
+PLATFORM_UI_EXPORT QSize dialogUnitsToPixels(const QFont& font, int x, int y);
+PLATFORM_UI_EXPORT QRect dialogUnitsToPixels(const QFont& font, const QRect& units);
 
 class PLATFORM_UI_EXPORT Dialog : public QDialog, public MessageTarget {
  public:

@@ -25,6 +25,11 @@ namespace platform {
 
 inline constexpr int kDefaultSendTimeoutMs = 5000;
 
+// The request a second start posts to the running copy of a program: show the window
+// normally and bring it forward (WM_SYSCOMMAND with SC_RESTORE).
+inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
+inline constexpr uint32_t SC_RESTORE = 0xF120;
+
 // True for the suite's private messages whose wParam or lParam (or answer) is an address
 // in the sender's memory: 0xBEBE, 0xBEC0-0xBEC3, 0xBEC8-0xBECA and the view-state
 // queries 0x83F2/0x83F4/0x83F6. They only travel within one program.

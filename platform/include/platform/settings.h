@@ -53,6 +53,9 @@ class PLATFORM_CORE_EXPORT SettingsEditor {
   // False when there was no such value or key.
   bool deleteValue(const QString& key, const QString& name);
   bool deleteKey(const QString& key);
+  // Makes a key that holds no values yet, as the registry has them; false when it
+  // existed already.
+  bool createKey(const QString& key);
 
   // Drops every change of this batch: nothing is written.
   void cancel() { cancelled_ = true; }
@@ -118,6 +121,8 @@ class PLATFORM_CORE_EXPORT SettingsStore {
   bool deleteValue(const QString& key, const QString& name);
   // Removes the key with all its values and sub-keys.
   bool deleteKey(const QString& key);
+  // A key without values; true when it exists afterwards.
+  bool createKey(const QString& key);
 
   // Value names of one key, in the order they were first written.
   QStringList valueNames(const QString& key) const;

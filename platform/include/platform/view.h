@@ -37,6 +37,11 @@ struct PrintInfo {
   // choice of pages: the view decides what is printed.
   std::function<QList<QWidget*>()> makeOptionPages;
   std::function<void()> acceptOptionPages;
+  // Asked when the dialog's OK is pressed, before it closes: false keeps it open (the
+  // pages have told the user what to correct).
+  std::function<bool()> checkOptionPages;
+  // The copies the print dialog starts from; 0 leaves the printer's own.
+  int copies = 0;
 };
 
 // Shows the print dialog for a job: true to print (fromPage/toPage set), false when

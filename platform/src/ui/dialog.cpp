@@ -1,5 +1,6 @@
 #include "platform/dialog.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QVariant>
 
@@ -22,6 +23,30 @@ QWidget* findControl(const QWidget* parent, int id) {
     if (QWidget* found = findControl(widget, id)) return found;
   }
   return nullptr;
+}
+
+namespace {
+
+QSize dialogBaseUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+}  // namespace
+
+QSize dialogUnitsToPixels(const QFont& font, int x, int y) {
+  const QSize base = dialogBaseUnits(font);
+  return QSize(x * base.width() / 4, y * base.height() / 8);
+}
+
+QRect dialogUnitsToPixels(const QFont& font, const QRect& units) {
+  const QSize base = dialogBaseUnits(font);
+  const int left = units.left() * base.width() / 4, top = units.top() * base.height() / 8;
+  const int right = (units.left() + units.width()) * base.width() / 4;
+  const int bottom = (units.top() + units.height()) * base.height() / 8;
+  return QRect(left, top, right - left, bottom - top);
 }
 
 Dialog::Dialog(QWidget* parent, uint32_t templateId) : QDialog(parent), templateId_(templateId) {}

@@ -17,8 +17,23 @@
 namespace platform {
 namespace {
 
+// The print dialog that asks the view's pages before it accepts.
+class OptionsPrintDialog : public QPrintDialog {
+ public:
+  OptionsPrintDialog(QPrinter* printer, QWidget* parent, std::function<bool()> check)
+      : QPrintDialog(printer, parent), check_(std::move(check)) {}
+  void accept() override {
+    if (check_ && !check_()) return;
+    QPrintDialog::accept();
+  }
+
+ private:
+  std::function<bool()> check_;
+};
+
 bool runPrintDialog(QPrinter& printer, PrintInfo& info, QWidget* parent) {
-  QPrintDialog dialog(&printer, parent);
+  if (info.copies > 0) printer.setCopyCount(info.copies);
+  OptionsPrintDialog dialog(&printer, parent, info.checkOptionPages);
   dialog.setMinMax(info.minPage, info.maxPage == kUnknownMaxPage ? 9999 : info.maxPage);
   if (info.makeOptionPages) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -79,9 +94,24 @@ bool View::OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); 
 
 namespace {
 
-// The view's option pages alone, before a preview.
+// The view's option pages alone, before a preview; OK asks the pages first.
+class PreviewOptionsDialog : public Dialog {
+ public:
+  PreviewOptionsDialog(QWidget* parent, std::function<bool()> check)
+      : Dialog(parent), check_(std::move(check)) {}
+
+ protected:
+  void OnOK() override {
+    if (check_ && !check_()) return;
+    Dialog::OnOK();
+  }
+
+ private:
+  std::function<bool()> check_;
+};
+
 bool runPreviewOptions(PrintInfo& info, QWidget* parent) {
-  Dialog dialog(parent);
+  PreviewOptionsDialog dialog(parent, info.checkOptionPages);
   auto* layout = new QVBoxLayout(&dialog);
   for (QWidget* page : info.makeOptionPages()) {
     if (dialog.windowTitle().isEmpty()) dialog.setWindowTitle(page->windowTitle());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/frame.h"
+#include "platform/ipc.h"
 #include "shell/component.h"
 #include "shell/shell_export.h"
 #include "shell/synclock.h"
@@ -32,8 +33,8 @@ class CProgressStatusBar;
 class ClockWatcher;
 
 inline constexpr char kFrameWindowClass[] = "Gull RX-7";
-inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
-inline constexpr uint32_t SC_RESTORE = 0xF120;
+using platform::SC_RESTORE;
+using platform::WM_SYSCOMMAND;
 inline constexpr uint32_t WM_DESK_TODOLINK = 0xBEBE;
 inline constexpr uint32_t WM_DESK_SHOWPRIVATE = 0xBEBF;
 

@@ -6,8 +6,8 @@
 
 #include "backupstrings.h"
 #include "databasereader.h"
-#include "filecopy.h"
 #include "imagefolder.h"
+#include "platform/atomicfile.h"
 #include "platform/paths.h"
 
 namespace backconduit {
@@ -163,7 +163,7 @@ void BackupMonitor::ArchiveDeleted() {
       SyncCloseDBEx(handle, 0);
     } else if (r == kSyncErrNotFound) {
       if (!platform::makePrivateFolder(archive) ||
-          !copyFileAtomically(path, archive + QLatin1Char('/') + file) || !QFile::remove(path))
+          !platform::copyFileAtomically(path, archive + QLatin1Char('/') + file) || !QFile::remove(path))
         continue;
       log().plain(log().formatted(text::kMovedToArchive, {file}));
     }
@@ -184,7 +184,7 @@ void BackupMonitor::TakeOverTemp007() {
     const QString target = images_->folder() + images_->fileFor(h.name, h.creator, h.attributes, handheld_);
     const QFileInfo existing(target);
     const bool newer = !existing.exists() || QFileInfo(source).lastModified() > existing.lastModified();
-    if (newer && !copyFileAtomically(source, target)) continue;
+    if (newer && !platform::copyFileAtomically(source, target)) continue;
     QFile::remove(source);
   }
   QDir().rmdir(temp);

@@ -1,0 +1,102 @@
+#pragma once
+// The texts of the Tidewell settings program: French, in its own string table (it loads
+// no language library). Ids the program's messages name keep them; the texts of its
+// windows take ids from the block 200-299.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "condsettings/condsettings_core_export.h"
+
+namespace platform {
+class ResourceModule;
+}
+
+namespace condsettings {
+
+enum StringId : uint32_t {
+  IDS_ABOUTBOX = 101,
+  IDS_NO_USER_DATA = 102,
+  IDS_NO_MEMORY = 103,
+  IDS_DELETE_QUESTION = 104,
+  IDS_NOT_INSTALLED = 105,
+  IDS_LIBRARY_MISSING = 106,
+  IDS_ADDON_KEY = 108,
+  IDS_NAME_TAKEN = 109,
+  IDS_NO_CONDUITS = 110,
+  IDS_SYSTEM_ENTRY = 111,
+  IDS_INSTALL_ENTRY = 112,
+  IDS_ACTION_SYNC = 113,
+  IDS_ACTION_ENABLE = 114,
+  IDS_ACTION_PC_OVERWRITES = 115,
+  IDS_ACTION_OUTLOOK_OVERWRITES = 116,
+  IDS_ACTION_HANDHELD_OVERWRITES_PC = 117,
+  IDS_ACTION_HANDHELD_OVERWRITES = 118,
+  IDS_ACTION_DISABLE = 119,
+  IDS_ACTION_NOTHING = 120,
+  IDS_ACTION_BACKUP = 121,
+  IDS_ACTION_RESTORE = 122,
+  IDS_ACTION_PERSONAL_BACKUP = 123,
+  IDS_ACTION_PERSONAL_RESTORE = 124,
+  IDS_ACTION_UNKNOWN = 125,
+  // The programs' own boxes and the windows' texts.
+  IDS_INTERNAL_ADD_FAILED = 200,
+  IDS_INTERNAL_DELETE_FAILED = 201,
+  IDS_INTERNAL_RENAME_FAILED = 202,
+  IDS_INTERNAL_NOT_FOUND = 203,
+  IDS_INTERNAL_EXPORT_MISSING = 204,
+  IDS_SAVE_FAILED = 205,
+  IDS_CANNOT_START = 206,
+  IDS_APP_CAPTION = 210,
+  IDS_CLOSE = 211,
+  IDS_NEW = 212,
+  IDS_DELETE = 213,
+  IDS_RENAME = 214,
+  IDS_SETTINGS = 215,
+  IDS_HELP = 216,
+  IDS_USERS_LABEL = 217,
+  IDS_HELP_BUTTON = 218,
+  IDS_NEW_USER_CAPTION = 220,
+  IDS_NEW_USER_LABEL = 221,
+  IDS_NEW_NAME_CAPTION = 222,
+  IDS_NEW_NAME_LABEL = 223,
+  IDS_OK = 224,
+  IDS_CANCEL = 225,
+  IDS_ACTIONS_CAPTION = 230,
+  IDS_COLUMN_APPLICATION = 231,
+  IDS_COLUMN_PERMANENT = 232,
+  IDS_COLUMN_NEXT = 233,
+  IDS_MODIFY = 234,
+  IDS_TEMPORARY_LABEL = 235,
+  IDS_ALL_PERSONAL_BACKUP = 240,  // the combo's items 0 to 8
+  IDS_ALL_BACKUP = 241,
+  IDS_ALL_DEFAULT = 242,
+  IDS_ALL_HANDHELD_OVERWRITES = 243,
+  IDS_ALL_NOTHING = 244,
+  IDS_ALL_OUTLOOK_OVERWRITES = 245,
+  IDS_ALL_RESTORE = 246,
+  IDS_ALL_PERSONAL_RESTORE = 247,
+  IDS_ALL_SYNC = 248,
+  IDS_SYSTEM_CAPTION = 250,
+  IDS_SYSTEM_TEXT = 251,
+  IDS_GROUP_PERMANENT = 252,
+  IDS_GROUP_NEXT = 253,
+  IDS_PC_OVERWRITES = 254,
+  IDS_HANDHELD_OVERWRITES_PC = 255,
+  IDS_NOTHING = 256,
+  IDS_DEFAULT = 257,
+  IDS_INSTALL_CAPTION = 260,
+  IDS_INSTALL_TEXT = 261,
+  IDS_ENABLE = 262,
+  IDS_DISABLE = 263,
+  IDS_ABOUT_CAPTION = 270,
+  IDS_ABOUT_NAME = 271,
+  IDS_ABOUT_RIGHTS = 272,
+};
+
+CONDSETTINGS_CORE_EXPORT platform::ResourceModule& resources();
+// A text of the table; %1 .. %9 filled in order.
+CONDSETTINGS_CORE_EXPORT QString text(uint32_t id);
+CONDSETTINGS_CORE_EXPORT QString format(uint32_t id, const QStringList& arguments);
+
+}  // namespace condsettings

@@ -1,0 +1,6 @@
+#pragma once
+#include <QLoggingCategory>
+
+namespace condsettings {
+Q_DECLARE_LOGGING_CATEGORY(lcCondsettings)
+}

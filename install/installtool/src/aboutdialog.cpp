@@ -1,0 +1,26 @@
+#include "aboutdialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "appicon.h"
+#include "installtool/strings.h"
+#include "platform/messagebox.h"
+
+namespace installtool {
+
+AboutDialog::AboutDialog(QWidget* parent) : platform::Dialog(parent, kTemplateId) {}
+
+void AboutDialog::OnInitDialog() {
+  setWindowTitle(text(IDS_ABOUT_CAPTION));
+  auto* grid = new QGridLayout(this);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(appIcon().pixmap(32, 32));
+  grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(new QLabel(text(IDS_ABOUT_NAME), this), 0, 1);
+  grid->addWidget(new QLabel(text(IDS_ABOUT_RIGHTS), this), 1, 1);
+  grid->addWidget(makeButton(text(IDS_OK), platform::IDOK, true), 0, 2, Qt::AlignTop);
+}
+
+}  // namespace installtool

@@ -1,0 +1,5 @@
+#include "logging.h"
+
+namespace installtool {
+Q_LOGGING_CATEGORY(lcInstallTool, "orvo.installtool")
+}
