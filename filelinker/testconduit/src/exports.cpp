@@ -2,9 +2,9 @@
 // the application conduit side of file links for the wizard.
 #include <cstring>
 
+#include "conduitapi/conduit_api.h"
 #include "linkmonitor.h"
 #include "subscription.h"
-#include "vexlink/conduit_api.h"
 
 #define CONDUIT_EXPORT extern "C" __attribute__((visibility("default")))
 
