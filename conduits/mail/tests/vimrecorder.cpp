@@ -80,11 +80,11 @@ FORWARD(VIMOpenMessageItem, VIMOpenMessageItemFn, (VimMessage m, const VimRef* i
 FORWARD(VIMCloseMessageItem, VIMCloseMessageItemFn, (VimItem i), (i))
 FORWARD(VIMMarkMessageAsRead, VIMMarkMessageAsReadFn, (VimContainer c, const VimRef* r), (c, r))
 
-RECORDER_EXPORT VIMSTATUS VIMOpenSession(const char* pathSpec, const char* name, const char* password,
+RECORDER_EXPORT VIMSTATUS VIMOpenSession(const char* storePath, const char* name, const char* password,
                                          uint32_t version, VIMWORD charset, VimSession* session) {
-  if (record("VIMOpenSession path=" + text(pathSpec) + " name=" + text(name))) return VIMSTS_FAILURE;
+  if (record("VIMOpenSession path=" + text(storePath) + " name=" + text(name))) return VIMSTS_FAILURE;
   auto fn = target<VIMOpenSessionFn>("VIMOpenSession");
-  return fn ? fn(pathSpec, name, password, version, charset, session) : VIMSTS_FAILURE;
+  return fn ? fn(storePath, name, password, version, charset, session) : VIMSTS_FAILURE;
 }
 
 RECORDER_EXPORT VIMSTATUS VIMEnumerateMessages(VimContainer container, VimRef* position, int32_t skip,

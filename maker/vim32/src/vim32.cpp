@@ -29,10 +29,10 @@ QString ownerOf(const maildir::MailProfile& profile) {
   return QStringLiteral("%1 <%2>").arg(profile.ownerName, profile.ownerAddress);
 }
 
-// The store of a path specification: the folder named, or without one the default
+// The store a session's store path names: the folder named, or without one the default
 // profile's store, else the default store (made when missing).
-VIMSTATUS openStore(const char* pathSpec, std::unique_ptr<Session>* session, QString* defaultOwner) {
-  QString folder = pathSpec ? QFile::decodeName(QByteArray(pathSpec)) : QString();
+VIMSTATUS openStore(const char* storePath, std::unique_ptr<Session>* session, QString* defaultOwner) {
+  QString folder = storePath ? QFile::decodeName(QByteArray(storePath)) : QString();
   if (folder.isEmpty()) {
     const std::optional<maildir::MailProfile> profile =
         maildir::findProfile(platform::SettingsStore::instance(), QString());
@@ -95,23 +95,23 @@ VIM32_EXPORT VIMSTATUS VIMQueryCapability(VIMWORD capability, uint32_t size, voi
   return VIMSTS_SUCCESS;
 }
 
-VIM32_EXPORT VIMSTATUS VIMGetDefaultSessionInfo(uint32_t pathSpecSize, char* pathSpec, uint32_t nameSize,
+VIM32_EXPORT VIMSTATUS VIMGetDefaultSessionInfo(uint32_t storePathSize, char* storePath, uint32_t nameSize,
                                                 char* name) {
   if (!objects().initialized) return VIMSTS_FAILURE;
-  if (!pathSpec || !name) return VIMSTS_BAD_PARAM;
+  if (!storePath || !name) return VIMSTS_BAD_PARAM;
   const std::optional<maildir::MailProfile> profile =
       maildir::findProfile(platform::SettingsStore::instance(), QString());
   const QByteArray folder = QFile::encodeName(profile ? profile->maildir : maildir::defaultMailRoot());
   // A folder or name cut short would name another: neither is cut.
   const QByteArray ownerText = platform::toCp1252(profile ? ownerOf(*profile) : QString());
-  if (uint32_t(folder.size()) >= pathSpecSize || uint32_t(ownerText.size()) >= nameSize)
+  if (uint32_t(folder.size()) >= storePathSize || uint32_t(ownerText.size()) >= nameSize)
     return VIMSTS_BUF_TOO_SMALL;
-  std::memcpy(pathSpec, folder.constData(), size_t(folder.size()) + 1);
+  std::memcpy(storePath, folder.constData(), size_t(folder.size()) + 1);
   std::memcpy(name, ownerText.constData(), size_t(ownerText.size()) + 1);
   return VIMSTS_SUCCESS;
 }
 
-VIM32_EXPORT VIMSTATUS VIMOpenSession(const char* pathSpec, const char* name, const char*, uint32_t version,
+VIM32_EXPORT VIMSTATUS VIMOpenSession(const char* storePath, const char* name, const char*, uint32_t version,
                                       VIMWORD charset, VimSession* session) {
   if (!objects().initialized) return VIMSTS_FAILURE;
   if (!session) return VIMSTS_BAD_PARAM;
@@ -121,7 +121,7 @@ VIM32_EXPORT VIMSTATUS VIMOpenSession(const char* pathSpec, const char* name, co
   std::unique_ptr<Session> s;
   QString defaultOwner;
   // The store is local: there is no password to check.
-  if (const VIMSTATUS r = openStore(pathSpec, &s, &defaultOwner)) return r;
+  if (const VIMSTATUS r = openStore(storePath, &s, &defaultOwner)) return r;
   const QString given = textFrom(name);
   s->owner = ownerFrom(given.trimmed().isEmpty() ? defaultOwner : given);
   // A store that cannot take new folders (read-only) can still be read.

@@ -144,9 +144,9 @@ int32_t CVimMailSync::openSession() {
   if (notes()) {
     auto defaults = entry<VIMGetDefaultSessionInfoFn>(kGetDefaultSessionInfoExport);
     if (!defaults) return kEntryPointMissing;
-    char pathSpec[kDefaultInfoSize] = {};
+    char storePath[kDefaultInfoSize] = {};
     char name[kDefaultInfoSize] = {};
-    r = defaults(sizeof pathSpec, pathSpec, sizeof name, name);
+    r = defaults(sizeof storePath, storePath, sizeof name, name);
     if (r == 0) {
       name[sizeof name - 1] = '\0';
       r = open(nullptr, name, password.constData(), version, VIM_CHARSET_WINDOWS_1252, &session_);

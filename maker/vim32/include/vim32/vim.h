@@ -2,14 +2,14 @@
 // VIM (Vendor Independent Messaging) as the suite's mail-store adapter offers it: the
 // handles, records, attribute and class numbers, codes, and the exports' types and names.
 // A program loads libvim32.so by path and looks the entry points up by name. The mail
-// system behind them is a Maildir store (maker/maildir): a session's path specification
-// names the store's folder (no path specification: the default mail profile's store, else
+// system behind them is a Maildir store (maker/maildir): a session's store path names
+// the store's folder (no store path: the default mail profile's store, else
 // $ORVO_DATA_HOME/Mail) and its name the owner, as "Name <address>", an address or a name.
 // The inbox is the store's "incoming" Maildir, fixed at the session's start; the one
 // category a message can be moved to is "Trash". Sending writes the message into the
 // store's "outgoing" Maildir, where the user's mail program sends it.
 //
-// Path specifications are file names in the system's encoding; every other text is in the
+// Store paths are file names in the system's encoding; every other text is in the
 // session's character set (Windows-1252, the one offered). Handles are numbers the
 // library checks: one of another kind, or of a closed object, gives VIMSTS_INVALID_OBJECT.
 #include <cstddef>
@@ -155,11 +155,11 @@ using VIMTerminateFn = VIMSTATUS (*)();
 // VIM_VERSION into a 4-byte value.
 using VIMQueryCapabilityFn = VIMSTATUS (*)(VIMWORD capability, uint32_t size, void* value);
 // The default store's folder and its owner.
-using VIMGetDefaultSessionInfoFn = VIMSTATUS (*)(uint32_t pathSpecSize, char* pathSpec, uint32_t nameSize,
+using VIMGetDefaultSessionInfoFn = VIMSTATUS (*)(uint32_t storePathSize, char* storePath, uint32_t nameSize,
                                                  char* name);
 // The password is not checked: the store is local. VIMSTS_NAME_NOT_FOUND when the store's
 // folder does not exist.
-using VIMOpenSessionFn = VIMSTATUS (*)(const char* pathSpec, const char* name, const char* password,
+using VIMOpenSessionFn = VIMSTATUS (*)(const char* storePath, const char* name, const char* password,
                                        uint32_t version, VIMWORD charset, VimSession* session);
 using VIMCloseSessionFn = VIMSTATUS (*)(VimSession session);
 // No name: the inbox (the only container).
