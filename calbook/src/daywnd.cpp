@@ -89,10 +89,7 @@ void CDayWnd::ReloadEvents() {
   if (!m_pColumn) return;
   auto lists = calbook::CalendarEvents::Collect(Table(), m_pColumn->Date(), 1, HidePrivate());
   std::vector<CEventItem*> events;
-  if (!lists.empty()) {
-    for (const auto& item : lists.front()) events.push_back(item.get());
-    AdoptItems(std::move(lists.front()));
-  }
+  if (!lists.empty()) events = AdoptItems(std::move(lists.front()));
   if (m_pColumn->Relayout(events)) {
     Refresh();
     return;
@@ -118,10 +115,7 @@ void CDayWnd::SetDate(int year, int month, int day, int initial) {
   const TimeValue date = platform::makeLocal(year, month, day);
   auto lists = calbook::CalendarEvents::Collect(Table(), date, 1, HidePrivate());
   std::vector<CEventItem*> events;
-  if (!lists.empty()) {
-    for (const auto& item : lists.front()) events.push_back(item.get());
-    AdoptItems(std::move(lists.front()));
-  }
+  if (!lists.empty()) events = AdoptItems(std::move(lists.front()));
   SetViewDate(date);
   m_columns.push_back(
       std::make_unique<CDayColumn>(this, true, date, ColumnRect(), 0, m_nSlotHeight, m_nLineHeight, events));

@@ -464,13 +464,17 @@ void CEventGrid::AddEventItem(CEventItem* item) {
   m_items.emplace_back(item);
 }
 
-void CEventGrid::AdoptItems(std::vector<std::unique_ptr<CEventItem>> items) {
+std::vector<CEventItem*> CEventGrid::AdoptItems(std::vector<std::unique_ptr<CEventItem>> items) {
+  std::vector<CEventItem*> adopted;
+  adopted.reserve(items.size());
   for (auto& item : items) {
     item->m_pGrid = this;
     item->m_nMinHeight = m_nSlotHeight / 2;
     item->m_nYOrigin = m_nYOrigin;
+    adopted.push_back(item.get());
     m_items.push_back(std::move(item));
   }
+  return adopted;
 }
 
 void CEventGrid::DestroyAllItems() {

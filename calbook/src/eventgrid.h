@@ -128,7 +128,8 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   void DrawFrameLines(QPainter& painter);
   // Appends a new item (a copy or a split) to the grid's events; null is ignored.
   void AddEventItem(CEventItem* item);
-  void AdoptItems(std::vector<std::unique_ptr<CEventItem>> items);
+  // Takes the items into the grid; answers them in order, for the column they go to.
+  std::vector<CEventItem*> AdoptItems(std::vector<std::unique_ptr<CEventItem>> items);
   void DestroyAllItems();
   // Takes an item out of the grid and destroys it.
   void DestroyItem(CEventItem* item);

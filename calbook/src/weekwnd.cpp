@@ -96,10 +96,7 @@ void CWeekWnd::ReloadEvents() {
   auto lists = calbook::CalendarEvents::Collect(Table(), m_timeFirst, kColumnCount, HidePrivate());
   for (size_t i = 0; i < lists.size() && i < m_columns.size(); ++i) {
     std::vector<CEventItem*> events;
-    if (m_columns[i]->IsEnabled()) {
-      for (const auto& item : lists[i]) events.push_back(item.get());
-      AdoptItems(std::move(lists[i]));
-    }
+    if (m_columns[i]->IsEnabled()) events = AdoptItems(std::move(lists[i]));
     if (m_columns[i]->Relayout(events)) {
       Refresh();
       return;
@@ -131,10 +128,7 @@ void CWeekWnd::SetDate(int year, int month, int day, int initial) {
     const bool enabled = calbook::ClampDate(p.year, p.month, p.day) != 0;
     if (!enabled) date = platform::makeLocal(p.year, p.month, p.day);
     std::vector<CEventItem*> events;
-    if (enabled) {
-      for (const auto& item : lists[static_cast<size_t>(i)]) events.push_back(item.get());
-      AdoptItems(std::move(lists[static_cast<size_t>(i)]));
-    }
+    if (enabled) events = AdoptItems(std::move(lists[static_cast<size_t>(i)]));
     m_columns.push_back(std::make_unique<CDayColumn>(this, enabled, date, CRect(), m_nHeadingHeight,
                                                      m_nSlotHeight, m_nLineHeight, events));
     if (enabled && calbook::CompareDays(date, m_timeCurrent) == 0) current = m_columns.back().get();
