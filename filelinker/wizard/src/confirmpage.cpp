@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "binding.h"
+#include "dialoglayout.h"
 #include "filelinker/filelinker.h"
 #include "frequencydlg.h"
 #include "ids.h"
@@ -27,12 +28,6 @@ QLabel* valueLabel(int id, QWidget* parent) {
   auto* label = new QLabel(parent);
   platform::setControlId(label, id);
   label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-QLabel* wrapped(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
   return label;
 }
 

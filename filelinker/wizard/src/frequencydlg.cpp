@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialoglayout.h"
 #include "filelinker/filelinker.h"
 #include "ids.h"
 #include "platform/messagebox.h"
@@ -66,14 +67,7 @@ CFLnkFrequencyDlg::CFLnkFrequencyDlg(QWidget* parent) : CBaseDialog(kFrequencyDi
   fields->addWidget(m_pForce);
   fields->addWidget(m_pDisable);
   fields->addStretch();
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(makeButton(text(kTextOk), platform::IDOK, true));
-  buttons->addWidget(makeButton(text(kTextCancel), platform::IDCANCEL));
-  buttons->addWidget(makeButton(text(kTextHelp), IDHELP));
-  buttons->addStretch();
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(fields, 1);
-  layout->addLayout(buttons);
+  placeBesideButtons(this, fields);
 }
 
 CFLnkFrequencyDlg::~CFLnkFrequencyDlg() = default;

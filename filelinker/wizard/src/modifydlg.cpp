@@ -8,27 +8,17 @@
 #include <QVBoxLayout>
 
 #include "binding.h"
+#include "dialoglayout.h"
 #include "filelinker/filelinker.h"
 #include "frequencydlg.h"
 #include "ids.h"
 #include "linkfile.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "rectables/category.h"
 #include "texts.h"
 
 namespace filelinker::wizard {
-
-namespace {
-
-constexpr int kCategoryLength = 15;
-
-QLabel* wrapped(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 CFLnkModifyDlg::CFLnkModifyDlg(QWidget* parent) : CBaseDialog(kModifyDialogId, parent, 0, 0) {
   setWindowTitle(text(kTextModifyDialog));
@@ -38,7 +28,7 @@ CFLnkModifyDlg::CFLnkModifyDlg(QWidget* parent) : CBaseDialog(kModifyDialogId, p
   platform::setControlId(browse, IDC_MODIFY_BROWSE);
   m_pCategory = new QLineEdit(this);
   platform::setControlId(m_pCategory, IDC_CATEGORY_EDIT);
-  m_pCategory->setMaxLength(kCategoryLength);
+  m_pCategory->setMaxLength(rectables::kMaxCategoryName);
   m_pChangeMapping = new QPushButton(text(kTextChangeMapping), this);
   platform::setControlId(m_pChangeMapping, IDC_CHANGE_MAPPING);
   auto* frequency = new QPushButton(text(kTextModifyFrequency), this);
@@ -66,14 +56,7 @@ CFLnkModifyDlg::CFLnkModifyDlg(QWidget* parent) : CBaseDialog(kModifyDialogId, p
   fields->addWidget(wrapped(text(kTextAdvanced), this));
   fields->addWidget(frequency, 0, Qt::AlignLeft);
   fields->addStretch();
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(makeButton(text(kTextOk), platform::IDOK, true));
-  buttons->addWidget(makeButton(text(kTextCancel), platform::IDCANCEL));
-  buttons->addWidget(makeButton(text(kTextHelp), IDHELP));
-  buttons->addStretch();
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(fields, 1);
-  layout->addLayout(buttons);
+  placeBesideButtons(this, fields);
 
   connect(m_pFile, &QLineEdit::textChanged, this, &CFLnkModifyDlg::fileEdited);
   connect(browse, &QPushButton::clicked, this, &CFLnkModifyDlg::browse);

@@ -7,29 +7,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialoglayout.h"
 #include "filelinker/filelinker.h"
 #include "ids.h"
 #include "linkfile.h"
 #include "platform/dialog.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "rectables/category.h"
 #include "texts.h"
 #include "wizardsheet.h"
 
 namespace filelinker::wizard {
-
-namespace {
-
-// The longest category name the handheld keeps.
-constexpr int kCategoryLength = 15;
-
-QLabel* wrapped(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 CFLnkNewLinkPage::CFLnkNewLinkPage(CFLnkWizardSheet* sheet) : m_pSheet(sheet) {
   setTitle(text(kTextNewLinkPage));
@@ -41,7 +30,7 @@ CFLnkNewLinkPage::CFLnkNewLinkPage(CFLnkWizardSheet* sheet) : m_pSheet(sheet) {
   platform::setControlId(m_pBrowse, IDC_BROWSE);
   m_pCategory = new QLineEdit(this);
   platform::setControlId(m_pCategory, IDC_CATEGORY_EDIT);
-  m_pCategory->setMaxLength(kCategoryLength);
+  m_pCategory->setMaxLength(rectables::kMaxCategoryName);
   auto* categoryStep = wrapped(text(kTextStepCategory), this);
   platform::setControlId(categoryStep, IDC_CATEGORY_STEP);
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialoglayout.h"
 #include "ids.h"
 #include "platform/resources.h"
 #include "texts.h"
@@ -37,14 +38,7 @@ CFLnkRemoveDlg::CFLnkRemoveDlg(QWidget* parent) : CBaseDialog(kRemoveDialogId, p
   fields->addWidget(m_pText);
   fields->addWidget(group);
   fields->addStretch();
-  auto* buttons = new QVBoxLayout;
-  buttons->addWidget(makeButton(text(kTextOk), platform::IDOK, true));
-  buttons->addWidget(makeButton(text(kTextCancel), platform::IDCANCEL));
-  buttons->addWidget(makeButton(text(kTextHelp), IDHELP));
-  buttons->addStretch();
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(fields, 1);
-  layout->addLayout(buttons);
+  placeBesideButtons(this, fields);
 }
 
 CFLnkRemoveDlg::~CFLnkRemoveDlg() = default;
