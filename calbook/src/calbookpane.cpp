@@ -140,7 +140,7 @@ void RegisterPaneFactory(int paneId, PaneFactory factory) {
     Factories().erase(paneId);
 }
 
-CCalbookPane* CreatePane(int paneId, QWidget* folder, CCalbookView* view) {
+std::unique_ptr<CCalbookPane> CreatePane(int paneId, QWidget* folder, CCalbookView* view) {
   const auto it = Factories().find(paneId);
   return it == Factories().end() ? nullptr : it->second(folder, view);
 }

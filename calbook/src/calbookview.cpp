@@ -62,8 +62,7 @@ CCalbookView::CCalbookView(QWidget* parent) : CComponentView(kTemplateId, parent
 
 CCalbookView::~CCalbookView() {
   MergeMenus(false);
-  delete m_pPane;
-  m_pPane = nullptr;
+  m_pPane.reset();
 }
 
 CCalbookDoc* CCalbookView::GetDocument() const { return dynamic_cast<CCalbookDoc*>(View::GetDocument()); }
@@ -242,8 +241,7 @@ void CCalbookView::SystemParametersChanged() {
 // ------------------------------------------------------------------ panes
 
 void CCalbookView::SwitchPane(int paneId) {
-  delete m_pPane;
-  m_pPane = nullptr;
+  m_pPane.reset();
   if (paneId >= kDayPaneId && paneId <= kMonthPaneId && m_pFolderWidget) {
     CDllResourceHandler resources(calbook::Resources());
     m_pPane = CreatePane(paneId, m_pFolderWidget, this);
@@ -394,7 +392,7 @@ void CCalbookView::OnTimeChange() {
   if (!m_pPane) return;
   if (m_nPaneId == kDayPaneId) m_pPane->ForwardTimeChange();
   const platform::LocalParts today = platform::splitLocal(m_timeChanged);
-  platform::SendMessage(m_pPane, 0x1D69, static_cast<platform::WPARAM>(today.year),
+  platform::SendMessage(m_pPane.get(), 0x1D69, static_cast<platform::WPARAM>(today.year),
                         static_cast<platform::LPARAM>((today.month << 16) | today.day));
   m_pPane->RefreshPane(1, 1, 1);
 }

@@ -172,8 +172,8 @@ void CDayPane::InitPane() {
 
 void CDayPane::RegisterDayPane() {
   CDayWnd::RegisterDayWndClass();
-  RegisterPaneFactory(kDayPaneId, [](QWidget* folder, CCalbookView* view) -> CCalbookPane* {
-    return new CDayPane(folder, view);
+  RegisterPaneFactory(kDayPaneId, [](QWidget* folder, CCalbookView* view) -> std::unique_ptr<CCalbookPane> {
+    return std::make_unique<CDayPane>(folder, view);
   });
 }
 

@@ -457,11 +457,12 @@ void CEventGrid::UpdateMoreArrows(bool reposition) {
 
 // ------------------------------------------------------------------ items
 
-void CEventGrid::AddEventItem(CEventItem* item) {
-  if (!item) return;
+CEventItem* CEventGrid::AddEventItem(std::unique_ptr<CEventItem> item) {
+  if (!item) return nullptr;
   item->m_pGrid = this;
   item->m_nMinHeight = m_nSlotHeight / 2;
-  m_items.emplace_back(item);
+  m_items.push_back(std::move(item));
+  return m_items.back().get();
 }
 
 std::vector<CEventItem*> CEventGrid::AdoptItems(std::vector<std::unique_ptr<CEventItem>> items) {

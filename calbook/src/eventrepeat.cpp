@@ -89,9 +89,11 @@ int CEventItem::AskCurrentOrAll(int repeatKind, bool disableAll) {
 // ------------------------------------------------------------------ copies and splits
 
 bool CEventItem::CopyToNewEvent(CEventItem*& out) {
+  // The grid holds the copy: without one there is nowhere for it to live.
+  if (!m_pGrid) return false;
   auto record = NewAppendedRecord();
   if (!record) return false;
-  CEventItem* copy = calbook::MakeEventItem(m_pTable, record);
+  std::unique_ptr<CEventItem> copy = calbook::MakeEventItem(m_pTable, record);
   if (!copy) {
     m_pTable->DiscardRecordsFrom(record->GetOffset());
     return false;
@@ -106,8 +108,7 @@ bool CEventItem::CopyToNewEvent(CEventItem*& out) {
   copy->SetUntimed(IsUntimed());
   copy->SetNote(GetNote());
   copy->m_pColumn = m_pColumn;
-  if (m_pGrid) m_pGrid->AddEventItem(copy);
-  out = copy;
+  out = m_pGrid->AddEventItem(std::move(copy));
   return true;
 }
 
@@ -119,6 +120,7 @@ CEventItem* CEventItem::SplitOff() {
 }
 
 int CEventItem::SplitForward(const ForwardSplit& s, CEventItem** made) {
+  if (!m_pGrid) return 0;  // the grid holds the new series' box
   CEventItem* item = nullptr;
   if (s.fromCopy) {
     if (!CopyToNewEvent(item) || !item) return 0;
@@ -126,20 +128,20 @@ int CEventItem::SplitForward(const ForwardSplit& s, CEventItem** made) {
   } else {
     auto record = NewAppendedRecord();
     if (!record) return 0;
-    item = calbook::MakeEventItem(m_pTable, record);
-    if (!item) {
+    std::unique_ptr<CEventItem> box = calbook::MakeEventItem(m_pTable, record);
+    if (!box) {
       // Nothing may stay of the split: the blank record goes again.
       m_pTable->DiscardRecordsFrom(record->GetOffset());
       return 2;
     }
-    item->SetDescription(s.description);
-    item->m_nYOrigin = m_nYOrigin;
-    item->SetPrivate(s.isPrivate);
-    item->WriteAlarm(s.alarm, s.alarmUnit, s.alarmAdvance);
-    item->SetUntimed(s.untimed);
-    item->SetNote(s.note);
-    item->m_pColumn = m_pColumn;
-    if (m_pGrid) m_pGrid->AddEventItem(item);
+    box->SetDescription(s.description);
+    box->m_nYOrigin = m_nYOrigin;
+    box->SetPrivate(s.isPrivate);
+    box->WriteAlarm(s.alarm, s.alarmUnit, s.alarmAdvance);
+    box->SetUntimed(s.untimed);
+    box->SetNote(s.note);
+    box->m_pColumn = m_pColumn;
+    item = m_pGrid->AddEventItem(std::move(box));
   }
   item->SetTimes(s.start, s.end);
   item->SetRepeatKind(s.kind, s.ruleDate, s.interval, s.repeatEnd, s.mask, s.weekIndex, calbook::WeekStart());

@@ -93,8 +93,7 @@ int CEventGrid::NewEventFlow(const QChar* ch, TimeValue date, TimeValue rangeSta
     item->SetRepeatKind(res.repeatKind, res.start, res.interval, res.repeatEnd, res.dayMask, res.weekIndex,
                         calbook::WeekStart());
   if (!res.note.isEmpty()) item->SetNote(res.note);
-  CEventItem* made = item.release();
-  AddEventItem(made);
+  CEventItem* made = AddEventItem(std::move(item));
   const TimeValue start = made->m_timeStart;
   if (start < rangeStart || start > rangeEnd) {
     SetViewDate(platform::localMidnight(start));

@@ -239,13 +239,13 @@ CEventItem* CEventGrid::CreateEventAt(CDayColumn* column, int x, int y, bool edi
 CEventItem* CEventGrid::CreateEvent(CDayColumn* column, bool untimed, TimeValue start, TimeValue end,
                                     bool edit, bool repaint) {
   if (!column) return nullptr;
-  auto* item = new CEventItem(Table(), nullptr);
-  item->m_nYOrigin = m_nYOrigin;
-  item->m_bUntimed = untimed ? 1 : 0;
-  item->m_timeStart = start;
-  item->m_timeEnd = end;
+  auto made = std::make_unique<CEventItem>(Table(), nullptr);
+  made->m_nYOrigin = m_nYOrigin;
+  made->m_bUntimed = untimed ? 1 : 0;
+  made->m_timeStart = start;
+  made->m_timeEnd = end;
   SelectEvent(nullptr, kRepaint);
-  AddEventItem(item);
+  CEventItem* item = AddEventItem(std::move(made));
   m_pSelected = item;
   column->AddEvent(item);
   if (column != m_pCurrentColumn) MakeCurrentColumn(column);

@@ -153,10 +153,11 @@ void SetLatestGrid(CEventGrid* grid) { g_latestGrid = grid; }
 CEventEdit* CurrentEditor() { return g_currentEditor; }
 void SetCurrentEditor(CEventEdit* editor) { g_currentEditor = editor; }
 
-CEventItem* MakeEventItem(rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record) {
+std::unique_ptr<CEventItem> MakeEventItem(rectables::CCalBkTable* table,
+                                          std::shared_ptr<rectables::CCalBkRecord> record) {
   if (g_itemFactory) return g_itemFactory(table, std::move(record));
   try {
-    return new CEventItem(table, std::move(record));
+    return std::make_unique<CEventItem>(table, std::move(record));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

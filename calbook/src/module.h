@@ -60,9 +60,9 @@ void SetCurrentEditor(CEventEdit* editor);
 
 // Makes the items that copies and splits of an event add to a grid; null when none can
 // be made. Tests put in one that fails, to see the failure paths.
-using ItemFactory = std::function<CEventItem*(rectables::CCalBkTable* table,
-                                              std::shared_ptr<rectables::CCalBkRecord> record)>;
-CEventItem* MakeEventItem(rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record);
+using ItemFactory = std::function<std::unique_ptr<CEventItem>(rectables::CCalBkTable* table,
+                                                              std::shared_ptr<rectables::CCalBkRecord> record)>;
+std::unique_ptr<CEventItem> MakeEventItem(rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record);
 // Gives back the factory it replaces; an empty one restores the plain one.
 ItemFactory SetItemFactory(ItemFactory factory);
 
