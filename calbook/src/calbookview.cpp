@@ -29,11 +29,10 @@
 #include "platform/messagebox.h"
 #include "rectables/calbook.h"
 
+using calbook::Beep;
 using platform::TimeValue;
 
 namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 TimeValue Today() { return platform::localMidnight(platform::currentTime()); }
 

@@ -21,10 +21,11 @@
 #include "platform/messagebox.h"
 #include "timecolumnbutton.h"
 
+using calbook::Beep;
+
 namespace {
 // Lines scrolled per second while a drag holds the pointer above or below the hours.
 constexpr int kAutoScrollIntervalMs = 40;
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 }  // namespace
 
 CEventGrid::CEventGrid(QWidget* parent, CCalbookView* view, CCalbookPane* pane, int paneId, bool hasHeadings)

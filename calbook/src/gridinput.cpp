@@ -9,6 +9,7 @@
 #include "calbookpane.h"
 #include "calbookstrings.h"
 #include "calbookview.h"
+#include "datehelpers.h"
 #include "daycolumn.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
@@ -20,18 +21,13 @@
 #include "platform/messagebox.h"
 #include "timecolumnbutton.h"
 
+using calbook::AtTime;
+using calbook::Beep;
 using platform::TimeValue;
 
 namespace {
 
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
-
 QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
-
-TimeValue AtTime(TimeValue date, int hour, int minute) {
-  const platform::LocalParts p = platform::splitLocal(date);
-  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "deskcore/ui/bitmaps.h"
 #include "eventitem.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 
 namespace calbook {
@@ -67,6 +68,8 @@ void DetachModule() {
 }
 
 int AttachCount() { return g_attachCount; }
+
+void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 int WeekStart() { return g_weekStart; }
 int DayStart() { return g_dayStart; }
