@@ -308,7 +308,9 @@ TEST(RepeatRules, FailuresLeaveNothingHalfDone) {
   week.Reload();
   // A forward split whose new box cannot be made leaves no record behind.
   auto previous = calbook::SetItemFactory(
-      [](rectables::CCalBkTable*, std::shared_ptr<CCalBkRecord>) -> std::unique_ptr<CEventItem> { return nullptr; });
+      [](rectables::CCalBkTable*, std::shared_ptr<CCalBkRecord>) -> std::unique_ptr<CEventItem> {
+        return nullptr;
+      });
   dialogs->repeatAnswers = {ID_REPEAT_ALL};
   CEventItem* box = BoxOn(week, "walk", 2);
   CRect moved = box->m_rect;
