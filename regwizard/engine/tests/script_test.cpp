@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "regwizard/engine/script.h"
+#include <regwizard/enginecore/script.h>
 
 namespace regwizard::engine {
 namespace {

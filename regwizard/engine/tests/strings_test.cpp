@@ -3,9 +3,10 @@
 
 #include <QList>
 
+#include <regwizard/enginecore/script.h>
+#include <regwizard/enginecore/strings.h>
+
 #include "regwizard/engine/context.h"
-#include "regwizard/engine/script.h"
-#include "regwizard/engine/strings.h"
 #include "testsupport/messageboxscript.h"
 
 namespace regwizard::engine {
