@@ -3,10 +3,10 @@
 
 #include <QList>
 
+#include <regwizard/enginecore/context.h>
 #include <regwizard/enginecore/script.h>
 #include <regwizard/enginecore/strings.h>
 
-#include "regwizard/engine/context.h"
 #include "testsupport/messageboxscript.h"
 
 namespace regwizard::engine {
@@ -128,7 +128,7 @@ TEST(Escapes, DecodeHexPairsOnly) {
 }
 
 TEST(ResourceTexts, LinesCountFromOneAndAMissingResourceSaysSo) {
-  WizardContext context;
+  CoreContext context;
   context.resourceTexts.add(803, "first\nsecond line\nthird");
   EXPECT_EQ(context.resourceTextLine(803, 1), "first");
   EXPECT_EQ(context.resourceTextLine(803, 2, 6), "second");
