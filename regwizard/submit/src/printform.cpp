@@ -7,10 +7,10 @@
 
 #include <platform/codepage.h>
 #include <platform/printfile.h>
-#include <regwizard/engine/script.h>
+#include <regwizard/enginecore/script.h>
+#include <regwizard/submitcore/logging.h>
 #include <regwizard/wizard/regwind.h>
 
-#include "logging.h"
 #include "submittexts.h"
 
 namespace regwizard::submit {

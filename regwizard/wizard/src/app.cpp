@@ -6,7 +6,7 @@
 #include <QLocale>
 
 #include <regwizard/engine/fields.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "regwizard/wizard/commandline.h"

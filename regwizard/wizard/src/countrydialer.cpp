@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "regwizard/wizard/combo.h"
