@@ -288,6 +288,8 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   CEventEdit* m_pEdit = nullptr;
 
  private:
+  // What a box's repaint covers: the box with its tracker handles above and below.
+  static QRect BoxArea(const CRect& box) { return box.ToQRect().adjusted(-1, -4, 1, 5); }
   struct ScrollInfo {
     int min = 0;
     int max = 0;

@@ -26,12 +26,6 @@ using calbook::AtTime;
 using calbook::Beep;
 using platform::TimeValue;
 
-namespace {
-
-QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
-
-}  // namespace
-
 // ------------------------------------------------------------------ new events
 
 int CEventGrid::NewEventDialog(TimeValue date, TimeValue rangeStart, TimeValue rangeEnd) {

@@ -25,12 +25,6 @@ using calbook::AtTime;
 using calbook::Beep;
 using platform::TimeValue;
 
-namespace {
-
-QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
-
-}  // namespace
-
 // ------------------------------------------------------------------ selection
 
 void CEventGrid::MakeCurrentColumn(CDayColumn* column) {

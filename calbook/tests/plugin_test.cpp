@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
+#include <memory>
 
 #include "deskcore/ui/windowclass.h"
 #include "modulehost.h"
@@ -84,8 +85,9 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   platform::DocTemplate* second = nullptr;
   EXPECT_EQ(init(&second, &frame, platform::AFX_IDW_PANE_FIRST + 5), 1);
   ASSERT_NE(second, nullptr);
+  std::unique_ptr<platform::DocTemplate> owned(second);  // InitDLL hands the template over
   EXPECT_EQ(second->documents().size(), 1u);
-  delete second;
+  owned.reset();
   EXPECT_EQ(init(nullptr, &frame, 0), 0) << "no place for the template";
   auto term = host.Export<TermDLLFn>(shell::kTermDLLExport);
   ASSERT_NE(term, nullptr);
