@@ -14,20 +14,20 @@ void Database::Impl::rebuildIndex() const {
   idIndexValid = true;
 }
 
-void Database::Impl::changed(Change what, quint32 id) {
+void Database::Impl::changed(Change what, quint32 arg) {
   info.modificationNumber++;
   info.modified = owner->now();
-  touched(what, id);
+  touched(what, arg);
 }
 
-void Database::Impl::touched(Change what, quint32 id) {
+void Database::Impl::touched(Change what, quint32 arg) {
   dirty = true;
   DeviceImpl* d = DeviceAccess::of(owner);
   d->modified = true;
   if (what == Change::Whole) {
     d->unkeptWhole = true;
   } else if (!d->unkeptWhole) {
-    journal::noteDatabaseChange(*this, what, id);
+    journal::noteDatabaseChange(*this, what, arg);
   }
 }
 
@@ -62,6 +62,23 @@ bool Database::Impl::clearDirty() {
   for (Record& r : records) {
     if (r.attributes & recattr::kDirty) {
       r.attributes &= quint8(~recattr::kDirty);
+      any = true;
+    }
+  }
+  return any;
+}
+
+qsizetype Database::Impl::removeWhere(const std::function<bool(const Record&)>& pick) {
+  const qsizetype removed = records.removeIf(pick);
+  if (removed > 0) idIndexValid = false;
+  return removed;
+}
+
+bool Database::Impl::moveCategory(int from, int to) {
+  bool any = false;
+  for (Record& r : records) {
+    if (r.category == from) {
+      r.category = quint8(to);
       any = true;
     }
   }
@@ -165,31 +182,27 @@ quint32 Database::removeAllRecords() {
   if (isResourceDb()) return code::kBadArgument;
   d->records.clear();
   d->idIndexValid = false;
-  d->changed(Change::Whole);
+  d->changed(Change::RemoveAll);
   return code::kOk;
 }
 
 namespace {
-template <typename Pred>
-quint32 removeWhere(DbImpl* d, Pred pred) {
-  if (d->info.inRom) return code::kReadOnly;
-  const qsizetype removed = d->records.removeIf(pred);
-  if (removed > 0) {
-    d->idIndexValid = false;
-    d->changed(Change::Whole);
-  }
-  return code::kOk;
-}
+bool isDeleted(const Record& r) { return (r.attributes & recattr::kDeleted) != 0; }
 }  // namespace
 
 quint32 Database::purgeDeleted() {
   if (isResourceDb()) return code::kBadArgument;
-  return removeWhere(d.get(), [](const Record& r) { return (r.attributes & recattr::kDeleted) != 0; });
+  if (d->info.inRom) return code::kReadOnly;
+  if (d->removeWhere(isDeleted) > 0) d->changed(Change::PurgeDeleted);
+  return code::kOk;
 }
 
 quint32 Database::purgeCategory(int category) {
   if (isResourceDb() || category < 0 || category >= kMaxCategories) return code::kBadArgument;
-  return removeWhere(d.get(), [category](const Record& r) { return r.category == category; });
+  if (d->info.inRom) return code::kReadOnly;
+  if (d->removeWhere([category](const Record& r) { return r.category == category; }) > 0)
+    d->changed(Change::PurgeCategory, quint32(category));
+  return code::kOk;
 }
 
 quint32 Database::changeCategory(int from, int to) {
@@ -197,14 +210,7 @@ quint32 Database::changeCategory(int from, int to) {
   if (isResourceDb() || from < 0 || from >= kMaxCategories || to < 0 || to >= kMaxCategories) {
     return code::kBadArgument;
   }
-  bool any = false;
-  for (Record& r : d->records) {
-    if (r.category == from) {
-      r.category = quint8(to);
-      any = true;
-    }
-  }
-  if (any) d->changed(Change::Whole);
+  if (d->moveCategory(from, to)) d->changed(Change::MoveCategory, quint32(from) << 8 | quint32(to));
   return code::kOk;
 }
 
@@ -342,7 +348,7 @@ quint32 Database::setAppInfo(const QByteArray& block) {
   if (d->info.inRom) return code::kReadOnly;
   if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
   d->appInfo = block;
-  d->changed(Change::Whole);
+  d->changed(Change::SetAppInfo);
   return code::kOk;
 }
 
@@ -352,7 +358,7 @@ quint32 Database::setSortInfo(const QByteArray& block) {
   if (d->info.inRom) return code::kReadOnly;
   if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
   d->sortInfo = block;
-  d->changed(Change::Whole);
+  d->changed(Change::SetSortInfo);
   return code::kOk;
 }
 

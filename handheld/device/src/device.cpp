@@ -188,7 +188,8 @@ void Device::setCardInfo(const CardInfo& card) {
 UserBlock Device::user() const { return d->user; }
 void Device::setUser(const UserBlock& user) {
   d->user = user;
-  touch();
+  d->modified = true;
+  if (!d->unkeptWhole) journal::noteUserBlock(*d);
 }
 
 SystemInfo Device::system() const { return d->system; }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,19 @@ namespace handheld {
 
 // What a change to a database did, for the journal (journal.h). Whole: a change the
 // journal does not carry; the next keep saves the whole device.
-enum class Change : quint8 { Whole = 0, Header = 1, PutRecord = 2, RemoveRecord = 3, ClearDirty = 4 };
+enum class Change : quint8 {
+  Whole = 0,
+  Header = 1,
+  PutRecord = 2,
+  RemoveRecord = 3,
+  ClearDirty = 4,
+  SetAppInfo = 5,
+  SetSortInfo = 6,
+  PurgeDeleted = 7,
+  PurgeCategory = 8,
+  RemoveAll = 9,
+  MoveCategory = 10,
+};
 
 struct Database::Impl {
   Device* owner = nullptr;
@@ -34,10 +47,11 @@ struct Database::Impl {
 
   void rebuildIndex() const;
   // Content changed: modification number and date, then touched().
-  void changed(Change what, quint32 id = 0);
-  // Saved next time, and noted for the journal (the record of that id for the record
-  // changes, the header as it is now for every change).
-  void touched(Change what = Change::Header, quint32 id = 0);
+  void changed(Change what, quint32 arg = 0);
+  // Saved next time, and noted for the journal with the header as it is now. arg: the
+  // record's id for the record changes, the category of a purge, from << 8 | to of a
+  // category move.
+  void touched(Change what = Change::Header, quint32 arg = 0);
   quint32 freshId();
 
   // The record changes themselves, shared by the model and the journal's replay.
@@ -47,6 +61,10 @@ struct Database::Impl {
   bool erase(quint32 id);
   // Clears the dirty flag of every record; false when none had it.
   bool clearDirty();
+  // Removes the records the predicate picks; how many went.
+  qsizetype removeWhere(const std::function<bool(const Record&)>& pick);
+  // Moves the records of one category into another; false when none was there.
+  bool moveCategory(int from, int to);
 };
 
 struct Device::Impl {

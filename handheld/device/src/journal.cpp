@@ -24,7 +24,8 @@ using platform::ByteReader;
 using platform::ByteWriter;
 using platform::LengthPrefix;
 
-constexpr quint8 kLogAppend = 5;
+constexpr quint8 kLogAppend = 0x20;
+constexpr quint8 kUserBlock = 0x21;
 constexpr qsizetype kEntryHead = 12;
 
 constexpr std::array<quint32, 256> makeCrcTable() {
@@ -55,7 +56,18 @@ bool apply(Device* device, ByteReader& r, QString* why) {
       d->log += r.block(LengthPrefix::U32);
       continue;
     }
-    if (kind < quint8(Change::Header) || kind > quint8(Change::ClearDirty)) {
+    if (kind == kUserBlock) {
+      UserBlock u;
+      u.name = r.block(LengthPrefix::U8, 63);
+      u.password = r.block(LengthPrefix::U8, 64);
+      u.lastSyncTime = r.u32();
+      u.lastPcId = r.u32();
+      u.userId = r.u32();
+      u.reserved = r.block(LengthPrefix::U8, 8);
+      if (r.ok()) d->user = u;
+      continue;
+    }
+    if (kind < quint8(Change::Header) || kind > quint8(Change::MoveCategory)) {
       *why = QStringLiteral("an unknown change %1").arg(kind);
       return false;
     }
@@ -110,7 +122,35 @@ bool apply(Device* device, ByteReader& r, QString* why) {
       case Change::ClearDirty:
         in->clearDirty();
         break;
-      default:
+      case Change::SetAppInfo:
+        in->appInfo = r.block(LengthPrefix::U32, kMaxRecordSize);
+        break;
+      case Change::SetSortInfo:
+        in->sortInfo = r.block(LengthPrefix::U32, kMaxRecordSize);
+        break;
+      case Change::PurgeDeleted:
+        in->removeWhere([](const Record& rec) { return (rec.attributes & recattr::kDeleted) != 0; });
+        break;
+      case Change::PurgeCategory: {
+        const int category = r.u8();
+        in->removeWhere([category](const Record& rec) { return rec.category == category; });
+        break;
+      }
+      case Change::RemoveAll:
+        in->removeWhere([](const Record&) { return true; });
+        break;
+      case Change::MoveCategory: {
+        const int from = r.u8();
+        const int to = r.u8();
+        if (to >= kMaxCategories) {
+          *why = QStringLiteral("a move to category %1").arg(to);
+          return false;
+        }
+        in->moveCategory(from, to);
+        break;
+      }
+      case Change::Whole:
+      case Change::Header:
         break;
     }
     if (!r.ok()) break;
@@ -133,14 +173,17 @@ bool apply(Device* device, ByteReader& r, QString* why) {
 
 }  // namespace
 
-void noteDatabaseChange(const DbImpl& db, Change what, quint32 id) {
+void noteDatabaseChange(const DbImpl& db, Change what, quint32 arg) {
+  const quint32 id = arg;
   ByteWriter& w = DeviceAccess::of(db.owner)->unkept;
   const Record* rec = nullptr;
   if (what == Change::PutRecord) {
     if (!db.idIndexValid) db.rebuildIndex();
     rec = &db.records[db.idIndex.value(id)];
   }
-  w.reserve(32 + db.info.name.size() + (rec ? rec->data.size() : 0));
+  w.reserve(32 + db.info.name.size() + (rec ? rec->data.size() : 0) +
+            (what == Change::SetAppInfo ? db.appInfo.size() : 0) +
+            (what == Change::SetSortInfo ? db.sortInfo.size() : 0));
   w.u8(quint8(what));
   w.u8(quint8(db.info.card));
   w.block(LengthPrefix::U8, db.info.name);
@@ -158,7 +201,28 @@ void noteDatabaseChange(const DbImpl& db, Change what, quint32 id) {
     w.block(LengthPrefix::U32, rec->data);
   } else if (what == Change::RemoveRecord) {
     w.u32(id);
+  } else if (what == Change::SetAppInfo) {
+    w.block(LengthPrefix::U32, db.appInfo);
+  } else if (what == Change::SetSortInfo) {
+    w.block(LengthPrefix::U32, db.sortInfo);
+  } else if (what == Change::PurgeCategory) {
+    w.u8(quint8(arg));
+  } else if (what == Change::MoveCategory) {
+    w.u8(quint8(arg >> 8));
+    w.u8(quint8(arg));
   }
+}
+
+void noteUserBlock(DeviceImpl& device) {
+  ByteWriter& w = device.unkept;
+  const UserBlock& u = device.user;
+  w.u8(kUserBlock);
+  w.block(LengthPrefix::U8, u.name);
+  w.block(LengthPrefix::U8, u.password);
+  w.u32(u.lastSyncTime);
+  w.u32(u.lastPcId);
+  w.u32(u.userId);
+  w.block(LengthPrefix::U8, u.reserved);
 }
 
 void noteLogAppend(DeviceImpl& device, const QByteArray& text) {

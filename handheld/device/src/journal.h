@@ -8,12 +8,17 @@
 // change is answered:
 //   u32 size, u32 size ^ 0xFFFFFFFF, u32 CRC-32 of the payload, payload (size bytes)
 // A payload is a row of changes (little-endian):
-//   1..4  database change: u8 card, u8 name length, name, the header after the change
+//   1..10 database change: u8 card, u8 name length, name, the header after the change
 //         (u16 attributes, u16 version, u32 modification number, u32 modified,
 //         u32 last backup, u8 misc flags, u32 next unique id), then by kind:
 //         1 header only; 2 record written: u32 id, u8 attributes, u8 category, u32 size,
-//         data; 3 record removed: u32 id; 4 every record's dirty flag cleared
-//   5     log text appended: u32 size, text
+//         data; 3 record removed: u32 id; 4 every record's dirty flag cleared;
+//         5 application block, 6 sort block: u32 size, bytes; 7 deleted records purged;
+//         8 a category purged: u8 category; 9 every record removed;
+//         10 records moved: u8 from, u8 to
+//   0x20  log text appended: u32 size, text
+//   0x21  user block: u8-prefixed name and stored password, u32 last sync time,
+//         u32 last PC id, u32 user id, u8-prefixed reserved bytes
 // Every change carries the state it left, so replay sets ids, counters and modification
 // numbers exactly as the answers gave them, never works them out again.
 //
@@ -31,8 +36,9 @@ namespace journal {
 extern const QString kFileName;
 
 // Notes a change into the device's unkept changes.
-void noteDatabaseChange(const DbImpl& db, Change what, quint32 id);
+void noteDatabaseChange(const DbImpl& db, Change what, quint32 arg);
 void noteLogAppend(DeviceImpl& device, const QByteArray& text);
+void noteUserBlock(DeviceImpl& device);
 
 // Appends the unkept changes to the journal in genDir as one entry and flushes it; the
 // caller holds the device's lock and has checked the generation and the journal's size.

@@ -51,14 +51,16 @@ QStringList describe(const Device& device) {
   QStringList out;
   for (const Database* db : device.allDatabases()) {
     const DatabaseInfo& i = db->info();
-    out << QStringLiteral("db %1 attr %2 version %3 modnum %4 modified %5 backup %6 misc %7")
+    out << QStringLiteral("db %1 attr %2 version %3 modnum %4 modified %5 backup %6 misc %7 app %8 sort %9")
                .arg(QString::fromLatin1(i.name))
                .arg(i.attributes)
                .arg(i.version)
                .arg(i.modificationNumber)
                .arg(i.modified)
                .arg(i.lastBackup)
-               .arg(i.miscFlags);
+               .arg(i.miscFlags)
+               .arg(QString::fromLatin1(db->appInfo().toHex()))
+               .arg(QString::fromLatin1(db->sortInfo().toHex()));
     for (int k = 0; k < db->entryCount(); ++k) {
       const Record* r = db->recordAt(k);
       out << QStringLiteral("  %1 attr %2 cat %3 %4")
@@ -69,6 +71,14 @@ QStringList describe(const Device& device) {
     }
   }
   out << "log " + QString::fromLatin1(device.log());
+  const UserBlock u = device.user();
+  out << QStringLiteral("user %1 %2 %3 %4 %5 %6")
+             .arg(QString::fromLatin1(u.name))
+             .arg(QString::fromLatin1(u.password.toHex()))
+             .arg(u.lastSyncTime)
+             .arg(u.lastPcId)
+             .arg(u.userId)
+             .arg(QString::fromLatin1(u.reserved.toHex()));
   return out;
 }
 
@@ -142,6 +152,32 @@ const std::vector<std::function<void(Device&)>>& syncChanges() {
         db->userArchive(db->recordAt(0)->id);
       },
       [](Device& d) {
+        // The blocks, a category moved and purges, as a conduit ends its database.
+        Database* db = d.findDatabase("Memo");
+        db->setAppInfo("categories");
+        db->setSortInfo("sort");
+        db->changeCategory(1, 6);
+        db->userDelete(db->recordAt(2)->id);
+        db->purgeDeleted();
+        db->purgeCategory(2);
+      },
+      [](Device& d) {
+        UserBlock u = d.user();
+        u.name = "Pat Doe";
+        u.password = QByteArray(32, 'p');
+        u.lastSyncTime = 2000400;
+        u.lastPcId = 77;
+        u.userId = 4711;
+        u.reserved = "12345678";
+        d.setUser(u);
+      },
+      [](Device& d) {
+        Database* db = d.findDatabase("ToDo");
+        db->removeAllRecords();
+        Record r = record(0, "after removing all");
+        db->writeRecord(r);
+      },
+      [](Device& d) {
         // A record written and removed in the same answer.
         Database* db = d.findDatabase("ToDo");
         Record r = record(0, "short-lived");
@@ -193,15 +229,14 @@ TEST(Journal, ARareChangeSavesTheWholeDeviceAndTheJournalStartsAgain) {
     const char* what;
     std::function<void(Device&)> change;
   } cases[] = {
-      {"app info block", [](Device& d) { d.findDatabase("Memo")->setAppInfo("categories"); }},
       {"new database", [](Device& d) { makeDb(d, "Address"); }},
-      {"user block",
+      {"deleted database", [](Device& d) { d.deleteDatabase("ToDo"); }},
+      {"session state",
        [](Device& d) {
-         UserBlock u = d.user();
-         u.lastPcId = 77;
-         d.setUser(u);
+         SessionState s = d.session();
+         s.remoteModuleCalls = 3;
+         d.setSession(s);
        }},
-      {"purge", [](Device& d) { d.findDatabase("ToDo")->purgeCategory(0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,7 +251,7 @@ TEST(Journal, ARareChangeSavesTheWholeDeviceAndTheJournalStartsAgain) {
     auto reopened = Device::open(folder);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(describe(*reopened), describe(*device));
-    EXPECT_EQ(reopened->user().lastPcId, device->user().lastPcId);
+    EXPECT_EQ(reopened->session().remoteModuleCalls, device->session().remoteModuleCalls);
   }
 }
 
@@ -335,7 +370,8 @@ TEST(Journal, ASaveTakesTheJournalIntoItsGenerationOnce) {
     EXPECT_EQ(describe(*reopened), describe(*device));
     EXPECT_EQ(nextIds(*reopened), nextIds(*device));
     // Kept changes and a save once more: the journal of each generation is its own.
-    syncChanges()[2](*device);
+    syncChanges()[0](*device);
+    syncChanges()[1](*device);
     ASSERT_TRUE(device->keepChanges());
     ASSERT_TRUE(device->save());
   }

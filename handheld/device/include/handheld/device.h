@@ -143,10 +143,10 @@ class Device {
   // saved by someone else since it was opened, or the folder cannot be written.
   bool save(QString* error = nullptr);
   // Makes the changes since the last keepChanges() or save() durable before returning:
-  // record writes and removals, reserved ids, sync flags cleared, database header
-  // changes and log text go to the journal with one flush; any other change saves the
-  // whole device. False with an error text as save(); the changes stay in memory and
-  // the next call tries them again.
+  // the changes to a database's records, blocks and header, the user block and log text
+  // go to the journal with one flush; any other change (databases made or deleted,
+  // resources, settings, the session) saves the whole device. False with an error text as save(); the changes
+  // stay in memory and the next call tries them again.
   bool keepChanges(QString* error = nullptr);
   // True when something changed since the last open or save.
   bool isModified() const;
