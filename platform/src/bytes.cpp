@@ -90,9 +90,7 @@ void ByteWriter::grow(qsizetype n) {
   capacity_ = out_.size();
 }
 
-void ByteWriter::u24(uint32_t v) {
-  write24(order_, extend(3), v);
-}
+void ByteWriter::u24(uint32_t v) { write24(order_, extend(3), v); }
 
 void ByteWriter::varint(uint32_t v) {
   while (v >= 0x80) {
