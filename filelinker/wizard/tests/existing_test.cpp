@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "binding.h"
+#include "controls.h"
 #include "existingpage.h"
 #include "filelinker/filelinker.h"
 #include "ids.h"
@@ -28,22 +29,12 @@
 #include "wizardworld.h"
 
 using namespace filelinker::wizard;
+using wizardtest::control;
 using wizardtest::makeLink;
+using wizardtest::tick;
 using wizardtest::WizardWorld;
 
 namespace {
-
-template <typename T>
-T* control(const QWidget* parent, int id) {
-  T* found = platform::findControl<T>(parent, id);
-  EXPECT_NE(found, nullptr) << "control " << id;
-  return found;
-}
-
-// A click where a person clicks a radio button or check box: on its indicator.
-void tick(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 class ExistingLinks : public ::testing::Test {
  protected:

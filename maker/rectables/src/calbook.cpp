@@ -5,6 +5,7 @@
 
 #include "binio.h"
 #include "daymath.h"
+#include "platform/byteorder.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -114,7 +115,7 @@ bool CalRow::readData(BinReader& in) {
   const uint8_t flags = static_cast<uint8_t>(fixed[16]);
   untimed = flags & 1;
   alarm = flags & 2;
-  alarmAdvance = qFromLittleEndian<int32_t>(fixed + 17);
+  alarmAdvance = platform::readLE<int32_t>(fixed + 17);
   alarmUnit = static_cast<uint8_t>(fixed[21]);
   in.text(description);
   in.text(note);
@@ -124,14 +125,14 @@ bool CalRow::readData(BinReader& in) {
   // left before anything is reserved for them.
   const char* countAt = in.view(4);
   if (!countAt) return false;
-  const uint32_t n = qFromLittleEndian<uint32_t>(countAt);
+  const uint32_t n = platform::readLE<uint32_t>(countAt);
   exceptions.clear();
   if (n == 0) return true;
   const char* days = in.view(qsizetype(n) * 4);
   if (!days) return false;
   exceptions.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
-    const int32_t day = qFromLittleEndian<int32_t>(days + 4 * i);
+    const int32_t day = platform::readLE<int32_t>(days + 4 * i);
     // Kept sorted and unique, so a file that breaks the order is damaged.
     if (!exceptions.empty() && day <= exceptions.back()) return false;
     exceptions.push_back(day);

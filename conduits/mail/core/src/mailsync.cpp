@@ -11,6 +11,7 @@
 #include "mailconduit/maildat.h"
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mailtexts.h"
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 #include "platform/localtime.h"
 #include "platform/resources.h"
@@ -375,9 +376,7 @@ bool CMailSync::recordIds(std::vector<uint32_t>* ids, int32_t* code) {
     if (*code) return false;
   }
   ids->resize(count);
-  for (size_t i = 0; i < count; ++i)
-    (*ids)[i] = uint32_t(raw[i * 4]) << 24 | uint32_t(raw[i * 4 + 1]) << 16 | uint32_t(raw[i * 4 + 2]) << 8 |
-                raw[i * 4 + 3];
+  for (size_t i = 0; i < count; ++i) (*ids)[i] = platform::readBE<uint32_t>(raw.data() + i * 4);
   return true;
 }
 
