@@ -2,6 +2,11 @@
 // ORVO_SNAPSHOT=<file.png>: a program renders its main window into that file at the
 // window's first paint and then ends as its user would end it, so demos and tests without
 // a display get a picture of what the program shows.
+//
+// ORVO_SNAPSHOT_TIMING=1 as well: as soon as that first paint is done, before the picture
+// is taken, the program prints "first paint after N us of processor time" on standard
+// output (N: the process's user and system time so far), so that start-up can be timed to
+// what its user sees, without the picture's encoding.
 #include <QString>
 #include <functional>
 
