@@ -44,8 +44,8 @@ void noteUserBlock(DeviceImpl& device);
 // caller holds the device's lock and has checked the generation and the journal's size.
 bool append(DeviceImpl& device, const QString& genDir, QString* error);
 
-// The journal's size in genDir, 0 when there is none; -1 with an error when it cannot be
-// looked at.
+// The journal's size in genDir, 0 when there is none; -1 when it is no plain file (a
+// link, a folder) or cannot be looked at (then with an error).
 qint64 fileSize(const QString& genDir, QString* error);
 
 // Applies the journal of genDir to the device just loaded from genDir.

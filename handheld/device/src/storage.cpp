@@ -415,6 +415,8 @@ bool load(Device* device, QString* error) {
     in->sortInfo = img.sortInfo;
     in->nextUniqueId = nextId;
     QSet<quint32> seen;
+    seen.reserve(img.records.size());
+    in->records.reserve(img.records.size());
     for (const hdbimage::RecordEntry& e2 : img.records) {
       if (e2.uniqueId == 0 || seen.contains(e2.uniqueId)) {
         if (error)
