@@ -43,7 +43,12 @@ void CMailSync::resetRoomBudget() { g_roomBudget = INT64_MAX; }
 
 CMailSync::CMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
                      CMailSettings& settings)
-    : callback_(callback), properties_(properties), settings_(settings) {
+    // Every transport stores mail in the standard handheld record.
+    : recordFormat_(std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; },
+                                                           [this] { yield(); })),
+      callback_(callback),
+      properties_(properties),
+      settings_(settings) {
   if (const char* name = vexlink::RemoteNameAt(&properties, 0)) databaseName_ = QByteArray(name).left(31);
   // The copy keeps no pointer into the manager's call.
   std::memset(properties_.remoteNames, 0, sizeof properties_.remoteNames);
