@@ -52,16 +52,15 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, const QByteArray& file,
-                           std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<RowBase>(n, file, out);
+void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) const {
+  makeRowBlocks<RowBase>(n, keeps, out);
 }
 
 }  // namespace detail
 
 // ---------------------------------------------------------------- table
 
-CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)) {}
+CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)), m_textArena(std::make_shared<detail::TextArena>()) {}
 
 CBaseTable::~CBaseTable() { DetachAll(); }
 
@@ -87,6 +86,15 @@ void CBaseTable::DetachAll() {
     row.reset();
   }
   m_rows.clear();
+}
+
+void CBaseTable::StartNewRows() {
+  // The next rows write to an arena of their own and come from blocks that keep it; the
+  // old arena goes with the last of the old rows.
+  m_textArena = std::make_shared<detail::TextArena>();
+  m_rowBlock.reset();
+  m_rowBlockSize = 0;
+  m_rowBlockLeft = 0;
 }
 
 void CBaseTable::Renumber() {
@@ -183,6 +191,7 @@ long CBaseTable::DiscardRecordsFrom(long position) {
 
 long CBaseTable::PurgeAllRecords() {
   DetachAll();
+  StartNewRows();
   return RT_OK;
 }
 
@@ -321,7 +330,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
   const uint32_t count = in.count(LengthPrefix::U32, kMinRecordBytes);
   if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
   rows.reserve(count);
-  NewRow()->makeRowsLike(count, *in.file, rows);
+  NewRow()->makeRowsLike(count, detail::BlockKeeps{*in.file, m_textArena}, rows);
   for (uint32_t i = 0; i < count; ++i) {
     RowBase* row = rows[i].get();
     // Id, category, status and flags in one bounds check.
@@ -345,6 +354,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
 
 long CBaseTable::OpenFrom(const QString& path, int) {
   DetachAll();
+  StartNewRows();
   m_categories.Reset();
   m_strTable.clear();
   ResetExtra();
@@ -411,6 +421,10 @@ CBaseRecord::~CBaseRecord() = default;
 detail::Kind CBaseRecord::RecordKind() const { return detail::Kind::Any; }
 
 bool CBaseRecord::IsBound() const { return m_row->owner != nullptr; }
+
+detail::TextArena* CBaseRecord::RowTextArena() const {
+  return m_row->owner ? m_row->owner->m_textArena.get() : nullptr;
+}
 
 CBaseTable* CBaseRecord::GetTable() const { return const_cast<CBaseTable*>(m_row->owner); }
 

@@ -151,6 +151,7 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
 
  private:
   detail::ExpenseRow& exp() const;
+  void SetText(size_t which, QStringView text);
 };
 
 class RECTABLES_EXPORT CExpenseIterator : public CBaseIterator {
