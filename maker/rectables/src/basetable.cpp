@@ -95,6 +95,13 @@ void CBaseTable::StartNewRows() {
   m_rowBlock.reset();
   m_rowBlockSize = 0;
   m_rowBlockLeft = 0;
+  m_rowsPromised = 0;
+}
+
+void CBaseTable::ReserveRecords(long count) {
+  const long room = std::clamp(count, 0L, kMaxRecords - GetRecordCount());
+  m_rows.reserve(m_rows.size() + static_cast<size_t>(room));
+  m_rowsPromised = static_cast<size_t>(room);
 }
 
 void CBaseTable::Renumber() {

@@ -14,6 +14,7 @@ using detail::BinWriter;
 using detail::ExpenseRow;
 using detail::LengthPrefix;
 using detail::RunView;
+using detail::viewRun;
 using detail::RowBase;
 
 namespace {
@@ -93,9 +94,9 @@ void ExpenseRow::writeData(BinWriter& out) const {
 
 bool ExpenseRow::readData(BinReader& in) {
   date = readTime(in);
-  expenseType = in.u8();
-  paymentType = in.i32();
-  currency = in.i32();
+  const int type = in.u8();
+  const int32_t payment = in.i32();
+  const int32_t currencyIndex = in.i32();
   // The texts stay in the file's bytes, which the row's block keeps (see BlockKeeps).
   for (size_t i = 0; i < kExpenseTexts; ++i) {
     const char* const run = in.peek(0).data();
@@ -103,8 +104,13 @@ bool ExpenseRow::readData(BinReader& in) {
     const char* const bytes = in.blockView(LengthPrefix::ArchiveString, &n);
     texts.setFileRun(i, bytes && n > 0 ? run : nullptr);
   }
-  return in.ok() && expenseType < kExpenseTypeCount && paymentType >= -1 && paymentType < kPaymentTypeCount &&
-         (currency == -1 || validCurrencyIndex(currency));
+  if (!in.ok() || type >= kExpenseTypeCount || payment < -1 || payment >= kPaymentTypeCount ||
+      (currencyIndex != -1 && !validCurrencyIndex(currencyIndex)))
+    return false;
+  expenseType = static_cast<int8_t>(type);
+  paymentType = static_cast<int8_t>(payment);
+  currency = static_cast<int16_t>(currencyIndex);
+  return true;
 }
 
 }  // namespace detail
@@ -123,7 +129,7 @@ detail::Kind CExpenseTable::TableKind() const { return detail::Kind::Expense; }
 std::shared_ptr<RowBase> CExpenseTable::NewRow() const {
   auto row = BlankRowFromBlock<ExpenseRow>();
   row->date = BlankDate();
-  row->currency = m_nDefaultCurrency;
+  row->currency = static_cast<int16_t>(m_nDefaultCurrency);
   return row;
 }
 
@@ -310,7 +316,7 @@ namespace {
 std::shared_ptr<ExpenseRow> blankExpense(const CExpenseTable* table) {
   auto row = std::make_shared<ExpenseRow>();
   row->date = maxDate();
-  row->currency = table ? table->GetDefaultCurrency() : kDefaultCurrency;
+  row->currency = static_cast<int16_t>(table ? table->GetDefaultCurrency() : kDefaultCurrency);
   return row;
 }
 }  // namespace
@@ -370,6 +376,14 @@ void CExpenseRecord::SetAttendees(QString v) { SetText(detail::kAttendeesText, v
 QString CExpenseRecord::GetNote() const { return exp().texts.get(detail::kNoteText); }
 void CExpenseRecord::SetNote(QString v) { SetText(detail::kNoteText, v); }
 int CExpenseRecord::IsNote() const { return !exp().texts.isEmpty(detail::kNoteText); }
+
+QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {
+  static_assert(int(ExpenseText::Note) == detail::kNoteText && int(ExpenseText::Amount) == detail::kAmountText);
+  const char* const run = exp().texts.run(static_cast<size_t>(which));
+  if (!run) return {};
+  const RunView v = viewRun(run);
+  return QByteArrayView(v.bytes, static_cast<qsizetype>(v.size));
+}
 
 // ---------------------------------------------------------------- iterator
 

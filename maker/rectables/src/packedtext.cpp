@@ -9,7 +9,8 @@ namespace rectables::detail {
 
 namespace {
 
-constexpr size_t kLargestChunk = size_t(1) << 20;
+// Chunks grow to a quarter of a megabyte: little is left unused in the last one.
+constexpr size_t kLargestChunk = size_t(256) << 10;
 
 // The UTF-8 form of one character starting at text[i] into out; gives the bytes written
 // and moves i past the character. An unpaired surrogate becomes the replacement character.
@@ -83,21 +84,44 @@ RunView viewRun(const char* run) {
   return {run + 7, qFromLittleEndian<uint32_t>(p + 3)};
 }
 
+namespace {
+// The size of the text's UTF-8 form, and whether it is all ASCII (one byte a unit).
+size_t utf8Size(QStringView text, bool& ascii) {
+  const char16_t* const u = reinterpret_cast<const char16_t*>(text.data());
+  const qsizetype n = text.size();
+  char16_t seen = 0;
+  for (qsizetype i = 0; i < n; ++i) seen |= u[i];
+  ascii = seen < 0x80;
+  if (ascii) return static_cast<size_t>(n);
+  size_t size = 0;
+  char scratch[4];
+  for (qsizetype i = 0; i < n;) size += putUtf8(text, i, scratch);
+  return size;
+}
+}  // namespace
+
 size_t writeRun(QStringView text, char* out) {
-  // The bytes go after room for the longest length form, then the length is put in front.
-  char* const bytes = out + 7;
-  char* at = bytes;
+  bool ascii = false;
+  const size_t n = utf8Size(text, ascii);
+  char* at = out + putLength(n, out);
+  if (ascii) {
+    const char16_t* const u = reinterpret_cast<const char16_t*>(text.data());
+    for (size_t i = 0; i < n; ++i) at[i] = static_cast<char>(u[i]);
+    return static_cast<size_t>(at - out) + n;
+  }
   for (qsizetype i = 0; i < text.size();) at += putUtf8(text, i, at);
-  const size_t n = static_cast<size_t>(at - bytes);
-  char length[7];
-  const size_t lengthSize = putLength(n, length);
-  std::memmove(out + lengthSize, bytes, n);
-  std::memcpy(out, length, lengthSize);
-  return lengthSize + n;
+  return static_cast<size_t>(at - out);
 }
 
 bool runHolds(const char* run, QStringView text) {
   const RunView v = viewRun(run);
+  bool ascii = false;
+  if (v.size == utf8Size(text, ascii) && ascii) {
+    const char16_t* const u = reinterpret_cast<const char16_t*>(text.data());
+    size_t i = 0;
+    while (i < v.size && static_cast<unsigned char>(v.bytes[i]) == u[i]) ++i;
+    if (i == v.size) return true;
+  }
   // Character by character against the run's bytes: no copy of the text is made.
   size_t at = 0;
   char one[4];

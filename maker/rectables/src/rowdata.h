@@ -215,9 +215,11 @@ enum ExpenseText : size_t { kAmountText, kVendorText, kCityText, kAttendeesText,
 
 struct ExpenseData {
   TimeValue date = 0;  // set to maxDate() when made
-  int32_t expenseType = 17;
-  int32_t paymentType = 7;
-  int32_t currency = 0;
+  // Codes as the setters and the loader keep them: a type 0..27, a payment -1..7, a
+  // currency -1..31 or 254 (narrow, so that a row of a big table stays small).
+  int8_t expenseType = 17;
+  int8_t paymentType = 7;
+  int16_t currency = 0;
   // An import or a big file brings a hundred thousand expenses: their texts are packed.
   PackedTexts<kExpenseTexts> texts;
   bool operator==(const ExpenseData&) const = default;
@@ -264,13 +266,17 @@ inline void CBaseRecord::Touch() {
 template <class Row>
 std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
   if (m_rowBlockLeft == 0) {
-    m_rowBlockSize = m_rowBlockSize == 0 ? detail::kFirstBlockRows
-                                         : std::min(2 * m_rowBlockSize, detail::largestBlockRows<Row>());
+    if (m_rowsPromised > 0)
+      m_rowBlockSize = std::min(m_rowsPromised, detail::largestBlockRows<Row>());
+    else
+      m_rowBlockSize = m_rowBlockSize == 0 ? detail::kFirstBlockRows
+                                           : std::min(2 * m_rowBlockSize, detail::largestBlockRows<Row>());
     m_rowBlock = detail::makeRowBlock<Row>(m_rowBlockSize, detail::BlockKeeps{{}, m_textArena});
     m_rowBlockLeft = m_rowBlockSize;
   }
   auto* const block = static_cast<detail::RowBlock<Row>*>(m_rowBlock.get());
   Row* const row = block->rows.data() + (m_rowBlockSize - m_rowBlockLeft--);
+  if (m_rowsPromised > 0) --m_rowsPromised;
   return std::shared_ptr<Row>(m_rowBlock, row);
 }
 

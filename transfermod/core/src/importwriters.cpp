@@ -9,6 +9,7 @@
 #include "importstore.h"
 #include "logging.h"
 #include "platform/localtime.h"
+#include "recordstream.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "rectables/address.h"
@@ -130,6 +131,13 @@ QString CGetImportFields::fieldText(QByteArrayView raw, const ImportFlds& field,
   return value;
 }
 
+ImpError CGetImportFields::finishWrite(const WriteFeed& feed, CBaseTable* table, long start) {
+  if (!feed.failed) return IMP_SUCCESS;
+  table->DiscardRecordsFrom(start);
+  qCInfo(lcTransfer) << "import taken back; table back to" << start << "records";
+  return IMP_BAD_SOURCE;
+}
+
 bool CGetImportFields::appendBlank(CBaseTable* table, CBaseRecord& record, const ImportRecord& source) {
   if (table->AppendBlankRecord(record) == RT_OK) return true;
   const int firstLineNotImported = source.GetLine();
@@ -177,8 +185,11 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
   bool phoneWritten[kPhones] = {};
   CategoryLookup category(table);
   int counter = 1;
-  for (size_t r = 0; r < m_records.size(); ++r) {
-    const ImportRecord& record = m_records[r];
+  const long start = table->GetRecordCount();
+  WriteFeed feed;
+  size_t r = 0;
+  for (const ImportRecord* next; (next = nextToWrite(feed)); ++r) {
+    const ImportRecord& record = *next;
     bool appended = false;
     for (int f = 0; f < GetFieldCount(); ++f) {
       const ImportFlds& field = *GetField(f);
@@ -272,6 +283,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
     ++counter;
     if (progress) progress(counter);
   }
+  if (const ImpError rc = finishWrite(feed, table, start); rc != IMP_SUCCESS) return rc;
   return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
 }
 
@@ -324,7 +336,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
   if (!table) return IMP_BAD_FORMAT;
   if (templateRefuses()) return IMP_BAD_TEMPLATE;
   const ImportFlds& memoField = *GetField(kMemoText);
-  if (memoField.IsExcluded() || memoField.GetPosition() < 0 || m_records.empty() ||
+  if (memoField.IsExcluded() || memoField.GetPosition() < 0 || !showRecords(1) || m_records.empty() ||
       !m_records.front().HasColumn(memoField.GetPosition()))
     return IMP_SUCCESS;
   const long start = table->GetRecordCount();
@@ -345,7 +357,9 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     }
   };
   int done = 0;
-  for (const ImportRecord& record : m_records) {
+  WriteFeed feed;
+  for (const ImportRecord* next; (next = nextToWrite(feed));) {
+    const ImportRecord& record = *next;
     const int column = memoField.GetPosition();
     const QString text = record.HasColumn(column) ? ColumnText(record, column, charset) : QString();
     const int count = GetVirtualCharCount(text, static_cast<int>(text.size()));
@@ -389,6 +403,10 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     }
     ++done;
     if (progress) progress(done);
+  }
+  if (const ImpError rc = finishWrite(feed, table, start); rc != IMP_SUCCESS) {
+    m_skippedLines.clear();
+    return rc;
   }
   reportSkipped();
   return IMP_SUCCESS;
@@ -435,7 +453,12 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   }
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
-  for (const ImportRecord& record : m_records) {
+  const long start = table->GetRecordCount();
+  // One record each: the table makes their rows at once.
+  if (anyTaken) table->ReserveRecords(GetRecordCount());
+  WriteFeed feed;
+  for (const ImportRecord* next; (next = nextToWrite(feed));) {
+    const ImportRecord& record = *next;
     if (anyTaken) {
       // A blank record holds the table's currency, no type and the default payment.
       if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
@@ -503,5 +526,5 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
     ++counter;
     if (progress) progress(counter);
   }
-  return IMP_SUCCESS;
+  return finishWrite(feed, table, start);
 }

@@ -70,6 +70,10 @@ class RECTABLES_EXPORT CBaseTable {
 
   // Appends a new blank row (state added, Unfiled) and binds record to it.
   virtual long AppendBlankRecord(CBaseRecord& record);
+  // Room for `count` more rows, for one that knows how many it is about to append (an
+  // import): their rows and their places in the table are then made at once.
+  void ReserveRecords(long count);
+
   // Appends a copy of source (data and state) and binds newRecord to it.
   long AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int flags = 1);
 
@@ -137,6 +141,8 @@ class RECTABLES_EXPORT CBaseTable {
   mutable std::shared_ptr<void> m_rowBlock;
   mutable size_t m_rowBlockSize = 0;
   mutable size_t m_rowBlockLeft = 0;
+  // Rows promised by ReserveRecords and not appended yet: the next block holds them.
+  mutable size_t m_rowsPromised = 0;
   // Where texts set on the rows go (see packedtext.h); a new one with every new set of
   // rows, and every block of rows keeps the one its rows write to.
   std::shared_ptr<detail::TextArena> m_textArena;
