@@ -377,6 +377,10 @@ QString CExpenseRecord::GetNote() const { return exp().texts.get(detail::kNoteTe
 void CExpenseRecord::SetNote(QString v) { SetText(detail::kNoteText, v); }
 int CExpenseRecord::IsNote() const { return !exp().texts.isEmpty(detail::kNoteText); }
 
+void CExpenseRecord::SetTextUtf8(ExpenseText which, QByteArrayView utf8) {
+  if (exp().texts.setUtf8(static_cast<size_t>(which), utf8, RowTextArena())) Touch();
+}
+
 QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {
   static_assert(int(ExpenseText::Note) == detail::kNoteText && int(ExpenseText::Amount) == detail::kAmountText);
   const char* const run = exp().texts.run(static_cast<size_t>(which));

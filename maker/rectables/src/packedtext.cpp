@@ -113,6 +113,20 @@ size_t writeRun(QStringView text, char* out) {
   return static_cast<size_t>(at - out);
 }
 
+size_t writeUtf8Run(QByteArrayView utf8, char* out) {
+  const auto n = static_cast<size_t>(utf8.size());
+  const size_t lengthSize = putLength(n, out);
+  std::memcpy(out + lengthSize, utf8.data(), n);
+  return lengthSize + n;
+}
+
+bool runIsUtf8(const char* run) { return validUtf8(viewRun(run)); }
+
+bool sameRunBytes(const char* run, QByteArrayView utf8) {
+  const RunView v = viewRun(run);
+  return v.size == static_cast<size_t>(utf8.size()) && std::memcmp(v.bytes, utf8.data(), v.size) == 0;
+}
+
 bool runHolds(const char* run, QStringView text) {
   const RunView v = viewRun(run);
   bool ascii = false;

@@ -9,6 +9,7 @@
 // text set on a row outside any table, or copied from another row, in bytes of its own.
 //
 // Thread rule: like its table, one thread at a time (setting a text writes the arena).
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -47,6 +48,11 @@ constexpr size_t maxRunSize(size_t units) { return 7 + 3 * units; }
 size_t writeRun(QStringView text, char* out);
 // True when the run's bytes and the text's stored form are the same text.
 bool runHolds(const char* run, QStringView text);
+// The stored form of UTF-8 bytes at out (room for maxRunSize(0) more than the bytes).
+size_t writeUtf8Run(QByteArrayView utf8, char* out);
+bool runIsUtf8(const char* run);
+// True when the run holds exactly these bytes.
+bool sameRunBytes(const char* run, QByteArrayView utf8);
 
 template <size_t N>
 class PackedTexts {
@@ -101,6 +107,28 @@ class PackedTexts {
       m_run[i] = own.release();
       m_own |= static_cast<uint8_t>(1u << i);
     }
+    return true;
+  }
+
+  // Sets text i from bytes that are already UTF-8 (an import's plain ASCII), as set does.
+  bool setUtf8(size_t i, QByteArrayView utf8, TextArena* arena) {
+    if (m_run[i] ? sameRunBytes(m_run[i], utf8) : utf8.isEmpty()) return false;
+    // Bytes that are not UTF-8, or a run from a damaged file, are compared as texts.
+    if (!utf8.isValidUtf8() || (m_run[i] && !runIsUtf8(m_run[i]))) return set(i, QString::fromUtf8(utf8), arena);
+    if (utf8.isEmpty()) {
+      dropOwn(i);
+      m_run[i] = nullptr;
+      return true;
+    }
+    const size_t most = maxRunSize(0) + static_cast<size_t>(utf8.size());
+    char* at = arena ? arena->room(most) : new char[most];
+    const size_t used = writeUtf8Run(utf8, at);
+    dropOwn(i);
+    m_run[i] = at;
+    if (arena)
+      arena->commit(used);
+    else
+      m_own |= static_cast<uint8_t>(1u << i);
     return true;
   }
 

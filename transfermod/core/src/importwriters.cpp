@@ -1,6 +1,7 @@
 // The last step of an import: the loaded records into a record table.
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "currencylanguages.h"
@@ -67,6 +68,19 @@ bool isAsciiAlnum(QChar c) {
 }
 
 int digitCount(int n) { return static_cast<int>(QString::number(n).size()); }
+
+bool isAscii(QByteArrayView bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  uint64_t seen = 0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    seen |= word;
+  }
+  for (; p < end; ++p) seen |= static_cast<unsigned char>(*p);
+  return (seen & 0x8080808080808080ULL) == 0;
+}
 
 template <typename T>
 using Memo = transfermod::detail::BytesMemo<T>;
@@ -508,10 +522,19 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
         const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text(kPayment)()); });
         rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
       }
-      if (value(kVendor)) rec.SetVendor(vendors.get(raw, text(kVendor)));
-      if (value(kExpCity)) rec.SetCity(cities.get(raw, text(kExpCity)));
-      if (value(kAttendees)) rec.SetAttendees(attendees.get(raw, text(kAttendees)));
-      if (value(kExpNote)) rec.SetNote(notes.get(raw, text(kExpNote)));
+      // A plain ASCII text that fits reads the same in every character set and in UTF-8:
+      // its bytes go into the table as they are, with no string made.
+      auto setText = [&](int f, ExpenseText which, TextPool& pool, void (CExpenseRecord::*set)(QString)) {
+        if (!value(f)) return;
+        if (raw.size() <= from[static_cast<size_t>(f)]->GetMaxLength() && isAscii(raw))
+          rec.SetTextUtf8(which, raw);
+        else
+          (rec.*set)(pool.get(raw, text(f)));
+      };
+      setText(kVendor, ExpenseText::Vendor, vendors, &CExpenseRecord::SetVendor);
+      setText(kExpCity, ExpenseText::City, cities, &CExpenseRecord::SetCity);
+      setText(kAttendees, ExpenseText::Attendees, attendees, &CExpenseRecord::SetAttendees);
+      setText(kExpNote, ExpenseText::Note, notes, &CExpenseRecord::SetNote);
       if (value(kExpCategory)) rec.SetCategoryId(category(raw, text(kExpCategory)));
       rec.SetDate(date);
       // The amount in the format of its currency (a distance: of the distance unit).

@@ -154,6 +154,8 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
   // records. Valid until that text of the row is set again or the record is bound to
   // another row.
   QByteArrayView GetTextUtf8(ExpenseText which) const;
+  // Sets a text from UTF-8 bytes without making a string (an import's plain fields).
+  void SetTextUtf8(ExpenseText which, QByteArrayView utf8);
 
  protected:
   detail::Kind RecordKind() const override;
