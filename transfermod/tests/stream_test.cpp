@@ -7,6 +7,7 @@
 #include <random>
 
 #include "rectables/expense.h"
+#include "rectables/memo.h"
 #include "testsupport/testenv.h"
 #include "transfermod/fields.h"
 #include "transfermod/importengine.h"
@@ -197,6 +198,19 @@ TEST(StreamedImport, AFileChangedAfterLoadingImportsNothing) {
     EXPECT_EQ(table.GetRecordCount(), 1) << c.what;
     EXPECT_EQ(kept.GetVendor(), QStringLiteral("there before")) << c.what;
     EXPECT_TRUE(engine.errorText().contains(path)) << c.what << ": " << engine.errorText().toStdString();
+  }
+
+  // The memo writer takes its records back the same way.
+  {
+    const QString path = env.path("memos.csv");
+    writeFile(path, "\"first memo\"\r\n\"second memo\"\r\n");
+    CMemoTable table;
+    CGetImportFields engine(APP_MEMO, FORMAT_CSV, DeviceMPMap, QString(), path, kAllCategories);
+    ASSERT_EQ(engine.LoadImportData(FORMAT_CSV, path), IMP_SUCCESS);
+    writeFile(path, "\"first memo\"\r\n\"second, changed\"\r\n");
+    EXPECT_EQ(engine.WriteImportData(CHARSET_ANSI, &table), IMP_BAD_SOURCE);
+    EXPECT_EQ(table.GetRecordCount(), 0);
+    EXPECT_TRUE(engine.errorText().contains(path)) << engine.errorText().toStdString();
   }
 
   // Unchanged, the same engine's import goes through whole.

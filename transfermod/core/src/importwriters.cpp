@@ -350,7 +350,11 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
   if (!table) return IMP_BAD_FORMAT;
   if (templateRefuses()) return IMP_BAD_TEMPLATE;
   const ImportFlds& memoField = *GetField(kMemoText);
-  if (memoField.IsExcluded() || memoField.GetPosition() < 0 || !showRecords(1) || m_records.empty() ||
+  if (!showRecords(1)) {
+    fail(IMP_BAD_SOURCE, platform::FormatString(TransferString(IDS_SOURCE_CHANGED), {m_strStreamed}));
+    return IMP_BAD_SOURCE;
+  }
+  if (memoField.IsExcluded() || memoField.GetPosition() < 0 || m_records.empty() ||
       !m_records.front().HasColumn(memoField.GetPosition()))
     return IMP_SUCCESS;
   const long start = table->GetRecordCount();
