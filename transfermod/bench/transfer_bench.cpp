@@ -21,9 +21,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -256,9 +256,10 @@ int main(int argc, char** argv) {
   std::printf("best export %.1f ms, Python csv write %.1f ms: export ratio %.2f\n", setup.exportBest * 1e3,
               pythonWrite * 1e3, pythonWrite / setup.exportBest);
   const Spread importRuns = spreadOf(setup.importRuns), exportRuns = spreadOf(setup.exportRuns);
-  std::printf("import runs: median %.1f ms (spread %.1f..%.1f); export runs: median %.1f ms (spread %.1f..%.1f)\n",
-              importRuns.median * 1e3, importRuns.low * 1e3, importRuns.high * 1e3, exportRuns.median * 1e3,
-              exportRuns.low * 1e3, exportRuns.high * 1e3);
+  std::printf(
+      "import runs: median %.1f ms (spread %.1f..%.1f); export runs: median %.1f ms (spread %.1f..%.1f)\n",
+      importRuns.median * 1e3, importRuns.low * 1e3, importRuns.high * 1e3, exportRuns.median * 1e3,
+      exportRuns.low * 1e3, exportRuns.high * 1e3);
   printImportMemory(setup.source);
   return 0;
 }

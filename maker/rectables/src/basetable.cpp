@@ -52,7 +52,8 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) const {
+void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps,
+                           std::vector<std::shared_ptr<RowBase>>& out) const {
   makeRowBlocks<RowBase>(n, keeps, out);
 }
 
@@ -60,7 +61,8 @@ void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps, std::vector<std::s
 
 // ---------------------------------------------------------------- table
 
-CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)), m_textArena(std::make_shared<detail::TextArena>()) {}
+CBaseTable::CBaseTable()
+    : m_alive(std::make_shared<int>(0)), m_textArena(std::make_shared<detail::TextArena>()) {}
 
 CBaseTable::~CBaseTable() { DetachAll(); }
 

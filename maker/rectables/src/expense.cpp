@@ -13,9 +13,9 @@ using detail::BinReader;
 using detail::BinWriter;
 using detail::ExpenseRow;
 using detail::LengthPrefix;
+using detail::RowBase;
 using detail::RunView;
 using detail::viewRun;
-using detail::RowBase;
 
 namespace {
 
@@ -382,7 +382,8 @@ void CExpenseRecord::SetTextUtf8(ExpenseText which, QByteArrayView utf8) {
 }
 
 QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {
-  static_assert(int(ExpenseText::Note) == detail::kNoteText && int(ExpenseText::Amount) == detail::kAmountText);
+  static_assert(int(ExpenseText::Note) == detail::kNoteText &&
+                int(ExpenseText::Amount) == detail::kAmountText);
   const char* const run = exp().texts.run(static_cast<size_t>(which));
   if (!run) return {};
   const RunView v = viewRun(run);

@@ -59,7 +59,9 @@ size_t putLength(size_t n, char* out) {
   return 7;
 }
 
-bool sameBytes(RunView a, RunView b) { return a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0; }
+bool sameBytes(RunView a, RunView b) {
+  return a.size == b.size && std::memcmp(a.bytes, b.bytes, a.size) == 0;
+}
 
 bool validUtf8(RunView v) { return QByteArrayView(v.bytes, static_cast<qsizetype>(v.size)).isValidUtf8(); }
 

@@ -114,7 +114,8 @@ class PackedTexts {
   bool setUtf8(size_t i, QByteArrayView utf8, TextArena* arena) {
     if (m_run[i] ? sameRunBytes(m_run[i], utf8) : utf8.isEmpty()) return false;
     // Bytes that are not UTF-8, or a run from a damaged file, are compared as texts.
-    if (!utf8.isValidUtf8() || (m_run[i] && !runIsUtf8(m_run[i]))) return set(i, QString::fromUtf8(utf8), arena);
+    if (!utf8.isValidUtf8() || (m_run[i] && !runIsUtf8(m_run[i])))
+      return set(i, QString::fromUtf8(utf8), arena);
     if (utf8.isEmpty()) {
       dropOwn(i);
       m_run[i] = nullptr;

@@ -56,7 +56,8 @@ struct RowBase {
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) const;
+  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
+                            std::vector<std::shared_ptr<RowBase>>& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -115,7 +116,8 @@ struct RowOf : RowBase, Data {
   // Called for rows of the same kind only.
   void copyData(const RowBase& o) override { data() = static_cast<const Self&>(o).data(); }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) const override {
+  void makeRowsLike(size_t n, const BlockKeeps& keeps,
+                    std::vector<std::shared_ptr<RowBase>>& out) const override {
     makeRowBlocks<Self>(n, keeps, out);
   }
   Data& data() { return *this; }

@@ -4,8 +4,8 @@
 
 #include "importstore.h"
 #include "logging.h"
-#include "recordstream.h"
 #include "platform/resources.h"
+#include "recordstream.h"
 #include "svfield.h"
 #include "transfermod/fields.h"
 #include "transfermod/textstream.h"
@@ -402,7 +402,9 @@ const ImportRecord* CGetImportFields::nextToWrite(WriteFeed& feed) {
     feed.stream = std::make_unique<RecordStream>(m_cSeparator);
     if (!feed.stream->open(m_strStreamed)) return changed(feed.stream->errorText());
   }
-  auto changedText = [this] { return platform::FormatString(TransferString(IDS_SOURCE_CHANGED), {m_strStreamed}); };
+  auto changedText = [this] {
+    return platform::FormatString(TransferString(IDS_SOURCE_CHANGED), {m_strStreamed});
+  };
   switch (feed.stream->next(feed.record)) {
     case RecordStream::kRecord:
       if (++feed.read > m_nRecords) return changed(changedText());
@@ -413,7 +415,8 @@ const ImportRecord* CGetImportFields::nextToWrite(WriteFeed& feed) {
       feed.current.m_nLine = feed.record.line;
       return &feed.current;
     case RecordStream::kEnd:
-      if (feed.read != m_nRecords || feed.stream->digest() != m_nDigest || feed.stream->isUtf8() != m_bSourceUtf8)
+      if (feed.read != m_nRecords || feed.stream->digest() != m_nDigest ||
+          feed.stream->isUtf8() != m_bSourceUtf8)
         return changed(changedText());
       return nullptr;
     case RecordStream::kBadInput:

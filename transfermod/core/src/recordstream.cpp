@@ -74,7 +74,8 @@ bool RecordStream::open(const QString& path, qint64 offset, int line) {
   m_digest = {};
   m_error.clear();
   if (QFileInfo(path).isDir() || !m_file.open(QIODevice::ReadOnly) || (offset > 0 && !m_file.seek(offset))) {
-    const QString reason = QFileInfo(path).isDir() ? TransferString(IDS_TARGET_IS_FOLDER) : m_file.errorString();
+    const QString reason =
+        QFileInfo(path).isDir() ? TransferString(IDS_TARGET_IS_FOLDER) : m_file.errorString();
     m_error = platform::FormatString(TransferString(IDS_CANNOT_READ), {path, reason});
     return false;
   }

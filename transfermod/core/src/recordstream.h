@@ -70,7 +70,7 @@ class RecordStream {
   QString m_name;
   TextReader m_reader;
   ImportStore::Large<char> m_window;
-  qint64 m_base = 0;    // the file offset of the window's first byte
+  qint64 m_base = 0;     // the file offset of the window's first byte
   qsizetype m_have = 0;  // bytes of the window read
   bool m_atEnd = false;  // the window reaches the end of the file
   qint64 m_offset = 0;
