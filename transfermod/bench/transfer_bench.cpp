@@ -9,7 +9,8 @@
 // Both sides are timed in processor time, best of their runs, so that other work on a
 // shared machine does not count against either.
 // Memory: this program started again on the file imports it once; the rise of its peak
-// resident size (VmHWM) over what it held before the import, against the file's size.
+// resident size (VmHWM) over what it held before the import, against the file's size
+// (five such runs: median and spread).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -20,9 +21,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "rectables/expense.h"
 #include "transfermod/exportwriter.h"
@@ -42,6 +45,7 @@ struct Setup {
   std::unique_ptr<CExpenseTable> imported;
   double importBest = 1e9;
   double exportBest = 1e9;
+  std::vector<double> importRuns, exportRuns;
 };
 
 Setup* g_setup = nullptr;
@@ -113,6 +117,7 @@ void Import(benchmark::State& state) {
       return;
     }
     g_setup->importBest = std::min(g_setup->importBest, processorSeconds() - start);
+    g_setup->importRuns.push_back(processorSeconds() - start);
     state.PauseTiming();
     if (table->GetRecordCount() != kRows) state.SkipWithError("records missing");
     g_setup->imported = std::move(table);
@@ -130,6 +135,7 @@ void Export(benchmark::State& state) {
       return;
     }
     g_setup->exportBest = std::min(g_setup->exportBest, processorSeconds() - start);
+    g_setup->exportRuns.push_back(processorSeconds() - start);
   }
 }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
@@ -169,26 +175,44 @@ int measureImportMemory(const QString& source) {
   return 0;
 }
 
-// The import's peak memory over the file's size, measured in a fresh process.
+// Median, smallest and largest of some figures.
+struct Spread {
+  double median, low, high;
+};
+Spread spreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return {0, 0, 0};
+  const size_t n = v.size();
+  return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
+}
+
+// The import's peak memory over the file's size, each time measured in a fresh process.
 void printImportMemory(const QString& source) {
-  QProcess child;
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-memory"), source});
-  if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-    std::printf("import memory: the measuring run failed\n");
-    return;
-  }
-  long long before = 0, peak = 0, after = 0;
-  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-    if (line.startsWith("before ")) before = line.mid(7).toLongLong();
-    if (line.startsWith("peak ")) peak = line.mid(5).toLongLong();
-    if (line.startsWith("after ")) after = line.mid(6).toLongLong();
-  }
+  constexpr int kRuns = 5;
+  std::vector<double> peaks, tables;
   const double file = double(QFileInfo(source).size());
+  for (int run = 0; run < kRuns; ++run) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-memory"), source});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+      std::printf("import memory: the measuring run failed\n");
+      return;
+    }
+    long long before = 0, peak = 0, after = 0;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+      if (line.startsWith("before ")) before = line.mid(7).toLongLong();
+      if (line.startsWith("peak ")) peak = line.mid(5).toLongLong();
+      if (line.startsWith("after ")) after = line.mid(6).toLongLong();
+    }
+    peaks.push_back(double(peak - before) / file);
+    tables.push_back(double(after - before) / file);
+  }
+  const Spread peak = spreadOf(peaks), table = spreadOf(tables);
   std::printf(
-      "import memory (VmHWM of a fresh process): file %.1f MB, peak rise %.1f MB = %.2f x the file (goal: "
-      "at most 2); the table alone holds %.1f MB = %.2f x the file\n",
-      file / 1e6, double(peak - before) / 1e6, double(peak - before) / file, double(after - before) / 1e6,
-      double(after - before) / file);
+      "import memory (VmHWM of a fresh process, %d runs): file %.1f MB, peak rise %.1f MB = %.2f x the file "
+      "(spread %.2f..%.2f; goal: at most 2); the table alone holds %.2f x the file (spread %.2f..%.2f)\n",
+      kRuns, file / 1e6, peak.median * file / 1e6, peak.median, peak.low, peak.high, table.median, table.low,
+      table.high);
 }
 
 }  // namespace
@@ -231,6 +255,11 @@ int main(int argc, char** argv) {
               pythonRead * 1e3, pythonRead / setup.importBest);
   std::printf("best export %.1f ms, Python csv write %.1f ms: export ratio %.2f\n", setup.exportBest * 1e3,
               pythonWrite * 1e3, pythonWrite / setup.exportBest);
+  const Spread importRuns = spreadOf(setup.importRuns), exportRuns = spreadOf(setup.exportRuns);
+  std::printf(
+      "import runs: median %.1f ms (spread %.1f..%.1f); export runs: median %.1f ms (spread %.1f..%.1f)\n",
+      importRuns.median * 1e3, importRuns.low * 1e3, importRuns.high * 1e3, exportRuns.median * 1e3,
+      exportRuns.low * 1e3, exportRuns.high * 1e3);
   printImportMemory(setup.source);
   return 0;
 }

@@ -53,16 +53,17 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, const QByteArray& file,
+void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps,
                            std::vector<std::shared_ptr<RowBase>>& out) const {
-  makeRowBlocks<RowBase>(n, file, out);
+  makeRowBlocks<RowBase>(n, keeps, out);
 }
 
 }  // namespace detail
 
 // ---------------------------------------------------------------- table
 
-CBaseTable::CBaseTable() : m_alive(std::make_shared<int>(0)) {}
+CBaseTable::CBaseTable()
+    : m_alive(std::make_shared<int>(0)), m_textArena(std::make_shared<detail::TextArena>()) {}
 
 CBaseTable::~CBaseTable() { DetachAll(); }
 
@@ -88,6 +89,22 @@ void CBaseTable::DetachAll() {
     row.reset();
   }
   m_rows.clear();
+}
+
+void CBaseTable::StartNewRows() {
+  // The next rows write to an arena of their own and come from blocks that keep it; the
+  // old arena goes with the last of the old rows.
+  m_textArena = std::make_shared<detail::TextArena>();
+  m_rowBlock.reset();
+  m_rowBlockSize = 0;
+  m_rowBlockLeft = 0;
+  m_rowsPromised = 0;
+}
+
+void CBaseTable::ReserveRecords(long count) {
+  const long room = std::clamp(count, 0L, kMaxRecords - GetRecordCount());
+  m_rows.reserve(m_rows.size() + static_cast<size_t>(room));
+  m_rowsPromised = static_cast<size_t>(room);
 }
 
 void CBaseTable::Renumber() {
@@ -184,6 +201,7 @@ long CBaseTable::DiscardRecordsFrom(long position) {
 
 long CBaseTable::PurgeAllRecords() {
   DetachAll();
+  StartNewRows();
   return RT_OK;
 }
 
@@ -322,7 +340,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
   const uint32_t count = in.count(LengthPrefix::U32, kMinRecordBytes);
   if (!in.ok() || count > static_cast<uint32_t>(kMaxRecords)) return false;
   rows.reserve(count);
-  NewRow()->makeRowsLike(count, *in.file, rows);
+  NewRow()->makeRowsLike(count, detail::BlockKeeps{*in.file, m_textArena}, rows);
   for (uint32_t i = 0; i < count; ++i) {
     RowBase* row = rows[i].get();
     // Id, category, status and flags in one bounds check.
@@ -346,6 +364,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
 
 long CBaseTable::OpenFrom(const QString& path, int) {
   DetachAll();
+  StartNewRows();
   m_categories.Reset();
   m_strTable.clear();
   ResetExtra();
@@ -412,6 +431,10 @@ CBaseRecord::~CBaseRecord() = default;
 detail::Kind CBaseRecord::RecordKind() const { return detail::Kind::Any; }
 
 bool CBaseRecord::IsBound() const { return m_row->owner != nullptr; }
+
+detail::TextArena* CBaseRecord::RowTextArena() const {
+  return m_row->owner ? m_row->owner->m_textArena.get() : nullptr;
+}
 
 CBaseTable* CBaseRecord::GetTable() const { return const_cast<CBaseTable*>(m_row->owner); }
 

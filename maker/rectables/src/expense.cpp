@@ -12,7 +12,10 @@ namespace rectables {
 using detail::BinReader;
 using detail::BinWriter;
 using detail::ExpenseRow;
+using detail::LengthPrefix;
 using detail::RowBase;
+using detail::RunView;
+using detail::viewRun;
 
 namespace {
 
@@ -92,17 +95,35 @@ void ExpenseRow::writeData(BinWriter& out) const {
   out.u8(static_cast<uint8_t>(expenseType));
   out.i32(paymentType);
   out.i32(currency);
-  for (const QString* s : {&amount, &vendor, &city, &attendees, &note}) out.text(*s);
+  for (size_t i = 0; i < kExpenseTexts; ++i) {
+    if (const char* run = texts.run(i)) {
+      const RunView v = viewRun(run);
+      out.block(LengthPrefix::ArchiveString, v.bytes, static_cast<qsizetype>(v.size));
+    } else {
+      out.length(LengthPrefix::ArchiveString, 0);
+    }
+  }
 }
 
 bool ExpenseRow::readData(BinReader& in) {
   date = readTime(in);
-  expenseType = in.u8();
-  paymentType = in.i32();
-  currency = in.i32();
-  for (QString* s : {&amount, &vendor, &city, &attendees, &note}) *s = in.text();
-  return in.ok() && expenseType < kExpenseTypeCount && paymentType >= -1 && paymentType < kPaymentTypeCount &&
-         (currency == -1 || validCurrencyIndex(currency));
+  const int type = in.u8();
+  const int32_t payment = in.i32();
+  const int32_t currencyIndex = in.i32();
+  // The texts stay in the file's bytes, which the row's block keeps (see BlockKeeps).
+  for (size_t i = 0; i < kExpenseTexts; ++i) {
+    const char* const run = in.peek(0).data();
+    qsizetype n = 0;
+    const char* const bytes = in.blockView(LengthPrefix::ArchiveString, &n);
+    texts.setFileRun(i, bytes && n > 0 ? run : nullptr);
+  }
+  if (!in.ok() || type >= kExpenseTypeCount || payment < -1 || payment >= kPaymentTypeCount ||
+      (currencyIndex != -1 && !validCurrencyIndex(currencyIndex)))
+    return false;
+  expenseType = static_cast<int8_t>(type);
+  paymentType = static_cast<int8_t>(payment);
+  currency = static_cast<int16_t>(currencyIndex);
+  return true;
 }
 
 }  // namespace detail
@@ -121,7 +142,7 @@ detail::Kind CExpenseTable::TableKind() const { return detail::Kind::Expense; }
 std::shared_ptr<RowBase> CExpenseTable::NewRow() const {
   auto row = BlankRowFromBlock<ExpenseRow>();
   row->date = BlankDate();
-  row->currency = m_nDefaultCurrency;
+  row->currency = static_cast<int16_t>(m_nDefaultCurrency);
   return row;
 }
 
@@ -298,7 +319,7 @@ namespace {
 std::shared_ptr<ExpenseRow> blankExpense(const CExpenseTable* table) {
   auto row = std::make_shared<ExpenseRow>();
   row->date = maxDate();
-  row->currency = table ? table->GetDefaultCurrency() : kDefaultCurrency;
+  row->currency = static_cast<int16_t>(table ? table->GetDefaultCurrency() : kDefaultCurrency);
   return row;
 }
 }  // namespace
@@ -343,17 +364,34 @@ void CExpenseRecord::SetCurrency(int index) {
   RT_SET_EXP(currency, value);
 }
 
-QString CExpenseRecord::GetAmount() const { return exp().amount; }
-void CExpenseRecord::SetAmount(QString v) { RT_SET_EXP(amount, v); }
-QString CExpenseRecord::GetVendor() const { return exp().vendor; }
-void CExpenseRecord::SetVendor(QString v) { RT_SET_EXP(vendor, v); }
-QString CExpenseRecord::GetCity() const { return exp().city; }
-void CExpenseRecord::SetCity(QString v) { RT_SET_EXP(city, v); }
-QString CExpenseRecord::GetAttendees() const { return exp().attendees; }
-void CExpenseRecord::SetAttendees(QString v) { RT_SET_EXP(attendees, v); }
-QString CExpenseRecord::GetNote() const { return exp().note; }
-void CExpenseRecord::SetNote(QString v) { RT_SET_EXP(note, v); }
-int CExpenseRecord::IsNote() const { return !exp().note.isEmpty(); }
+void CExpenseRecord::SetText(size_t which, QStringView text) {
+  if (exp().texts.set(which, text, RowTextArena())) Touch();
+}
+
+QString CExpenseRecord::GetAmount() const { return exp().texts.get(detail::kAmountText); }
+void CExpenseRecord::SetAmount(QString v) { SetText(detail::kAmountText, v); }
+QString CExpenseRecord::GetVendor() const { return exp().texts.get(detail::kVendorText); }
+void CExpenseRecord::SetVendor(QString v) { SetText(detail::kVendorText, v); }
+QString CExpenseRecord::GetCity() const { return exp().texts.get(detail::kCityText); }
+void CExpenseRecord::SetCity(QString v) { SetText(detail::kCityText, v); }
+QString CExpenseRecord::GetAttendees() const { return exp().texts.get(detail::kAttendeesText); }
+void CExpenseRecord::SetAttendees(QString v) { SetText(detail::kAttendeesText, v); }
+QString CExpenseRecord::GetNote() const { return exp().texts.get(detail::kNoteText); }
+void CExpenseRecord::SetNote(QString v) { SetText(detail::kNoteText, v); }
+int CExpenseRecord::IsNote() const { return !exp().texts.isEmpty(detail::kNoteText); }
+
+void CExpenseRecord::SetTextUtf8(ExpenseText which, QByteArrayView utf8) {
+  if (exp().texts.setUtf8(static_cast<size_t>(which), utf8, RowTextArena())) Touch();
+}
+
+QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {
+  static_assert(int(ExpenseText::Note) == detail::kNoteText &&
+                int(ExpenseText::Amount) == detail::kAmountText);
+  const char* const run = exp().texts.run(static_cast<size_t>(which));
+  if (!run) return {};
+  const RunView v = viewRun(run);
+  return QByteArrayView(v.bytes, static_cast<qsizetype>(v.size));
+}
 
 // ---------------------------------------------------------------- iterator
 

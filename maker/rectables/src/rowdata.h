@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filetext.h"
+#include "packedtext.h"
 #include "platform/byteorder.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
@@ -25,6 +26,13 @@ class BinWriter;
 class BinReader;
 
 enum class Kind : uint8_t { Any, Calendar, ToDo, Address, Memo, Expense };
+
+// What a block of rows keeps alive for its rows' texts: the loaded file they came from
+// and the arena of the table they were made for.
+struct BlockKeeps {
+  QByteArray file;
+  std::shared_ptr<TextArena> arena;
+};
 
 struct RowBase {
   virtual ~RowBase() = default;
@@ -48,7 +56,7 @@ struct RowBase {
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, const QByteArray& file,
+  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
                             std::vector<std::shared_ptr<RowBase>>& out) const;
 
   uint32_t recordId = 0;
@@ -74,26 +82,27 @@ constexpr size_t largestBlockRows() {
   return (kLargestBlockBytes - 256) / sizeof(Row);
 }
 
+// A block of rows, with what their texts need.
 template <class Row>
-std::shared_ptr<Row[]> makeRowBlock(size_t rows) {
-  return std::allocate_shared<Row[]>(platform::LargeAllocator<Row>(), rows);
-}
-
-// Rows loaded from a file, with the file's bytes, in which their texts stay until read.
-template <class Row>
-struct LoadedBlock {
-  QByteArray file;
+struct RowBlock {
+  BlockKeeps keeps;
   std::vector<Row, RowAllocator<Row>> rows;
 };
 
+template <class Row>
+std::shared_ptr<RowBlock<Row>> makeRowBlock(size_t rows, const BlockKeeps& keeps) {
+  const auto block = std::make_shared<RowBlock<Row>>();
+  block->keeps = keeps;
+  block->rows.resize(rows);
+  return block;
+}
+
 // Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
-void makeRowBlocks(size_t n, const QByteArray& file, std::vector<std::shared_ptr<RowBase>>& out) {
+void makeRowBlocks(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) {
   while (n > 0) {
     const size_t take = std::min(n, largestBlockRows<Row>());
-    const auto block = std::make_shared<LoadedBlock<Row>>();
-    block->file = file;
-    block->rows.resize(take);
+    const auto block = makeRowBlock<Row>(take, keeps);
     for (Row& row : block->rows) out.emplace_back(block, &row);
     n -= take;
   }
@@ -107,9 +116,9 @@ struct RowOf : RowBase, Data {
   // Called for rows of the same kind only.
   void copyData(const RowBase& o) override { data() = static_cast<const Self&>(o).data(); }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, const QByteArray& file,
+  void makeRowsLike(size_t n, const BlockKeeps& keeps,
                     std::vector<std::shared_ptr<RowBase>>& out) const override {
-    makeRowBlocks<Self>(n, file, out);
+    makeRowBlocks<Self>(n, keeps, out);
   }
   Data& data() { return *this; }
   const Data& data() const { return *this; }
@@ -203,12 +212,18 @@ struct MemoRow final : RowOf<MemoRow, Kind::Memo, MemoData> {
   bool readData(BinReader& in) override;
 };
 
+// The texts of an expense, in the order the files keep them.
+enum ExpenseText : size_t { kAmountText, kVendorText, kCityText, kAttendeesText, kNoteText, kExpenseTexts };
+
 struct ExpenseData {
   TimeValue date = 0;  // set to maxDate() when made
-  int32_t expenseType = 17;
-  int32_t paymentType = 7;
-  int32_t currency = 0;
-  QString amount, vendor, city, attendees, note;
+  // Codes as the setters and the loader keep them: a type 0..27, a payment -1..7, a
+  // currency -1..31 or 254 (narrow, so that a row of a big table stays small).
+  int8_t expenseType = 17;
+  int8_t paymentType = 7;
+  int16_t currency = 0;
+  // An import or a big file brings a hundred thousand expenses: their texts are packed.
+  PackedTexts<kExpenseTexts> texts;
   bool operator==(const ExpenseData&) const = default;
 };
 
@@ -253,12 +268,17 @@ inline void CBaseRecord::Touch() {
 template <class Row>
 std::shared_ptr<Row> CBaseTable::BlankRowFromBlock() const {
   if (m_rowBlockLeft == 0) {
-    m_rowBlockSize = m_rowBlockSize == 0 ? detail::kFirstBlockRows
-                                         : std::min(2 * m_rowBlockSize, detail::largestBlockRows<Row>());
-    m_rowBlock = detail::makeRowBlock<Row>(m_rowBlockSize);
+    if (m_rowsPromised > 0)
+      m_rowBlockSize = std::min(m_rowsPromised, detail::largestBlockRows<Row>());
+    else
+      m_rowBlockSize = m_rowBlockSize == 0 ? detail::kFirstBlockRows
+                                           : std::min(2 * m_rowBlockSize, detail::largestBlockRows<Row>());
+    m_rowBlock = detail::makeRowBlock<Row>(m_rowBlockSize, detail::BlockKeeps{{}, m_textArena});
     m_rowBlockLeft = m_rowBlockSize;
   }
-  Row* const row = static_cast<Row*>(m_rowBlock.get()) + (m_rowBlockSize - m_rowBlockLeft--);
+  auto* const block = static_cast<detail::RowBlock<Row>*>(m_rowBlock.get());
+  Row* const row = block->rows.data() + (m_rowBlockSize - m_rowBlockLeft--);
+  if (m_rowsPromised > 0) --m_rowsPromised;
   return std::shared_ptr<Row>(m_rowBlock, row);
 }
 

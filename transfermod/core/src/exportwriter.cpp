@@ -264,6 +264,15 @@ void ExportWriter::putTextSlowly(const QString& text, int fieldIndex, bool first
   WriteExportField(utf8(text), fieldIndex, first);
 }
 
+void ExportWriter::putUtf8(QByteArrayView text, int fieldIndex, bool first) {
+  if (m_nFormat != FORMAT_CSV) {
+    WriteExportField(text.toByteArray(), fieldIndex, first);
+    return;
+  }
+  if (!first) m_out.put(',');
+  detail::writeCsvField(m_out, text.data(), text.size());
+}
+
 QByteArray ExportWriter::codedForm(const QByteArray& bytes) const {
   if (m_nFormat != FORMAT_CSV) return bytes;
   QByteArray form(2 * bytes.size() + 3 + kFormPadding, Qt::Uninitialized);
@@ -468,14 +477,15 @@ ImpError ExportWriter::WriteExportData(CExpenseTable* table) {
               payments.get(payment, [&] { return codedForm(table->GetPaymentTypeString(payment).toUtf8()); }),
               index, first);
         }
+        // The texts go out as the table keeps them, in UTF-8: no string is made.
         case 5:
-          return putText(rec.GetVendor(), index, first);
+          return putUtf8(rec.GetTextUtf8(ExpenseText::Vendor), index, first);
         case 6:
-          return putText(rec.GetCity(), index, first);
+          return putUtf8(rec.GetTextUtf8(ExpenseText::City), index, first);
         case 7:
-          return putText(rec.GetAttendees(), index, first);
+          return putUtf8(rec.GetTextUtf8(ExpenseText::Attendees), index, first);
         case 8:
-          return putText(rec.GetNote(), index, first);
+          return putUtf8(rec.GetTextUtf8(ExpenseText::Note), index, first);
         case 9:
           return putCoded(categoryName(table, rec), index, first);
       }

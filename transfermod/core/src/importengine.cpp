@@ -5,12 +5,15 @@
 #include "importstore.h"
 #include "logging.h"
 #include "platform/resources.h"
+#include "recordstream.h"
 #include "svfield.h"
 #include "transfermod/fields.h"
 #include "transfermod/textstream.h"
 #include "transfermod/transferstrings.h"
 
 using transfermod::ImportStore;
+using transfermod::RecordStream;
+using transfermod::StreamedRecord;
 using transfermod::TextReader;
 
 namespace {
@@ -19,6 +22,9 @@ namespace {
 constexpr int kAddressCategory = 20;
 constexpr int kMemoCategory = 2;
 constexpr int kExpenseCategory = 9;
+
+// Records read at a time while they are shown.
+constexpr size_t kShownPage = 64;
 
 bool hasLineBreak(const char* p, qsizetype n) {
   for (qsizetype i = 0; i < n; ++i)
@@ -195,7 +201,12 @@ void CGetImportFields::fail(ImpError error, const QString& text) {
 
 void CGetImportFields::clearRecords() {
   m_records.clear();
+  m_nRecords = 0;
   m_store = std::make_unique<ImportStore>();
+  m_strStreamed.clear();
+  m_shownPages.clear();
+  m_nShownTo = 0;
+  m_nShownLine = 1;
   m_nCursor = 0;
   m_nWidest = 0;
 }
@@ -262,6 +273,7 @@ void CGetImportFields::appendRecord(const QByteArray& bytes, const std::vector<q
   s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
   for (qsizetype e : ends) s.ends.push_back(base + e);
   m_records.push_back(record);
+  m_nRecords = static_cast<int>(m_records.size());
   m_nWidest = std::max(m_nWidest, record.m_nCount);
 }
 
@@ -276,80 +288,42 @@ ImpError CGetImportFields::openSource(TextReader& reader, const QString& path) {
 }
 
 ImpError CGetImportFields::LoadSVData(const QString& path) {
-  TextReader reader;
-  if (const ImpError rc = openSource(reader, path); rc != IMP_SUCCESS) return rc;
-  // Fields are read straight into one buffer. Expanding a line break writes at most two
-  // bytes for each byte read, so twice the file always has room; the pages that stay
-  // unwritten are never touched.
-  const qsizetype room = 2 * (reader.end() - reader.cursor()) + 16;
+  clearRecords();
+  if (m_nFormat != FORMAT_CSV && m_nFormat != FORMAT_TSV) {
+    fail(IMP_BAD_TEMPLATE, platform::FormatString(TransferString(IDS_NOT_IMPORTABLE), {path}));
+    return IMP_BAD_TEMPLATE;
+  }
+  const char separator = m_nFormat == FORMAT_CSV ? ',' : '\t';
+  RecordStream stream(separator);
+  if (!stream.open(path)) {
+    fail(IMP_CANNOT_OPEN, stream.errorText());
+    return IMP_CANNOT_OPEN;
+  }
+  // With a template the template's values are held for each record; without one the file
+  // is only read through here, to check it and count its records.
   const bool mapped = IsTemplateInUse();
-  // With a template the columns are read into a scratch buffer and the template's values
-  // stored; without one the columns are the record.
-  ImportStore::Large<char> scratch;
-  ImportStore::Large<char>& buffer = mapped ? scratch : m_store->bytes;
-  buffer.resize(static_cast<size_t>(room));
-  char* const base = buffer.data();
-  ImportStore::Large<qsizetype>& ends = m_store->ends;
-  // A guess that saves most regrowing: a field of eight bytes, a record of eighty.
-  ends.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 8));
-  m_records.reserve(static_cast<size_t>((reader.end() - reader.cursor()) / 80));
-  ImportStore::Large<qsizetype> scratchEnds;
+  const int deviceFields = deviceFieldCount();
+  StreamedRecord record;
+  std::vector<QByteArray> values;
   QByteArray joined;
   std::vector<qsizetype> joinedEnds;
-  char* at = base;
-  const bool separated = m_nFormat == FORMAT_CSV || m_nFormat == FORMAT_TSV;
-  const char separator = m_nFormat == FORMAT_CSV ? ',' : '\t';
-  int rc = SV_END_OF_RECORD;
-  while (rc == SV_END_OF_RECORD) {
-    const int line = reader.line();
-    char* const recordStart = at;
-    const qsizetype firstEnd = static_cast<qsizetype>(ends.size());
-    scratchEnds.clear();
-    int count = 0;
-    for (;;) {
-      // GetNextImportField's reading, inline: this loop runs once for every field.
-      // A plain record end after a field is taken with it (recordEnded).
-      bool recordEnded = false;
-      if (separated) {
-        transfermod::detail::BufferSink sink{at, true};
-        rc = transfermod::detail::readField<true>(reader, sink, separator);
-        at = sink.at;
-        recordEnded = sink.recordEnded;
-      } else {
-        rc = 2;
-      }
-      if (rc != SV_FIELD) break;
-      (mapped ? scratchEnds : ends).push_back(at - (mapped ? recordStart : base));
-      ++count;
-      if (recordEnded) {
-        rc = SV_END_OF_RECORD;
-        break;
-      }
-    }
-    if (rc == 2 || rc == SV_BAD_INPUT) {
+  int count = 0;
+  int widest = 0;
+  for (;;) {
+    const RecordStream::Result rc = stream.next(record);
+    if (rc == RecordStream::kEnd) break;
+    if (rc != RecordStream::kRecord) {
       clearRecords();
-      if (rc == 2) {
-        fail(IMP_BAD_TEMPLATE, platform::FormatString(TransferString(IDS_NOT_IMPORTABLE), {path}));
-        return IMP_BAD_TEMPLATE;
-      }
-      fail(IMP_BAD_SOURCE, reader.errorText());
-      return IMP_BAD_SOURCE;
+      const ImpError error = rc == RecordStream::kBadInput ? IMP_BAD_SOURCE : IMP_CANNOT_OPEN;
+      fail(error, stream.errorText());
+      return error;
     }
-    if (count == 0) continue;  // a line end with no field before it
-    if (!mapped) {
-      ImportRecord record;
-      record.m_store = m_store.get();
-      record.m_start = recordStart - base;
-      record.m_firstEnd = firstEnd;
-      record.m_nCount = count;
-      record.m_nLine = line;
-      m_records.push_back(record);
-      m_nWidest = std::max(m_nWidest, count);
-      continue;
-    }
-    // With a template each device field's value is its mapping's items joined.
-    const int deviceFields = deviceFieldCount();
-    std::vector<QByteArray> values(static_cast<size_t>(deviceFields));
+    ++count;
+    widest = std::max(widest, record.count());
+    if (!mapped) continue;
+    // Each device field's value is its mapping's items joined.
+    values.assign(static_cast<size_t>(deviceFields), QByteArray());
+    const ImportStore& columns = record.store;
     for (const auto& mapping : m_mappings) {
       const int r = mapping->GetDeviceIndex();
       if (r < 0 || r >= m_nMapRows || m_map[r].deviceField == kLabelRow) continue;
@@ -361,12 +335,10 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
         int column = -1;
         QByteArray literal;
         mapping->GetImportMap(i, &column, literal);
-        if (column < 0) {
+        if (column < 0)
           value.append(literal);
-        } else if (column < count) {
-          const qsizetype b = column == 0 ? 0 : scratchEnds[static_cast<size_t>(column - 1)];
-          value.append(recordStart + b, scratchEnds[static_cast<size_t>(column)] - b);
-        }
+        else if (column < record.count())
+          value.append(transfermod::storedColumn(columns, 0, 0, column));
       }
     }
     joined.clear();
@@ -375,13 +347,84 @@ ImpError CGetImportFields::LoadSVData(const QString& path) {
       joined.append(v);
       joinedEnds.push_back(joined.size());
     }
-    appendRecord(joined, joinedEnds, line);
-    at = base;  // the scratch buffer serves the next record
+    appendRecord(joined, joinedEnds, record.line);
   }
-  if (!mapped) m_store->bytes.resize(static_cast<size_t>(at - base));
+  m_bSourceUtf8 = stream.isUtf8();
   m_nCursor = 0;
+  if (!mapped) {
+    m_strStreamed = path;
+    m_cSeparator = separator;
+    m_nDigest = stream.digest();
+    m_nRecords = count;
+    m_nWidest = widest;
+  }
   qCDebug(lcTransfer) << "loaded" << GetRecordCount() << "records from" << path;
   return IMP_SUCCESS;
+}
+
+bool CGetImportFields::showRecords(size_t count) {
+  count = std::min(count, static_cast<size_t>(m_nRecords));
+  if (m_strStreamed.isEmpty() || m_records.size() >= count) return m_records.size() >= count;
+  RecordStream stream(m_cSeparator);
+  if (!stream.open(m_strStreamed, m_nShownTo, m_nShownLine)) return false;
+  // A page at a time, each in a store of its own: the records shown before stay put.
+  StreamedRecord record;
+  while (m_records.size() < count) {
+    auto page = std::make_unique<ImportStore>();
+    for (size_t n = 0; n < kShownPage && m_records.size() < static_cast<size_t>(m_nRecords); ++n) {
+      if (stream.next(record) != RecordStream::kRecord) return false;
+      ImportRecord shown;
+      shown.m_store = page.get();
+      shown.m_start = static_cast<qsizetype>(page->bytes.size());
+      shown.m_firstEnd = static_cast<qsizetype>(page->ends.size());
+      shown.m_nCount = record.count();
+      shown.m_nLine = record.line;
+      const qsizetype size = record.store.ends.back();
+      page->bytes.insert(page->bytes.end(), record.store.bytes.data(), record.store.bytes.data() + size);
+      for (const qsizetype end : record.store.ends) page->ends.push_back(shown.m_start + end);
+      m_records.push_back(shown);
+      m_nShownTo = stream.offset();
+      m_nShownLine = stream.line();
+    }
+    m_shownPages.push_back(std::move(page));
+  }
+  return true;
+}
+
+const ImportRecord* CGetImportFields::nextToWrite(WriteFeed& feed) {
+  if (m_strStreamed.isEmpty()) return feed.next < m_records.size() ? &m_records[feed.next++] : nullptr;
+  auto changed = [&](const QString& why) -> const ImportRecord* {
+    feed.failed = true;
+    fail(IMP_BAD_SOURCE, why);
+    return nullptr;
+  };
+  if (!feed.stream) {
+    feed.stream = std::make_unique<RecordStream>(m_cSeparator);
+    if (!feed.stream->open(m_strStreamed)) return changed(feed.stream->errorText());
+  }
+  auto changedText = [this] {
+    return platform::FormatString(TransferString(IDS_SOURCE_CHANGED), {m_strStreamed});
+  };
+  switch (feed.stream->next(feed.record)) {
+    case RecordStream::kRecord:
+      if (++feed.read > m_nRecords) return changed(changedText());
+      feed.current.m_store = &feed.record.store;
+      feed.current.m_start = 0;
+      feed.current.m_firstEnd = 0;
+      feed.current.m_nCount = feed.record.count();
+      feed.current.m_nLine = feed.record.line;
+      return &feed.current;
+    case RecordStream::kEnd:
+      if (feed.read != m_nRecords || feed.stream->digest() != m_nDigest ||
+          feed.stream->isUtf8() != m_bSourceUtf8)
+        return changed(changedText());
+      return nullptr;
+    case RecordStream::kBadInput:
+      return changed(changedText());
+    case RecordStream::kReadFailed:
+      return changed(feed.stream->errorText());
+  }
+  return nullptr;
 }
 
 ImpError CGetImportFields::LoadTXTData(const QString& path) {
@@ -408,11 +451,12 @@ ImpError CGetImportFields::LoadTXTData(const QString& path) {
 
 void CGetImportFields::FindFirstRecord(const ImportRecord*& record) {
   m_nCursor = 0;
+  showRecords(1);
   record = m_records.empty() ? nullptr : &m_records.front();
 }
 
 void CGetImportFields::FindNextRecord(const ImportRecord*& record) {
-  if (m_nCursor + 1 >= GetRecordCount()) {
+  if (m_nCursor + 1 >= GetRecordCount() || !showRecords(static_cast<size_t>(m_nCursor) + 2)) {
     record = nullptr;
     return;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Where the engine keeps a loaded source: every record's bytes in one block, and where
-// each field ends.
+// Where the engine keeps loaded records: their bytes in one block, and where each field
+// ends; and what the writers read the records from.
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <vector>

@@ -1,6 +1,7 @@
 // The last step of an import: the loaded records into a record table.
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "currencylanguages.h"
@@ -11,6 +12,7 @@
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "recordstream.h"
 #include "rectables/address.h"
 #include "rectables/expense.h"
 #include "rectables/memo.h"
@@ -66,6 +68,19 @@ bool isAsciiAlnum(QChar c) {
 }
 
 int digitCount(int n) { return static_cast<int>(QString::number(n).size()); }
+
+bool isAscii(QByteArrayView bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  uint64_t seen = 0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    seen |= word;
+  }
+  for (; p < end; ++p) seen |= static_cast<unsigned char>(*p);
+  return (seen & 0x8080808080808080ULL) == 0;
+}
 
 template <typename T>
 using Memo = transfermod::detail::BytesMemo<T>;
@@ -130,6 +145,13 @@ QString CGetImportFields::fieldText(QByteArrayView raw, const ImportFlds& field,
   return value;
 }
 
+ImpError CGetImportFields::finishWrite(const WriteFeed& feed, CBaseTable* table, long start) {
+  if (!feed.failed) return IMP_SUCCESS;
+  table->DiscardRecordsFrom(start);
+  qCInfo(lcTransfer) << "import taken back; table back to" << start << "records";
+  return IMP_BAD_SOURCE;
+}
+
 bool CGetImportFields::appendBlank(CBaseTable* table, CBaseRecord& record, const ImportRecord& source) {
   if (table->AppendBlankRecord(record) == RT_OK) return true;
   const int firstLineNotImported = source.GetLine();
@@ -177,8 +199,11 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
   bool phoneWritten[kPhones] = {};
   CategoryLookup category(table);
   int counter = 1;
-  for (size_t r = 0; r < m_records.size(); ++r) {
-    const ImportRecord& record = m_records[r];
+  const long start = table->GetRecordCount();
+  WriteFeed feed;
+  size_t r = 0;
+  for (const ImportRecord* next; (next = nextToWrite(feed)); ++r) {
+    const ImportRecord& record = *next;
     bool appended = false;
     for (int f = 0; f < GetFieldCount(); ++f) {
       const ImportFlds& field = *GetField(f);
@@ -272,6 +297,7 @@ ImpError CGetImportFields::WriteImportData(int charset, CAddressTable* table,
     ++counter;
     if (progress) progress(counter);
   }
+  if (const ImpError rc = finishWrite(feed, table, start); rc != IMP_SUCCESS) return rc;
   return labelCut ? IMP_LABEL_TRUNCATED : IMP_SUCCESS;
 }
 
@@ -324,6 +350,10 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
   if (!table) return IMP_BAD_FORMAT;
   if (templateRefuses()) return IMP_BAD_TEMPLATE;
   const ImportFlds& memoField = *GetField(kMemoText);
+  if (!showRecords(1)) {
+    fail(IMP_BAD_SOURCE, platform::FormatString(TransferString(IDS_SOURCE_CHANGED), {m_strStreamed}));
+    return IMP_BAD_SOURCE;
+  }
   if (memoField.IsExcluded() || memoField.GetPosition() < 0 || m_records.empty() ||
       !m_records.front().HasColumn(memoField.GetPosition()))
     return IMP_SUCCESS;
@@ -345,7 +375,9 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     }
   };
   int done = 0;
-  for (const ImportRecord& record : m_records) {
+  WriteFeed feed;
+  for (const ImportRecord* next; (next = nextToWrite(feed));) {
+    const ImportRecord& record = *next;
     const int column = memoField.GetPosition();
     const QString text = record.HasColumn(column) ? ColumnText(record, column, charset) : QString();
     const int count = GetVirtualCharCount(text, static_cast<int>(text.size()));
@@ -389,6 +421,10 @@ ImpError CGetImportFields::WriteImportData(int charset, CMemoTable* table, const
     }
     ++done;
     if (progress) progress(done);
+  }
+  if (const ImpError rc = finishWrite(feed, table, start); rc != IMP_SUCCESS) {
+    m_skippedLines.clear();
+    return rc;
   }
   reportSkipped();
   return IMP_SUCCESS;
@@ -435,7 +471,12 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
   }
   const platform::TimeValue now = platform::currentTime();
   int counter = 1;
-  for (const ImportRecord& record : m_records) {
+  const long start = table->GetRecordCount();
+  // One record each: the table makes their rows at once.
+  if (anyTaken) table->ReserveRecords(GetRecordCount());
+  WriteFeed feed;
+  for (const ImportRecord* next; (next = nextToWrite(feed));) {
+    const ImportRecord& record = *next;
     if (anyTaken) {
       // A blank record holds the table's currency, no type and the default payment.
       if (!appendBlank(table, rec, record)) return IMP_SUCCESS;
@@ -485,10 +526,19 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
         const int payment = payments.get(raw, [&] { return table->FindPaymentTypeString(text(kPayment)()); });
         rec.SetPaymentType(payment < 0 ? kDefaultPayment : payment);
       }
-      if (value(kVendor)) rec.SetVendor(vendors.get(raw, text(kVendor)));
-      if (value(kExpCity)) rec.SetCity(cities.get(raw, text(kExpCity)));
-      if (value(kAttendees)) rec.SetAttendees(attendees.get(raw, text(kAttendees)));
-      if (value(kExpNote)) rec.SetNote(notes.get(raw, text(kExpNote)));
+      // A plain ASCII text that fits reads the same in every character set and in UTF-8:
+      // its bytes go into the table as they are, with no string made.
+      auto setText = [&](int f, ExpenseText which, TextPool& pool, void (CExpenseRecord::*set)(QString)) {
+        if (!value(f)) return;
+        if (raw.size() <= from[static_cast<size_t>(f)]->GetMaxLength() && isAscii(raw))
+          rec.SetTextUtf8(which, raw);
+        else
+          (rec.*set)(pool.get(raw, text(f)));
+      };
+      setText(kVendor, ExpenseText::Vendor, vendors, &CExpenseRecord::SetVendor);
+      setText(kExpCity, ExpenseText::City, cities, &CExpenseRecord::SetCity);
+      setText(kAttendees, ExpenseText::Attendees, attendees, &CExpenseRecord::SetAttendees);
+      setText(kExpNote, ExpenseText::Note, notes, &CExpenseRecord::SetNote);
       if (value(kExpCategory)) rec.SetCategoryId(category(raw, text(kExpCategory)));
       rec.SetDate(date);
       // The amount in the format of its currency (a distance: of the distance unit).
@@ -503,5 +553,5 @@ ImpError CGetImportFields::WriteImportData(int charset, CExpenseTable* table,
     ++counter;
     if (progress) progress(counter);
   }
-  return IMP_SUCCESS;
+  return finishWrite(feed, table, start);
 }

@@ -59,6 +59,19 @@ void TextReader::setData(QByteArray bytes, const QString& name) {
   start(m_bytes.constData(), m_bytes.size());
 }
 
+void TextReader::setWindow(const char* data, qsizetype size, int line, bool last, const QString& name) {
+  m_name = name;
+  m_error.clear();
+  m_data = data;
+  m_begin = m_pos = 0;
+  m_end = size;
+  m_line = line;
+  m_lastStep = 0;
+  m_utf8 = -1;
+  if (last)
+    while (m_end > 0 && m_data[m_end - 1] == '\x1A') --m_end;
+}
+
 void TextReader::clear() {
   m_file = {};
   m_bytes.clear();

@@ -61,6 +61,8 @@ const platform::StringEntry kStrings[] = {
     {IDS_FOLDER_READ_ONLY, "the folder cannot be written to"},
     {IDS_NO_FILE_NAME, "no file name was given"},
     {IDS_MORE_LINES, "and %1 more"},
+    {IDS_SOURCE_CHANGED,
+     "%1 changed after it was read for the import; nothing was imported. Import it again."},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Cancel"},
     {IDS_BUTTON_HELP, "&Help"},

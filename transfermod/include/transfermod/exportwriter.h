@@ -87,6 +87,8 @@ class TRANSFERMOD_CORE_EXPORT ExportWriter {
   void putText(const QString& text, int fieldIndex, bool first);
   // putText for the other formats, and for a comma-separated text with a surrogate.
   void putTextSlowly(const QString& text, int fieldIndex, bool first);
+  // Writes a text already in UTF-8 as one field.
+  void putUtf8(QByteArrayView text, int fieldIndex, bool first);
   // A value that is written again and again (a code's text, a date, an amount, the
   // private flag) in the form putCoded writes: for a comma-separated file the whole
   // quoted field with the comma before it and kFormPadding bytes after it (so that a

@@ -1,15 +1,19 @@
 #pragma once
 // The import engine: the fields of an application (from its default field map), a
-// template's mappings, the whole source file loaded as records, and the writers that put
-// those records into a record table.
+// template's mappings, the source file loaded as records, and the writers that put those
+// records into a record table. A separated-values file imported without a template is not
+// held in memory: loading reads it through once (checking it, counting its records), the
+// records are read again a few at a time as they are shown, and the writers read it once
+// more as they write, so that a big file costs the table it fills and little besides.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
-#include "platform/largememory.h"
 #include "transfermod/transfermod_core_export.h"
 
 #include "transfermod/fieldmap.h"
@@ -72,7 +76,7 @@ class TRANSFERMOD_CORE_EXPORT ImportFlds {
 };
 
 // One loaded source record: its columns as bytes, decoded only when a value is stored or
-// shown. Records live as long as the engine that loaded them.
+// shown. Records live as long as the engine that loaded them (until it loads again).
 class TRANSFERMOD_CORE_EXPORT ImportRecord {
  public:
   int GetColumnCount() const { return m_nCount; }
@@ -115,11 +119,12 @@ class TRANSFERMOD_CORE_EXPORT CGetImportFields {
   // The whole file as one record of one field, lines joined by CR LF.
   ImpError LoadTXTData(const QString& path);
 
-  // Record navigation: null (cursor unchanged) when there is no such record.
+  // Record navigation: null (cursor unchanged) when there is no such record, or when a
+  // file that is read again no longer reads as it did when it was loaded.
   void FindFirstRecord(const ImportRecord*& record);
   void FindNextRecord(const ImportRecord*& record);
   void FindPrevRecord(const ImportRecord*& record);
-  int GetRecordCount() const { return static_cast<int>(m_records.size()); }
+  int GetRecordCount() const { return m_nRecords; }
   // Index of the current record (0 when none is loaded).
   int GetRecordCursor() const { return m_nCursor; }
   // The most columns a loaded record has.
@@ -144,8 +149,10 @@ class TRANSFERMOD_CORE_EXPORT CGetImportFields {
   QString ColumnText(const ImportRecord& record, int column, int charset) const;
 
   // Writes every loaded record into the table as new records, by the fields' positions
-  // and excluded flags. An import is all or nothing: a cancelled one leaves the table as
-  // it was. A full table stops it with a message; what was written stays.
+  // and excluded flags. An import is all or nothing: a cancelled one, and one whose file
+  // no longer reads as it did when it was loaded (IMP_BAD_SOURCE, errorText() says so),
+  // leave the table as it was. A full table stops it with a message; what was written
+  // stays.
   ImpError WriteImportData(int charset, rectables::CAddressTable* table, const ImportProgress& progress = {});
   ImpError WriteImportData(int charset, rectables::CMemoTable* table, const ImportProgress& progress = {});
   ImpError WriteImportData(int charset, rectables::CExpenseTable* table, const ImportProgress& progress = {});
@@ -185,7 +192,18 @@ class TRANSFERMOD_CORE_EXPORT CGetImportFields {
   static int GetVirtualCharCount(QStringView text, int length);
 
  private:
+  struct WriteFeed;
   void fail(ImpError error, const QString& text);
+  // Reads the records of a file that is not held until `count` are shown (or all are);
+  // false when the file no longer reads as it did.
+  bool showRecords(size_t count);
+  // The next record to write: the held records in turn, or those of a file that is not
+  // held, read again. Null at the end, and when that file no longer reads as it did when
+  // it was loaded (feed.failed then, and errorText() says why).
+  const ImportRecord* nextToWrite(WriteFeed& feed);
+  // After a writer's loop: when the file no longer read as it did, the records written
+  // since `start` go again; IMP_BAD_SOURCE then, else IMP_SUCCESS.
+  ImpError finishWrite(const WriteFeed& feed, rectables::CBaseTable* table, long start);
   void clearRecords();
   // Empties the records and reads the source file into the reader.
   ImpError openSource(transfermod::TextReader& reader, const QString& path);
@@ -211,7 +229,18 @@ class TRANSFERMOD_CORE_EXPORT CGetImportFields {
   bool m_bTemplateValid = true;
   std::vector<std::unique_ptr<CFieldMap>> m_mappings;
   std::unique_ptr<transfermod::ImportStore> m_store;
-  std::vector<ImportRecord, platform::LargeAllocator<ImportRecord>> m_records;
+  // The records held, or for a file that is not held those shown so far (a deque: records
+  // handed out stay where they are as more are read).
+  std::deque<ImportRecord> m_records;
+  int m_nRecords = 0;
+  // A file that is not held (empty when the records are): its separator, its digest when
+  // it was loaded, where the records not yet shown begin, and the stores of those shown.
+  QString m_strStreamed;
+  char m_cSeparator = ',';
+  uint64_t m_nDigest = 0;
+  qint64 m_nShownTo = 0;
+  int m_nShownLine = 1;
+  std::vector<std::unique_ptr<transfermod::ImportStore>> m_shownPages;
   bool m_bSourceUtf8 = true;
   int m_nCursor = 0;
   int m_nWidest = 0;

@@ -29,6 +29,10 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
   bool open(const QString& path);
   // Reads bytes already in memory; `name` stands for the file in messages.
   void setData(QByteArray bytes, const QString& name = QString());
+  // Reads a window on a file that another object reads piece by piece and keeps: the
+  // bytes from `data` on, the first of them on line `line`. At the end of the file
+  // (`last`) a trailing run of 0x1A bytes is dropped. An error kept before is forgotten.
+  void setWindow(const char* data, qsizetype size, int line, bool last, const QString& name);
 
   QString fileName() const { return m_name; }
   // True when the content (without its byte order mark) is valid UTF-8.

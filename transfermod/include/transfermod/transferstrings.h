@@ -53,7 +53,8 @@ enum TransferStringId : uint32_t {
   IDS_FOLDER_MISSING = 4051,
   IDS_FOLDER_READ_ONLY = 4052,
   IDS_NO_FILE_NAME = 4053,
-  IDS_MORE_LINES = 4054,  // %1 how many more
+  IDS_MORE_LINES = 4054,      // %1 how many more
+  IDS_SOURCE_CHANGED = 4055,  // %1 file
   // Dialogs and controls.
   IDS_BUTTON_OK = 4100,
   IDS_BUTTON_CANCEL = 4101,

@@ -32,6 +32,7 @@ struct ExpenseRow;
 class BinWriter;
 class BinReader;
 class Checksum;
+class TextArena;
 enum class Kind : uint8_t;
 }  // namespace detail
 
@@ -69,6 +70,10 @@ class RECTABLES_EXPORT CBaseTable {
 
   // Appends a new blank row (state added, Unfiled) and binds record to it.
   virtual long AppendBlankRecord(CBaseRecord& record);
+  // Room for `count` more rows, for one that knows how many it is about to append (an
+  // import): their rows and their places in the table are then made at once.
+  void ReserveRecords(long count);
+
   // Appends a copy of source (data and state) and binds newRecord to it.
   long AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int flags = 1);
 
@@ -109,6 +114,8 @@ class RECTABLES_EXPORT CBaseTable {
   bool ReadBody(detail::BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
                 std::vector<std::shared_ptr<detail::RowBase>>& rows);
   void DetachAll();
+  // After every row has left: the next rows come from new blocks and a new arena.
+  void StartNewRows();
   void Renumber();
   // The rows in record-id order, ties in table order, as (id, position) pairs.
   const std::set<std::pair<uint32_t, long>>& IdIndex() const;
@@ -134,6 +141,11 @@ class RECTABLES_EXPORT CBaseTable {
   mutable std::shared_ptr<void> m_rowBlock;
   mutable size_t m_rowBlockSize = 0;
   mutable size_t m_rowBlockLeft = 0;
+  // Rows promised by ReserveRecords and not appended yet: the next block holds them.
+  mutable size_t m_rowsPromised = 0;
+  // Where texts set on the rows go (see packedtext.h); a new one with every new set of
+  // rows, and every block of rows keeps the one its rows write to.
+  std::shared_ptr<detail::TextArena> m_textArena;
   mutable std::unique_ptr<detail::LatestDate> m_latestDate;
 };
 
@@ -181,6 +193,8 @@ class RECTABLES_EXPORT CBaseRecord {
   CBaseRecord(CBaseTable* table, int flag, std::shared_ptr<detail::RowBase> blank);
   virtual detail::Kind RecordKind() const;
   detail::RowBase& row() const { return *m_row; }
+  // The arena of the table the record's row is in; null when it is in none.
+  detail::TextArena* RowTextArena() const;
   // Marks an unchanged bound row modified after a data change (inline with the rows:
   // every setter calls it).
   inline void Touch();

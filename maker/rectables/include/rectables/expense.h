@@ -5,6 +5,8 @@
 // payment types 0..7 (7 is the default and fallback; negative means none); currencies
 // 0..N-1 standard, N..N+3 the four custom ones, 254 the distance pseudo-currency whose
 // symbol is the distance unit.
+#include <QByteArrayView>
+
 #include "rectables/basetable.h"
 #include "rectables/rectables_export.h"
 
@@ -116,6 +118,9 @@ class RECTABLES_EXPORT CExpenseTable : public CBaseTable {
   int m_nConvert = -1;
 };
 
+// The texts of an expense, for GetTextUtf8.
+enum class ExpenseText { Amount, Vendor, City, Attendees, Note };
+
 class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
  public:
   CExpenseRecord(CExpenseTable* table, int flag = 1);
@@ -145,12 +150,19 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
   QString GetNote() const;
   void SetNote(QString v);
   int IsNote() const;
+  // A text as the table keeps it, in UTF-8, without making a string: for writers of many
+  // records. Valid until that text of the row is set again or the record is bound to
+  // another row.
+  QByteArrayView GetTextUtf8(ExpenseText which) const;
+  // Sets a text from UTF-8 bytes without making a string (an import's plain fields).
+  void SetTextUtf8(ExpenseText which, QByteArrayView utf8);
 
  protected:
   detail::Kind RecordKind() const override;
 
  private:
   detail::ExpenseRow& exp() const;
+  void SetText(size_t which, QStringView text);
 };
 
 class RECTABLES_EXPORT CExpenseIterator : public CBaseIterator {

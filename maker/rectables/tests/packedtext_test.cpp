@@ -1,0 +1,187 @@
+// Expense texts kept packed (in the loaded file or the table's arena): every kind of text
+// comes back as it was set, through edits, purges, saves, reloads and the table's end.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "rectables/expense.h"
+#include "testsupport/testenv.h"
+
+using namespace rectables;
+
+namespace {
+
+// Texts around every length form of the files (one byte below 255, three below 65535,
+// seven beyond) and every UTF-8 width.
+std::vector<QString> sampleTexts() {
+  return {
+      QString(),
+      QStringLiteral("a"),
+      QString::fromUtf8("Caf\xC3\xA9 Z\xC3\xBCrich \xE2\x82\xAC 12,50"),
+      QString::fromUtf8("\xF0\x9F\x9A\x95 taxi"),  // a character beyond the 16-bit range
+      QString(254, u'x'),
+      QString(255, u'y'),
+      QString(300, QChar(0x00E9)),
+      QString(70000, u'z'),
+      QStringLiteral("line one\r\nline two"),
+  };
+}
+
+struct Texts {
+  QString amount, vendor, city, attendees, note;
+  bool operator==(const Texts&) const = default;
+};
+
+Texts textsOf(const CExpenseRecord& r) {
+  return {r.GetAmount(), r.GetVendor(), r.GetCity(), r.GetAttendees(), r.GetNote()};
+}
+
+// Row i's texts: each field a different sample.
+Texts expected(size_t i) {
+  const auto s = sampleTexts();
+  return {s[i % s.size()], s[(i + 1) % s.size()], s[(i + 2) % s.size()], s[(i + 3) % s.size()],
+          s[(i + 4) % s.size()]};
+}
+
+void setTexts(CExpenseRecord& r, const Texts& t) {
+  r.SetAmount(t.amount);
+  r.SetVendor(t.vendor);
+  r.SetCity(t.city);
+  r.SetAttendees(t.attendees);
+  r.SetNote(t.note);
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<Texts> allTexts(CExpenseTable& table) {
+  std::vector<Texts> out;
+  CExpenseRecord rec(table);
+  CExpenseIterator it(table);
+  for (long rc = it.FindFirst(rec, 0); rc == RT_OK; rc = it.FindNext(rec, 0)) out.push_back(textsOf(rec));
+  return out;
+}
+
+}  // namespace
+
+TEST(PackedTexts, EveryTextComesBackThroughEditsPurgesSavesAndReloads) {
+  testsupport::TestEnvironment env;
+  const size_t count = sampleTexts().size() * 2;
+  CExpenseTable table;
+  std::vector<Texts> want;
+  for (size_t i = 0; i < count; ++i) {
+    CExpenseRecord rec(table);
+    ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+    setTexts(rec, expected(i));
+    want.push_back(expected(i));
+  }
+  ASSERT_EQ(allTexts(table), want);
+  const QString path = env.path("EXPENSE.DAT");
+  ASSERT_EQ(table.SaveTo(path), RT_OK);
+
+  CExpenseTable loaded;
+  ASSERT_EQ(loaded.OpenFrom(path), RT_OK);
+  ASSERT_EQ(allTexts(loaded), want);
+
+  // One field of a loaded row edited: only that field changes, and the row is modified;
+  // the same text again changes nothing.
+  CExpenseRecord rec(loaded);
+  CExpenseIterator it(loaded);
+  ASSERT_EQ(it.GetAt(rec, 3), RT_OK);
+  rec.SetStatus(RS_NONE);
+  const uint64_t before = loaded.Generation();
+  rec.SetVendor(want[3].vendor);
+  EXPECT_TRUE(rec.IsNone());
+  EXPECT_EQ(loaded.Generation(), before);
+  rec.SetVendor(QStringLiteral("Edited vendor"));
+  want[3].vendor = QStringLiteral("Edited vendor");
+  EXPECT_TRUE(rec.IsModified());
+  rec.SetNote(QString());  // a text emptied
+  want[3].note.clear();
+  EXPECT_FALSE(rec.IsNote());
+
+  // Rows deleted and purged, one appended: the rest keep their texts.
+  for (long position : {0L, 5L, 6L}) {
+    ASSERT_EQ(it.GetAt(rec, position), RT_OK);
+    rec.SetStatus(RS_DELETED);
+  }
+  ASSERT_EQ(loaded.PurgeDeletedRecords(), RT_OK);
+  want.erase(want.begin() + 6);
+  want.erase(want.begin() + 5);
+  want.erase(want.begin());
+  CExpenseRecord added(loaded);
+  ASSERT_EQ(loaded.AppendBlankRecord(added), RT_OK);
+  setTexts(added, expected(1));
+  want.push_back(expected(1));
+  ASSERT_EQ(allTexts(loaded), want);
+
+  ASSERT_EQ(loaded.SaveTo(path), RT_OK);
+  CExpenseTable again;
+  ASSERT_EQ(again.OpenFrom(path), RT_OK);
+  EXPECT_EQ(allTexts(again), want);
+  // The file written from packed texts is the file written again after a reload.
+  const QString second = env.path("AGAIN.DAT");
+  ASSERT_EQ(again.SaveTo(second), RT_OK);
+  EXPECT_EQ(fileBytes(path), fileBytes(second));
+}
+
+TEST(PackedTexts, RecordsKeepTheirTextsAfterReloadsAndTheTableEnds) {
+  testsupport::TestEnvironment env;
+  const QString path = env.path("EXPENSE.DAT");
+  auto table = std::make_unique<CExpenseTable>();
+  CExpenseRecord appended(*table);
+  ASSERT_EQ(table->AppendBlankRecord(appended), RT_OK);
+  setTexts(appended, expected(2));
+  ASSERT_EQ(table->SaveTo(path), RT_OK);
+
+  // A record on a loaded row, and one on a row set after the load (in the arena).
+  CExpenseRecord loadedRow(*table), setRow(*table);
+  ASSERT_EQ(table->OpenFrom(path), RT_OK);
+  CExpenseIterator(*table).GetAt(loadedRow, 0);
+  ASSERT_EQ(table->AppendBlankRecord(setRow), RT_OK);
+  setTexts(setRow, expected(5));
+  // The first record's row left the table with the reload; it keeps its texts.
+  EXPECT_FALSE(appended.IsBound());
+  EXPECT_EQ(textsOf(appended), expected(2));
+
+  // A reload and then the table's end: every record keeps what its row held, and can
+  // still be changed on its own.
+  ASSERT_EQ(table->OpenFrom(path), RT_OK);
+  table.reset();
+  EXPECT_EQ(textsOf(loadedRow), expected(2));
+  EXPECT_EQ(textsOf(setRow), expected(5));
+  setRow.SetCity(QStringLiteral("Lyon"));
+  EXPECT_EQ(setRow.GetCity(), QStringLiteral("Lyon"));
+  EXPECT_EQ(setRow.GetNote(), expected(5).note);
+}
+
+TEST(PackedTexts, CopiesAndComparisonsGoByTheText) {
+  CExpenseTable table;
+  CExpenseRecord source(table), copy(table);
+  ASSERT_EQ(table.AppendBlankRecord(source), RT_OK);
+  setTexts(source, expected(3));
+  ASSERT_EQ(table.AppendDuplicateRecord(source, copy), RT_OK);
+  EXPECT_EQ(textsOf(copy), expected(3));
+  EXPECT_TRUE(copy == source);
+
+  // A record in no table holds texts of its own; Assign copies them across.
+  CExpenseRecord loose(table);
+  setTexts(loose, expected(3));
+  EXPECT_TRUE(loose == source);
+  loose.SetAttendees(QStringLiteral("someone else"));
+  EXPECT_FALSE(loose == source);
+  source.Assign(loose);
+  EXPECT_EQ(source.GetAttendees(), QStringLiteral("someone else"));
+  loose.SetAttendees(QStringLiteral("third"));
+  EXPECT_EQ(source.GetAttendees(), QStringLiteral("someone else"));
+  EXPECT_EQ(copy.GetAttendees(), expected(3).attendees);
+
+  // An unpaired surrogate is kept as the replacement character, as in a saved file.
+  loose.SetNote(QString(QChar(0xD800)) + u'x');
+  EXPECT_EQ(loose.GetNote(), QString(QChar(0xFFFD)) + u'x');
+}
