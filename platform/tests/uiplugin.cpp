@@ -2,4 +2,6 @@
 // dialogs does, so that a test can load and free it from a host without widgets.
 #include "platform/ui/messageboxwindow.h"
 
-extern "C" void* uiPluginBoxWindow() { return reinterpret_cast<void*>(&platform::runMessageBoxWindow); }
+extern "C" __attribute__((visibility("default"))) void* uiPluginBoxWindow() {
+  return reinterpret_cast<void*>(&platform::runMessageBoxWindow);
+}
