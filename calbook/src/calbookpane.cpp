@@ -13,8 +13,8 @@
 #include "deskcore/ui/basedialog.h"
 #include "eventitem.h"
 #include "module.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
 using platform::TimeValue;
 

@@ -22,11 +22,11 @@
 #include "eventgrid.h"
 #include "module.h"
 #include "modulelinks.h"
-#include "platform/application.h"
 #include "platform/commands.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/messagebox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "rectables/calbook.h"
 
 using calbook::Beep;

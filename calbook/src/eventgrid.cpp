@@ -17,8 +17,8 @@
 #include "eventedit.h"
 #include "eventitem.h"
 #include "module.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 #include "timecolumnbutton.h"
 
 using calbook::Beep;

@@ -10,11 +10,11 @@
 
 #include "deskcore/ui/windowclass.h"
 #include "modulehost.h"
-#include "platform/dialog.h"
-#include "platform/doctemplate.h"
 #include "platform/document.h"
-#include "platform/propertysheet.h"
-#include "platform/view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/propertysheet.h"
+#include "platform/ui/view.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 

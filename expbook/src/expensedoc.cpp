@@ -10,7 +10,7 @@
 #include "platform/archive.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
-#include "platform/view.h"
+#include "platform/ui/view.h"
 #include "rectables/expense.h"
 #include "waitcursor.h"
 

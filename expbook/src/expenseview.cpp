@@ -29,10 +29,10 @@
 #include "expbook/expensedoc.h"
 #include "expbook/strings.h"
 #include "orvocmn/support.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "rectables/expense.h"
 #include "viewcombos.h"
 

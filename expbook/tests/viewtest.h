@@ -14,8 +14,8 @@
 #include "expbook/strings.h"
 #include "expbooktest.h"
 #include "modulehost.h"
-#include "platform/doctemplate.h"
 #include "platform/messages.h"
+#include "platform/ui/doctemplate.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/testenv.h"
 

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "platform/snapshot.h"
+#include "platform/ui/snapshot.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

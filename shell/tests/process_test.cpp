@@ -15,8 +15,8 @@
 
 #include "conduitreg/registry.h"
 #include "deskcore/keywords.h"
-#include "platform/dialog.h"
 #include "platform/ipc.h"
+#include "platform/ui/dialog.h"
 #include "rectables/calbook.h"
 #include "rectables/rectables.h"
 #include "shell/mainframe.h"

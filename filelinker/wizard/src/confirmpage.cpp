@@ -13,10 +13,10 @@
 #include "frequencydlg.h"
 #include "ids.h"
 #include "newlinkpage.h"
-#include "platform/dialog.h"
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 #include "texts.h"
 #include "wizardsheet.h"
 

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 namespace wizardtest {
 

@@ -23,7 +23,7 @@
 #include "ids.h"
 #include "linkbytes.h"
 #include "newlinkpage.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include <platform/codepage.h>
-#include <platform/printfile.h>
+#include <platform/ui/printfile.h>
 #include <regwizard/enginecore/script.h>
 #include <regwizard/submitcore/logging.h>
 #include <regwizard/wizard/regwind.h>

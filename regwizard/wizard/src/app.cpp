@@ -1,7 +1,7 @@
 #include "regwizard/wizard/app.h"
 
 #include <platform/messagebox.h>
-#include <platform/snapshot.h>
+#include <platform/ui/snapshot.h>
 #include <QCoreApplication>
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "regwizard/wizard/countrydialer.h"
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QComboBox>
 #include <QFontMetrics>
 

@@ -1,6 +1,6 @@
 #include "regwizard/wizard/displayer.h"
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>

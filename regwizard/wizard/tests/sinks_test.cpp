@@ -1,7 +1,7 @@
 // Text sinks, the dump, the status dialog with its Cancel and the pump.
 #include <gtest/gtest.h>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <regwizard/data/regfile.h>
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/pagebuilder.h>

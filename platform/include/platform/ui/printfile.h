@@ -2,7 +2,7 @@
 // Where a print job to a file goes when the user does not say otherwise.
 #include <QString>
 
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QPrinter;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/commands.h"
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/document.h"
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QPainter;
 class QPrinter;

@@ -21,8 +21,8 @@
 
 #include "platform/commands.h"
 #include "platform/messages.h"
-#include "platform/platform_ui_export.h"
-#include "platform/view.h"
+#include "platform/ui/platform_ui_export.h"
+#include "platform/ui/view.h"
 
 class QLabel;
 class QStackedWidget;

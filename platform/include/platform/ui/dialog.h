@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/messages.h"
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QPushButton;
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 namespace platform {
 

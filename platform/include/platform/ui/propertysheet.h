@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/platform_ui_export.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QDialogButtonBox;
 class QTabWidget;

@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 // installs it as the message-box presenter when it is loaded; it is public so that a
 // test can show a real box (from its answerer) and check how it looks and behaves.
 #include "platform/messagebox.h"
-#include "platform/platform_ui_export.h"
+#include "platform/ui/platform_ui_export.h"
 
 namespace platform {
 
