@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/atomicfile.h"
+#include "platform/byteorder.h"
 
 namespace handheld {
 namespace journal {
@@ -238,9 +238,9 @@ bool append(DeviceImpl& d, const QString& genDir, QString* error) {
   };
   const qsizetype size = d.unkept.size();
   QByteArray entry(kEntryHead + size, Qt::Uninitialized);
-  qToLittleEndian<quint32>(quint32(size), entry.data());
-  qToLittleEndian<quint32>(~quint32(size), entry.data() + 4);
-  qToLittleEndian<quint32>(crc32(d.unkept.constData(), size), entry.data() + 8);
+  platform::writeLE<quint32>(entry.data(), quint32(size));
+  platform::writeLE<quint32>(entry.data() + 4, ~quint32(size));
+  platform::writeLE<quint32>(entry.data() + 8, crc32(d.unkept.constData(), size));
   std::memcpy(entry.data() + kEntryHead, d.unkept.constData(), size_t(size));
 
   const int fd =
@@ -315,9 +315,9 @@ bool replay(Device* device, const QString& genDir, QString* error) {
   while (at < end) {
     const qsizetype rest = end - at;
     if (rest < kEntryHead) break;  // torn
-    const quint32 length = qFromLittleEndian<quint32>(data + at);
-    const quint32 check = qFromLittleEndian<quint32>(data + at + 4);
-    const quint32 crc = qFromLittleEndian<quint32>(data + at + 8);
+    const quint32 length = platform::readLE<quint32>(data + at);
+    const quint32 check = platform::readLE<quint32>(data + at + 4);
+    const quint32 crc = platform::readLE<quint32>(data + at + 8);
     QString damage;
     if (check != ~length) {
       // Zero bytes only: space the file took on before the entry reached it.
