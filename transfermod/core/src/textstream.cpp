@@ -59,9 +59,8 @@ void TextReader::setData(QByteArray bytes, const QString& name) {
   start(m_bytes.constData(), m_bytes.size());
 }
 
-void TextReader::setWindow(const char* data, qsizetype size, int line, bool last, const QString& name) {
-  m_name = name;
-  m_error.clear();
+void TextReader::setWindow(const char* data, qsizetype size, int line, bool last) {
+  if (!m_error.isEmpty()) m_error.clear();
   m_data = data;
   m_begin = m_pos = 0;
   m_end = size;
