@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logging.h"
 #include "platform/resources.h"
 #include "svfield.h"
 #include "transfermod/transferstrings.h"
@@ -166,6 +167,7 @@ RecordStream::Result RecordStream::next(StreamedRecord& record) {
     }
     if (rc == SV_BAD_INPUT) {
       m_error = m_reader.errorText();
+      qCDebug(lcTransfer) << "bad input:" << m_error;
       return kBadInput;
     }
     m_ahead = kFirstAhead;

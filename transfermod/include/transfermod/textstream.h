@@ -98,6 +98,7 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
   int m_line = 1;
   int m_lastStep = 0;  // bytes the last get() took; unget() steps back that far
   mutable int m_utf8 = -1;
+  bool m_window = false;  // reading a window (setWindow)
   QString m_name;
   QString m_error;
 };
