@@ -134,7 +134,7 @@ struct World {
   // Whether a Day pane can be made (the Day tab is chosen only then).
   bool CreatePaneProbe() {
     QWidget folder;
-    std::unique_ptr<CCalbookPane> probe(CreatePane(kDayPaneId, &folder, fixture->view()));
+    const std::unique_ptr<CCalbookPane> probe = CreatePane(kDayPaneId, &folder, fixture->view());
     return probe != nullptr;
   }
   void Show(int paneId) {

@@ -12,7 +12,7 @@
 #include "deskcore/ui/textfit.h"
 #include "lookupedit.h"
 #include "module.h"
-#include "platform/application.h"
+#include "platform/ui/application.h"
 #include "rectables/address.h"
 
 namespace {

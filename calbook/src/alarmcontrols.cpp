@@ -5,7 +5,7 @@
 #include "calbookstrings.h"
 #include "deskcore/ui/orvocombo.h"
 #include "numericedit.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 namespace calbook {
 

@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "calbookstrings.h"
+#include "deskcore/archiveheader.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
 #include "deskcore/ui/dirdlg.h"
 #include "orvocmn/support.h"
-#include "platform/application.h"
-#include "platform/bytes.h"
 #include "platform/messagebox.h"
-#include "platform/view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/view.h"
 #include "rectables/calbook.h"
 #include "transfermod/expfiledialog.h"
 #include "transfermod/filetypes.h"
@@ -119,12 +118,8 @@ void CCalbookDoc::RunFirstViewInitialUpdate() {
 }
 
 bool CCalbookDoc::IsCalendarArchive(const QString& path) const {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
-  const QByteArray head = file.read(4);
-  if (head.size() != 4) return false;
-  platform::ByteReader reader(head);
-  return reader.u32() == rectables::kCalendarFileMagic;
+  // Opened for writing too: the archive is shown and changed in place.
+  return deskcore::HasArchiveHeader(path, QIODevice::ReadWrite, rectables::kCalendarFileMagic);
 }
 
 void CCalbookDoc::ShowNotAnArchive(const QString& path) const {

@@ -13,8 +13,8 @@
 #include "deskcore/ui/basedialog.h"
 #include "eventitem.h"
 #include "module.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
 using platform::TimeValue;
 
@@ -140,7 +140,7 @@ void RegisterPaneFactory(int paneId, PaneFactory factory) {
     Factories().erase(paneId);
 }
 
-CCalbookPane* CreatePane(int paneId, QWidget* folder, CCalbookView* view) {
+std::unique_ptr<CCalbookPane> CreatePane(int paneId, QWidget* folder, CCalbookView* view) {
   const auto it = Factories().find(paneId);
   return it == Factories().end() ? nullptr : it->second(folder, view);
 }

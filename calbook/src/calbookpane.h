@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "deskcore/rect.h"
 #include "platform/localtime.h"
@@ -95,8 +96,8 @@ class CalbookFolder {
 };
 
 // Makes the pane of an id as a child of the folder for the view; null when it cannot.
-using PaneFactory = std::function<CCalbookPane*(QWidget* folder, CCalbookView* view)>;
+using PaneFactory = std::function<std::unique_ptr<CCalbookPane>(QWidget* folder, CCalbookView* view)>;
 // Registers (or, with an empty factory, removes) the factory of a pane id.
 void RegisterPaneFactory(int paneId, PaneFactory factory);
 // A new pane of the id, or null when none can be made.
-CCalbookPane* CreatePane(int paneId, QWidget* folder, CCalbookView* view);
+std::unique_ptr<CCalbookPane> CreatePane(int paneId, QWidget* folder, CCalbookView* view);

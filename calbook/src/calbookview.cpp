@@ -22,18 +22,17 @@
 #include "eventgrid.h"
 #include "module.h"
 #include "modulelinks.h"
-#include "platform/application.h"
 #include "platform/commands.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/messagebox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "rectables/calbook.h"
 
+using calbook::Beep;
 using platform::TimeValue;
 
 namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 TimeValue Today() { return platform::localMidnight(platform::currentTime()); }
 
@@ -62,8 +61,7 @@ CCalbookView::CCalbookView(QWidget* parent) : CComponentView(kTemplateId, parent
 
 CCalbookView::~CCalbookView() {
   MergeMenus(false);
-  delete m_pPane;
-  m_pPane = nullptr;
+  m_pPane.reset();
 }
 
 CCalbookDoc* CCalbookView::GetDocument() const { return dynamic_cast<CCalbookDoc*>(View::GetDocument()); }
@@ -242,8 +240,7 @@ void CCalbookView::SystemParametersChanged() {
 // ------------------------------------------------------------------ panes
 
 void CCalbookView::SwitchPane(int paneId) {
-  delete m_pPane;
-  m_pPane = nullptr;
+  m_pPane.reset();
   if (paneId >= kDayPaneId && paneId <= kMonthPaneId && m_pFolderWidget) {
     CDllResourceHandler resources(calbook::Resources());
     m_pPane = CreatePane(paneId, m_pFolderWidget, this);
@@ -394,7 +391,7 @@ void CCalbookView::OnTimeChange() {
   if (!m_pPane) return;
   if (m_nPaneId == kDayPaneId) m_pPane->ForwardTimeChange();
   const platform::LocalParts today = platform::splitLocal(m_timeChanged);
-  platform::SendMessage(m_pPane, 0x1D69, static_cast<platform::WPARAM>(today.year),
+  platform::SendMessage(m_pPane.get(), 0x1D69, static_cast<platform::WPARAM>(today.year),
                         static_cast<platform::LPARAM>((today.month << 16) | today.day));
   m_pPane->RefreshPane(1, 1, 1);
 }

@@ -67,7 +67,7 @@ class CCalbookView : public CComponentView {
   void OnTimeChange();
 
   // The pane shown (null without one), its id (-1 before the first choice) and the folder.
-  CCalbookPane* CurrentPane() const { return m_pPane; }
+  CCalbookPane* CurrentPane() const { return m_pPane.get(); }
   int CurrentPaneId() const { return m_nPaneId; }
   CalbookFolder* Folder() const { return m_pFolder; }
   // Replaces the pane with the one of the id; another id leaves the view without one.
@@ -140,7 +140,7 @@ class CCalbookView : public CComponentView {
   bool EditorShown() const;
   bool TableLoaded() const;
 
-  CCalbookPane* m_pPane = nullptr;
+  std::unique_ptr<CCalbookPane> m_pPane;  // a child of the folder; goes before it
   platform::TimeValue m_timeCurrent;
   int m_nPaneId = -1;
   int m_nToDoCategory = 16;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "alarmcontrols.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 
 class COrvoComboBox;
 

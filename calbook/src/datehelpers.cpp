@@ -114,6 +114,11 @@ void TruncateToDay(TimeValue& t) {
   if (t != 0) t = platform::localMidnight(t);
 }
 
+TimeValue AtTime(TimeValue date, int hour, int minute) {
+  const platform::LocalParts p = platform::splitLocal(date);
+  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
+}
+
 QFont MakeLogFont(const QString& family, int height, int weight) {
   QFont font(family);
   font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);

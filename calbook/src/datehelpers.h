@@ -40,6 +40,8 @@ int DaysInMonth(int month, int year);
 int ClampDate(int& year, int& month, int& day);
 // A non-zero value becomes 00:00 local of its day; 0 stays 0.
 void TruncateToDay(TimeValue& t);
+// The local day of `date` at hour:minute (second 0).
+TimeValue AtTime(TimeValue date, int hour, int minute);
 
 // A font described as the window system's logical fonts are: a positive height is the
 // cell height in pixels, a negative one the character height; the family is a request

@@ -25,8 +25,8 @@
 #include "module.h"
 #include "modulelinks.h"
 #include "orvocmn/support.h"
-#include "platform/dialog.h"
 #include "platform/settings.h"
+#include "platform/ui/dialog.h"
 #include "rectables/address.h"
 #include "rectables/todo.h"
 #include "todolistbox.h"
@@ -172,8 +172,8 @@ void CDayPane::InitPane() {
 
 void CDayPane::RegisterDayPane() {
   CDayWnd::RegisterDayWndClass();
-  RegisterPaneFactory(kDayPaneId, [](QWidget* folder, CCalbookView* view) -> CCalbookPane* {
-    return new CDayPane(folder, view);
+  RegisterPaneFactory(kDayPaneId, [](QWidget* folder, CCalbookView* view) -> std::unique_ptr<CCalbookPane> {
+    return std::make_unique<CDayPane>(folder, view);
   });
 }
 

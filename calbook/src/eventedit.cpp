@@ -143,8 +143,7 @@ void CEventEdit::RunMenuCommand(int id) {
 }
 
 void CEventEdit::contextMenuEvent(QContextMenuEvent* event) {
-  delete m_pMenu;
-  m_pMenu = new QMenu(this);
+  m_pMenu = std::make_unique<QMenu>(this);
   auto add = [this](uint32_t text, int id, bool enabled) {
     QAction* action = m_pMenu->addAction(calbook::Text(text));
     action->setData(id);

@@ -7,6 +7,8 @@
 // opens the Edit Event dialog of the grid's selected event.
 #include "deskcore/ui/orvoedit.h"
 
+#include <memory>
+
 class QMenu;
 
 class CEventEdit : public COrvoEdit {
@@ -43,7 +45,7 @@ class CEventEdit : public COrvoEdit {
   void ScrollCaret();
 
   // The right-click menu while it is shown (tests close it).
-  QMenu* ShownMenu() const { return m_pMenu; }
+  QMenu* ShownMenu() const { return m_pMenu.get(); }
   void RunMenuCommand(int id);
 
  protected:
@@ -55,5 +57,5 @@ class CEventEdit : public COrvoEdit {
   void SendKeyToGrid(int key, Qt::KeyboardModifiers modifiers);
 
   int m_nActive = 0;
-  QMenu* m_pMenu = nullptr;
+  std::unique_ptr<QMenu> m_pMenu;  // made anew for each right click
 };

@@ -17,14 +17,15 @@
 #include "eventedit.h"
 #include "eventitem.h"
 #include "module.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 #include "timecolumnbutton.h"
+
+using calbook::Beep;
 
 namespace {
 // Lines scrolled per second while a drag holds the pointer above or below the hours.
 constexpr int kAutoScrollIntervalMs = 40;
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 }  // namespace
 
 CEventGrid::CEventGrid(QWidget* parent, CCalbookView* view, CCalbookPane* pane, int paneId, bool hasHeadings)
@@ -457,11 +458,12 @@ void CEventGrid::UpdateMoreArrows(bool reposition) {
 
 // ------------------------------------------------------------------ items
 
-void CEventGrid::AddEventItem(CEventItem* item) {
-  if (!item) return;
+CEventItem* CEventGrid::AddEventItem(std::unique_ptr<CEventItem> item) {
+  if (!item) return nullptr;
   item->m_pGrid = this;
   item->m_nMinHeight = m_nSlotHeight / 2;
-  m_items.emplace_back(item);
+  m_items.push_back(std::move(item));
+  return m_items.back().get();
 }
 
 std::vector<CEventItem*> CEventGrid::AdoptItems(std::vector<std::unique_ptr<CEventItem>> items) {

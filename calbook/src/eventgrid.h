@@ -126,8 +126,9 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   void DrawTimeLabels(QPainter& painter, int origin);
   // The black bottom line and the left line of both grids.
   void DrawFrameLines(QPainter& painter);
-  // Appends a new item (a copy or a split) to the grid's events; null is ignored.
-  void AddEventItem(CEventItem* item);
+  // Appends a new item (a copy or a split) to the grid's events and answers it; null is
+  // ignored (and answered).
+  CEventItem* AddEventItem(std::unique_ptr<CEventItem> item);
   // Takes the items into the grid; answers them in order, for the column they go to.
   std::vector<CEventItem*> AdoptItems(std::vector<std::unique_ptr<CEventItem>> items);
   void DestroyAllItems();
@@ -287,6 +288,8 @@ class CEventGrid : public QWidget, public platform::MessageTarget {
   CEventEdit* m_pEdit = nullptr;
 
  private:
+  // What a box's repaint covers: the box with its tracker handles above and below.
+  static QRect BoxArea(const CRect& box) { return box.ToQRect().adjusted(-1, -4, 1, 5); }
   struct ScrollInfo {
     int min = 0;
     int max = 0;

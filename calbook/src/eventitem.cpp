@@ -15,6 +15,7 @@
 #include "eventgrid.h"
 #include "module.h"
 
+using calbook::AtTime;
 using platform::TimeValue;
 using rectables::CCalBkRecord;
 using rectables::CCalBkTable;
@@ -49,11 +50,6 @@ QPixmap PrivateIcon() {
 
 bool Contains(const CRect& r, QPoint p) {
   return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
-}
-
-TimeValue AtTime(TimeValue date, int hour, int minute) {
-  const platform::LocalParts p = platform::splitLocal(date);
-  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
 }
 
 QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }

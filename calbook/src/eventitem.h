@@ -4,8 +4,10 @@
 // read and written through the item, which forwards to its record and keeps the values
 // itself while the event has no record yet. The item draws its box, answers hit tests
 // and cursor requests, places the grid's in-place editor over itself, and is the box's
-// drag tracker. The repeating-event rules (the current-or-all question, splits, moving a
-// series) and the event dialogs it runs are in eventrepeat.cpp.
+// drag tracker. The repeating-event rules and the event dialogs it runs have files of
+// their own: eventsplit.cpp (the current-or-all question, copies and splits),
+// eventrules.cpp (writing repeat rules, moving a series), eventeditflow.cpp (Edit Event),
+// eventnotealarm.cpp (the note and alarm dialogs) and eventdrop.cpp (a finished drag).
 #include <QPoint>
 #include <QString>
 #include <memory>
@@ -131,7 +133,7 @@ class CEventItem {
   // The rectangle the box is drawn at now (the saved one while tracked or asked).
   const CRect& DrawnRect() const { return (m_bTracking || m_bAsked) ? m_rectSaved : m_rect; }
 
-  // --- repeating events and the event dialogs (eventrepeat.cpp) ------------------------
+  // --- repeating events and the event dialogs -----------------------------------------
   int AskCurrentOrAll(int repeatKind, bool disableAll);
   CEventItem* SplitOff();
   bool CopyToNewEvent(CEventItem*& out);
@@ -186,7 +188,7 @@ class CEventItem {
   std::shared_ptr<rectables::CCalBkRecord> NewAppendedRecord();
   void DrawIcons(QPainter& painter, const CRect& box, int& textLeft);
   void EndTrack(int gridResult);
-  // The forward split of a series from this occurrence (eventrepeat.cpp).
+  // The forward split of a series from this occurrence (forwardsplit.h).
   struct ForwardSplit;
   int SplitForward(const ForwardSplit& split, CEventItem** made);
   // Edit Event's steps.

@@ -9,6 +9,7 @@
 #include "calbookpane.h"
 #include "calbookstrings.h"
 #include "calbookview.h"
+#include "datehelpers.h"
 #include "daycolumn.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
@@ -21,20 +22,9 @@
 #include "platform/commands.h"
 #include "platform/messagebox.h"
 
+using calbook::AtTime;
+using calbook::Beep;
 using platform::TimeValue;
-
-namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
-
-QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
-
-platform::TimeValue AtTime(platform::TimeValue date, int hour, int minute) {
-  const platform::LocalParts p = platform::splitLocal(date);
-  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
-}
-
-}  // namespace
 
 // ------------------------------------------------------------------ new events
 
@@ -93,8 +83,7 @@ int CEventGrid::NewEventFlow(const QChar* ch, TimeValue date, TimeValue rangeSta
     item->SetRepeatKind(res.repeatKind, res.start, res.interval, res.repeatEnd, res.dayMask, res.weekIndex,
                         calbook::WeekStart());
   if (!res.note.isEmpty()) item->SetNote(res.note);
-  CEventItem* made = item.release();
-  AddEventItem(made);
+  CEventItem* made = AddEventItem(std::move(item));
   const TimeValue start = made->m_timeStart;
   if (start < rangeStart || start > rangeEnd) {
     SetViewDate(platform::localMidnight(start));

@@ -9,6 +9,7 @@
 #include "calbookpane.h"
 #include "calbookstrings.h"
 #include "calbookview.h"
+#include "datehelpers.h"
 #include "daycolumn.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
@@ -20,20 +21,9 @@
 #include "platform/messagebox.h"
 #include "timecolumnbutton.h"
 
+using calbook::AtTime;
+using calbook::Beep;
 using platform::TimeValue;
-
-namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
-
-QRect BoxArea(const CRect& r) { return r.ToQRect().adjusted(-1, -4, 1, 5); }
-
-TimeValue AtTime(TimeValue date, int hour, int minute) {
-  const platform::LocalParts p = platform::splitLocal(date);
-  return platform::makeLocal(p.year, p.month, p.day, hour, minute, 0);
-}
-
-}  // namespace
 
 // ------------------------------------------------------------------ selection
 
@@ -239,13 +229,13 @@ CEventItem* CEventGrid::CreateEventAt(CDayColumn* column, int x, int y, bool edi
 CEventItem* CEventGrid::CreateEvent(CDayColumn* column, bool untimed, TimeValue start, TimeValue end,
                                     bool edit, bool repaint) {
   if (!column) return nullptr;
-  auto* item = new CEventItem(Table(), nullptr);
-  item->m_nYOrigin = m_nYOrigin;
-  item->m_bUntimed = untimed ? 1 : 0;
-  item->m_timeStart = start;
-  item->m_timeEnd = end;
+  auto made = std::make_unique<CEventItem>(Table(), nullptr);
+  made->m_nYOrigin = m_nYOrigin;
+  made->m_bUntimed = untimed ? 1 : 0;
+  made->m_timeStart = start;
+  made->m_timeEnd = end;
   SelectEvent(nullptr, kRepaint);
-  AddEventItem(item);
+  CEventItem* item = AddEventItem(std::move(made));
   m_pSelected = item;
   column->AddEvent(item);
   if (column != m_pCurrentColumn) MakeCurrentColumn(column);

@@ -12,6 +12,7 @@
 #include "deskcore/ui/bitmaps.h"
 #include "eventitem.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 
 namespace calbook {
@@ -67,6 +68,8 @@ void DetachModule() {
 }
 
 int AttachCount() { return g_attachCount; }
+
+void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 int WeekStart() { return g_weekStart; }
 int DayStart() { return g_dayStart; }
@@ -153,10 +156,11 @@ void SetLatestGrid(CEventGrid* grid) { g_latestGrid = grid; }
 CEventEdit* CurrentEditor() { return g_currentEditor; }
 void SetCurrentEditor(CEventEdit* editor) { g_currentEditor = editor; }
 
-CEventItem* MakeEventItem(rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record) {
+std::unique_ptr<CEventItem> MakeEventItem(rectables::CCalBkTable* table,
+                                          std::shared_ptr<rectables::CCalBkRecord> record) {
   if (g_itemFactory) return g_itemFactory(table, std::move(record));
   try {
-    return new CEventItem(table, std::move(record));
+    return std::make_unique<CEventItem>(table, std::move(record));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -28,6 +28,9 @@ void AttachModule();
 void DetachModule();
 int AttachCount();
 
+// The plain beep of a command that cannot run (no dialogs, no place for the event).
+void Beep();
+
 // The first day of the week (0 Sunday, 1 Monday) and the hour the work day begins; 0
 // until GetWeekSettings (datehelpers.h) has read them.
 int WeekStart();
@@ -60,9 +63,10 @@ void SetCurrentEditor(CEventEdit* editor);
 
 // Makes the items that copies and splits of an event add to a grid; null when none can
 // be made. Tests put in one that fails, to see the failure paths.
-using ItemFactory = std::function<CEventItem*(rectables::CCalBkTable* table,
-                                              std::shared_ptr<rectables::CCalBkRecord> record)>;
-CEventItem* MakeEventItem(rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record);
+using ItemFactory = std::function<std::unique_ptr<CEventItem>(
+    rectables::CCalBkTable* table, std::shared_ptr<rectables::CCalBkRecord> record)>;
+std::unique_ptr<CEventItem> MakeEventItem(rectables::CCalBkTable* table,
+                                          std::shared_ptr<rectables::CCalBkRecord> record);
 // Gives back the factory it replaces; an empty one restores the plain one.
 ItemFactory SetItemFactory(ItemFactory factory);
 

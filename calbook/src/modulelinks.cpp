@@ -2,8 +2,8 @@
 
 #include "deskcore/ui/componentview.h"
 #include "deskcore/ui/linkedlistview.h"
-#include "platform/application.h"
-#include "platform/frame.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
 
 #include <QStackedWidget>
 

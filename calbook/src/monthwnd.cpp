@@ -26,11 +26,10 @@
 #include "platform/messagebox.h"
 #include "rectables/calbook.h"
 
+using calbook::Beep;
 using platform::TimeValue;
 
 namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
 
 bool InDesktopYears(int year) {
   return year >= platform::kFirstDesktopYear && year <= platform::kLastDesktopYear;

@@ -11,7 +11,7 @@
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/windowclass.h"
 #include "eventgrid.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 CPagedPane::CPagedPane(QWidget* folder, CCalbookView* view, unsigned headerStyle)
     : CCalbookPane(folder, view) {

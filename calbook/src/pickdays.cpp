@@ -8,7 +8,7 @@
 #include "deskcore/ui/rect3d.h"
 #include "deskcore/ui/windowclass.h"
 #include "module.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

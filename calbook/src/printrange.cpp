@@ -14,8 +14,8 @@
 #include "deskcore/ui/editdate.h"
 #include "deskcore/ui/uistrings.h"
 #include "module.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
 namespace calbook {
 

@@ -17,8 +17,8 @@
 #include "deskcore/ui/textfit.h"
 #include "deskcore/ui/uistrings.h"
 #include "module.h"
-#include "platform/application.h"
 #include "platform/messagebox.h"
+#include "platform/ui/application.h"
 #include "rectables/todo.h"
 
 using platform::TimeValue;

@@ -17,13 +17,8 @@
 #include "module.h"
 #include "platform/messagebox.h"
 
+using calbook::Beep;
 using platform::TimeValue;
-
-namespace {
-
-void Beep() { platform::MessageBeep(0xFFFFFFFF); }
-
-}  // namespace
 
 namespace calbook {
 

@@ -24,10 +24,12 @@ void RegisterWindowClasses() {
   CWeekWnd::RegisterThisClass();
   CMonthWnd::RegisterThisClass();
   CPickDays::RegisterThisClass();
-  RegisterPaneFactory(kWeekPaneId,
-                      [](QWidget* folder, CCalbookView* view) { return new CWeekPane(folder, view); });
-  RegisterPaneFactory(kMonthPaneId,
-                      [](QWidget* folder, CCalbookView* view) { return new CMonthPane(folder, view); });
+  RegisterPaneFactory(kWeekPaneId, [](QWidget* folder, CCalbookView* view) -> std::unique_ptr<CCalbookPane> {
+    return std::make_unique<CWeekPane>(folder, view);
+  });
+  RegisterPaneFactory(kMonthPaneId, [](QWidget* folder, CCalbookView* view) -> std::unique_ptr<CCalbookPane> {
+    return std::make_unique<CMonthPane>(folder, view);
+  });
 }
 
 void UnregisterWindowClasses() {

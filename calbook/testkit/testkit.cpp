@@ -75,8 +75,9 @@ platform::LRESULT TestWeekPane::OnMessage(uint32_t msg, platform::WPARAM wParam,
 }
 
 void RegisterTestWeekPane() {
-  RegisterPaneFactory(kWeekPaneId,
-                      [](QWidget* folder, CCalbookView* view) { return new TestWeekPane(folder, view); });
+  RegisterPaneFactory(kWeekPaneId, [](QWidget* folder, CCalbookView* view) -> std::unique_ptr<CCalbookPane> {
+    return std::make_unique<TestWeekPane>(folder, view);
+  });
 }
 
 // ------------------------------------------------------------------ dialogs

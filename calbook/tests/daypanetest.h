@@ -52,10 +52,10 @@ class DayWorld {
     }
     doc = std::make_unique<CCalbookDoc>();
     doc->OpenTable(QString());
-    view = new CCalbookView();
-    doc->AddView(view);
-    frame.addView(view);
-    frame.SetActiveView(view, false);
+    view = std::make_unique<CCalbookView>();
+    doc->AddView(view.get());
+    frame.addView(view.get());
+    frame.SetActiveView(view.get(), false);
     frame.show();
     frame.activateWindow();
     QCoreApplication::processEvents();
@@ -67,8 +67,8 @@ class DayWorld {
   }
   ~DayWorld() {
     if (view) {
-      doc->RemoveView(view);
-      delete view;
+      doc->RemoveView(view.get());
+      view.reset();
     }
     doc.reset();
     todo.reset();
@@ -137,7 +137,7 @@ class DayWorld {
   modulehost::HostFrame frame;
   std::unique_ptr<modulehost::ModuleHost> todo, address;
   std::unique_ptr<CCalbookDoc> doc;
-  CCalbookView* view = nullptr;
+  std::unique_ptr<CCalbookView> view;
 };
 
 }  // namespace daypanetest

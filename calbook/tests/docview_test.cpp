@@ -26,7 +26,7 @@
 #include "orvocmn/support.h"
 #include "platform/atomicfile.h"
 #include "platform/commands.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "transfermod/expfiledialog.h"

@@ -9,7 +9,7 @@
 
 #include "calendarfinddlg.h"
 #include "deskcore/ui/orvoedit.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/render.h"
 #include "testsupport/zoneguard.h"

@@ -11,7 +11,7 @@
 #include "eventedit.h"
 #include "gridtest.h"
 #include "platform/commands.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "timecolumnbutton.h"

@@ -115,8 +115,8 @@ TEST(Links, HandOverTakesTheModulesCategoryAndRow) {
     CDayPane* pane = world.Show();
     world.AddressView()->setProperty("linkState", QVariantList{c.stateCategory, c.stateRow});
     Linked(world.AddressView())->SetCurrentRow(c.viewRow);
-    platform::SendMessage(world.view, WM_SET_ADDR_SWITCH_STATE, 0, c.switchState);
-    if (c.reactivated) world.view->OnActivateView(true, world.view, nullptr);
+    platform::SendMessage(world.view.get(), WM_SET_ADDR_SWITCH_STATE, 0, c.switchState);
+    if (c.reactivated) world.view->OnActivateView(true, world.view.get(), nullptr);
     if (!c.reactivated) world.view->ClearReactivated();
     pane = world.pane();
     pane->RefreshPane(0, 1, 0);
@@ -143,7 +143,7 @@ TEST(Links, ToDoHandOverRowsAndTheCategoryCombo) {
   const struct { int stateRow, remembered, selected; } rows[] = {{1, 0, 1}, {5, 2, 2}, {5, 0, 0}, {-1, 0, 0}};
   for (const auto& r : rows) {
     world.ToDoView()->setProperty("linkState", QVariantList{0, 0, 0, 0, 0, 16, 0, 0, 0, r.stateRow});
-    platform::SendMessage(world.view, WM_SET_TODO_SWITCH_STATE, 0, 1);
+    platform::SendMessage(world.view.get(), WM_SET_TODO_SWITCH_STATE, 0, 1);
     pane->SetLinkedRow(CDayPane::IDC_TODO_LIST, r.remembered);
     pane->RefreshToDoList();
     EXPECT_EQ(pane->ToDoList()->GetCurSel(), r.selected) << r.stateRow << "/" << r.remembered;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QPointer>
+#include <memory>
 
 #include "calbookdialogs.h"
 #include "calbookpane.h"
@@ -37,13 +37,13 @@ class PaneBase : public ::testing::Test {
     week.host.options.SetAlarmAdvance(10);
     week.host.options.SetAlarmAdvUnit(0);
     week.fixture->view()->SetCurrentDate(makeLocal(2024, 3, 11));
-    pane = new RecordingPane(week.fixture->view()->Folder()->FolderWidget(), week.fixture->view());
+    pane =
+        std::make_unique<RecordingPane>(week.fixture->view()->Folder()->FolderWidget(), week.fixture->view());
   }
-  ~PaneBase() override { delete pane; }
 
   ShownWeek week;
   calbook::testkit::DialogScope dialogs;
-  QPointer<RecordingPane> pane;
+  std::unique_ptr<RecordingPane> pane;  // a child of the folder; goes before it
 };
 
 TEST_F(PaneBase, NewEventOpensOnTheViewDateWithTheAlarmPresetAndStoresWhatTheDialogGives) {

@@ -6,14 +6,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
+#include <memory>
 
 #include "deskcore/ui/windowclass.h"
 #include "modulehost.h"
-#include "platform/dialog.h"
-#include "platform/doctemplate.h"
 #include "platform/document.h"
-#include "platform/propertysheet.h"
-#include "platform/view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/propertysheet.h"
+#include "platform/ui/view.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 
@@ -84,8 +85,9 @@ TEST_F(PluginTest, EveryExportAnswersAsTheProgramExpects) {
   platform::DocTemplate* second = nullptr;
   EXPECT_EQ(init(&second, &frame, platform::AFX_IDW_PANE_FIRST + 5), 1);
   ASSERT_NE(second, nullptr);
+  std::unique_ptr<platform::DocTemplate> owned(second);  // InitDLL hands the template over
   EXPECT_EQ(second->documents().size(), 1u);
-  delete second;
+  owned.reset();
   EXPECT_EQ(init(nullptr, &frame, 0), 0) << "no place for the template";
   auto term = host.Export<TermDLLFn>(shell::kTermDLLExport);
   ASSERT_NE(term, nullptr);

@@ -13,7 +13,7 @@
 #include "eventitem.h"
 #include "modulehost.h"
 #include "numericedit.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "testkit.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"

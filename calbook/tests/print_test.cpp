@@ -18,7 +18,7 @@
 #include "deskcore/ui/editdate.h"
 #include "gridtest.h"
 #include "platform/commands.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"

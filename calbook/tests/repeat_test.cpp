@@ -308,7 +308,9 @@ TEST(RepeatRules, FailuresLeaveNothingHalfDone) {
   week.Reload();
   // A forward split whose new box cannot be made leaves no record behind.
   auto previous = calbook::SetItemFactory(
-      [](rectables::CCalBkTable*, std::shared_ptr<CCalBkRecord>) -> CEventItem* { return nullptr; });
+      [](rectables::CCalBkTable*, std::shared_ptr<CCalBkRecord>) -> std::unique_ptr<CEventItem> {
+        return nullptr;
+      });
   dialogs->repeatAnswers = {ID_REPEAT_ALL};
   CEventItem* box = BoxOn(week, "walk", 2);
   CRect moved = box->m_rect;
@@ -377,10 +379,9 @@ TEST(RepeatRules, AnEventTheTableRefusesIsNotShownAsKept) {
   EXPECT_EQ(full.GetRecordCount(), 0);
 
   // In the grid: the box goes and the user is told.
-  auto* refused = new CEventItem(&full, nullptr);
+  CEventItem* refused = week.grid()->AddEventItem(std::make_unique<CEventItem>(&full, nullptr));
   refused->m_timeStart = makeLocal(2024, 3, 12, 10);
   refused->m_timeEnd = makeLocal(2024, 3, 12, 11);
-  week.grid()->AddEventItem(refused);
   week.column(1)->AddEvent(refused);
   week.grid()->SelectEvent(refused, CEventGrid::kSelect | CEventGrid::kRepaint | CEventGrid::kStartEdit);
   ASSERT_TRUE(week.grid()->Editor()->IsActive());

@@ -11,7 +11,7 @@
 #include "deskcore/ui/noteeditdlg.h"
 #include "deskcore/ui/orvoedit.h"
 #include "lookupedit.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "rectables/address.h"
 #include "testkit.h"
 #include "testsupport/messageboxscript.h"

@@ -8,9 +8,9 @@
 #include "expbook/expensedoc.h"
 #include "expbook/expenseview.h"
 #include "expbook/strings.h"
-#include "platform/doctemplate.h"
-#include "platform/frame.h"
 #include "platform/resources.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/frame.h"
 #include "rectables/rtypes.h"
 #include "shell/moduleapi.h"
 

@@ -1,16 +1,16 @@
 #include "expbook/expensedoc.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "deskcore/archiveheader.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
 #include "expbook/strings.h"
 #include "platform/archive.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
-#include "platform/view.h"
+#include "platform/ui/view.h"
 #include "rectables/expense.h"
 #include "waitcursor.h"
 
@@ -111,14 +111,15 @@ void CExpenseDoc::DeleteContents() {
 
 namespace {
 
+// After the magic every expense file holds two strings, within its first 4096 bytes.
+bool twoHeaderStrings(platform::ArchiveReader& in) {
+  in.readString();
+  in.readString();
+  return in.ok();
+}
+
 bool archiveHeader(const QString& path, QIODevice::OpenMode mode) {
-  QFile file(path);
-  if (!file.open(mode | QIODevice::ExistingOnly)) return false;
-  platform::ArchiveReader in(file.read(4096));
-  const uint32_t magic = in.readU32();
-  in.readString();
-  in.readString();
-  return in.ok() && magic == CExpenseDoc::ARCHIVE_MAGIC;
+  return deskcore::HasArchiveHeader(path, mode, CExpenseDoc::ARCHIVE_MAGIC, 4096, twoHeaderStrings);
 }
 
 }  // namespace

@@ -29,10 +29,10 @@
 #include "expbook/expensedoc.h"
 #include "expbook/strings.h"
 #include "orvocmn/support.h"
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "rectables/expense.h"
 #include "viewcombos.h"
 
@@ -199,6 +199,8 @@ void CExpenseView::firstInitialUpdate() {
     m_dragManager.LoadAllReceptacles(expbook::String(IDS_EXP_SECTION), expbook::String(IDS_EXP_DRAG_PREFIX));
   }
   for (int i = 0; i < m_dragManager.GetCount(); ++i) m_dragManager.GetReceptacle(i)->LoadDragIcon();
+  if (CExpenseDoc* doc = GetDocument())
+    connect(doc, &CExpenseDoc::tableAboutToGo, this, [this] { tableGoing(); });
 }
 
 void CExpenseView::OnInitialUpdate() {
@@ -226,6 +228,7 @@ void CExpenseView::OnInitialUpdate() {
 
 void CExpenseView::tableGoing() {
   // The rows' records and the pane are of the table that goes: they go first, unsaved.
+  m_bListPending = false;
   m_list->ResetContent();
   m_nCurrentRow = -1;
   m_bDirty = false;
@@ -235,6 +238,11 @@ void CExpenseView::tableGoing() {
 }
 
 // ------------------------------------------------------------------ layout
+
+void CExpenseView::showEvent(QShowEvent* event) {
+  ensureListFilled();
+  CComponentView::showEvent(event);
+}
 
 void CExpenseView::resizeEvent(QResizeEvent* event) {
   CComponentView::resizeEvent(event);
@@ -587,6 +595,8 @@ void CExpenseView::OnUpdate(platform::DocumentView* sender, platform::LPARAM hin
                             platform::HintObject* object) {
   switch (hint) {
     case HINT_COMMIT_EDITS: {
+      // The selection kept in the file is the list's, as the list would show it.
+      ensureListFilled();
       auto* answer = dynamic_cast<CExpenseHint*>(object);
       if (m_bDirty && !SaveDetails(true)) {
         if (answer) answer->m_nValue = 1;
@@ -665,7 +675,8 @@ platform::LRESULT CExpenseView::OnMessage(uint32_t msg, platform::WPARAM wParam,
       if (lParam) return 0;
       if (m_bDirty) ApplyDetails();
       m_bDirty = false;
-      if (changed) {
+      // A list still to be filled is filled with the new setting.
+      if (changed && !m_bListPending) {
         m_list->setUpdatesEnabled(false);
         m_list->RefillList(GetDocument(), false);
         m_list->DeselectAll();

@@ -16,8 +16,8 @@
 #include "expbook/expenselist.h"
 #include "expbook/listformat.h"
 #include "expbook/strings.h"
-#include "platform/application.h"
 #include "platform/messagebox.h"
+#include "platform/ui/application.h"
 #include "rectables/expense.h"
 #include "waitcursor.h"
 

@@ -7,8 +7,8 @@
 
 #include "deskcore/ui/orvocombo.h"
 #include "expbook/strings.h"
-#include "platform/dialog.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 
 CExpensePrintOptionsPage::CExpensePrintOptionsPage(ExpensePrintOptions* options, QWidget* parent)
     : QWidget(parent), m_pOptions(options) {

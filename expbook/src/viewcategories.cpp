@@ -323,9 +323,17 @@ void CExpenseView::ApplyTableSettings() {
   m_showCategory->SelCatID(category);
   m_list->m_nCategory = category;
   m_list->CalcColumns();
+  // A hidden view (another module is shown) fills its list when it is first shown or
+  // needed: start-up does not wait for a list nobody sees.
+  m_bListPending = true;
+  if (isVisible()) ensureListFilled();
+}
+
+void CExpenseView::ensureListFilled() {
+  if (!std::exchange(m_bListPending, false)) return;
   {
     expbook::WaitCursor wait;
-    m_list->RefillList(doc, true);
+    m_list->RefillList(GetDocument(), true);
     m_list->SetAnchorIndex(0);
   }
   m_nCurrentRow = 0;

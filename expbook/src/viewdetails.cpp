@@ -21,9 +21,9 @@
 #include "expbook/expenseview.h"
 #include "expbook/listformat.h"
 #include "expbook/strings.h"
-#include "platform/application.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/ui/application.h"
 #include "rectables/expense.h"
 
 using rectables::CExpenseRecord;

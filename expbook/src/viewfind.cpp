@@ -231,6 +231,7 @@ int CExpenseView::GlobalFind(CGlobalFindInfo* info, const QString& text, int mat
 }
 
 int CExpenseView::GotoItem() {
+  ensureListFilled();
   int result = 0;
   rectables::CExpenseTable* table = hasTable() ? GetDocument()->GetExpenseTable() : nullptr;
   const long position = GetGotoItem();

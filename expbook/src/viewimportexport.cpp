@@ -12,6 +12,7 @@ using rectables::CExpenseRecord;
 using rectables::CExpenseTable;
 
 void CExpenseView::MergeImported(CExpenseTable* imported) {
+  ensureListFilled();
   if (m_bDetailsMode) ApplyDetails();
   m_list->DeselectAll();
   m_nCurrentRow = -1;
@@ -43,6 +44,7 @@ void CExpenseView::MergeImported(CExpenseTable* imported) {
 }
 
 void CExpenseView::CollectSelected(CExpenseTable* target) {
+  ensureListFilled();
   if (m_bDetailsMode) ApplyDetails();
   if (!target) return;
   for (int row : m_list->GetSelectedRows()) {

@@ -358,3 +358,25 @@ TEST_F(ImportExportTest, PrivateRecordsImportedWhileHiddenGetNoRow) {
 }
 
 }  // namespace
+
+// An import into the module's data while its view is hidden (another module shown) and its
+// list not filled yet: every record is kept and listed, the imported ones selected.
+TEST_F(ImportExportTest, AnImportWhileTheListWaitsListsEveryRecord) {
+  openHidden({{.date = day(2024, 3, 1), .vendor = "mine", .category = 1}});
+  ASSERT_TRUE(view->IsListPending());
+  const QString archive = writeArchive("trip.exa", {{.date = day(2024, 3, 5), .vendor = "one", .category = 1},
+                                                    {.date = day(2024, 3, 6), .vendor = "two"}});
+  testsupport::onNextModal([&](QWidget* modal) { chooseFile(modal, archive); });
+  {
+    testsupport::MessageBoxScript boxes;
+    boxes.expect("2 expense record(s) imported.");
+    doc->OnImport();
+  }
+  EXPECT_EQ(expbooktest::vendors(*table()), (QStringList{"mine", "one", "two"}));
+  frame.SetActiveView(view);
+  QApplication::processEvents();
+  EXPECT_EQ(rows(), (QStringList{"mine", "one", "two"}));
+  EXPECT_EQ(list()->GetSelectedRows(), (std::vector<int>{1, 2}));
+  ASSERT_TRUE(doc->OnSaveDocument(dataPath()));
+  EXPECT_EQ(savedVendors(), (QStringList{"mine", "one", "two"}));
+}

@@ -314,3 +314,62 @@ TEST_F(ViewTest, PictureOfTheViewWithCategoriesCurrenciesDistanceAndIcons) {
   EXPECT_FALSE(control(V::IDC_NOTE)->isVisible());
   EXPECT_FALSE(testsupport::renderWidget(view, "expbook_view_small").isNull());
 }
+
+// The program opens every module's data at start while one module is shown: the hidden
+// expense view fills its list when it is first shown, and shows then what it would have
+// shown had it been filled at once.
+TEST_F(ViewTest, AHiddenViewFillsItsListWhenFirstShown) {
+  std::vector<Expense> four = kThree;
+  four.push_back({.date = day(2024, 3, 4), .vendor = "Secret", .category = 1, .isPrivate = true});
+  openHidden(four);
+  ASSERT_FALSE(view->isVisible());
+  EXPECT_TRUE(view->IsListPending());
+  EXPECT_EQ(list()->GetCount(), 0);
+  // Hiding private records while it waits applies to the list it fills later.
+  platform::SendMessage(view, WM_DESK_SHOWPRIVATE, 0, 0);
+  EXPECT_EQ(list()->GetCount(), 0);
+
+  frame.SetActiveView(view);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->IsListPending());
+  EXPECT_EQ(rows(), (QStringList{"Taxi Co", "Hotel", "Cafe"}));
+  EXPECT_EQ(list()->GetSelectedRows(), std::vector<int>{0});
+  EXPECT_EQ(view->GetCurrentRow(), 0);
+  EXPECT_EQ(text(V::IDC_VENDOR), "Taxi Co");
+
+  // Shown, a reload (after a Vexlink) fills the list at once.
+  ASSERT_TRUE(QFile::remove(dataPath()));
+  writeData({{.date = day(2024, 4, 1), .vendor = "Ferry"}});
+  ASSERT_TRUE(doc->OnOpenDocument(dataPath()));
+  view->OnInitialUpdate();
+  EXPECT_FALSE(view->IsListPending());
+  EXPECT_EQ(rows(), QStringList{"Ferry"});
+  EXPECT_EQ(text(V::IDC_VENDOR), "Ferry");
+}
+
+// A Vexlink while the list still waits: the save before it keeps every expense and the
+// selection the list shows, and the reload after it shows the handheld's file.
+TEST_F(ViewTest, AVexlinkWhileTheListWaitsLosesNothing) {
+  openHidden(kThree);
+  ASSERT_TRUE(view->IsListPending());
+  ASSERT_TRUE(doc->OnSaveDocument(dataPath()));
+  EXPECT_EQ(savedVendors(), (QStringList{"Cafe", "Taxi Co", "Hotel"}));
+  // The selection kept is the one a shown list has after opening: its first row.
+  rectables::CExpenseTable saved;
+  ASSERT_EQ(saved.OpenFrom(dataPath()), 0);
+  QString flags, top;
+  saved.GetDefaultSelection(flags, top);
+  EXPECT_EQ(flags, "100");
+  EXPECT_EQ(top, "0");
+
+  // The handheld's changes come back in the file and are reloaded behind the shown module.
+  ASSERT_TRUE(QFile::remove(dataPath()));
+  writeData({{.date = day(2024, 3, 9), .vendor = "Train"}, {.date = day(2024, 3, 1), .vendor = "Bus"}});
+  ASSERT_TRUE(doc->OnOpenDocument(dataPath()));
+  view->OnInitialUpdate();
+  EXPECT_TRUE(view->IsListPending());
+  frame.SetActiveView(view);
+  QApplication::processEvents();
+  EXPECT_EQ(rows(), (QStringList{"Bus", "Train"}));
+  EXPECT_EQ(text(V::IDC_VENDOR), "Bus");
+}

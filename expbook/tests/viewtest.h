@@ -14,8 +14,8 @@
 #include "expbook/strings.h"
 #include "expbooktest.h"
 #include "modulehost.h"
-#include "platform/doctemplate.h"
 #include "platform/messages.h"
+#include "platform/ui/doctemplate.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/testenv.h"
 
@@ -41,6 +41,23 @@ class ViewFixture : public ::testing::Test {
 
   // Opens the data file in a document and view of the frame, as the program does.
   void open(const std::vector<Expense>& expenses, QSize size = QSize(760, 480)) {
+    openView(expenses, size);
+    if (HasFatalFailure()) return;
+    frame.SetActiveView(view);
+    QApplication::processEvents();
+  }
+
+  // Opens it as the program does when another module is shown: the view is made and
+  // given its data behind another view of the frame, and stays hidden.
+  void openHidden(const std::vector<Expense>& expenses, QSize size = QSize(760, 480)) {
+    otherView = new platform::View(&frame);
+    frame.addView(otherView);
+    frame.SetActiveView(otherView);
+    openView(expenses, size);
+    QApplication::processEvents();
+  }
+
+  void openView(const std::vector<Expense>& expenses, QSize size) {
     writeData(expenses);
     if (HasFatalFailure()) return;
     tmpl = std::make_unique<platform::DocTemplate>(
@@ -56,8 +73,6 @@ class ViewFixture : public ::testing::Test {
     platform::SendMessage(view, WM_DESK_DATAPATH, 0, reinterpret_cast<platform::LPARAM>(&path));
     ASSERT_TRUE(doc->OnOpenDocument(dataPath())) << doc->errorString().toStdString();
     view->OnInitialUpdate();
-    frame.SetActiveView(view);
-    QApplication::processEvents();
   }
 
   CExpenseListBox* list() const { return view->List(); }
@@ -102,6 +117,7 @@ class ViewFixture : public ::testing::Test {
   std::unique_ptr<platform::DocTemplate> tmpl;
   CExpenseDoc* doc = nullptr;
   CExpenseView* view = nullptr;
+  platform::View* otherView = nullptr;  // the frame's other module, shown first
 };
 
 }  // namespace expbooktest

@@ -3,15 +3,6 @@
 #include <QDateTime>
 
 #include "platform/archive.h"
-#include "platform/codepage.h"
-
-namespace {
-
-void writeText(platform::ArchiveWriter& ar, const QString& text) { ar.writeString(platform::toCp1252(text)); }
-
-QString readText(platform::ArchiveReader& ar) { return platform::fromCp1252(ar.readString()); }
-
-}  // namespace
 
 CSubInfo::CSubInfo() : m_timeLastUpdate(QDateTime::currentSecsSinceEpoch()) {}
 
@@ -35,20 +26,20 @@ void CSubInfo::Copy(const CSubInfo& source) {
 
 void CSubInfo::Serialize(platform::ArchiveWriter& ar) const {
   ar.writeI32(m_nIndex);
-  writeText(ar, m_strCategory);
+  ar.writeText(m_strCategory);
   ar.writeI32(m_nLinkId);
   ar.writeI32(m_nFrequency);
   // The file keeps a 32-bit time.
   ar.writeU32(static_cast<uint32_t>(m_timeLastUpdate));
-  writeText(ar, m_strFilePath);
-  writeText(ar, m_strLogFileName);
-  writeText(ar, m_strReserved);
-  writeText(ar, m_strFieldMapping);
+  ar.writeText(m_strFilePath);
+  ar.writeText(m_strLogFileName);
+  ar.writeText(m_strReserved);
+  ar.writeText(m_strFieldMapping);
   ar.writeI32(m_bForceUpdate);
   ar.writeI32(m_bDisabled);
   ar.writeI32(m_nRemoveMode);
   ar.writeI32(m_bRenamed);
-  writeText(ar, m_strOldCategory);
+  ar.writeText(m_strOldCategory);
 }
 
 bool CSubInfo::Serialize(platform::ArchiveReader& ar, uint16_t schema) {
@@ -60,19 +51,19 @@ bool CSubInfo::Serialize(platform::ArchiveReader& ar, uint16_t schema) {
   // not left half read.
   CSubInfo read;
   read.m_nIndex = ar.readI32();
-  read.m_strCategory = readText(ar);
+  read.m_strCategory = ar.readText();
   read.m_nLinkId = ar.readI32();
   read.m_nFrequency = ar.readI32();
   read.m_timeLastUpdate = ar.readU32();
-  read.m_strFilePath = readText(ar);
-  read.m_strLogFileName = readText(ar);
-  read.m_strReserved = readText(ar);
-  read.m_strFieldMapping = readText(ar);
+  read.m_strFilePath = ar.readText();
+  read.m_strLogFileName = ar.readText();
+  read.m_strReserved = ar.readText();
+  read.m_strFieldMapping = ar.readText();
   read.m_bForceUpdate = ar.readI32();
   read.m_bDisabled = ar.readI32();
   read.m_nRemoveMode = ar.readI32();
   read.m_bRenamed = ar.readI32();
-  read.m_strOldCategory = readText(ar);
+  read.m_strOldCategory = ar.readText();
   if (!ar.ok()) return false;
   Copy(read);
   m_nIndex = read.m_nIndex;

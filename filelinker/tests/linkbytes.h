@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <cstdint>
 
+#include "platform/byteorder.h"
+
 namespace filelinker_test {
 
 class Bytes {
@@ -12,8 +14,8 @@ class Bytes {
     data.append(static_cast<char>(v));
     return *this;
   }
-  Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  Bytes& u16(uint16_t v) { return littleEndian(v); }
+  Bytes& u32(uint32_t v) { return littleEndian(v); }
   Bytes& raw(const QByteArray& bytes) {
     data.append(bytes);
     return *this;
@@ -22,6 +24,14 @@ class Bytes {
   Bytes& str(const QByteArray& bytes) { return u8(static_cast<uint8_t>(bytes.size())).raw(bytes); }
 
   QByteArray data;
+
+ private:
+  template <class T>
+  Bytes& littleEndian(T v) {
+    data.resize(data.size() + qsizetype(sizeof v));
+    platform::writeLE(data.data() + data.size() - sizeof v, v);
+    return *this;
+  }
 };
 
 // One stored link with the given texts and numbers in the file's order.

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/byteorder.h"
+
 namespace lxgen {
 namespace {
 
@@ -134,13 +136,13 @@ bool addShiftJisTables(TableFileWriter& writer, int maxRows, std::string* error)
       const char bytes[2] = {char(lead), char(trail)};
       uint16_t u = 0;
       if (!toUnicode(c.get(), bytes, 2, &u)) continue;
-      put16(pairs.data, uint16_t((lead << 8) | trail));
+      put16(pairs.data, platform::readBE<uint16_t>(bytes));  // the lead byte high
       put16(pairs.data, u);
       codeOf.emplace(u, 0);
     }
   }
   for (unsigned b = 0; b < 256; ++b) {
-    const uint16_t u = uint16_t(singles[2 * b] | (singles[2 * b + 1] << 8));
+    const uint16_t u = platform::readLE<uint16_t>(singles.data() + 2 * b);
     if (u != kQuestion || b == kQuestion) codeOf.emplace(u, 0);
   }
 
@@ -151,7 +153,7 @@ bool addShiftJisTables(TableFileWriter& writer, int maxRows, std::string* error)
     const std::string bytes = fromUnicode(c.get(), u);
     if (bytes.empty()) continue;
     // One byte as itself; two bytes with the lead byte low, as they are written.
-    code = bytes.size() == 1 ? uint8_t(bytes[0]) : uint16_t(uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8));
+    code = bytes.size() == 1 ? uint8_t(bytes[0]) : platform::readLE<uint16_t>(bytes.data());
     if (u < 256) {
       low[u] = code;
     } else {

@@ -2,23 +2,24 @@
 
 #include <cstring>
 
+#include "platform/byteorder.h"
+
 namespace lxgen {
 
 void put16(Bytes& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
+  b.resize(b.size() + 2);
+  platform::writeLE(b.data() + b.size() - 2, v);
 }
 
 void put32(Bytes& b, uint32_t v) {
-  put16(b, uint16_t(v));
-  put16(b, uint16_t(v >> 16));
+  b.resize(b.size() + 4);
+  platform::writeLE(b.data() + b.size() - 4, v);
 }
 
 namespace {
 
-void set32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
+void set32(Bytes& b, size_t at, uint32_t v) { platform::writeLE(b.data() + at, v); }
+void set16(Bytes& b, size_t at, uint16_t v) { platform::writeLE(b.data() + at, v); }
 
 // Appends table contents once; the same contents give the same offset.
 class Blobs {
@@ -62,7 +63,7 @@ Bytes TableFileWriter::build(std::string* error) const {
 
   Bytes out(kHeader + transDirSize + collDirSize, 0);
   Blobs blobs(out);
-  out[0] = 3;  // version
+  set16(out, 0, 3);  // version
   set32(out, 4, kHeader);
   set32(out, 8, transDirSize);
   set32(out, 12, kHeader + transDirSize);
@@ -73,15 +74,12 @@ Bytes TableFileWriter::build(std::string* error) const {
     const uint32_t offset = blobs.place(t.data);
     set32(out, at + 2, offset);
     set32(out, at + 6, uint32_t(t.data.size()));
-    out[at + 10] = uint8_t(t.source);
-    out[at + 11] = uint8_t(t.source >> 8);
-    out[at + 12] = uint8_t(t.target);
-    out[at + 13] = uint8_t(t.target >> 8);
+    set16(out, at + 10, t.source);
+    set16(out, at + 12, t.target);
     at += 14;
   }
   for (const auto& c : collations_) {
-    out[at] = 0x03;
-    out[at + 1] = 0x80;  // type 0x8003
+    set16(out, at, 0x8003);  // type
     set32(out, at + 2, blobs.place(c.weights));
     set32(out, at + 6, uint32_t(c.weights.size()));
     out[at + 10] = uint8_t(c.language[0]);

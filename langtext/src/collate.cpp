@@ -5,6 +5,7 @@
 #include "charsets.h"
 #include "collate.h"
 #include "handle.h"
+#include "platform/byteorder.h"
 
 namespace langtext {
 namespace {
@@ -25,7 +26,7 @@ struct Text {
   uint32_t unit() const { return toUnicode ? 1 : 2; }
   uint16_t at(uint32_t i) const {
     if (toUnicode) return byteToUnicode(*toUnicode, bytes[i]);
-    return uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return platform::readLE<uint16_t>(bytes + 2 * i);
   }
   bool nonZeroFrom(uint32_t i) const {
     for (uint32_t b = i * unit(); b < length; ++b) {
@@ -452,12 +453,8 @@ uint32_t normalizeStr(LxIntlHandle& h, uint16_t set, uint8_t* text, uint32_t len
   const uint32_t n = norm->count16();
   if (set == LXINTL_SET_UNICODE) {
     for (uint32_t i = 0; i < length; ++i) {
-      const uint16_t u = uint16_t(text[2 * i] | (text[2 * i + 1] << 8));
-      if (u < n) {
-        const uint16_t m = norm->u16(u, u);
-        text[2 * i] = uint8_t(m & 0xFF);
-        text[2 * i + 1] = uint8_t(m >> 8);
-      }
+      const uint16_t u = platform::readLE<uint16_t>(text + 2 * i);
+      if (u < n) platform::writeLE<uint16_t>(text + 2 * i, norm->u16(u, u));
     }
     return LXINTL_OK;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "langtext/lxintl.h"
+#include "platform/byteorder.h"
 
 namespace langtext {
 namespace {
@@ -20,15 +21,9 @@ void writeCountField(uint8_t* out, uint32_t v, unsigned size) {
   if (size == 1) {
     out[0] = uint8_t(v * 2);
   } else if (size == 2) {
-    const uint32_t x = v * 4 + 1;
-    out[0] = uint8_t(x);
-    out[1] = uint8_t(x >> 8);
+    platform::writeLE<uint16_t>(out, uint16_t(v * 4 + 1));
   } else {
-    const uint32_t x = v * 4 + 3;
-    out[0] = uint8_t(x);
-    out[1] = uint8_t(x >> 8);
-    out[2] = uint8_t(x >> 16);
-    out[3] = uint8_t(x >> 24);
+    platform::writeLE<uint32_t>(out, v * 4 + 3);
   }
 }
 
@@ -43,14 +38,12 @@ bool readCountField(const uint8_t* data, size_t size, size_t pos, uint32_t* valu
   }
   if ((b & 3) == 3) {
     if (size - pos < 4) return false;
-    const uint32_t x = uint32_t(b) | (uint32_t(data[pos + 1]) << 8) | (uint32_t(data[pos + 2]) << 16) |
-                       (uint32_t(data[pos + 3]) << 24);
-    *value = x >> 2;
+    *value = platform::readLE<uint32_t>(data + pos) >> 2;
     *fieldSize = 4;
     return true;
   }
   if (size - pos < 2) return false;
-  *value = uint32_t(b | (data[pos + 1] << 8)) >> 2;
+  *value = uint32_t(platform::readLE<uint16_t>(data + pos)) >> 2;
   *fieldSize = 2;
   return true;
 }
@@ -62,13 +55,10 @@ inline uint8_t high(uint16_t c) { return uint8_t(c >> 8); }
 uint32_t writeSegmentBody(uint8_t* out, uint32_t w, const uint16_t* text, uint32_t from, uint32_t to,
                           bool run) {
   if (run) {
-    out[w++] = uint8_t(text[from] >> 8);
+    out[w++] = high(text[from]);
     for (uint32_t k = from; k < to; ++k) out[w++] = uint8_t(text[k]);
   } else {
-    for (uint32_t k = from; k < to; ++k) {
-      out[w++] = uint8_t(text[k]);
-      out[w++] = uint8_t(text[k] >> 8);
-    }
+    for (uint32_t k = from; k < to; ++k, w += 2) platform::writeLE<uint16_t>(out + w, text[k]);
   }
   return w;
 }
@@ -182,9 +172,7 @@ uint32_t decompressUnicode(const uint8_t* data, size_t size, uint16_t* output, u
         const uint16_t h = uint16_t(data[pos + fieldSize] << 8);
         for (uint32_t k = 0; k < take; ++k) output[out++] = uint16_t(h | data[first + k]);
       } else {
-        for (uint32_t k = 0; k < take; ++k) {
-          output[out++] = uint16_t(data[first + 2 * k] | (data[first + 2 * k + 1] << 8));
-        }
+        for (uint32_t k = 0; k < take; ++k) output[out++] = platform::readLE<uint16_t>(data + first + 2 * k);
       }
       pos += count;
     }

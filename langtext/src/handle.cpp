@@ -8,10 +8,7 @@
 namespace langtext {
 namespace {
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+using platform::readLE;
 
 // Seeks to offset and reads size bytes into a new table. A table that would lie past the
 // end of the file is refused before anything is allocated, so a damaged directory
@@ -102,17 +99,17 @@ uint32_t initHandle(LxIntlHandle& h, const char* folder, uint16_t keep, const ch
   uint32_t got = 0;
   r = cFileRead(h.file, header, kHeaderSize, &got);
   // A file of another kind is told by its first word even when it is short.
-  if (got >= 2 && le16(header) != kTableFileVersion) return LXINTL_ERR_VERSION;
+  if (got >= 2 && readLE<uint16_t>(header) != kTableFileVersion) return LXINTL_ERR_VERSION;
   if (r != FW_OK) return r;
 
-  const uint32_t transOffset = le32(header + 4);
-  const uint32_t transSize = le32(header + 8) & 0xFFFF;
-  const uint32_t collOffset = le32(header + 12);
-  const uint32_t collSize = le32(header + 16) & 0xFFFF;
-  h.normalisation.offset = le32(header + 20);
-  h.normalisation.size = uint16_t(le32(header + 24) & 0xFFFF);
-  h.fallback.offset = le32(header + 28);
-  h.fallback.size = uint16_t(le32(header + 32) & 0xFFFF);
+  const uint32_t transOffset = readLE<uint32_t>(header + 4);
+  const uint32_t transSize = readLE<uint32_t>(header + 8) & 0xFFFF;
+  const uint32_t collOffset = readLE<uint32_t>(header + 12);
+  const uint32_t collSize = readLE<uint32_t>(header + 16) & 0xFFFF;
+  h.normalisation.offset = readLE<uint32_t>(header + 20);
+  h.normalisation.size = uint16_t(readLE<uint32_t>(header + 24) & 0xFFFF);
+  h.fallback.offset = readLE<uint32_t>(header + 28);
+  h.fallback.size = uint16_t(readLE<uint32_t>(header + 32) & 0xFFFF);
 
   std::vector<uint8_t> dir;
   const uint32_t transCount = transSize / kTranslationEntrySize;
@@ -123,10 +120,10 @@ uint32_t initHandle(LxIntlHandle& h, const char* folder, uint16_t keep, const ch
     for (uint32_t i = 0; i < transCount; ++i) {
       const uint8_t* p = dir.data() + i * kTranslationEntrySize;
       auto& e = h.translations[i];
-      e.offset = le32(p + 2);
-      e.size = le32(p + 6);
-      e.source = le16(p + 10);
-      e.target = le16(p + 12);
+      e.offset = readLE<uint32_t>(p + 2);
+      e.size = readLE<uint32_t>(p + 6);
+      e.source = readLE<uint16_t>(p + 10);
+      e.target = readLE<uint16_t>(p + 12);
     }
   } catch (const std::bad_alloc&) {
     return LXINTL_ERR_MEMORY;
@@ -140,16 +137,16 @@ uint32_t initHandle(LxIntlHandle& h, const char* folder, uint16_t keep, const ch
     for (uint32_t i = 0; i < collCount; ++i) {
       const uint8_t* p = dir.data() + i * kCollationEntrySize;
       auto& e = h.collations[i];
-      e.type = le16(p);
-      e.weightOffset = le32(p + 2);
-      e.weightSize = le32(p + 6);
+      e.type = readLE<uint16_t>(p);
+      e.weightOffset = readLE<uint32_t>(p + 2);
+      e.weightSize = readLE<uint32_t>(p + 6);
       e.language[0] = char(p[10]);
       e.language[1] = char(p[11]);
       e.variant = p[12];
-      e.expansionOffset = le32(p + 16);
-      e.expansionSize = le32(p + 20);
-      e.contractionOffset = le32(p + 24);
-      e.contractionSize = le32(p + 28);
+      e.expansionOffset = readLE<uint32_t>(p + 16);
+      e.expansionSize = readLE<uint32_t>(p + 20);
+      e.contractionOffset = readLE<uint32_t>(p + 24);
+      e.contractionSize = readLE<uint32_t>(p + 28);
     }
   } catch (const std::bad_alloc&) {
     return LXINTL_ERR_MEMORY;

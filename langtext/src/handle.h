@@ -7,6 +7,7 @@
 
 #include "filewrap/filewrap.h"
 #include "langtext/lxintl.h"
+#include "platform/byteorder.h"
 
 namespace langtext {
 
@@ -29,11 +30,9 @@ struct Table {
   uint16_t u16(uint32_t index, uint16_t missing) const {
     const uint64_t at = uint64_t(index) * 2;
     if (!data || at + 2 > size) return missing;
-    return uint16_t(data[at] | (data[at + 1] << 8));
+    return platform::readLE<uint16_t>(data.get() + at);
   }
-  uint16_t u16At(uint32_t byteOffset) const {
-    return uint16_t(data[byteOffset] | (data[byteOffset + 1] << 8));
-  }
+  uint16_t u16At(uint32_t byteOffset) const { return platform::readLE<uint16_t>(data.get() + byteOffset); }
   void clear() {
     data.reset();
     size = 0;

@@ -7,6 +7,7 @@
 
 #include "charsets.h"
 #include "handle.h"
+#include "platform/byteorder.h"
 
 namespace langtext {
 namespace {
@@ -84,14 +85,14 @@ uint32_t writeShiftJis(LxIntlHandle& h, TranslationEntry& toSjis, uint16_t u, ui
     if (r != LXINTL_OK) return r;
     if (!findPair(toSjis.table, kShiftJisHead, u, &code)) code = kQuestionMark;
   }
-  if ((code >> 8) == 0) {
+  if (code <= 0xFF) {
     uint8_t b = uint8_t(code);
     const uint32_t r = applyFallback(h, u, &b);
     if (r != LXINTL_OK) return r;
     dst[written++] = b;
   } else {
-    dst[written++] = uint8_t(code & 0xFF);
-    dst[written++] = uint8_t(code >> 8);
+    platform::writeLE<uint16_t>(dst + written, code);
+    written += 2;
   }
   return LXINTL_OK;
 }
@@ -110,7 +111,9 @@ uint32_t readShiftJisChar(LxIntlHandle& h, TranslationEntry& toUnicode, bool pai
     *u = kQuestionMark;
     return LXINTL_OK;
   }
-  const uint16_t code = uint16_t((b << 8) | s[i++]);
+  // The lead byte is the code's high byte.
+  const uint16_t code = platform::readBE<uint16_t>(s + i - 1);
+  ++i;
   const uint32_t r = ensureWhole(h, toUnicode);
   if (r != LXINTL_OK) return r;
   if (pairTable) {
@@ -132,7 +135,7 @@ uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src,
     Source in(src, len, dst, capacity);
     if (!in.ok) return LXINTL_ERR_MEMORY;
     for (uint32_t i = 0; i + 1 < len; i += 2) {
-      const uint16_t u = uint16_t(in.bytes[i] | (in.bytes[i + 1] << 8));
+      const uint16_t u = platform::readLE<uint16_t>(in.bytes + i);
       r = writeShiftJis(h, *toSjis, u, dst, written);
       if (r != LXINTL_OK) return r;
     }
@@ -149,8 +152,8 @@ uint32_t shiftJisTranslate(LxIntlHandle& h, uint16_t source, const uint8_t* src,
       uint16_t u = 0;
       r = readShiftJisChar(h, *toUnicode, false, in.bytes, len, i, &u);
       if (r != LXINTL_OK) return r;
-      dst[written++] = uint8_t(u & 0xFF);
-      dst[written++] = uint8_t(u >> 8);
+      platform::writeLE<uint16_t>(dst + written, u);
+      written += 2;
     }
     return LXINTL_OK;
   }
@@ -254,9 +257,7 @@ uint32_t translate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_
     if (r != LXINTL_OK) return r;
     // From the last byte to the first, so that the translation can run in place.
     for (uint32_t i = len; i-- > 0;) {
-      const uint16_t u = byteToUnicode(toUnicode->table, src[i]);
-      dst[2 * i] = uint8_t(u & 0xFF);
-      dst[2 * i + 1] = uint8_t(u >> 8);
+      platform::writeLE<uint16_t>(dst + 2 * i, byteToUnicode(toUnicode->table, src[i]));
     }
     *size = len * 2;
     return LXINTL_OK;
@@ -270,7 +271,7 @@ uint32_t translate(LxIntlHandle& h, uint16_t source, const uint8_t* src, uint32_
   if (r != LXINTL_OK) return r;
   // Output position i never passes input position 2i: in place is safe.
   for (uint32_t i = 0; i < units; ++i) {
-    const uint16_t u = uint16_t(src[2 * i] | (src[2 * i + 1] << 8));
+    const uint16_t u = platform::readLE<uint16_t>(src + 2 * i);
     r = targetByte(h, toTarget->table, u, dst + i);
     if (r != LXINTL_OK) return r;
     *size = i + 1;

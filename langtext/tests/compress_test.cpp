@@ -6,6 +6,7 @@
 
 #include "compress.h"
 #include "lxtest.h"
+#include "platform/byteorder.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(CompressedUnicode, ByteExamples) {
   EXPECT_EQ(two[0], 0x21);
   EXPECT_EQ(two[1], 0x03);
   const Bytes four = compress(std::u16string(70000, u'x'), 200000);
-  const uint32_t stored = uint32_t(four[0] | (four[1] << 8) | (four[2] << 16) | (four[3] << 24));
+  const uint32_t stored = platform::readLE<uint32_t>(four.data());
   EXPECT_EQ(stored, 70000u * 4 + 3);
   EXPECT_EQ(lxIntlGetCompUnicodeNoOfBytes(four.data()), 140000u);
 }

@@ -10,6 +10,7 @@
 
 #include "handle.h"
 #include "lxtest.h"
+#include "platform/byteorder.h"
 #include "tablefile.h"
 #include "testsupport/testenv.h"
 
@@ -168,7 +169,7 @@ TEST_F(HandleTest, EntryOfAnotherTypeIsRefused) {
   lxgen::TableFileWriter w;
   for (uint8_t v = 0; v < 4; ++v) w.addCollation(collation("en", v, 'a'));
   Bytes b = build(w);
-  const uint32_t dir = b[12] | (b[13] << 8);
+  const uint32_t dir = platform::readLE<uint16_t>(b.data() + 12);
   b[dir] = 0x01;  // type 0x8001
   writeBytes(file("LXINTL.TB"), b);
   Handle h;
@@ -276,11 +277,8 @@ TEST_F(HandleTest, DamagedTablesGiveCodesOrUnknownWeightsNeverReadsPastThem) {
 
   // A weight table that claims more bytes than the file has.
   Bytes b = build(w);
-  const uint32_t dir = b[12] | (b[13] << 8);
-  b[dir + 6] = 0xFF;
-  b[dir + 7] = 0xFF;
-  b[dir + 8] = 0xFF;
-  b[dir + 9] = 0x7F;
+  const uint32_t dir = platform::readLE<uint16_t>(b.data() + 12);
+  platform::writeLE<uint32_t>(b.data() + dir + 6, 0x7FFFFFFF);
   writeBytes(file("LXINTL.TB"), b);
   Handle damaged;
   ASSERT_EQ(damaged.open(folder(), "en"), LXINTL_OK);
@@ -297,9 +295,8 @@ TEST_F(HandleTest, ShiftJisReadErrorsEndTheCallInsteadOfGuessing) {
   for (unsigned b = 0; b < 256; ++b) lxgen::put16(t.data, uint16_t(b < 0x80 ? b : '?'));
   w.addTranslation(t);
   Bytes b = build(w);
-  const uint32_t dir = b[4] | (b[5] << 8);
-  b[dir + 6] = 0x00;
-  b[dir + 7] = 0x40;  // size 0x4000 instead of 512
+  const uint32_t dir = platform::readLE<uint16_t>(b.data() + 4);
+  platform::writeLE<uint16_t>(b.data() + dir + 6, 0x4000);  // size 0x4000 instead of 512
   writeBytes(file("LXINTL.TB"), b);
   Handle h;
   ASSERT_EQ(h.open(folder(), "en"), LXINTL_OK);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/byteorder.h"
+
 namespace lxtest {
 
 std::u16string utf16(const std::string& s) {
@@ -81,17 +83,14 @@ std::string translate(LXINTL_HANDLE h, uint16_t from, const std::string& text, u
 }
 
 std::string bytesOf(const std::u16string& t) {
-  std::string out;
-  for (char16_t c : t) {
-    out += char(c & 0xFF);
-    out += char(c >> 8);
-  }
+  std::string out(t.size() * 2, '\0');
+  for (size_t i = 0; i < t.size(); ++i) platform::writeLE<uint16_t>(out.data() + 2 * i, t[i]);
   return out;
 }
 
 std::u16string unitsOf(const std::string& b) {
   std::u16string out;
-  for (size_t i = 0; i + 1 < b.size(); i += 2) out += char16_t(uint8_t(b[i]) | (uint8_t(b[i + 1]) << 8));
+  for (size_t i = 0; i + 1 < b.size(); i += 2) out += char16_t(platform::readLE<uint16_t>(b.data() + i));
   return out;
 }
 

@@ -1,6 +1,12 @@
 #include "platform/archive.h"
 
+#include "platform/codepage.h"
+
 namespace platform {
+
+void ArchiveWriter::writeText(const QString& text) { writeString(toCp1252(text)); }
+
+QString ArchiveReader::readText() { return fromCp1252(readString()); }
 
 namespace {
 constexpr uint16_t kNewClassTag = 0xFFFF;

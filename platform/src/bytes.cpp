@@ -45,10 +45,7 @@ bool ByteReader::read(void* dst, qsizetype n) {
 
 uint32_t ByteReader::u24() {
   const char* at = view(3);
-  if (!at) return 0;
-  const auto* b = reinterpret_cast<const uint8_t*>(at);
-  return order_ == ByteOrder::BigEndian ? (uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2]
-                                        : (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0];
+  return at ? read24(order_, at) : 0;
 }
 
 uint32_t ByteReader::varint() {
@@ -93,13 +90,7 @@ void ByteWriter::grow(qsizetype n) {
   capacity_ = out_.size();
 }
 
-void ByteWriter::u24(uint32_t v) {
-  char* at = extend(3);
-  const bool big = order_ == ByteOrder::BigEndian;
-  at[big ? 0 : 2] = static_cast<char>(v >> 16);
-  at[1] = static_cast<char>(v >> 8);
-  at[big ? 2 : 0] = static_cast<char>(v);
-}
+void ByteWriter::u24(uint32_t v) { write24(order_, extend(3), v); }
 
 void ByteWriter::varint(uint32_t v) {
   while (v >= 0x80) {

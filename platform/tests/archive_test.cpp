@@ -72,6 +72,23 @@ TEST(Archive, StringAndCountLengthPrefixesSwitchAtTheirLimits) {
   EXPECT_EQ(counts.data().toHex(' '), hex("FEFF FFFF FFFF0000").toHex(' '));
 }
 
+// Texts go into the files in the Windows-1252 code page: one byte a character, the
+// euro sign as 0x80; a character the code page lacks comes back as '?'.
+TEST(Archive, TextsAreWindows1252Strings) {
+  ArchiveWriter w;
+  w.writeText(QStringLiteral("K\u00e4se 5 \u20ac"));
+  w.writeText(QString());
+  w.writeText(QStringLiteral("\u4e2d"));
+  EXPECT_EQ(w.data().toHex(' '), hex("08 4BE4736520352080 00 01 3F").toHex(' '));
+  ArchiveReader r(w.data());
+  EXPECT_EQ(r.readText(), QStringLiteral("K\u00e4se 5 \u20ac"));
+  EXPECT_EQ(r.readText(), QString());
+  EXPECT_EQ(r.readText(), QStringLiteral("?"));
+  EXPECT_TRUE(r.ok() && r.atEnd());
+  EXPECT_EQ(r.readText(), QString());
+  EXPECT_FALSE(r.ok());
+}
+
 TEST(Archive, TruncatedInputFailsEveryLaterReadWithoutOverreading) {
   ArchiveWriter w;
   w.writeObjectTag("CUser", 1);

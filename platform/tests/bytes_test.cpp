@@ -55,6 +55,55 @@ TEST(Bytes, FixedWidthNumbersInBothByteOrders) {
   }
 }
 
+// The reads and writes in place give the same bytes as the reader and writer (the table
+// above), at an unaligned place, and touch nothing around it.
+TEST(Bytes, ReadsAndWritesInPlaceMatchTheCodecAtAnyOffset) {
+  struct Case {
+    const char* name;
+    std::function<void(ByteOrder, char*)> write;
+    std::function<bool(ByteOrder, const char*)> readBack;
+    const char* little;
+    const char* big;
+  } cases[] = {
+      {"u16", [](ByteOrder o, char* at) { platform::write<uint16_t>(o, at, 0x1234); },
+       [](ByteOrder o, const char* at) { return platform::read<uint16_t>(o, at) == 0x1234; }, "3412", "1234"},
+      {"u24", [](ByteOrder o, char* at) { platform::write24(o, at, 0xFF123456); },
+       [](ByteOrder o, const char* at) { return platform::read24(o, at) == 0x123456; }, "563412", "123456"},
+      {"u32", [](ByteOrder o, char* at) { platform::write<uint32_t>(o, at, 0x89ABCDEF); },
+       [](ByteOrder o, const char* at) { return platform::read<uint32_t>(o, at) == 0x89ABCDEF; }, "EFCDAB89",
+       "89ABCDEF"},
+      {"i16", [](ByteOrder o, char* at) { platform::write<int16_t>(o, at, -2); },
+       [](ByteOrder o, const char* at) { return platform::read<int16_t>(o, at) == -2; }, "FEFF", "FFFE"},
+      {"i32", [](ByteOrder o, char* at) { platform::write<int32_t>(o, at, -3); },
+       [](ByteOrder o, const char* at) { return platform::read<int32_t>(o, at) == -3; }, "FDFFFFFF",
+       "FFFFFFFD"},
+      {"i64", [](ByteOrder o, char* at) { platform::write<int64_t>(o, at, INT64_MIN + 0x0102); },
+       [](ByteOrder o, const char* at) { return platform::read<int64_t>(o, at) == INT64_MIN + 0x0102; },
+       "0201000000000080", "8000000000000102"},
+  };
+  for (const Case& c : cases) {
+    for (const ByteOrder order : {kLittle, kBig}) {
+      SCOPED_TRACE(std::string(c.name) + (order == kBig ? " big-endian" : " little-endian"));
+      const QByteArray expected = hex(order == kBig ? c.big : c.little);
+      QByteArray buffer(expected.size() + 4, '\x5A');
+      c.write(order, buffer.data() + 3);
+      EXPECT_EQ(buffer.toHex(), (QByteArray(3, '\x5A') + expected + QByteArray(1, '\x5A')).toHex());
+      EXPECT_TRUE(c.readBack(order, buffer.constData() + 3));
+    }
+  }
+  // The named orders are the same reads.
+  const QByteArray bytes = hex("0102030405060708");
+  EXPECT_EQ(platform::readLE<uint32_t>(bytes.constData() + 1), 0x05040302u);
+  EXPECT_EQ(platform::readBE<uint32_t>(bytes.constData() + 1), 0x02030405u);
+  EXPECT_EQ(platform::readBE<uint16_t>(bytes.constData() + 6), 0x0708u);
+  EXPECT_EQ(platform::readLE<uint64_t>(bytes.constData()), 0x0807060504030201ull);
+  char out[4] = {};
+  platform::writeBE<uint32_t>(out, 0x0A0B0C0D);
+  EXPECT_EQ(QByteArray(out, 4), hex("0A0B0C0D"));
+  platform::writeLE<uint16_t>(out + 1, 0xBEEF);
+  EXPECT_EQ(QByteArray(out, 4), hex("0AEFBE0D"));
+}
+
 TEST(Bytes, AFourCharacterCodeReadsLikeItsBigEndianBytes) {
   static_assert(platform::fourCC("DATA") == 0x44415441);
   const char codes[][5] = {"appl", "DATA", "\xff\x80zz"};

@@ -1,4 +1,4 @@
-#include "platform/framework.h"
+#include "platform/ui/framework.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/render.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/messageboxwindow.h"
+#include "platform/ui/messageboxwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
-#include "platform/printfile.h"
-#include "platform/view.h"
+#include "platform/ui/printfile.h"
+#include "platform/ui/view.h"
 #include "testsupport/modal.h"
 #include "testsupport/testenv.h"
 

@@ -1,4 +1,4 @@
-#include "platform/snapshot.h"
+#include "platform/ui/snapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A tiny language library for the resource tests: French texts for two ids only, and
 // the language code that asks for short captions.
-extern "C" const char* OrvoLangString(unsigned int id) {
+extern "C" __attribute__((visibility("default"))) const char* OrvoLangString(unsigned int id) {
   switch (id) {
     case 20129:
       return "Bureau Orvo";
@@ -14,4 +14,4 @@ extern "C" const char* OrvoLangString(unsigned int id) {
   }
 }
 
-extern "C" int OrvoLangCode(void) { return 16; }
+extern "C" __attribute__((visibility("default"))) int OrvoLangCode(void) { return 16; }

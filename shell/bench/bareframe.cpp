@@ -1,5 +1,7 @@
 // The reference of the start-up benchmark: a bare Qt main window with a menu, a toolbar, a
-// status bar and an empty list, started and pictured as orvo is (ORVO_SNAPSHOT).
+// status bar and an empty list, started and pictured as orvo is (ORVO_SNAPSHOT and
+// ORVO_SNAPSHOT_TIMING). Its one argument, WIDTHxHEIGHT, is the window's size (760x560
+// without it).
 #include <QApplication>
 #include <QListView>
 #include <QMainWindow>
@@ -7,7 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "platform/snapshot.h"
+#include "platform/ui/snapshot.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -20,7 +22,12 @@ int main(int argc, char** argv) {
   tools->addAction(QStringLiteral("One"));
   window.statusBar()->showMessage(QStringLiteral("Ready"));
   window.setCentralWidget(new QListView);
-  window.resize(760, 560);
+  QSize size(760, 560);
+  if (argc > 1) {
+    const QStringList parts = QString::fromLocal8Bit(argv[1]).split(u'x');
+    if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
+  }
+  window.resize(size);
   window.show();
   platform::snapshotAtFirstPaint(&window, QStringLiteral("bare: main window picture saved to %1"),
                                  [&window](bool) { window.close(); });

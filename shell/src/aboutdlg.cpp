@@ -10,8 +10,8 @@
 
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/bmpctrl.h"
-#include "platform/dialog.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 #include "shell/strings.h"
 #include "shell/versiondlg.h"
 

@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "platform/atomicfile.h"
-#include "platform/dialog.h"
 #include "platform/ipc.h"
+#include "platform/ui/dialog.h"
 #include "shell/mainframe.h"
 
 namespace shell {

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "deskcore/keywords.h"
-#include "platform/dialog.h"
-#include "platform/view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/view.h"
 #include "shell/finddlg.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"

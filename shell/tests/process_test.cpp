@@ -10,12 +10,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "conduitreg/registry.h"
 #include "deskcore/keywords.h"
-#include "platform/dialog.h"
 #include "platform/ipc.h"
+#include "platform/ui/dialog.h"
 #include "rectables/calbook.h"
 #include "rectables/rectables.h"
 #include "shell/mainframe.h"
@@ -111,6 +112,31 @@ TEST(Process, TheCalendarModuleOpensForTheDemoUser) {
   ASSERT_EQ(table.OpenFrom(dateFile), 0);
   EXPECT_EQ(table.GetRecordCount(), 25);
   EXPECT_EQ(shell::profile::readString(IDS_KW_PREFERENCES, IDS_KW_LASTUSERNAME), "Demo User");
+}
+
+// Start-up timing (the start-up benchmark reads it): the first paint's line comes before
+// the picture is taken, with the processor time used so far; without the variable there
+// is no such line.
+TEST(Process, TheFirstPaintIsTimedBeforeThePictureWhenAskedFor) {
+  ShellWorld world;
+  world.registerModule("memo", testModule("shelltestmemo"));
+  world.addUser("Pat");
+  const QString picture = world.env.path("shot.png");
+  const QRegularExpression timing(QStringLiteral("^first paint after (\\d+) us of processor time$"),
+                                  QRegularExpression::MultilineOption);
+  const ProgramRun timed = runOrvo({"ORVO_SNAPSHOT=" + picture, "ORVO_SNAPSHOT_TIMING=1"});
+  ASSERT_EQ(timed.code, 0) << timed.err.toStdString();
+  const QRegularExpressionMatch line = timing.match(timed.out);
+  ASSERT_TRUE(line.hasMatch()) << timed.out.toStdString();
+  EXPECT_GT(line.captured(1).toLongLong(), 0);
+  const qsizetype saved = timed.out.indexOf("orvo: main window picture saved to " + picture);
+  ASSERT_GE(saved, 0) << timed.out.toStdString();
+  EXPECT_LT(line.capturedStart(), saved);
+
+  const ProgramRun plain = runOrvo({"ORVO_SNAPSHOT=" + picture});
+  ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
+  EXPECT_TRUE(plain.out.contains("orvo: main window picture saved to " + picture));
+  EXPECT_FALSE(timing.match(plain.out).hasMatch()) << plain.out.toStdString();
 }
 
 TEST(Process, TheStartupModuleChosenInTheOptionsOpensFirstAtTheNextStart) {

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "deskcore/keywords.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "shell/aboutdlg.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"

@@ -25,8 +25,8 @@
 #include <QTimer>
 #include <QWizard>
 
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

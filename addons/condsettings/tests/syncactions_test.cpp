@@ -12,6 +12,7 @@
 #include "condsettings/syncactions.h"
 #include "condsettings/ui/actiondialogs.h"
 #include "condsettings/ui/syncactionsdlg.h"
+#include "conduitreg/registry.h"
 #include "deskcore/user.h"
 #include "platform/atomicfile.h"
 #include "testsupport/messageboxscript.h"
@@ -33,7 +34,7 @@ CConduitEntry conduit(const QString& name, const QString& creator, const QString
   e.m_strLibrary = library;
   e.m_strName = name;
   e.m_strCreator = creator;
-  for (QChar c : creator) e.m_creatorCode = (e.m_creatorCode << 8) | c.unicode();
+  e.m_creatorCode = conduitreg::creatorCode(creator.toLatin1());
   e.m_bHasSetProperties = 1;
   e.m_strProduct = "Tidewell";
   return e;

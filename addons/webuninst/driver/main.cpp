@@ -8,8 +8,8 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
-#include "platform/dialog.h"
 #include "platform/library.h"
+#include "platform/ui/dialog.h"
 #include "webuninst/webuninst.h"
 
 int main(int argc, char** argv) {

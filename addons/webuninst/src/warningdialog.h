@@ -1,6 +1,6 @@
 #pragma once
 // Dialog 101: what removing Skeinlink will disable, with OK to go on and Cancel to stop.
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class QLabel;
 

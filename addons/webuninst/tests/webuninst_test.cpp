@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/dialog.h"
 #include "platform/library.h"
 #include "platform/settings.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
 #include "testsupport/testenv.h"

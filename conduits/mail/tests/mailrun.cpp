@@ -10,6 +10,7 @@
 #include "mailconduit/openconduit.h"
 #include "maildir/profiles.h"
 #include "maildir/store.h"
+#include "platform/bytes.h"
 #include "platform/settings.h"
 #include "synclog/synclog.h"
 #include "testkit/simsession.h"
@@ -17,11 +18,12 @@
 namespace mailtest {
 
 QByteArray HandheldMail::pack() const {
-  QByteArray r;
   const quint16 date = year == 0 ? 0 : quint16((year - 1904) << 9 | month << 5 | day);
   const quint16 time = year == 0 ? 0 : quint16(hour << 8 | minute);
   const quint16 flags = quint16((read ? 0x8000 : 0) | priority << 10);
-  for (quint16 v : {date, time, flags}) r += char(v >> 8), r += char(v & 0xFF);
+  platform::ByteWriter fixed(platform::ByteOrder::BigEndian);
+  for (quint16 v : {date, time, flags}) fixed.u16(v);
+  QByteArray r = fixed.take();
   for (const QByteArray& t : {subject, from, to, cc, bcc, QByteArray(), QByteArray(), body}) r += t + '\0';
   return r;
 }

@@ -3,6 +3,7 @@
 
 #include "mailconduit/mailtexts.h"
 #include "mailconduit/recordformat.h"
+#include "platform/bytes.h"
 #include "platform/localtime.h"
 #include "testsupport/zoneguard.h"
 
@@ -10,8 +11,9 @@ namespace mailconduit {
 namespace {
 
 QByteArray record(uint16_t date, uint16_t time, uint16_t flags, const QList<QByteArray>& texts) {
-  QByteArray r;
-  for (uint16_t v : {date, time, flags}) r += char(v >> 8), r += char(v);
+  platform::ByteWriter fixed(platform::ByteOrder::BigEndian);
+  for (uint16_t v : {date, time, flags}) fixed.u16(v);
+  QByteArray r = fixed.take();
   for (const QByteArray& t : texts) r += t + '\0';
   return r;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "conduitreg/registry.h"
 #include "handheld/device.h"
+#include "platform/byteorder.h"
 #include "platform/localtime.h"
 #include "rectables/expense.h"
+#include "testsupport/testenv.h"
 
 namespace conduittest {
 
@@ -17,10 +20,9 @@ QString line(const QString& vendor, const QString& amount, int year, int month, 
 }  // namespace
 
 QByteArray expenseBytes(int year, int month, int day, const QByteArray& amount, const QByteArray& vendor) {
-  const int packed = ((year - 1904) << 9) | (month << 5) | day;
-  QByteArray b;
-  b += char(packed >> 8);
-  b += char(packed & 0xFF);
+  const auto packed = uint16_t(((year - 1904) << 9) | (month << 5) | day);
+  QByteArray b(2, '\0');
+  platform::writeBE(b.data(), packed);
   b += QByteArray("\x03\x01\x00\x00", 4);
   return b + amount + '\0' + vendor + '\0' + QByteArray(3, '\0');
 }
@@ -40,6 +42,17 @@ void changeDesktopExpenses(const QString& path) {
   r.SetDate(platform::makeLocal(2023, 5, 5));
   r.SetCategoryId(1);
   ASSERT_EQ(table.SaveTo(path), 0) << path.toStdString();
+}
+
+void registerExpenseConduit() {
+  conduitreg::ConduitEntry expense;
+  expense.creator = "exps";
+  expense.library = testsupport::builtLibrary("libexpconduit.so");
+  expense.displayName = "Expense";
+  expense.directory = "Expense";
+  expense.localFile = "EXPENSE.DAT";
+  expense.handheldDbs = "Expense DB";
+  ASSERT_TRUE(conduitreg::putConduit(expense));
 }
 
 QStringList expenseFileRecords(const QString& path) {
@@ -64,7 +77,7 @@ QStringList handheldExpenses(const QString& device) {
   for (int i = 0; db && i < db->entryCount(); ++i) {
     const handheld::Record* r = db->recordAt(i);
     if ((r->attributes & handheld::recattr::kDeleted) || r->data.size() < 6) continue;
-    const int packed = (quint8(r->data[0]) << 8) | quint8(r->data[1]);
+    const int packed = platform::readBE<uint16_t>(r->data.constData());
     const QList<QByteArray> texts = r->data.mid(6).split('\0');
     out << line(QString::fromLatin1(texts.value(1)), QString::fromLatin1(texts.value(0)),
                 1904 + (packed >> 9), (packed >> 5) & 0x0F, packed & 0x1F, r->category);

@@ -17,6 +17,10 @@ QByteArray expenseBytes(int year, int month, int day, const QByteArray& amount, 
 // load or save.
 void changeDesktopExpenses(const QString& path);
 
+// Registers the built expense conduit for the handheld's "Expense DB", keeping its file
+// EXPENSE.DAT in the user's folder "Expense". A failure when it cannot be registered.
+void registerExpenseConduit();
+
 // The live records of an expense file (EXPENSE.DAT, its baseline or an archive); empty
 // with a failure when it does not load.
 QStringList expenseFileRecords(const QString& path);

@@ -5,7 +5,7 @@
 
 #include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/rect3d.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 COrvoBitmapButton::COrvoBitmapButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);

@@ -168,7 +168,7 @@ void CCatMgmtDlg::OnBtnNew() {
     warn(this, u'\'' + name + u'\'' + LoadUiString(IDS_ALREADY_A_CATEGORY), IDS_CATEGORY_EXISTS);
     return;
   }
-  m_pCatMgr->Add(std::make_unique<rectables::CCategory>(name).release());  // the manager owns it
+  m_pCatMgr->Add(std::make_unique<rectables::CCategory>(name));  // the manager owns it
   m_list->setCurrentRow(m_list->AddString(name));
 }
 

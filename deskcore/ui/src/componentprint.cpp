@@ -11,7 +11,7 @@
 #include "deskcore/strings.h"
 #include "deskcore/ui/componentview.h"
 #include "platform/messagebox.h"
-#include "platform/printfile.h"
+#include "platform/ui/printfile.h"
 
 namespace {
 

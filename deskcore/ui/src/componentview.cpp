@@ -7,10 +7,10 @@
 #include "deskcore/componentdoc.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/strings.h"
-#include "platform/application.h"
 #include "platform/cmdline.h"
-#include "platform/frame.h"
 #include "platform/messagebox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
 
 int CComponentView::m_bSetAddrSwitchApplicationState = 1;
 int CComponentView::m_bSetToDoSwitchApplicationState = 1;

@@ -2,7 +2,7 @@
 
 #include "deskcore/ui/notifytarget.h"
 #include "deskcore/ui/uimessages.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 CCustomCheck::CCustomCheck(QWidget* parent) : CCustomCheck(QString(), parent) {}
 

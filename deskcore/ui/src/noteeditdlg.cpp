@@ -23,7 +23,7 @@
 #include "deskcore/ui/uistrings.h"
 #include "orvocmn/orvocmn.h"
 #include "platform/resources.h"
-#include "platform/view.h"
+#include "platform/ui/view.h"
 
 using namespace deskcore::ui;
 

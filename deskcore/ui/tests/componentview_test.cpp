@@ -8,9 +8,9 @@
 #include "deskcore/componentdoc.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/ui/componentview.h"
-#include "platform/application.h"
-#include "platform/frame.h"
 #include "platform/messages.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/testenv.h"
 

@@ -17,7 +17,7 @@
 #include "deskcore/ui/textfit.h"
 #include "deskcore/ui/uimessages.h"
 #include "deskcore/ui/windowclass.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/render.h"
 #include "uitest.h"

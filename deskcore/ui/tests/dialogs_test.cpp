@@ -27,7 +27,7 @@
 #include "deskcore/ui/purgedlg.h"
 #include "deskcore/ui/uimessages.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/view.h"
+#include "platform/ui/view.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"

@@ -144,6 +144,9 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   void OnShowOptions();
   void ApplyTableSettings();
   int GetCategory() const;
+  // Whether the list waits to be filled from the table (the view was hidden when the table
+  // was shown to it); it is filled when the view is shown or anything asks for its rows.
+  bool IsListPending() const { return m_bListPending; }
 
   // --- import and export ------------------------------------------------------------
   // Hint 102: appends the imported records that are neither deleted nor archived to the
@@ -175,6 +178,7 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -193,6 +197,8 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   void mergeMenus(bool activate);
   void tableGoing();
   bool hasTable() const;
+  // Fills the list from the table, first row current, when it waits to be filled.
+  void ensureListFilled();
 
   // Details pane helpers.
   void UpdateData(bool save);
@@ -293,6 +299,7 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
 
   // View state.
   bool m_bFirstInit = true;
+  bool m_bListPending = false;
   bool m_bFirstActivation = true;
   bool m_bDirty = false;
   int m_nCurrentRow = -1;

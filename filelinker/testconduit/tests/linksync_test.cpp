@@ -22,7 +22,7 @@
 #include "handheld/categories.h"
 #include "handheld/device.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "rectables/memo.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"

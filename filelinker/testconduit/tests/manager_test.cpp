@@ -14,7 +14,7 @@
 
 #include "conduitreg/registry.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "quiettransport.h"
 #include "rectables/memo.h"
 #include "testsupport/modal.h"

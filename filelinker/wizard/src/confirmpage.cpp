@@ -13,10 +13,10 @@
 #include "frequencydlg.h"
 #include "ids.h"
 #include "newlinkpage.h"
-#include "platform/dialog.h"
 #include "platform/localtime.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 #include "texts.h"
 #include "wizardsheet.h"
 
@@ -91,18 +91,7 @@ void CFLnkConfirmPage::setDefaults() {
   m_link.m_nIndex = 0;
 }
 
-void CFLnkConfirmPage::editFrequency() {
-  CFLnkFrequencyDlg dialog(this);
-  dialog.m_nFrequency = m_link.m_nFrequency;
-  dialog.m_strCategory = m_link.m_strCategory;
-  dialog.m_timeLastUpdate = m_link.m_timeLastUpdate;
-  dialog.m_bForceUpdate = m_link.m_bForceUpdate;
-  dialog.m_bDisabled = m_link.m_bDisabled;
-  dialog.DoModal();
-  m_link.m_nFrequency = dialog.m_nFrequency;
-  m_link.m_bForceUpdate = dialog.m_bForceUpdate;
-  m_link.m_bDisabled = dialog.m_bDisabled;
-}
+void CFLnkConfirmPage::editFrequency() { EditLinkFrequency(this, m_link, m_link.m_strCategory); }
 
 bool CFLnkConfirmPage::validatePage() {
   CFLnkNewLinkPage* newLink = m_pSheet->NewLinkPage();

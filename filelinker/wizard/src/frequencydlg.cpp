@@ -121,4 +121,17 @@ void CFLnkFrequencyDlg::OnOK() {
 // Help has no handler of its own: the platform's dialog passes it by.
 void CFLnkFrequencyDlg::OnButton(int id) { platform::Dialog::OnButton(id); }
 
+void EditLinkFrequency(QWidget* parent, CSubInfo& link, const QString& category) {
+  CFLnkFrequencyDlg dialog(parent);
+  dialog.m_nFrequency = link.m_nFrequency;
+  dialog.m_strCategory = category;
+  dialog.m_timeLastUpdate = link.m_timeLastUpdate;
+  dialog.m_bForceUpdate = link.m_bForceUpdate;
+  dialog.m_bDisabled = link.m_bDisabled;
+  dialog.DoModal();
+  link.m_nFrequency = dialog.m_nFrequency;
+  link.m_bForceUpdate = dialog.m_bForceUpdate;
+  link.m_bDisabled = dialog.m_bDisabled;
+}
+
 }  // namespace filelinker::wizard

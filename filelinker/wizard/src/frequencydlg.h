@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "deskcore/ui/basedialog.h"
+#include "filelinker/subinfo.h"
 #include "platform/localtime.h"
 
 class QCheckBox;
@@ -42,5 +43,9 @@ class CFLnkFrequencyDlg : public CBaseDialog {
   QLabel* m_pCategory;
   int m_bForcedAtStart = 0;
 };
+
+// Shows a link's schedule with `category` as its category (the one being edited, which
+// may not be saved yet) and takes back what the dialog gives.
+void EditLinkFrequency(QWidget* parent, CSubInfo& link, const QString& category);
 
 }  // namespace filelinker::wizard

@@ -83,18 +83,7 @@ void CFLnkModifyDlg::browse() {
   if (!path.isEmpty()) m_pFile->setText(path);
 }
 
-void CFLnkModifyDlg::editFrequency() {
-  CFLnkFrequencyDlg dialog(this);
-  dialog.m_nFrequency = m_link.m_nFrequency;
-  dialog.m_strCategory = m_pCategory->text();
-  dialog.m_timeLastUpdate = m_link.m_timeLastUpdate;
-  dialog.m_bForceUpdate = m_link.m_bForceUpdate;
-  dialog.m_bDisabled = m_link.m_bDisabled;
-  dialog.DoModal();
-  m_link.m_nFrequency = dialog.m_nFrequency;
-  m_link.m_bForceUpdate = dialog.m_bForceUpdate;
-  m_link.m_bDisabled = dialog.m_bDisabled;
-}
+void CFLnkModifyDlg::editFrequency() { EditLinkFrequency(this, m_link, m_pCategory->text()); }
 
 bool CFLnkModifyDlg::fileAccepted() {
   const FileProblem problem =

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ids.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "texts.h"
 #include "wizardsheet.h"
 

@@ -9,7 +9,7 @@
 #include "conduitreg/registry.h"
 #include "filelinker/filelinker.h"
 #include "ids.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "usersfile/usersfile.h"

@@ -13,13 +13,14 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "controls.h"
 #include "frequencydlg.h"
 #include "ids.h"
 #include "linkfile.h"
 #include "listbox.h"
 #include "modifydlg.h"
-#include "platform/dialog.h"
 #include "platform/localtime.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
@@ -28,19 +29,10 @@
 
 using namespace filelinker::wizard;
 
+using wizardtest::control;
+using wizardtest::tick;
+
 namespace {
-
-template <typename T>
-T* control(const QWidget* parent, int id) {
-  T* found = platform::findControl<T>(parent, id);
-  EXPECT_NE(found, nullptr) << "control " << id;
-  return found;
-}
-
-// A click where a person clicks a radio button or check box: on its indicator.
-void tick(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 struct FrequencyDialog {
   explicit FrequencyDialog(int frequency, int force = 0, int disabled = 0) {

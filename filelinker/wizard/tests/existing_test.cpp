@@ -14,12 +14,13 @@
 #include <QTest>
 
 #include "binding.h"
+#include "controls.h"
 #include "existingpage.h"
 #include "filelinker/filelinker.h"
 #include "ids.h"
 #include "listbox.h"
-#include "platform/dialog.h"
 #include "platform/localtime.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
@@ -28,22 +29,12 @@
 #include "wizardworld.h"
 
 using namespace filelinker::wizard;
+using wizardtest::control;
 using wizardtest::makeLink;
+using wizardtest::tick;
 using wizardtest::WizardWorld;
 
 namespace {
-
-template <typename T>
-T* control(const QWidget* parent, int id) {
-  T* found = platform::findControl<T>(parent, id);
-  EXPECT_NE(found, nullptr) << "control " << id;
-  return found;
-}
-
-// A click where a person clicks a radio button or check box: on its indicator.
-void tick(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 class ExistingLinks : public ::testing::Test {
  protected:

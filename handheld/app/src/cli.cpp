@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 
 namespace cli {
@@ -75,12 +76,10 @@ bool parseVersion(const QString& text, int max, int* major, int* minor) {
 
 bool parseFourCC(const QString& text, quint32* value) {
   if (text.size() == 4) {
-    quint32 v = 0;
     for (QChar c : text) {
       if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
-      v = (v << 8) | c.unicode();
     }
-    *value = v;
+    *value = platform::readBE<uint32_t>(text.toLatin1().constData());
     return true;
   }
   qint64 v;

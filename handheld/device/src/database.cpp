@@ -1,4 +1,5 @@
 #include "device_p.h"
+#include "journal.h"
 
 namespace handheld {
 
@@ -13,15 +14,75 @@ void Database::Impl::rebuildIndex() const {
   idIndexValid = true;
 }
 
-void Database::Impl::changed() {
+void Database::Impl::changed(Change what, quint32 arg) {
   info.modificationNumber++;
   info.modified = owner->now();
-  touched();
+  touched(what, arg);
 }
 
-void Database::Impl::touched() {
+void Database::Impl::touched(Change what, quint32 arg) {
   dirty = true;
-  DeviceAccess::of(owner)->modified = true;
+  DeviceImpl* d = DeviceAccess::of(owner);
+  d->modified = true;
+  if (what == Change::Whole) {
+    d->unkeptWhole = true;
+  } else if (!d->unkeptWhole) {
+    journal::noteDatabaseChange(*this, what, arg);
+  }
+}
+
+void Database::Impl::put(const Record& record) {
+  if (!idIndexValid) rebuildIndex();
+  const auto it = idIndex.constFind(record.id);
+  if (it != idIndex.constEnd()) {
+    records[*it] = record;
+    return;
+  }
+  idIndex.insert(record.id, records.size());
+  records.append(record);
+}
+
+bool Database::Impl::erase(quint32 id) {
+  if (!idIndexValid) rebuildIndex();
+  const auto it = idIndex.constFind(id);
+  if (id == 0 || it == idIndex.constEnd()) return false;
+  const qsizetype index = *it;
+  records.removeAt(index);
+  // Keep the index instead of rebuilding it: a desktop deleting many records one by one
+  // would otherwise rebuild it for every record.
+  idIndex.remove(id);
+  for (auto i = idIndex.begin(); i != idIndex.end(); ++i) {
+    if (*i > index) --*i;
+  }
+  return true;
+}
+
+bool Database::Impl::clearDirty() {
+  bool any = false;
+  for (Record& r : records) {
+    if (r.attributes & recattr::kDirty) {
+      r.attributes &= quint8(~recattr::kDirty);
+      any = true;
+    }
+  }
+  return any;
+}
+
+qsizetype Database::Impl::removeWhere(const std::function<bool(const Record&)>& pick) {
+  const qsizetype removed = records.removeIf(pick);
+  if (removed > 0) idIndexValid = false;
+  return removed;
+}
+
+bool Database::Impl::moveCategory(int from, int to) {
+  bool any = false;
+  for (Record& r : records) {
+    if (r.category == from) {
+      r.category = quint8(to);
+      any = true;
+    }
+  }
+  return any;
 }
 
 quint32 Database::Impl::freshId() {
@@ -88,24 +149,15 @@ quint32 Database::writeRecord(Record& record) {
   if (d->records.size() >= 0xFFFF && !recordById(record.id)) return code::kInsufficientSpace;
   Record stored = record;
   stored.attributes &= recattr::kAll;
-  int index = -1;
   if (stored.id == 0) {
     stored.id = d->freshId();
-  } else {
-    recordById(stored.id, &index);
+  } else if (!recordById(stored.id) && stored.id >= d->nextUniqueId) {
     // An id from outside counts as handed out: the counter passes it.
-    if (index < 0 && stored.id >= d->nextUniqueId)
-      d->nextUniqueId = stored.id >= kMaxUniqueId ? 1 : stored.id + 1;
+    d->nextUniqueId = stored.id >= kMaxUniqueId ? 1 : stored.id + 1;
   }
-  if (index >= 0) {
-    d->records[index] = stored;
-  } else {
-    if (!d->idIndexValid) d->rebuildIndex();
-    d->idIndex.insert(stored.id, d->records.size());
-    d->records.append(stored);
-  }
+  d->put(stored);
   record.id = stored.id;
-  d->changed();
+  d->changed(Change::PutRecord, stored.id);
   return code::kOk;
 }
 
@@ -114,24 +166,14 @@ quint32 Database::reserveIds(int count) {
   const quint32 first = d->nextUniqueId;
   if (quint64(first) + quint64(count) - 1 > kMaxUniqueId) return 0;
   d->nextUniqueId = first + quint32(count) > kMaxUniqueId ? 1 : first + quint32(count);
-  d->touched();
+  d->touched(Change::Header);
   return first;
 }
 
 quint32 Database::removeRecord(quint32 id) {
   if (d->info.inRom) return code::kReadOnly;
-  int index = -1;
-  if (!recordById(id, &index)) return code::kNotFound;
-  d->records.removeAt(index);
-  if (d->idIndexValid) {
-    // Keep the index instead of rebuilding it: a desktop deleting many records one by
-    // one would otherwise rebuild it for every record.
-    d->idIndex.remove(id);
-    for (auto it = d->idIndex.begin(); it != d->idIndex.end(); ++it) {
-      if (*it > index) --*it;
-    }
-  }
-  d->changed();
+  if (!d->erase(id)) return code::kNotFound;
+  d->changed(Change::RemoveRecord, id);
   return code::kOk;
 }
 
@@ -140,31 +182,27 @@ quint32 Database::removeAllRecords() {
   if (isResourceDb()) return code::kBadArgument;
   d->records.clear();
   d->idIndexValid = false;
-  d->changed();
+  d->changed(Change::RemoveAll);
   return code::kOk;
 }
 
 namespace {
-template <typename Pred>
-quint32 removeWhere(DbImpl* d, Pred pred) {
-  if (d->info.inRom) return code::kReadOnly;
-  const qsizetype removed = d->records.removeIf(pred);
-  if (removed > 0) {
-    d->idIndexValid = false;
-    d->changed();
-  }
-  return code::kOk;
-}
+bool isDeleted(const Record& r) { return (r.attributes & recattr::kDeleted) != 0; }
 }  // namespace
 
 quint32 Database::purgeDeleted() {
   if (isResourceDb()) return code::kBadArgument;
-  return removeWhere(d.get(), [](const Record& r) { return (r.attributes & recattr::kDeleted) != 0; });
+  if (d->info.inRom) return code::kReadOnly;
+  if (d->removeWhere(isDeleted) > 0) d->changed(Change::PurgeDeleted);
+  return code::kOk;
 }
 
 quint32 Database::purgeCategory(int category) {
   if (isResourceDb() || category < 0 || category >= kMaxCategories) return code::kBadArgument;
-  return removeWhere(d.get(), [category](const Record& r) { return r.category == category; });
+  if (d->info.inRom) return code::kReadOnly;
+  if (d->removeWhere([category](const Record& r) { return r.category == category; }) > 0)
+    d->changed(Change::PurgeCategory, quint32(category));
+  return code::kOk;
 }
 
 quint32 Database::changeCategory(int from, int to) {
@@ -172,28 +210,14 @@ quint32 Database::changeCategory(int from, int to) {
   if (isResourceDb() || from < 0 || from >= kMaxCategories || to < 0 || to >= kMaxCategories) {
     return code::kBadArgument;
   }
-  bool any = false;
-  for (Record& r : d->records) {
-    if (r.category == from) {
-      r.category = quint8(to);
-      any = true;
-    }
-  }
-  if (any) d->changed();
+  if (d->moveCategory(from, to)) d->changed(Change::MoveCategory, quint32(from) << 8 | quint32(to));
   return code::kOk;
 }
 
 quint32 Database::clearSyncFlags() {
   if (d->info.inRom) return code::kReadOnly;
   if (isResourceDb()) return code::kBadArgument;
-  bool any = false;
-  for (Record& r : d->records) {
-    if (r.attributes & recattr::kDirty) {
-      r.attributes &= quint8(~recattr::kDirty);
-      any = true;
-    }
-  }
-  if (any) d->touched();
+  if (d->clearDirty()) d->touched(Change::ClearDirty);
   return code::kOk;
 }
 
@@ -231,7 +255,7 @@ quint32 Database::userEdit(quint32 id, const QByteArray& data) {
   if (data.size() > kMaxRecordSize) return code::kRemoteMemory;
   r->data = data;
   r->attributes |= recattr::kDirty;
-  d->changed();
+  d->changed(Change::PutRecord, id);
   return code::kOk;
 }
 
@@ -242,7 +266,7 @@ quint32 Database::userSetCategory(quint32 id, int category) {
   if (!r) return result;
   r->category = quint8(category);
   r->attributes |= recattr::kDirty;
-  d->changed();
+  d->changed(Change::PutRecord, id);
   return code::kOk;
 }
 
@@ -256,7 +280,7 @@ quint32 Database::userSetSecret(quint32 id, bool secret) {
     r->attributes &= quint8(~recattr::kSecret);
   }
   r->attributes |= recattr::kDirty;
-  d->changed();
+  d->changed(Change::PutRecord, id);
   return code::kOk;
 }
 
@@ -266,7 +290,7 @@ quint32 Database::userDelete(quint32 id) {
   if (!r) return result;
   r->data.clear();
   r->attributes |= recattr::kDeleted | recattr::kDirty;
-  d->changed();
+  d->changed(Change::PutRecord, id);
   return code::kOk;
 }
 
@@ -275,7 +299,7 @@ quint32 Database::userArchive(quint32 id) {
   Record* r = editable(d.get(), this, id, &result);
   if (!r) return result;
   r->attributes |= recattr::kDeleted | recattr::kArchived | recattr::kDirty;
-  d->changed();
+  d->changed(Change::PutRecord, id);
   return code::kOk;
 }
 
@@ -305,7 +329,7 @@ quint32 Database::writeResource(const Resource& res) {
     if (d->resources.size() >= 0xFFFF) return code::kInsufficientSpace;
     d->resources.append(res);
   }
-  d->changed();
+  d->changed(Change::Whole);
   return code::kOk;
 }
 
@@ -314,7 +338,7 @@ quint32 Database::removeResource(quint32 type, quint16 id) {
   int index = -1;
   if (!resource(type, id, &index)) return code::kNotFound;
   d->resources.removeAt(index);
-  d->changed();
+  d->changed(Change::Whole);
   return code::kOk;
 }
 
@@ -324,7 +348,7 @@ quint32 Database::setAppInfo(const QByteArray& block) {
   if (d->info.inRom) return code::kReadOnly;
   if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
   d->appInfo = block;
-  d->changed();
+  d->changed(Change::SetAppInfo);
   return code::kOk;
 }
 
@@ -334,29 +358,29 @@ quint32 Database::setSortInfo(const QByteArray& block) {
   if (d->info.inRom) return code::kReadOnly;
   if (block.size() > kMaxRecordSize) return code::kRemoteMemory;
   d->sortInfo = block;
-  d->changed();
+  d->changed(Change::SetSortInfo);
   return code::kOk;
 }
 
 void Database::setLastBackup(quint32 when) {
   d->info.lastBackup = when;
-  d->touched();
+  d->touched(Change::Header);
 }
 
 void Database::setAttributes(quint16 attributes) {
   // The resource bit decides the kind of the contents and cannot change.
   d->info.attributes = quint16((attributes & ~dbattr::kResource) | (d->info.attributes & dbattr::kResource));
-  d->touched();
+  d->touched(Change::Header);
 }
 
 void Database::setVersion(quint16 version) {
   d->info.version = version;
-  d->touched();
+  d->touched(Change::Header);
 }
 
 void Database::setMiscFlags(quint8 flags) {
   d->info.miscFlags = flags;
-  d->touched();
+  d->touched(Change::Header);
 }
 
 }  // namespace handheld

@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "device_p.h"
+#include "journal.h"
 #include "platform/paths.h"
 
 namespace handheld {
@@ -64,9 +65,18 @@ bool Device::save(QString* error) {
   return true;
 }
 
+bool Device::keepChanges(QString* error) {
+  if (d->unkeptWhole) return save(error);
+  if (d->unkept.size() == 0) return true;
+  return storage::keep(this, error);
+}
+
 bool Device::isModified() const { return d->modified; }
 
-void Device::touch() { d->modified = true; }
+void Device::touch() {
+  d->modified = true;
+  d->unkeptWhole = true;
+}
 
 QList<Database*> Device::databases(int card, bool rom) const {
   QList<Database*> out;
@@ -121,7 +131,7 @@ Database* Device::createDatabase(const DatabaseInfo& info, quint32* result) {
   if (in->info.modified == 0) in->info.modified = t;
   if (info.inRom) in->info.attributes |= dbattr::kReadOnly;
   in->dirty = true;
-  d->modified = true;
+  touch();
   code = code::kOk;
   return db;
 }
@@ -131,7 +141,7 @@ quint32 Device::deleteDatabase(const QByteArray& name, int card) {
     if ((*it)->info().card == card && (*it)->info().name == name) {
       if ((*it)->isInRom()) return code::kReadOnly;
       d->databases.erase(it);
-      d->modified = true;
+      touch();
       return code::kOk;
     }
   }
@@ -178,7 +188,8 @@ void Device::setCardInfo(const CardInfo& card) {
 UserBlock Device::user() const { return d->user; }
 void Device::setUser(const UserBlock& user) {
   d->user = user;
-  touch();
+  d->modified = true;
+  if (!d->unkeptWhole) journal::noteUserBlock(*d);
 }
 
 SystemInfo Device::system() const { return d->system; }
@@ -231,7 +242,8 @@ void Device::setPreference(const AppPreference& preference) {
 quint32 Device::appendLog(const QByteArray& text) {
   if (d->log.size() + text.size() > d->logCapacity) return code::kInsufficientSpace;
   d->log += text;
-  touch();
+  d->modified = true;
+  if (!d->unkeptWhole) journal::noteLogAppend(*d, text);
   return code::kOk;
 }
 

@@ -3,7 +3,9 @@
 //   gen-00000007/device.json      everything but the databases and the log
 //   gen-00000007/handheld.log     the handheld's own log
 //   gen-00000007/card0/ram/*.HDB  database images (card0/rom, card1/... alike)
-//   .lock                         locked while a generation is written (the file stays)
+//   gen-00000007/journal          changes kept since the generation was written (journal.h)
+//   .lock                         locked while a generation or the journal is written
+//                                 (the file stays)
 // A save writes a whole new generation (unchanged images are hard-linked, not copied)
 // and then renames a new link over "current", so readers see the old state or the new
 // one and never a half-written one.
@@ -22,6 +24,7 @@
 
 #include "device_p.h"
 #include "hdbimage/image.h"
+#include "journal.h"
 #include "platform/atomicfile.h"
 #include "platform/filelock.h"
 #include "platform/paths.h"
@@ -412,6 +415,8 @@ bool load(Device* device, QString* error) {
     in->sortInfo = img.sortInfo;
     in->nextUniqueId = nextId;
     QSet<quint32> seen;
+    seen.reserve(img.records.size());
+    in->records.reserve(img.records.size());
     for (const hdbimage::RecordEntry& e2 : img.records) {
       if (e2.uniqueId == 0 || seen.contains(e2.uniqueId)) {
         if (error)
@@ -441,7 +446,46 @@ bool load(Device* device, QString* error) {
     return false;
   }
   d->generation = generation;
-  return true;
+  return journal::replay(device, genDir, error);
+}
+
+namespace {
+
+// Takes the device's lock and checks that nobody else saved the device or kept changes
+// in its journal since this object loaded or wrote it; the generation on disk.
+quint64 lockUnchanged(DeviceImpl* d, platform::FileLock& lock, QString* error) {
+  if (!lock.tryLock(10000)) {
+    if (error)
+      *error = lock.error() == platform::FileLock::Error::Busy
+                   ? QStringLiteral("%1 is being saved by another program").arg(d->folder)
+                   : lock.errorString();
+    return quint64(-1);
+  }
+  const quint64 onDisk = exists(d->folder) ? currentGeneration(d->folder) : 0;
+  QString why;
+  const qint64 journalSize = onDisk == 0 ? 0 : journal::fileSize(d->folder + "/" + genName(onDisk), &why);
+  if (journalSize < 0) {
+    if (error)
+      *error = why.isEmpty() ? QStringLiteral("%1 holds a journal that is no file").arg(d->folder) : why;
+    return quint64(-1);
+  }
+  if (onDisk != d->generation || journalSize != d->journalSeen) {
+    if (error)
+      *error = QStringLiteral("%1 was changed by another program since it was opened; nothing was saved")
+                   .arg(d->folder);
+    return quint64(-1);
+  }
+  return onDisk;
+}
+
+}  // namespace
+
+bool keep(Device* device, QString* error) {
+  DeviceImpl* d = DeviceAccess::of(device);
+  platform::FileLock lock(d->folder + "/.lock");
+  const quint64 onDisk = lockUnchanged(d, lock, error);
+  if (onDisk == quint64(-1)) return false;
+  return journal::append(*d, d->folder + "/" + genName(onDisk), error);
 }
 
 bool save(Device* device, QString* error) {
@@ -451,17 +495,8 @@ bool save(Device* device, QString* error) {
     return false;
   };
   platform::FileLock lock(d->folder + "/.lock");
-  if (!lock.tryLock(10000)) {
-    return failed(lock.error() == platform::FileLock::Error::Busy
-                      ? QStringLiteral("%1 is being saved by another program").arg(d->folder)
-                      : lock.errorString());
-  }
-
-  const quint64 onDisk = exists(d->folder) ? currentGeneration(d->folder) : 0;
-  if (onDisk != d->generation) {
-    return failed(QStringLiteral("%1 was changed by another program since it was opened; nothing was saved")
-                      .arg(d->folder));
-  }
+  const quint64 onDisk = lockUnchanged(d, lock, error);
+  if (onDisk == quint64(-1)) return false;
   const quint64 next = onDisk + 1;
   const QString oldDir = d->folder + "/" + genName(onDisk);
   const QString newDir = d->folder + "/" + genName(next);
@@ -560,6 +595,10 @@ bool save(Device* device, QString* error) {
   writeDir(d->folder);
 
   d->generation = next;
+  // The new generation holds every change: its journal starts empty.
+  d->unkept.truncate(0);
+  d->unkeptWhole = false;
+  d->journalKept = d->journalSeen = 0;
   for (size_t i = 0; i < d->databases.size(); ++i) {
     DbImpl* in = DeviceAccess::of(d->databases[i].get());
     in->storedFile = files[i];

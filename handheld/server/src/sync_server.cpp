@@ -141,8 +141,7 @@ SyncServer::Outcome SyncServer::run() {
       break;
     }
     Answer a = d->dropAtNextRequest ? Answer{0, {}, false, true} : d->handle(request.type, request.payload);
-    if (d->options.saveEachChange && !a.drop && !a.endOfSync && d->device.isModified() &&
-        !d->device.save(&d->saveError)) {
+    if (d->options.saveEachChange && !a.drop && !a.endOfSync && !d->device.keepChanges(&d->saveError)) {
       a = Answer::error(code::kInsufficientSpace);
     }
     if (a.drop) {

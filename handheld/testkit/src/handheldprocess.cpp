@@ -43,4 +43,10 @@ int HandheldProcess::finish() {
   return process_.exitCode();
 }
 
+void HandheldProcess::killNow() {
+  process_.kill();
+  process_.waitForFinished(10000);
+  output_ += QString::fromLocal8Bit(process_.readAllStandardOutput() + process_.readAllStandardError());
+}
+
 }  // namespace simtest

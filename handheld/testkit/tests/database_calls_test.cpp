@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "handheld/categories.h"
+#include "platform/byteorder.h"
 #include "syncapi/syncapi.h"
 #include "testkit/simsession.h"
 
@@ -140,8 +141,7 @@ TEST(SyncDatabases, BlocksCategoriesCountsMapsAndPreferences) {
   std::memset(ids, 0xEE, sizeof ids);
   ASSERT_EQ(SyncReadPositionXMap(ro, 8, ids), 0);
   for (int i = 0; i < 6; ++i) {
-    const quint32 id = (quint32(ids[4 * i]) << 24) | (quint32(ids[4 * i + 1]) << 16) |
-                       (quint32(ids[4 * i + 2]) << 8) | ids[4 * i + 3];
+    const quint32 id = platform::readBE<uint32_t>(ids + 4 * i);
     EXPECT_EQ(id, f.device->findDatabase("Memos")->recordAt(i)->id);
   }
   EXPECT_EQ(std::memcmp(ids + 24, "\0\0\0\0\0\0\0\0", 8), 0);

@@ -541,3 +541,45 @@ TEST(HandheldProcess, AnEndOfSyncTheHandheldCannotKeepIsAFailure) {
   // The record was kept when it was written, before the other program's save.
   EXPECT_EQ(device->findDatabase("MemoDB")->entryCount(), 5);
 }
+
+// The handheld keeps each change before it answers it: killed right after the answers
+// (no end of sync, no save of its own), it still holds the record written and not the
+// record removed, with the id it answered.
+TEST(HandheldProcess, AKilledHandheldHoldsWhatItAnswered) {
+  testsupport::TestEnvironment env;
+  const QString folder = makeDevice(env, 4);
+  quint32 removedId = 0;
+  {
+    auto device = handheld::Device::open(folder);
+    ASSERT_TRUE(device);
+    removedId = device->findDatabase("MemoDB")->recordAt(2)->id;
+  }
+  Handheld hh(folder, {"--pty", "--wait", "20"});
+  std::unique_ptr<CTransportBase> t = serialTransportTo(hh);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(waitAndAccept(t.get()), 0);
+  uint8_t h = 0;
+  ASSERT_EQ(SyncOpenRemoteDb("MemoDB", 0, &h, kSyncModeRead | kSyncModeWrite), 0);
+  RecordBuf add(h);
+  std::memcpy(add.data, "kept", 4);
+  add.b.dataSize = 4;
+  add.b.category = 1;
+  ASSERT_EQ(SyncWriteRemoteRecord(&add.b), 0);
+  ASSERT_NE(add.b.recordId, 0u);
+  ASSERT_EQ(SyncDeleteRemoteRecord(h, removedId), 0);
+  hh.killNow();
+  EXPECT_EQ(hh.process().exitStatus(), QProcess::CrashExit) << hh.output().toStdString();
+  SyncDeInit(0);
+  t->Close();
+
+  QString error;
+  auto device = handheld::Device::open(folder, &error);
+  ASSERT_TRUE(device) << error.toStdString();
+  const handheld::Database* db = device->findDatabase("MemoDB");
+  EXPECT_EQ(db->entryCount(), 4);
+  const handheld::Record* kept = db->recordById(add.b.recordId);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->data, QByteArray("kept"));
+  EXPECT_EQ(kept->category, 1);
+  EXPECT_FALSE(db->recordById(removedId));
+}

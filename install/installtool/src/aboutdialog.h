@@ -1,7 +1,7 @@
 #pragma once
 // The About box (template 100): the program's name and version, its icon, the rights
 // notice and OK.
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 namespace installtool {
 

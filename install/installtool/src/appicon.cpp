@@ -2,7 +2,7 @@
 
 #include <QPainterPath>
 
-#include "platform/drawnicon.h"
+#include "platform/ui/drawnicon.h"
 
 namespace installtool {
 

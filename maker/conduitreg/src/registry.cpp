@@ -2,6 +2,7 @@
 
 #include "keys.h"
 #include "orvocmn/support.h"
+#include "platform/byteorder.h"
 #include "platform/settings.h"
 
 #include <cstring>
@@ -43,14 +44,14 @@ bool isValidCreator(const QByteArray& text) {
 }
 
 uint32_t creatorCode(const QByteArray& text) {
-  uint32_t code = 0;
-  for (int i = 0; i < 4 && i < text.size(); ++i) code = (code << 8) | static_cast<unsigned char>(text[i]);
-  return code;
+  // A shorter text fills the low bytes.
+  const QByteArray four = QByteArray(4 - qMin<qsizetype>(text.size(), 4), '\0') + text.left(4);
+  return platform::readBE<uint32_t>(four.constData());
 }
 
 QByteArray creatorText(uint32_t code) {
   QByteArray t(4, '\0');
-  for (int i = 0; i < 4; ++i) t[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+  platform::writeBE(t.data(), code);
   return t;
 }
 

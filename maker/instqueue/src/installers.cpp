@@ -1,6 +1,7 @@
 #include "instqueue/installers.h"
 
 #include "orvocmn/support.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 #include <QRegularExpression>
@@ -16,11 +17,6 @@ const QString kFile = QStringLiteral("File");
 const QString kCreator = QStringLiteral("Creator");
 
 QString listKey() { return orvocmn::sectionKey(QStringLiteral("Installer")); }
-
-bool oneComponent(const QString& s) {
-  return !s.isEmpty() && s != "." && s != ".." && !s.contains('/') && !s.contains('\\') &&
-         !s.contains(QChar(0));
-}
 
 bool fail(QString* error, const QString& why) {
   if (error) *error = why;
@@ -54,7 +50,7 @@ std::vector<Installer> installers() {
     i.library = s.readString(key, kFile);
     i.creator = s.readInt(key, kCreator, 0);
     // A hand-edited handler whose folder could leave the user's folder is not used.
-    if (!oneComponent(i.folder)) continue;
+    if (!platform::isPlainName(i.folder)) continue;
     out.push_back(std::move(i));
   }
   if (out.empty()) out.push_back(defaultInstaller());
@@ -62,9 +58,9 @@ std::vector<Installer> installers() {
 }
 
 bool putInstaller(const Installer& in, QString* error) {
-  if (!oneComponent(in.name) || in.name.toUtf8().size() > 63)
+  if (!platform::isPlainName(in.name) || in.name.toUtf8().size() > 63)
     return fail(error, QStringLiteral("the handler's name must be 1 to 63 bytes without separators"));
-  if (!oneComponent(in.folder) || in.folder.toUtf8().size() > 63)
+  if (!platform::isPlainName(in.folder) || in.folder.toUtf8().size() > 63)
     return fail(error, QStringLiteral("the folder must be one folder name of 1 to 63 bytes"));
   if (in.filter.isEmpty() || in.filter.toUtf8().size() > 255)
     return fail(error, QStringLiteral("the file filter must be 1 to 255 bytes"));
@@ -102,7 +98,7 @@ bool putInstaller(const Installer& in, QString* error) {
 }
 
 bool removeInstaller(const QString& name, QString* error) {
-  if (!oneComponent(name))
+  if (!platform::isPlainName(name))
     return fail(error, QStringLiteral("no install handler %1 is registered").arg(name));
   platform::SettingsStore& s = orvocmn::store();
   bool found = false;

@@ -53,8 +53,7 @@ int lookUp(const char* userName, DesktopUser* user, char* buffer, const uint32_t
 QString baseName(const QString& path) {
   const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
   const QString name = path.mid(cut + 1);
-  if (name.isEmpty() || name == "." || name == ".." || name.contains(QChar(0))) return {};
-  return name;
+  return platform::isPlainName(name) ? name : QString();
 }
 
 const Installer* areaByName(const std::vector<Installer>& all, const QString& area) {

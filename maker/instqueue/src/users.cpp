@@ -2,6 +2,7 @@
 
 #include "orvocmn/support.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "usersfile/usersfile.h"
 
 #include <QLoggingCategory>
@@ -12,11 +13,6 @@ namespace instqueue {
 namespace {
 
 Q_LOGGING_CATEGORY(lcInstqueue, "orvo.instqueue")
-
-// A folder name taken from users.dat must stay one folder below the desktop root.
-bool safeFolderName(const QString& name) {
-  return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
-}
 
 void warnOnce(const QString& message) {
   static std::mutex mutex;
@@ -50,7 +46,8 @@ UsersStatus desktopUsers(std::vector<DesktopUser>* users) {
     u.id = r.id;
     u.name = platform::fromCp1252(r.name);
     u.folderName = platform::fromCp1252(r.folder);
-    if (safeFolderName(u.folderName)) u.folder = root + '/' + u.folderName;
+    // The folder must stay one folder below the desktop root, as the desktop keeps it.
+    if (platform::isPlainName(u.folderName)) u.folder = root + '/' + u.folderName;
     users->push_back(std::move(u));
   }
   return UsersStatus::Ok;

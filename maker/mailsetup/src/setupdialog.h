@@ -2,7 +2,7 @@
 // The mail setup dialog "Orvo Mail Setup": the mail system, its word, and the fields each
 // mail system needs, with a folder chooser for the Maildir store.
 #include "mailsetup.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,5 @@
 // A language library for the tests: two translated texts and a language code.
-extern "C" const char* OrvoLangString(unsigned int id) {
+extern "C" __attribute__((visibility("default"))) const char* OrvoLangString(unsigned int id) {
   switch (id) {
     case 101:
       return "Bienvenuto";
@@ -7,4 +7,4 @@ extern "C" const char* OrvoLangString(unsigned int id) {
       return nullptr;
   }
 }
-extern "C" int OrvoLangCode(void) { return 16; }
+extern "C" __attribute__((visibility("default"))) int OrvoLangCode(void) { return 16; }

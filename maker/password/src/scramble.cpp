@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 
+#include "platform/byteorder.h"
+
 namespace password {
 
 QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt) {
@@ -14,8 +16,8 @@ QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt) {
 QByteArray userSalt(uint32_t userId, const QByteArray& userName) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(QByteArrayView("orvo password salt"));
-  const char id[4] = {char(userId & 0xFF), char((userId >> 8) & 0xFF), char((userId >> 16) & 0xFF),
-                      char(userId >> 24)};
+  char id[4];
+  platform::writeLE(id, userId);
   hash.addData(QByteArrayView(id, 4));
   hash.addData(userName);
   return hash.result().left(kSaltSize);

@@ -10,6 +10,7 @@
 #include "daymath.h"
 #include "keyorder.h"
 #include "platform/atomicfile.h"
+#include "platform/byteorder.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -345,7 +346,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
     // Id, category, status and flags in one bounds check.
     const char* head = in.view(kMinRecordBytes);
     if (!head) return false;
-    row->recordId = qFromLittleEndian<uint32_t>(head);
+    row->recordId = platform::readLE<uint32_t>(head);
     row->category = static_cast<uint8_t>(head[4]);
     row->status = static_cast<uint8_t>(head[5]);
     const uint8_t flags = static_cast<uint8_t>(head[6]);

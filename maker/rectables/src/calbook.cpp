@@ -1,10 +1,13 @@
 #include "rectables/calbook.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <utility>
 
 #include "binio.h"
 #include "daymath.h"
+#include "platform/byteorder.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -114,7 +117,7 @@ bool CalRow::readData(BinReader& in) {
   const uint8_t flags = static_cast<uint8_t>(fixed[16]);
   untimed = flags & 1;
   alarm = flags & 2;
-  alarmAdvance = qFromLittleEndian<int32_t>(fixed + 17);
+  alarmAdvance = platform::readLE<int32_t>(fixed + 17);
   alarmUnit = static_cast<uint8_t>(fixed[21]);
   in.text(description);
   in.text(note);
@@ -124,14 +127,14 @@ bool CalRow::readData(BinReader& in) {
   // left before anything is reserved for them.
   const char* countAt = in.view(4);
   if (!countAt) return false;
-  const uint32_t n = qFromLittleEndian<uint32_t>(countAt);
+  const uint32_t n = platform::readLE<uint32_t>(countAt);
   exceptions.clear();
   if (n == 0) return true;
   const char* days = in.view(qsizetype(n) * 4);
   if (!days) return false;
   exceptions.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
-    const int32_t day = qFromLittleEndian<int32_t>(days + 4 * i);
+    const int32_t day = platform::readLE<int32_t>(days + 4 * i);
     // Kept sorted and unique, so a file that breaks the order is damaged.
     if (!exceptions.empty() && day <= exceptions.back()) return false;
     exceptions.push_back(day);
@@ -177,14 +180,62 @@ struct CCalBkTable::TimeIndex {
 CCalBkTable::CCalBkTable() = default;
 CCalBkTable::~CCalBkTable() = default;
 
+namespace {
+
+// Orders keys by their bits from `low` up to `high`, keeping the order of keys equal there
+// (a radix sort, eleven bits a pass): linear in the keys, where comparing sorts are not.
+void sortByHighBits(std::vector<uint64_t>& keys, int low, int high) {
+  constexpr int kDigitBits = 11;
+  constexpr size_t kDigits = size_t(1) << kDigitBits;
+  std::vector<uint64_t> sorted(keys.size());
+  std::vector<size_t> next(kDigits);
+  for (int shift = low; shift < high; shift += kDigitBits) {
+    std::fill(next.begin(), next.end(), 0);
+    for (uint64_t key : keys) ++next[(key >> shift) & (kDigits - 1)];
+    size_t place = 0;
+    for (size_t& n : next) place += std::exchange(n, place);
+    for (uint64_t key : keys) sorted[next[(key >> shift) & (kDigits - 1)]++] = key;
+    keys.swap(sorted);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
   if (m_index && m_index->generation == Generation()) return m_index;
   auto index = std::make_shared<TimeIndex>();
   index->generation = Generation();
-  auto order = std::make_shared<std::vector<std::shared_ptr<detail::RowBase>>>(Rows());
-  std::stable_sort(order->begin(), order->end(), [](const auto& a, const auto& b) {
-    return static_cast<const CalRow&>(*a).start < static_cast<const CalRow&>(*b).start;
-  });
+  // Ordered by keys, (start, place) in one number when the starts' range leaves room for
+  // the place, and gathered after; rows that start together keep their table order.
+  const auto& rows = Rows();
+  const auto startOf = [&rows](size_t i) { return static_cast<const CalRow&>(*rows[i]).start; };
+  std::vector<size_t> places;
+  places.reserve(rows.size());
+  if (!rows.empty()) {
+    TimeValue first = startOf(0), last = first;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      first = std::min(first, startOf(i));
+      last = std::max(last, startOf(i));
+    }
+    const int placeBits = std::bit_width(rows.size());
+    const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first);
+    if (placeBits < 64 && std::bit_width(span) <= 64 - placeBits) {
+      std::vector<uint64_t> keys(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i)
+        keys[i] = ((static_cast<uint64_t>(startOf(i)) - static_cast<uint64_t>(first)) << placeBits) | i;
+      sortByHighBits(keys, placeBits, placeBits + std::bit_width(span));
+      const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
+      for (uint64_t key : keys) places.push_back(static_cast<size_t>(key & placeMask));
+    } else {
+      std::vector<std::pair<TimeValue, size_t>> keys(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) keys[i] = {startOf(i), i};
+      std::sort(keys.begin(), keys.end());
+      for (const auto& key : keys) places.push_back(key.second);
+    }
+  }
+  auto order = std::make_shared<std::vector<std::shared_ptr<detail::RowBase>>>();
+  order->reserve(rows.size());
+  for (size_t place : places) order->push_back(rows[place]);
   index->startOrder = std::move(order);
   const int32_t lastDay = detail::lastDesktopDay();
   for (const auto& row : Rows()) {

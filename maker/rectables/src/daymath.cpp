@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,14 +23,48 @@ int daysInMonthOf(int year, int month) { return platform::daysInMonth(year, mont
 namespace {
 
 // Local midnights of every day from 1969-12-30 to 2032-01-02: the desktop range with a
-// margin on both sides so that every time value inside the range finds its day.
+// margin on both sides so that every time value inside the range finds its day. Worked
+// out by blocks of days when a day of the block is first asked for: a program that shows
+// one week does not wait for sixty years of them.
 constexpr int32_t kFirstTableDay = -2;
 const int32_t kLastTableDay = dayFromCivil(2032, 1, 2);
+constexpr size_t kBlockDays = 64;
 
-struct DayTable {
-  std::string zone;
-  bool zoneSet = false;
-  std::vector<TimeValue> midnights;  // index = day - kFirstTableDay
+class DayTable {
+ public:
+  explicit DayTable(const char* tz)
+      : zoneSet(tz != nullptr),
+        zone(tz ? tz : ""),
+        midnights_(static_cast<size_t>(kLastTableDay - kFirstTableDay + 1)),
+        filled_(std::make_unique<std::atomic<bool>[]>((midnights_.size() + kBlockDays - 1) / kBlockDays)) {}
+
+  size_t size() const { return midnights_.size(); }
+  // The local midnight of the table's day `index` (day - kFirstTableDay).
+  TimeValue at(size_t index) const {
+    const size_t block = index / kBlockDays;
+    if (!filled_[block].load(std::memory_order_acquire)) fill(block);
+    return midnights_[index];
+  }
+
+  const bool zoneSet;
+  const std::string zone;
+
+ private:
+  void fill(size_t block) const {
+    std::lock_guard<std::mutex> lock(fillMutex_);
+    if (filled_[block].load(std::memory_order_relaxed)) return;
+    const size_t end = std::min(midnights_.size(), (block + 1) * kBlockDays);
+    for (size_t i = block * kBlockDays; i < end; ++i) {
+      int y, m, d;
+      civilFromDay(static_cast<int32_t>(i) + kFirstTableDay, &y, &m, &d);
+      midnights_[i] = platform::makeLocal(y, m, d);
+    }
+    filled_[block].store(true, std::memory_order_release);
+  }
+
+  mutable std::vector<TimeValue> midnights_;
+  std::unique_ptr<std::atomic<bool>[]> filled_;
+  mutable std::mutex fillMutex_;
 };
 
 std::mutex gMutex;
@@ -37,18 +73,9 @@ std::shared_ptr<const DayTable> gTable;
 std::shared_ptr<const DayTable> currentTable(const char* tz) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (gTable && gTable->zoneSet == (tz != nullptr) && (!tz || gTable->zone == tz)) return gTable;
-  // The conversions below must see the zone just read, not the last one tzset() saw.
+  // The conversions of the table must see the zone just read, not the last one tzset() saw.
   tzset();
-  auto table = std::make_shared<DayTable>();
-  table->zoneSet = tz != nullptr;
-  if (tz) table->zone = tz;
-  table->midnights.reserve(static_cast<size_t>(kLastTableDay - kFirstTableDay + 1));
-  for (int32_t dn = kFirstTableDay; dn <= kLastTableDay; ++dn) {
-    int y, m, d;
-    civilFromDay(dn, &y, &m, &d);
-    table->midnights.push_back(platform::makeLocal(y, m, d));
-  }
-  gTable = table;
+  gTable = std::make_shared<DayTable>(tz);
   return gTable;
 }
 
@@ -113,13 +140,13 @@ void primeDayTable() { tableNow(); }
 
 TimeValue midnightOf(int32_t dn) {
   if (dn < kFirstTableDay || dn > kLastTableDay) return midnightSlow(dn);
-  return tableNow().midnights[static_cast<size_t>(dn - kFirstTableDay)];
+  return tableNow().at(static_cast<size_t>(dn - kFirstTableDay));
 }
 
 int32_t dayOf(TimeValue t) {
-  const auto& mids = tableNow().midnights;
-  const TimeValue first = mids.front();
-  const TimeValue last = mids.back();
+  const DayTable& mids = tableNow();
+  const TimeValue first = mids.at(0);
+  const TimeValue last = mids.at(mids.size() - 1);
   if (t < first || t >= last) {
     const platform::LocalParts p = platform::splitLocal(t);
     return dayFromCivil(p.year, p.month, p.day);
@@ -130,8 +157,8 @@ int32_t dayOf(TimeValue t) {
   if (guess < kFirstTableDay) guess = kFirstTableDay;
   if (guess > kLastTableDay) guess = kLastTableDay;
   auto idx = static_cast<size_t>(guess - kFirstTableDay);
-  while (idx + 1 < mids.size() && mids[idx + 1] <= t) ++idx;
-  while (idx > 0 && mids[idx] > t) --idx;
+  while (idx + 1 < mids.size() && mids.at(idx + 1) <= t) ++idx;
+  while (idx > 0 && mids.at(idx) > t) --idx;
   return static_cast<int32_t>(idx) + kFirstTableDay;
 }
 

@@ -2,7 +2,8 @@
 // Calendar-day arithmetic for repeat expansion. A day number counts civil days from
 // 1970-01-01 (day 0, a Thursday); rules work on day numbers, so a day with a
 // daylight-saving change is still one step. Conversions to and from time values go
-// through a table of local midnights, rebuilt when the process's zone (TZ) changes.
+// through a table of local midnights, made anew when the process's zone (TZ) changes and
+// worked out by blocks of days as they are first needed.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,7 +26,7 @@ int32_t dayOf(TimeValue t);        // local calendar day holding t
 TimeValue midnightOf(int32_t dn);  // local 00:00 of that day (first instant of the day)
 int32_t lastDesktopDay();          // 2031-12-31
 
-// Rebuild the midnight table for the current zone if it changed.
+// Sets up the midnight table for the current zone if it changed.
 void primeDayTable();
 
 // Where the process's TZ entry stood at the last look. The environment changes only by an

@@ -71,6 +71,19 @@ bool validCurrencyIndex(int index) {
   return (index >= 0 && index < kStandardCount + kCustomCurrencyCount) || index == kDistanceCurrency;
 }
 
+// The name of a fixed list's entry by its code, and the code of a name in any case
+// (-1 when no entry has it).
+template <size_t N>
+QString nameOfCode(const QString (&names)[N], int code) {
+  return code >= 0 && code < int(N) ? names[code] : QString();
+}
+template <size_t N>
+int codeOfName(const QString (&names)[N], const QString& text) {
+  for (size_t i = 0; i < N; ++i)
+    if (names[i].compare(text, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- rows
@@ -213,24 +226,14 @@ int CExpenseTable::FindCurrencySymbol(const QString& symbol) const {
   return -1;
 }
 
-QString CExpenseTable::GetExpenseTypeString(int code) const {
-  return code >= 0 && code < kExpenseTypeCount ? m_typeNames[code] : QString();
-}
+QString CExpenseTable::GetExpenseTypeString(int code) const { return nameOfCode(m_typeNames, code); }
 
-int CExpenseTable::FindExpenseTypeString(const QString& text) const {
-  for (int i = 0; i < kExpenseTypeCount; ++i)
-    if (m_typeNames[i].compare(text, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
+int CExpenseTable::FindExpenseTypeString(const QString& text) const { return codeOfName(m_typeNames, text); }
 
-QString CExpenseTable::GetPaymentTypeString(int code) const {
-  return code >= 0 && code < kPaymentTypeCount ? m_paymentNames[code] : QString();
-}
+QString CExpenseTable::GetPaymentTypeString(int code) const { return nameOfCode(m_paymentNames, code); }
 
 int CExpenseTable::FindPaymentTypeString(const QString& text) const {
-  for (int i = 0; i < kPaymentTypeCount; ++i)
-    if (m_paymentNames[i].compare(text, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  return codeOfName(m_paymentNames, text);
 }
 
 void CExpenseTable::GetDefaultSelection(QString& flags, QString& top) const {

@@ -2,7 +2,6 @@
 // Rows as the tables keep them. Record objects share a row with the table while bound
 // and keep it alone once it leaves the table.
 #include <QString>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "filetext.h"
 #include "packedtext.h"
+#include "platform/byteorder.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
@@ -251,7 +251,7 @@ void writeTime(BinWriter& out, TimeValue t);
 TimeValue readTime(BinReader& in);
 // A time from eight bytes the caller has bounds-checked.
 inline TimeValue fileTime(const char* at, TimeValue noDate) {
-  const int64_t v = qFromLittleEndian<int64_t>(at);
+  const int64_t v = platform::readLE<int64_t>(at);
   return v == kNoDateMarker ? noDate : v;
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/localtime.h"
@@ -109,6 +113,49 @@ TEST(TimeIndex, FindFirstFromWalksInStartOrderFromATime) {
   ASSERT_EQ(it.FindNext(r), RT_OK);
   EXPECT_EQ(r.GetDescription(), "b2");
   EXPECT_EQ(it.FindNext(r), RT_NOT_FOUND);
+}
+
+// The order against a stable sort of the rows by start, on random starts with many ties:
+// a year of half hours, and starts far apart (any time value a record can hold).
+TEST(TimeIndex, TheStartOrderIsTheStableOrderOfTheStarts) {
+  std::mt19937_64 random(42);
+  const TimeValue base = makeLocal(2026, 1, 1);
+  const struct {
+    const char* what;
+    std::function<TimeValue()> start;
+  } cases[] = {
+      {"a year of half hours", [&] { return base + TimeValue(random() % (365 * 48)) * 1800; }},
+      {"ages apart",
+       [&] {
+         const TimeValue far[] = {-(TimeValue(1) << 50), 0, base, TimeValue(1) << 50};
+         return far[random() % std::size(far)] + TimeValue(random() % 4);
+       }},
+      {"as far apart as time values go",
+       [&] {
+         const TimeValue far[] = {
+             std::numeric_limits<TimeValue>::min(), -(TimeValue(1) << 50), 0, base, TimeValue(1) << 50,
+             std::numeric_limits<TimeValue>::max()};
+         return far[random() % std::size(far)];
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCalBkTable t;
+    std::vector<std::pair<TimeValue, QString>> expected;
+    for (int i = 0; i < 3000; ++i) {
+      const TimeValue start = c.start();
+      CCalBkRecord r(t);
+      ASSERT_EQ(t.AppendBlankRecord(r), RT_OK);
+      r.SetDescription(QString::number(i));
+      r.SetStartTime(start);
+      expected.emplace_back(start, QString::number(i));
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    Names order;
+    for (const auto& e : expected) order.push_back(e.second);
+    EXPECT_EQ(walkFrom(t, std::numeric_limits<TimeValue>::min()), order);
+  }
 }
 
 TEST(TimeIndex, SeriesAreFoundOnlyWhereTheirDaysMeetTheRange) {

@@ -2,6 +2,7 @@
 // application and sort blocks, categories, counts, preferences.
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "session.h"
 #include "wire/messages.h"
 
@@ -156,12 +157,8 @@ int32_t SyncReadPositionXMap(uint8_t handle, uint16_t count, uint8_t* ids) {
     const uint16_t n = rd.u16();
     if (!rd.ok() || n > count - got) return badAnswer();
     for (uint16_t i = 0; i < n; ++i) {
-      const uint32_t id = rd.u24();
-      uint8_t* at = ids + 4 * (got + i);
-      at[0] = static_cast<uint8_t>(id >> 24);
-      at[1] = static_cast<uint8_t>(id >> 16);
-      at[2] = static_cast<uint8_t>(id >> 8);
-      at[3] = static_cast<uint8_t>(id);
+      // The caller's map holds each id in four bytes, high byte first.
+      platform::writeBE<uint32_t>(ids + 4 * (got + i), rd.u24());
     }
     if (!rd.ok() || !rd.atEnd()) return badAnswer();
     got = static_cast<uint16_t>(got + n);

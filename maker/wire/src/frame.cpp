@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/byteorder.h"
+
 namespace wire {
 
 namespace {
@@ -66,8 +68,8 @@ void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload
   if (size > 0) out.append(payload, size);
   if (check == FrameCheck::None) return;
   const uint16_t crc = crc16(out.constData() + start + 1, out.size() - start - 1);
-  out.append(static_cast<char>(crc & 0xFF));
-  out.append(static_cast<char>(crc >> 8));
+  out.resize(out.size() + 2);
+  platform::writeLE(out.data() + out.size() - 2, crc);
 }
 
 QByteArray encodeFrame(uint8_t seq, uint8_t type, const QByteArray& payload, FrameCheck check) {
@@ -138,8 +140,7 @@ FrameDecoder::Result FrameDecoder::next(Frame* frame) {
   if (frameEnd > end) return Result::NeedMore;
 
   if (checkSize > 0) {
-    const uint16_t want = static_cast<uint16_t>(static_cast<uint8_t>(p[frameEnd - 2]) |
-                                                (static_cast<uint8_t>(p[frameEnd - 1]) << 8));
+    const uint16_t want = platform::readLE<uint16_t>(p + frameEnd - 2);
     if (crc16(p + pos_ + 1, frameEnd - 2 - (pos_ + 1)) != want) {
       ++pos_;
       return Result::Damaged;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/bytes.h"
 #include "wire/frame.h"
 #include "wire/messages.h"
 #include "wire/payload.h"
@@ -70,10 +71,11 @@ TEST(Crc16, EqualsTheBitwiseChecksumForEveryLengthAndSplit) {
 TEST(Frame, EncodesTheDocumentedLayout) {
   const QByteArray body = bytes({0x04, 0x05, 0x80, 'A', 'B'});
   const uint16_t crc = wire::crc16(body.constData(), body.size());
-  QByteArray expected = bytes({0xA5}) + body;
-  expected.append(static_cast<char>(crc & 0xFF));
-  expected.append(static_cast<char>(crc >> 8));
-  EXPECT_EQ(wire::encodeFrame(5, 0x80, "AB"), expected);
+  platform::ByteWriter expected;  // the checksum low byte first
+  expected.u8(0xA5);
+  expected.bytes(body);
+  expected.u16(crc);
+  EXPECT_EQ(wire::encodeFrame(5, 0x80, "AB"), expected.take());
   EXPECT_EQ(wire::frameOverhead(2), 6);
 }
 

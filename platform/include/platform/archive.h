@@ -28,6 +28,8 @@ class PLATFORM_CORE_EXPORT ArchiveWriter {
   void writeBytes(const QByteArray& bytes) { out_.bytes(bytes); }
   // 8-bit string: u8 length below 255, else FF + u16 below 0xFFFE, else FF FF FF + u32.
   void writeString(const QByteArray& bytes) { out_.block(LengthPrefix::ArchiveString, bytes); }
+  // A text as such a string in the Windows-1252 code page, as the suite's files keep texts.
+  void writeText(const QString& text);
   // Element count: u16, or FFFF + u32 from 0xFFFF up.
   void writeCount(uint32_t count) { out_.length(LengthPrefix::ArchiveCount, count); }
   // Announces the next object: its class by name the first time, by number later.
@@ -64,6 +66,8 @@ class PLATFORM_CORE_EXPORT ArchiveReader {
   uint64_t readU64() { return in_.u64(); }
   QByteArray readBytes(qsizetype count) { return in_.bytes(count); }
   QByteArray readString() { return in_.block(LengthPrefix::ArchiveString); }
+  // A string read as a text in the Windows-1252 code page.
+  QString readText();
   // A count larger than the bytes left (each element taking at least minElementSize
   // bytes) is refused as damaged, so a corrupt count cannot drive a huge allocation.
   uint32_t readCount(uint32_t minElementSize = 1) {

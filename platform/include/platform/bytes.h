@@ -13,27 +13,21 @@
 // ByteWriter appends to one growing buffer and can patch values written earlier (a size
 // or checksum known only at the end). It fails, with the same sticky error, only when a
 // length does not fit the prefix chosen for it.
+//
+// Both stand on byteorder.h, which also serves the reads and writes in place for code
+// that has checked its bounds itself.
 #include <QByteArray>
 #include <QString>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "platform/byteorder.h"
 #include "platform/platform_core_export.h"
 
 namespace platform {
-
-enum class ByteOrder : uint8_t { LittleEndian, BigEndian };
-
-// A four-character code such as 'DATA' (a database's type or creator) as a 32-bit
-// number, first character highest.
-constexpr uint32_t fourCC(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-         uint32_t(uint8_t(s[3]));
-}
 
 // How a string or block announces its length (and how a count is written). Multi-byte
 // prefixes are in the reader's or writer's byte order.
@@ -187,7 +181,7 @@ class PLATFORM_CORE_EXPORT ByteReader {
   }
   template <class T>
   T decode(const char* at) const {
-    return order_ == ByteOrder::BigEndian ? qFromBigEndian<T>(at) : qFromLittleEndian<T>(at);
+    return platform::read<T>(order_, at);
   }
   // The failures; kept out of line, off the fast path.
   void tooShort(qsizetype wanted);
@@ -279,10 +273,7 @@ class PLATFORM_CORE_EXPORT ByteWriter {
   }
   template <class T>
   void encode(char* at, T v) const {
-    if (order_ == ByteOrder::BigEndian)
-      qToBigEndian<T>(v, at);
-    else
-      qToLittleEndian<T>(v, at);
+    platform::write(order_, at, v);
   }
   // Where the next n bytes go. The buffer's address is kept rather than asked of the
   // byte array at every write (each ask checks whether it is shared).

@@ -1,9 +1,9 @@
-#include "platform/application.h"
+#include "platform/ui/application.h"
 
 #include <QApplication>
 
-#include "platform/doctemplate.h"
 #include "platform/messages.h"
+#include "platform/ui/doctemplate.h"
 
 namespace platform {
 namespace {

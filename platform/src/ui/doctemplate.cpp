@@ -1,11 +1,11 @@
-#include "platform/doctemplate.h"
+#include "platform/ui/doctemplate.h"
 
 #include <algorithm>
 
-#include "platform/dialog.h"
 #include "platform/document.h"
-#include "platform/frame.h"
-#include "platform/view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/view.h"
 
 namespace platform {
 

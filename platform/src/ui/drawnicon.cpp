@@ -1,4 +1,4 @@
-#include "platform/drawnicon.h"
+#include "platform/ui/drawnicon.h"
 
 #include <QPixmap>
 

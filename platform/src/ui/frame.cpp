@@ -1,4 +1,4 @@
-#include "platform/frame.h"
+#include "platform/ui/frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "platform/application.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
-#include "platform/view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/view.h"
 #include "uitexts.h"
 
 namespace platform {

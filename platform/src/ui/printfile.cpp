@@ -1,4 +1,4 @@
-#include "platform/printfile.h"
+#include "platform/ui/printfile.h"
 
 #include <QDir>
 #include <QFileInfo>

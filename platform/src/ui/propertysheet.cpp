@@ -1,4 +1,4 @@
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

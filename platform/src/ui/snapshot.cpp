@@ -1,4 +1,4 @@
-#include "platform/snapshot.h"
+#include "platform/ui/snapshot.h"
 
 #include "platform/atomicfile.h"
 
@@ -11,9 +11,20 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 namespace {
+
+// The start-up timing line: the process's processor time up to the first paint.
+void printFirstPaintTiming() {
+  if (qEnvironmentVariableIntValue("ORVO_SNAPSHOT_TIMING") != 1) return;
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  std::fprintf(stdout, "first paint after %lld us of processor time\n",
+               static_cast<long long>(used.tv_sec) * 1000000 + used.tv_nsec / 1000);
+  std::fflush(stdout);
+}
 
 // Watches the window's paint events; the picture is taken after the first one has been
 // handled, so the window's own painting is complete.
@@ -41,6 +52,7 @@ class FirstPaintWatcher : public QObject {
  private:
   void take() {
     if (!window_) return;
+    printFirstPaintTiming();
     // Encoded in memory, then written as the suite writes its files: private, and in
     // place of whatever stood at the name.
     QByteArray bytes;

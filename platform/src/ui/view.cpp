@@ -1,4 +1,4 @@
-#include "platform/view.h"
+#include "platform/ui/view.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
 #include "uitexts.h"
 
 namespace platform {

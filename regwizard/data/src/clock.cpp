@@ -31,4 +31,10 @@ void ManualClock::sleep(qint64 ms) {
   slept_ += ms;
 }
 
+Timer::Timer(const Clock& clock) : clock_(clock) { start(); }
+
+void Timer::start() { start_ = clock_.milliseconds(); }
+
+qint64 Timer::elapsedMs() const { return clock_.milliseconds() - start_; }
+
 }  // namespace regwizard::data

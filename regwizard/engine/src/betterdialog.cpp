@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QShowEvent>
 
-#include "logging.h"
+#include <regwizard/enginecore/logging.h>
+
 #include "regwizard/engine/dib.h"
 
 namespace regwizard::engine {

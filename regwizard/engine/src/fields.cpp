@@ -4,8 +4,9 @@
 #include <QIODevice>
 #include <algorithm>
 
+#include <regwizard/enginecore/script.h>
+
 #include "regwizard/engine/context.h"
-#include "regwizard/engine/script.h"
 #include "regwizard/engine/wzwind.h"
 
 namespace regwizard::engine {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "regwizard/engine/script.h"
+#include <regwizard/enginecore/script.h>
 
 namespace regwizard::engine {
 

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <new>
 
-#include "logging.h"
+#include <regwizard/enginecore/logging.h>
+
 #include "regwizard/engine/context.h"
 #include "regwizard/engine/fonts.h"
 #include "regwizard/engine/wzwind.h"

@@ -5,14 +5,14 @@
 #include <platform/messagebox.h>
 #include <regwizard/data/regstate.h>
 #include <regwizard/data/smartfile.h>
+#include <regwizard/submitcore/logging.h>
+#include <regwizard/submitcore/packet.h>
 #include <regwizard/wizard/regwind.h>
 
-#include "logging.h"
 #include "regwizard/submit/email.h"
 #include "regwizard/submit/internet.h"
 #include "regwizard/submit/mailer.h"
 #include "regwizard/submit/modem.h"
-#include "regwizard/submit/packet.h"
 #include "regwizard/submit/printform.h"
 #include "submittexts.h"
 

@@ -6,9 +6,9 @@
 #include <platform/atomicfile.h>
 #include <platform/codepage.h>
 #include <platform/messagebox.h>
+#include <regwizard/submitcore/logging.h>
 #include <regwizard/wizard/regwind.h>
 
-#include "logging.h"
 #include "regwizard/submit/mailer.h"
 #include "regwizard/submit/recordtext.h"
 #include "submittexts.h"

@@ -10,13 +10,13 @@
 #include <platform/codepage.h>
 #include <platform/localtime.h>
 #include <platform/messagebox.h>
-#include <regwizard/wizard/displayer.h>
+#include <regwizard/enginecore/pump.h>
+#include <regwizard/enginecore/sinks.h>
+#include <regwizard/submitcore/logging.h>
+#include <regwizard/submitcore/servicesettings.h>
 #include <regwizard/wizard/regwind.h>
-#include <regwizard/wizard/status.h>
 
-#include "logging.h"
 #include "regwizard/submit/recordtext.h"
-#include "regwizard/submit/servicesettings.h"
 #include "regwizard/submit/tips.h"
 #include "statusscope.h"
 #include "submittexts.h"
@@ -78,7 +78,7 @@ class Transfer {
 
  private:
   static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return wizard::pump(static_cast<Transfer*>(self)->context_) ? 1 : 0;
+    return engine::pump(static_cast<Transfer*>(self)->context_) ? 1 : 0;
   }
 
   engine::WizardContext& context_;
@@ -171,7 +171,7 @@ QByteArray ftpAddress(QByteArrayView host, QByteArrayView remotePath) {
 }
 
 StreamFTPToNet::StreamFTPToNet(engine::WizardContext& context, QByteArray location, QByteArray remoteName,
-                               wizard::Displayer* status)
+                               engine::Displayer* status)
     : context_(context),
       location_(std::move(location)),
       remoteName_(std::move(remoteName)),

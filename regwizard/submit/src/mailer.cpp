@@ -9,8 +9,8 @@
 #include <platform/localtime.h>
 #include <platform/messagebox.h>
 #include <platform/settings.h>
+#include <regwizard/submitcore/logging.h>
 
-#include "logging.h"
 #include "submittexts.h"
 
 namespace regwizard::submit {

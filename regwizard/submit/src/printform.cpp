@@ -6,11 +6,11 @@
 #include <set>
 
 #include <platform/codepage.h>
-#include <platform/printfile.h>
-#include <regwizard/engine/script.h>
+#include <platform/ui/printfile.h>
+#include <regwizard/enginecore/script.h>
+#include <regwizard/submitcore/logging.h>
 #include <regwizard/wizard/regwind.h>
 
-#include "logging.h"
 #include "submittexts.h"
 
 namespace regwizard::submit {

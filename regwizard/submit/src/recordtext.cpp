@@ -3,7 +3,7 @@
 #include <QBuffer>
 
 #include <platform/codepage.h>
-#include <regwizard/engine/script.h>
+#include <regwizard/enginecore/script.h>
 
 #include "submittexts.h"
 

@@ -9,13 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/pump.h>
+#include <regwizard/enginecore/strings.h>
 #include <regwizard/wizard/status.h>
 
-namespace regwizard::wizard {
+namespace regwizard::engine {
 class Displayer;
+}
+
+namespace regwizard::wizard {
 class RegWind;
-}  // namespace regwizard::wizard
+}
 
 namespace regwizard::submit {
 
@@ -27,7 +31,7 @@ class StatusScope {
   StatusScope& operator=(const StatusScope&) = delete;
 
   wizard::StatusDialog& dialog() { return *dialog_; }
-  wizard::Displayer& sink() { return *sink_; }
+  engine::Displayer& sink() { return *sink_; }
   // The status line.
   void say(const engine::WizardText& text);
   void sayText(const QString& text);
@@ -39,8 +43,8 @@ class StatusScope {
  private:
   wizard::RegWind& wizard_;
   std::unique_ptr<wizard::StatusDialog> dialog_;
-  wizard::Backgrounder idle_;
-  wizard::Displayer* sink_ = nullptr;
+  engine::Backgrounder idle_;
+  engine::Displayer* sink_ = nullptr;
   std::vector<QPointer<QWidget>> disabled_;
 };
 

@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QTest>
 
-#include <platform/view.h>
+#include <platform/ui/view.h>
 #include <regwizard/data/regfile.h>
 #include <regwizard/submit/dispatcher.h>
 #include <regwizard/submit/mailer.h>

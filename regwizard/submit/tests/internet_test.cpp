@@ -9,12 +9,12 @@
 #include <QLabel>
 
 #include <platform/settings.h>
+#include <regwizard/enginecore/sinks.h>
 #include <regwizard/submit/dispatcher.h>
 #include <regwizard/submit/internet.h>
 #include <regwizard/submit/recordtext.h>
-#include <regwizard/submit/servicesettings.h>
 #include <regwizard/submit/tips.h>
-#include <regwizard/wizard/displayer.h>
+#include <regwizard/submitcore/servicesettings.h>
 #include <regwizard/wizard/status.h>
 
 #include "peerprocess.h"
@@ -31,7 +31,7 @@ using test::PeerProcess;
 constexpr platform::TimeValue kUploadTime = 1734209707;
 
 // Keeps every text written to the status line.
-class RecordingSink : public wizard::Displayer {
+class RecordingSink : public engine::Displayer {
  public:
   explicit RecordingSink(data::Clock& clock) : Displayer(clock) {}
   void clear() override {}

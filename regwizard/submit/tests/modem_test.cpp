@@ -13,12 +13,13 @@
 
 #include <platform/messagebox.h>
 #include <platform/settings.h>
-#include <regwizard/submit/commdevice.h>
+#include <regwizard/enginecore/sinks.h>
 #include <regwizard/submit/dispatcher.h>
-#include <regwizard/submit/linemgr.h>
 #include <regwizard/submit/modem.h>
 #include <regwizard/submit/tips.h>
-#include <regwizard/wizard/displayer.h>
+#include <regwizard/submitcore/commdevice.h>
+#include <regwizard/submitcore/linemgr.h>
+#include <regwizard/submitcore/x25.h>
 #include <regwizard/wizard/status.h>
 
 #include "peerprocess.h"
@@ -31,7 +32,7 @@ namespace {
 using test::PeerProcess;
 
 // What the wizard logs, as text.
-class LogSink : public wizard::Displayer {
+class LogSink : public engine::Displayer {
  public:
   LogSink() : Displayer(data::systemClock()) {}
   void clear() override {}

@@ -35,10 +35,11 @@
 #include <functional>
 #include <memory>
 
-#include <regwizard/engine/context.h>
-#include <regwizard/submit/commdevice.h>
-#include <regwizard/submit/exchanger.h>
-#include <regwizard/submit/packet.h>
+#include <regwizard/data/fieldlist.h>
+#include <regwizard/enginecore/context.h>
+#include <regwizard/submitcore/commdevice.h>
+#include <regwizard/submitcore/exchanger.h>
+#include <regwizard/submitcore/packet.h>
 #include <wire/channel.h>
 
 using namespace regwizard;
@@ -180,11 +181,11 @@ int serve(wire::Channel& channel, const QCommandLineParser& options, const std::
     if (!x25Logon(line, logon.section(':', 0, 0).toLatin1(), logon.section(':', 1).toLatin1())) return 3;
   }
 
-  engine::WizardContext context;
+  engine::CoreContext context;
   submit::SerialDevice device(context);
   device.attach(&channel);
   submit::PacketExchanger exchanger(device, true);
-  engine::FieldList received;
+  data::FieldList received;
   try {
     exchanger.start();
     submit::Packet packet;
@@ -211,7 +212,7 @@ int serve(wire::Channel& channel, const QCommandLineParser& options, const std::
     }
     exchanger.receive(packet, true, true, 0);
     checkSequence(packet, 3, "record");
-    engine::FieldList record;
+    data::FieldList record;
     submit::readFields(packet, nullptr, &record, 0);
     received.merge(record);
 

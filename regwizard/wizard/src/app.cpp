@@ -1,12 +1,12 @@
 #include "regwizard/wizard/app.h"
 
 #include <platform/messagebox.h>
-#include <platform/snapshot.h>
+#include <platform/ui/snapshot.h>
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <regwizard/engine/fields.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "regwizard/wizard/commandline.h"

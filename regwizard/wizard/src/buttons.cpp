@@ -10,7 +10,7 @@
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/dib.h>
 #include <regwizard/engine/fields.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "regwizard/wizard/groups.h"

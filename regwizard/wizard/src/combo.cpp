@@ -5,7 +5,7 @@
 
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/fields.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 

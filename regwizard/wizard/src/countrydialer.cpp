@@ -1,10 +1,10 @@
 #include "regwizard/wizard/countrydialer.h"
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QComboBox>
 #include <QFontMetrics>
 
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "regwizard/wizard/combo.h"

@@ -8,7 +8,7 @@
 
 #include <regwizard/data/clock.h>
 
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "logging.h"

@@ -9,7 +9,7 @@
 #include <regwizard/data/regstate.h>
 #include <regwizard/data/reminders.h>
 #include <regwizard/engine/fields.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "bytes.h"
 #include "logging.h"

@@ -1,6 +1,6 @@
 #include "regwizard/wizard/statics.h"
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>

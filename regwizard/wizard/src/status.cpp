@@ -1,14 +1,13 @@
 #include "regwizard/wizard/status.h"
 
 #include <platform/messagebox.h>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <cerrno>
 #include <cstring>
 
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "dialogtexts.h"
 #include "regwizard/wizard/displayer.h"
@@ -45,7 +44,7 @@ StatusDialog::~StatusDialog() {
   if (owner_) owner_->setEnabled(true);
 }
 
-Displayer* StatusDialog::statusSink(int controlId) {
+engine::Displayer* StatusDialog::statusSink(int controlId) {
   if (controlId == 0) return nullptr;
   statusSink_ = std::make_unique<DialogStaticDisplayer>(this, controlId, *context_.clock);
   return statusSink_.get();
@@ -85,30 +84,6 @@ void StatusDialog::OnCancel() {
   if (auto* status = item<QLabel>(kStatusId)) status->setText(context_.text(statText::kCancelled));
   if (cancelFlag_) *cancelFlag_ = 1;
 }
-
-bool pump(engine::WizardContext& context) {
-  // A pump inside a handler run by a pump handles nothing more: that handler's caller
-  // is still waiting on the events it started.
-  static int depth = 0;
-  if (context.idle) context.idle();
-  if (context.cancelFlag) return true;
-  if (depth == 0) {
-    ++depth;
-    QCoreApplication::processEvents();
-    --depth;
-  }
-  return false;
-}
-
-Backgrounder::Backgrounder(engine::WizardContext& context) : context_(context) { context_.idle = nullptr; }
-
-Backgrounder::~Backgrounder() { context_.idle = nullptr; }
-
-Timer::Timer(const data::Clock& clock) : clock_(clock) { start(); }
-
-void Timer::start() { start_ = clock_.milliseconds(); }
-
-qint64 Timer::elapsedMs() const { return clock_.milliseconds() - start_; }
 
 int errorBox() {
   const int code = errno;

@@ -1,8 +1,8 @@
 // The access-number chooser: its table, its lists and its edit box; and the identifier.
 #include <gtest/gtest.h>
 
-#include <platform/dialog.h>
 #include <platform/settings.h>
+#include <platform/ui/dialog.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>

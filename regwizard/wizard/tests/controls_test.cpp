@@ -2,7 +2,7 @@
 // value, state and notifications; the method page's choice and the modem page's rules.
 #include <gtest/gtest.h>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // and the registration service's commands.
 #include <gtest/gtest.h>
 
-#include <platform/dialog.h>
 #include <platform/messages.h>
 #include <platform/settings.h>
+#include <platform/ui/dialog.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>

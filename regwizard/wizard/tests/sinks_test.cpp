@@ -1,13 +1,15 @@
 // Text sinks, the dump, the status dialog with its Cancel and the pump.
 #include <gtest/gtest.h>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cerrno>
 
+#include <regwizard/enginecore/pump.h>
+#include <regwizard/enginecore/sinks.h>
 #include <regwizard/wizard/displayer.h>
 #include <regwizard/wizard/status.h>
 
@@ -18,9 +20,9 @@ namespace regwizard::wizard {
 namespace {
 
 // Keeps every raw write.
-class CollectingSink : public Displayer {
+class CollectingSink : public engine::Displayer {
  public:
-  using Displayer::Displayer;
+  using engine::Displayer::Displayer;
   void clear() override { text += "<clear>"; }
   QByteArray text;
 
@@ -63,7 +65,7 @@ TEST(Displayer, LinesNumbersSwitchesAndFiles) {
   testsupport::TestEnvironment env;
   const QString path = env.path("logs/dump.txt");
   {
-    FileDisplayer file(path, clock);
+    engine::FileDisplayer file(path, clock);
     ASSERT_TRUE(file.isOpen());
     file.writeText("line");
   }
@@ -71,7 +73,7 @@ TEST(Displayer, LinesNumbersSwitchesAndFiles) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), "line\r\n");
   EXPECT_EQ(testsupport::permissionsOf(path), 0600);
-  FileDisplayer nowhere(env.path("logs") + "/missing/x.txt", clock);
+  engine::FileDisplayer nowhere(env.path("logs") + "/missing/x.txt", clock);
   EXPECT_FALSE(nowhere.isOpen());
   nowhere.writeText("nothing happens");
 }
@@ -79,7 +81,7 @@ TEST(Displayer, LinesNumbersSwitchesAndFiles) {
 TEST(Dumper, TwelveBytesAreARowOfTenAndARowOfTwo) {
   data::ManualClock clock;
   CollectingSink sink(clock);
-  Dumper dumper(&sink);
+  engine::Dumper dumper(&sink);
   dumper.dump("Sent",
               QByteArray("AB\x01\x7f"
                          "CDEFGH\xffZ",
@@ -89,7 +91,7 @@ TEST(Dumper, TwelveBytesAreARowOfTenAndARowOfTwo) {
             "\r\nSent 12  @ 3\r\n"
             "   0    41 42  1 7f 43    44 45 46 47 48     ||  AB..C   DEFGH\r\n"
             "  10    ff 5a     ||  \xffZ\r\n");
-  Dumper none;
+  engine::Dumper none;
   none.dump("Rcvd", "x", 0);  // without a sink nothing happens
 }
 
@@ -103,18 +105,18 @@ TEST(StatusDialog, CancelSaysSoAndTheNextPumpReportsIt) {
     StatusDialog dialog(context, &owner, "EN");
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.item<QPushButton>(StatusDialog::kCancelId)->text(), "Cancel");
-    Displayer* status = dialog.statusSink(StatusDialog::kStatusId);
+    engine::Displayer* status = dialog.statusSink(StatusDialog::kStatusId);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(dialog.statusSink(0), nullptr);
     status->writeText("Dialing", false);
     EXPECT_EQ(dialog.item<QLabel>(StatusDialog::kStatusId)->text(), "Dialing");
     EXPECT_EQ(dialog.currentIcon(), StatusDialog::kFirstIcon);
-    EXPECT_FALSE(pump(context));
+    EXPECT_FALSE(engine::pump(context));
     dialog.item<QPushButton>(StatusDialog::kCancelId)->click();
     EXPECT_EQ(dialog.item<QLabel>(StatusDialog::kStatusId)->text(), "Cancelled");
     EXPECT_EQ(context.cancelFlag, 1);
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays until its owner ends it";
-    EXPECT_TRUE(pump(context));
+    EXPECT_TRUE(engine::pump(context));
   }
   EXPECT_TRUE(owner.isEnabled()) << "the owner comes back with the dialog's end";
 }
@@ -124,20 +126,20 @@ TEST(StatusDialog, ThePictureChangesEveryTwoSecondsWhileTicking) {
   data::ManualClock clock(100);
   context.clock = &clock;
   StatusDialog dialog(context, nullptr, "EN");
-  Backgrounder background(context);
+  engine::Backgrounder background(context);
   background.set([&dialog] { dialog.tick(); });
   dialog.animate(StatusDialog::kPictureId, 2017, 2018);
   EXPECT_EQ(dialog.currentIcon(), 2017);
   std::vector<int> seen;
   for (int second = 0; second < 7; ++second) {
     clock.advance(1000);
-    pump(context);
+    engine::pump(context);
     seen.push_back(dialog.currentIcon());
   }
   EXPECT_EQ(seen, (std::vector<int>{2017, 2018, 2018, 2017, 2017, 2018, 2018}));
   dialog.stop(2014);
   clock.advance(5000);
-  pump(context);
+  engine::pump(context);
   EXPECT_EQ(dialog.currentIcon(), 2014);
   EXPECT_FALSE(iconPicture(2042).isNull());
   EXPECT_TRUE(iconPicture(1).isNull());
@@ -149,15 +151,15 @@ TEST(StatusDialog, TheBackgrounderAndTheTimerFollowTheContext) {
   context.clock = &clock;
   int calls = 0;
   {
-    Backgrounder background(context);
+    engine::Backgrounder background(context);
     background.set([&calls] { ++calls; });
-    pump(context);
+    engine::pump(context);
     context.cancelFlag = 1;
-    EXPECT_TRUE(pump(context));
+    EXPECT_TRUE(engine::pump(context));
   }
-  pump(context);
+  engine::pump(context);
   EXPECT_EQ(calls, 2) << "called at every pump, cancelled or not, until the backgrounder goes";
-  Timer timer(clock);
+  data::Timer timer(clock);
   clock.advance(61500);
   EXPECT_EQ(timer.tenths(), 615);
   EXPECT_EQ(timer.seconds(), 61);

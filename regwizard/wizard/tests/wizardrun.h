@@ -13,7 +13,7 @@
 #include <regwizard/data/clock.h>
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/pagebuilder.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 #include <regwizard/wizard/factory.h>
 #include <regwizard/wizard/pages.h>
 #include <regwizard/wizard/regwind.h>

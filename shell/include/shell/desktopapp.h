@@ -11,7 +11,7 @@
 #include "deskcore/deskhost.h"
 #include "deskcore/deskmessages.h"
 #include "deskcore/options.h"
-#include "platform/application.h"
+#include "platform/ui/application.h"
 #include "shell/component.h"
 #include "shell/shell_export.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "deskcore/globalfind.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "shell/shell_export.h"
 
 class QCheckBox;

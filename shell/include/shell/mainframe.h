@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/frame.h"
 #include "platform/ipc.h"
+#include "platform/ui/frame.h"
 #include "shell/component.h"
 #include "shell/shell_export.h"
 #include "shell/synclock.h"

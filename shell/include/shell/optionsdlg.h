@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "shell/shell_export.h"
 
 class CDesktopOptions;

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "deskcore/ui/basedialog.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "shell/shell_export.h"
 
 namespace shell {

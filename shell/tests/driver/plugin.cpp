@@ -35,11 +35,11 @@
 #include <cstdio>
 #include <deque>
 
-#include "platform/dialog.h"
-#include "platform/frame.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"
-#include "platform/view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/view.h"
 
 namespace {
 

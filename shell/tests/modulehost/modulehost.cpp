@@ -4,10 +4,10 @@
 #include <QPixmap>
 
 #include "deskcore/deskmessages.h"
-#include "platform/doctemplate.h"
 #include "platform/document.h"
-#include "platform/propertysheet.h"
-#include "platform/view.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/propertysheet.h"
+#include "platform/ui/view.h"
 
 namespace modulehost {
 

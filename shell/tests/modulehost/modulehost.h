@@ -13,9 +13,9 @@
 
 #include "deskcore/deskhost.h"
 #include "deskcore/options.h"
-#include "platform/application.h"
-#include "platform/frame.h"
 #include "platform/library.h"
+#include "platform/ui/application.h"
+#include "platform/ui/frame.h"
 #include "shell/moduleapi.h"
 
 namespace platform {

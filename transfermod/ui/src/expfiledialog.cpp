@@ -13,10 +13,10 @@
 
 #include "deskcore/strings.h"
 #include "deskcore/ui/basedialog.h"
-#include "platform/dialog.h"
 #include "platform/filefilter.h"
 #include "platform/messagebox.h"
 #include "platform/messages.h"
+#include "platform/ui/dialog.h"
 #include "transferui.h"
 
 using transfermod::uiText;

@@ -225,14 +225,7 @@ TEST(LinkSafety, AKillAtEachFsyncOfASyncLeavesEachRecordOnceOnEachSide) {
     ASSERT_TRUE(device->save());
   }
   t.addDesktopUser("Pat Doe", 4711);
-  conduitreg::ConduitEntry expense;
-  expense.creator = "exps";
-  expense.library = testsupport::builtLibrary("libexpconduit.so");
-  expense.displayName = "Expense";
-  expense.directory = "Expense";
-  expense.localFile = "EXPENSE.DAT";
-  expense.handheldDbs = "Expense DB";
-  ASSERT_TRUE(conduitreg::putConduit(expense));
+  ASSERT_NO_FATAL_FAILURE(conduittest::registerExpenseConduit());
 
   // One sync over a pseudo-terminal: 0 when the operation completed and the manager
   // closed, -2 when the manager was killed, another negative number for anything else.

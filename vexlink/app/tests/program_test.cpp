@@ -181,14 +181,7 @@ TEST(VexlinkProgram, TheRecordConduitsWriteTheUsersFilesAndInstallWhatIsQueued) 
     ASSERT_TRUE(device->save());
   }
   t.addDesktopUser("Pat Doe", 4711);
-  conduitreg::ConduitEntry expense;
-  expense.creator = "exps";
-  expense.library = testsupport::builtLibrary("libexpconduit.so");
-  expense.displayName = "Expense";
-  expense.directory = "Expense";
-  expense.localFile = "EXPENSE.DAT";
-  expense.handheldDbs = "Expense DB";
-  ASSERT_TRUE(conduitreg::putConduit(expense));
+  ASSERT_NO_FATAL_FAILURE(conduittest::registerExpenseConduit());
   instqueue::Installer install = instqueue::defaultInstaller();
   install.name = "Install";
   install.library = testsupport::builtLibrary("libinstconduit.so");

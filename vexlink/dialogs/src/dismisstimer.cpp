@@ -5,8 +5,8 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "platform/dialog.h"
 #include "platform/resources.h"
+#include "platform/ui/dialog.h"
 #include "vexlink/strings.h"
 
 namespace vexlink::ui {

@@ -14,7 +14,7 @@
 #include "operation_fixture.h"
 #include "orvocmn/orvocmn.h"
 #include "password/scramble.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/modal.h"
 #include "vexlink/errors.h"
 #include "vexlink/ui/dialogprompts.h"

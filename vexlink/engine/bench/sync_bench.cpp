@@ -28,6 +28,7 @@
 #include "deskcore/usermgr.h"
 #include "handheld/device.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/byteorder.h"
 #include "platform/library.h"
 #include "rectables/expense.h"
 #include "rectables/memo.h"
@@ -70,8 +71,8 @@ QByteArray marker(int i, int rep) {
 QByteArray expenseRecord(int i, int rep) {
   const uint16_t date = uint16_t(((2023 - 1904) << 9) | (5 << 5) | (1 + i % 28));
   QByteArray r;
-  r += char(date >> 8);
-  r += char(date & 0xFF);
+  r.resize(2);
+  platform::writeBE(r.data(), date);
   r += char(i % 16);
   r += char(1);
   r += char(0);
@@ -145,10 +146,7 @@ struct Kind {
   int (*desktopRecords)(const QString& file, int rep);
 };
 
-uint32_t fourCC(const char* c) {
-  return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-         uint8_t(c[3]);
-}
+uint32_t fourCC(const char* c) { return platform::readBE<uint32_t>(c); }
 
 // A handheld with 10,000 records of the conduit's database, a desktop user and the
 // conduit registered.

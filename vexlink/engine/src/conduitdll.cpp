@@ -35,10 +35,9 @@ QString bufferText(const char* buffer, int size) {
   return QString::fromUtf8(buffer, qsizetype(strnlen(buffer, size_t(size))));
 }
 
-// A plain folder name: no separator, not "." or "..".
-bool isPlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !hasControlCharacter(name);
+// A conduit's folder or file name: one plain name, and no control character either.
+bool isPlainPrintableName(const QString& name) {
+  return platform::isPlainName(name) && !hasControlCharacter(name);
 }
 
 void copyUtf8(char* field, size_t width, const QString& text) { setFieldBytes(field, width, text.toUtf8()); }
@@ -135,13 +134,14 @@ bool CConduitDLL::FillRemoteNames(const CSyncTask* task, SyncProperties& p, QStr
 
 bool CConduitDLL::FillFolder(const CUserMgr& users, const CUser& user, SyncProperties& p, bool makeFolder) {
   const QString userFolder = users.SafeUserFolderPath(user.GetDirectory());
-  if (userFolder.isEmpty() || (!entry_.folder.isEmpty() && !isPlainName(entry_.folder))) return false;
+  if (userFolder.isEmpty() || (!entry_.folder.isEmpty() && !isPlainPrintableName(entry_.folder)))
+    return false;
   QString folder = entry_.folder.isEmpty() ? userFolder : userFolder + QLatin1Char('/') + entry_.folder;
   QString file;
   if (LocalFileName(0, file)) {
     const QByteArray bytes = QFile::encodeName(file);
     // The file name is one plain name inside the conduit's folder.
-    if (!bytes.isEmpty() && bytes.size() < kPathFieldSize && isPlainName(file))
+    if (!bytes.isEmpty() && bytes.size() < kPathFieldSize && isPlainPrintableName(file))
       copyUtf8(p.localFile, sizeof p.localFile, file);
   }
   if (makeFolder && !QFileInfo(folder).isDir() && !platform::makePrivateFolder(folder)) return false;

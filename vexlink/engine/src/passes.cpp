@@ -13,6 +13,7 @@
 #include "instqueue/instqueue.h"
 #include "orvocmn/orvocmn.h"
 #include "orvocmn/support.h"
+#include "platform/byteorder.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
@@ -29,10 +30,7 @@ namespace vexlink {
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&c)[5]) {
-  return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-         uint32_t(uint8_t(c[3]));
-}
+using platform::fourCC;
 
 int progressCallback(const char*) { return 0; }
 

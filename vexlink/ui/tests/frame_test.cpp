@@ -17,7 +17,7 @@
 #include "deskcore/usermgr.h"
 #include "operation_fixture.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"

@@ -10,8 +10,8 @@
 
 #include "deskcore/ui/bmpctrl.h"
 #include "operation_fixture.h"
-#include "platform/dialog.h"
 #include "platform/messages.h"
+#include "platform/ui/dialog.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
 #include "vexlink/engine.h"

@@ -16,7 +16,7 @@
 #include "deskcore/usermgr.h"
 #include "fixture.h"
 #include "orvocmn/orvocmn.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "quiettransport.h"
 #include "testsupport/messageboxscript.h"
 #include "testsupport/modal.h"

@@ -1,6 +1,6 @@
 #include "appicon.h"
 
-#include "platform/drawnicon.h"
+#include "platform/ui/drawnicon.h"
 
 namespace condsettings {
 

@@ -4,7 +4,6 @@
 
 #include "platform/archive.h"
 #include "platform/atomicfile.h"
-#include "platform/codepage.h"
 
 namespace mailconduit {
 
@@ -13,29 +12,24 @@ namespace {
 // The fewest bytes a message takes: 16 numbers, 6 empty strings and the recipient count.
 constexpr qsizetype kMinMessageSize = 16 * 4 + 6 + 4;
 
-QString readText(platform::ArchiveReader& in) { return platform::fromCp1252(in.readString()); }
-void writeText(platform::ArchiveWriter& out, const QString& text) {
-  out.writeString(platform::toCp1252(text));
-}
-
 void readMessage(platform::ArchiveReader& in, CMessage& m, const Yield& yield) {
   m.recordId = in.readU32();
-  m.desktopId = readText(in);
+  m.desktopId = in.readText();
   m.category = in.readI32();
   m.readOnDesktop = in.readI32();
   m.readOnHandheld = in.readI32();
   m.onHandheld = in.readI32();
   m.date = in.readU32();
-  m.subject = readText(in);
-  m.senderName = readText(in);
-  m.senderAddress = readText(in);
-  m.body = readText(in);
+  m.subject = in.readText();
+  m.senderName = in.readText();
+  m.senderAddress = in.readText();
+  m.body = in.readText();
   m.priority = in.readI32();
   m.confirmRead = in.readI32();
   m.confirmDelivery = in.readI32();
   m.signature = in.readI32();
   m.cutOnHandheld = in.readI32();
-  m.conversationId = readText(in);
+  m.conversationId = in.readText();
   m.toCount = in.readI32();
   m.copyCount = in.readI32();
   m.blindCopyCount = in.readI32();
@@ -51,30 +45,30 @@ void readMessage(platform::ArchiveReader& in, CMessage& m, const Yield& yield) {
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     auto r = std::make_unique<CRecipient>();
     r->kind = in.readI32();
-    r->name = readText(in);
-    r->address = readText(in);
+    r->name = in.readText();
+    r->address = in.readText();
     if (in.ok()) m.recipients.Append(std::move(r));
   }
 }
 
 void writeMessage(platform::ArchiveWriter& out, const CMessage& m, const Yield& yield) {
   out.writeU32(m.recordId);
-  writeText(out, m.desktopId);
+  out.writeText(m.desktopId);
   out.writeI32(m.category);
   out.writeI32(m.readOnDesktop);
   out.writeI32(m.readOnHandheld);
   out.writeI32(m.onHandheld);
   out.writeU32(m.date);
-  writeText(out, m.subject);
-  writeText(out, m.senderName);
-  writeText(out, m.senderAddress);
-  writeText(out, m.body);
+  out.writeText(m.subject);
+  out.writeText(m.senderName);
+  out.writeText(m.senderAddress);
+  out.writeText(m.body);
   out.writeI32(m.priority);
   out.writeI32(m.confirmRead);
   out.writeI32(m.confirmDelivery);
   out.writeI32(m.signature);
   out.writeI32(m.cutOnHandheld);
-  writeText(out, m.conversationId);
+  out.writeText(m.conversationId);
   out.writeI32(m.toCount);
   out.writeI32(m.copyCount);
   out.writeI32(m.blindCopyCount);
@@ -85,8 +79,8 @@ void writeMessage(platform::ArchiveWriter& out, const CMessage& m, const Yield& 
   for (int i = 0; i < m.recipients.Count(); ++i) {
     const CRecipient* r = m.recipients.At(i);
     out.writeI32(r->kind);
-    writeText(out, r->name);
-    writeText(out, r->address);
+    out.writeText(r->name);
+    out.writeText(r->address);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "mailconduit/maildat.h"
 #include "mailconduit/mailsettings.h"
 #include "mailconduit/mailtexts.h"
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 #include "platform/localtime.h"
 #include "platform/resources.h"
@@ -42,7 +43,12 @@ void CMailSync::resetRoomBudget() { g_roomBudget = INT64_MAX; }
 
 CMailSync::CMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
                      CMailSettings& settings)
-    : callback_(callback), properties_(properties), settings_(settings) {
+    // Every transport stores mail in the standard handheld record.
+    : recordFormat_(std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; },
+                                                           [this] { yield(); })),
+      callback_(callback),
+      properties_(properties),
+      settings_(settings) {
   if (const char* name = vexlink::RemoteNameAt(&properties, 0)) databaseName_ = QByteArray(name).left(31);
   // The copy keeps no pointer into the manager's call.
   std::memset(properties_.remoteNames, 0, sizeof properties_.remoteNames);
@@ -375,9 +381,7 @@ bool CMailSync::recordIds(std::vector<uint32_t>* ids, int32_t* code) {
     if (*code) return false;
   }
   ids->resize(count);
-  for (size_t i = 0; i < count; ++i)
-    (*ids)[i] = uint32_t(raw[i * 4]) << 24 | uint32_t(raw[i * 4 + 1]) << 16 | uint32_t(raw[i * 4 + 2]) << 8 |
-                raw[i * 4 + 3];
+  for (size_t i = 0; i < count; ++i) (*ids)[i] = platform::readBE<uint32_t>(raw.data() + i * 4);
   return true;
 }
 

@@ -134,15 +134,7 @@ int32_t CMapi16MailSync::MarkCurrentRead() {
 int32_t CMapi16MailSync::ReadCurrent() {
   const QByteArray id = currentId_.toUtf8();
   thunk::ReadMailBlock block{id.constData(), &read_, mapi32::MAPI_PEEK};
-  const int32_t r = call(&block, thunk::kReadMail, {&block.id, &block.message});
-  if (r != 0) {
-    LogMailError(text::kCouldNotReadMessage);
-    return r;
-  }
-  current_ = std::make_unique<CMessage>();
-  ConvertIncoming(*current_);
-  FreeReadMessage();
-  return 0;
+  return TakeReadMessage(call(&block, thunk::kReadMail, {&block.id, &block.message}));
 }
 
 int32_t CMapi16MailSync::FreeReadMessage() {

@@ -25,10 +25,7 @@ QString fromMapi(const char* text) { return text ? QString::fromUtf8(text) : QSt
 
 CMapiMailSync::CMapiMailSync(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
                              CMailSettings& settings)
-    : CMailSync(callback, properties, settings) {
-  recordFormat_ =
-      std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; }, [this] { yield(); });
-}
+    : CMailSync(callback, properties, settings) {}
 
 char* CMapiMailSync::keep(const QString& text) {
   texts_.push_back(text.toUtf8());
@@ -149,6 +146,17 @@ void CMapiMailSync::ConvertIncoming(CMessage& m) {
                    AddressPart(address.isEmpty() ? name : address));
   }
   m.spare[0] = m.spare[1] = 0;
+}
+
+int32_t CMapiMailSync::TakeReadMessage(int32_t result) {
+  if (result != 0) {
+    LogMailError(text::kCouldNotReadMessage);
+    return result;
+  }
+  current_ = std::make_unique<CMessage>();
+  ConvertIncoming(*current_);
+  FreeReadMessage();
+  return 0;
 }
 
 void CMapiMailSync::deleteAttachmentFiles() {
@@ -291,14 +299,7 @@ int32_t CSimpleMapiMailSync::ReadCurrent() {
     QByteArray id = currentId_.toUtf8();
     r = int32_t(readMail(session_, 0, id.data(), mapi32::MAPI_PEEK, 0, &read_));
   }
-  if (r != 0) {
-    LogMailError(text::kCouldNotReadMessage);
-    return r;
-  }
-  current_ = std::make_unique<CMessage>();
-  ConvertIncoming(*current_);
-  FreeReadMessage();
-  return 0;
+  return TakeReadMessage(r);
 }
 
 int32_t CSimpleMapiMailSync::FreeReadMessage() {

@@ -6,6 +6,7 @@
 
 #include "mailconduit/addresstext.h"
 #include "mailconduit/mailtexts.h"
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 #include "platform/localtime.h"
 
@@ -97,7 +98,7 @@ int CStdMailRecordFormat::RecordToMessage(const CFilter&, CMessage& m, const Mai
   m.subject = fromHandheld(t[0]).remove(QLatin1Char('\n'));
   m.body = ReplaceAll(fromHandheld(t[7]), QStringLiteral("\n"), QStringLiteral("\r\n"), yield_);
   if (d.size() >= 6) {
-    const uint16_t date = uint16_t(uchar(d[0]) << 8 | uchar(d[1]));
+    const uint16_t date = platform::readBE<uint16_t>(d.constData());
     if (date != 0) {
       int year = (date >> 9) + 1904;
       int month = (date >> 5) & 0x0F;
@@ -108,7 +109,7 @@ int CStdMailRecordFormat::RecordToMessage(const CFilter&, CMessage& m, const Mai
       const platform::TimeValue t = platform::makeLocal(year, month, day, uchar(d[2]), uchar(d[3]), 0);
       m.date = uint32_t(std::max<platform::TimeValue>(t, 0));
     }
-    const uint16_t flags = uint16_t(uchar(d[4]) << 8 | uchar(d[5]));
+    const uint16_t flags = platform::readBE<uint16_t>(d.constData() + 4);
     m.readOnHandheld = (flags >> 15) & 1;
     m.signature = (flags >> 14) & 1;
     m.confirmRead = (flags >> 13) & 1;
@@ -175,12 +176,9 @@ int CStdMailRecordFormat::MessageToRecord(const CFilter& filter, CMessage& m, Ma
       }
     }
   }
-  buffer[0] = char(date >> 8);
-  buffer[1] = char(date);
-  buffer[2] = char(time >> 8);
-  buffer[3] = char(time);
-  buffer[4] = char(flags >> 8);
-  buffer[5] = char(flags);
+  platform::writeBE(buffer.data(), date);
+  platform::writeBE(buffer.data() + 2, time);
+  platform::writeBE(buffer.data() + 4, flags);
 
   const QByteArray note = platform::toCp1252(mailText(text::kFieldTooLarge));
   const qsizetype n = note.size() + 1;
@@ -214,7 +212,7 @@ int CStdMailRecordFormat::PreferencesToFilter(CFilter& filter, const QByteArray&
   if (p.size() >= 1) filter.mode = uchar(p[0]);
   if (p.size() >= 2) filter.highPriority = uchar(p[1]);
   if (filter.mode == 2) filter.mode = (p.size() >= 3 && p[2] != 0) ? kModeRetrieveWords : kModeIgnoreWords;
-  if (p.size() >= 6) filter.truncation = uchar(p[4]) << 8 | uchar(p[5]);
+  if (p.size() >= 6) filter.truncation = platform::readBE<uint16_t>(p.constData() + 4);
   const QList<QByteArray> texts = unpackTexts(p, 6, 3);
   for (int kind = 0; kind < 3; ++kind) {
     const QString words = platform::fromCp1252(texts[kind]);

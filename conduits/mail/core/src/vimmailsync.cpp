@@ -57,10 +57,7 @@ void takePerson(const VimName& record, QString* name, QString* address) {
 
 CVimMailBase::CVimMailBase(vexlink::ProgressCallback callback, const vexlink::SyncProperties& properties,
                            CMailSettings& settings)
-    : CMailSync(callback, properties, settings) {
-  recordFormat_ =
-      std::make_unique<CStdMailRecordFormat>([this] { return settings_.UserAccount; }, [this] { yield(); });
-}
+    : CMailSync(callback, properties, settings) {}
 
 void CVimMailBase::ParseDate(uint32_t* time) {
   if (packedDate == -1) {

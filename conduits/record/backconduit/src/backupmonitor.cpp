@@ -77,7 +77,7 @@ long BackupMonitor::Backup() {
 }
 
 long BackupMonitor::BackUpDatabase(SyncDbInfo info) {
-  const int rom = int(systemInfo().romVersion >> 24);
+  const int rom = romMajor();
   const QByteArray name = nameOf(info);
   const QString file = images_->fileFor(name, info.creator, info.attributes, handheld_);
   images_->claim(file);

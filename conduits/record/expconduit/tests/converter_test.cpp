@@ -6,6 +6,7 @@
 
 #include "expenseconverter.h"
 #include "expenserecord.h"
+#include "platform/bytes.h"
 #include "platform/localtime.h"
 #include "rectables/expense.h"
 #include "testsupport/zoneguard.h"
@@ -25,14 +26,13 @@ uint16_t packed(int year, int month, int day) { return uint16_t(((year - 1904) <
 
 QByteArray handheldRecord(uint16_t date, const QByteArray& texts, uint8_t type = 3, uint8_t payment = 1,
                           uint8_t currency = 2) {
-  QByteArray b;
-  b += char(date >> 8);
-  b += char(date & 0xFF);
-  b += char(type);
-  b += char(payment);
-  b += char(currency);
-  b += '\0';
-  return b + texts;
+  platform::ByteWriter b(platform::ByteOrder::BigEndian);
+  b.u16(date);
+  b.u8(type);
+  b.u8(payment);
+  b.u8(currency);
+  b.u8(0);
+  return b.take() + texts;
 }
 
 struct Converted {
@@ -153,7 +153,7 @@ TEST(ExpenseConverter, OneConverterGivesEveryRecordOfARunItsOwnDate) {
       out.bufferSize = sizeof buffer;
       ASSERT_EQ(converter.ToHandheld(record, out), 0);
       const uint16_t back = expconduit::packDate(expected);
-      EXPECT_EQ((buffer[0] << 8) | buffer[1], back);
+      EXPECT_EQ(platform::readBE<uint16_t>(buffer), back);
     }
   }
 }

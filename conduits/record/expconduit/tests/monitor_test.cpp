@@ -13,6 +13,7 @@
 #include "library.h"
 #include "monitorrun.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/byteorder.h"
 #include "platform/localtime.h"
 #include "synclog/synclog.h"
 #include "testsupport/testenv.h"
@@ -32,9 +33,8 @@ QByteArray raw(const char (&text)[N]) {
 uint16_t packed(int year, int month, int day) { return uint16_t(((year - 1904) << 9) | (month << 5) | day); }
 
 QByteArray expense(uint16_t date, const QByteArray& amount, const QByteArray& vendor) {
-  QByteArray b;
-  b += char(date >> 8);
-  b += char(date & 0xFF);
+  QByteArray b(2, '\0');
+  platform::writeBE(b.data(), date);
   b += raw("\x03\x01\x00\x00");
   return b + amount + '\0' + vendor + '\0' + raw("\0\0\0");
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "hdbimage/image.h"
+#include "platform/byteorder.h"
 #include "testsupport/testenv.h"
 
 using namespace hdbimage;
@@ -16,10 +17,7 @@ QByteArray fixture(const char* name) {
   return f.readAll();
 }
 
-constexpr quint32 cc(const char (&s)[5]) {
-  return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-         quint32(quint8(s[3]));
-}
+using platform::fourCC;
 
 Image twoRecords() {
   Image img;
@@ -29,8 +27,8 @@ Image twoRecords() {
   img.created = 0x3A000000;
   img.modified = 0x3A000100;
   img.modificationNumber = 7;
-  img.type = cc("DATA");
-  img.creator = cc("exps");
+  img.type = fourCC("DATA");
+  img.creator = fourCC("exps");
   img.records.append({0x40, 2, 0x001001, QByteArray("Lunch\0", 6)});
   img.records.append({0x08, 3, 0x123456, QByteArray("Taxi to airport\0", 16)});  // archived
   return img;
@@ -45,10 +43,10 @@ Image resources() {
   img.modified = 600;
   img.lastBackup = 700;
   img.modificationNumber = 2;
-  img.type = cc("appl");
-  img.creator = cc("clok");
-  img.resources.append({cc("code"), 1, QByteArray("\x4e\x75\x4e\x75", 4)});
-  img.resources.append({cc("tAIB"), 1000, QByteArray("icon-bits")});
+  img.type = fourCC("appl");
+  img.creator = fourCC("clok");
+  img.resources.append({fourCC("code"), 1, QByteArray("\x4e\x75\x4e\x75", 4)});
+  img.resources.append({fourCC("tAIB"), 1000, QByteArray("icon-bits")});
   return img;
 }
 
@@ -60,8 +58,8 @@ Image withBlocks() {
   img.modified = 2;
   img.lastBackup = 3;
   img.modificationNumber = 4;
-  img.type = cc("DATA");
-  img.creator = cc("blks");
+  img.type = fourCC("DATA");
+  img.creator = fourCC("blks");
   QByteArray app;
   app += QByteArray("\x00\x02", 2);
   app += QByteArray("Unfiled").leftJustified(16, '\0');
@@ -82,12 +80,7 @@ QByteArray encoded(const Image& img) {
   return out;
 }
 
-void put32(QByteArray& b, int at, quint32 v) {
-  b[at] = char(v >> 24);
-  b[at + 1] = char(v >> 16);
-  b[at + 2] = char(v >> 8);
-  b[at + 3] = char(v);
-}
+void put32(QByteArray& b, int at, quint32 v) { platform::writeBE(b.data() + at, v); }
 
 }  // namespace
 
@@ -101,8 +94,8 @@ TEST(HdbImage, WriterMatchesFixtures) {
   empty.name = "MemoDB";
   empty.created = 1000;
   empty.modified = 1000;
-  empty.type = cc("DATA");
-  empty.creator = cc("memo");
+  empty.type = fourCC("DATA");
+  empty.creator = fourCC("memo");
   const QByteArray bytes = encoded(empty);
   EXPECT_EQ(bytes.size(), 80);
   EXPECT_EQ(bytes, fixture("empty.HDB"));
@@ -147,7 +140,7 @@ TEST(HdbImage, ReaderTakesFixturesApart) {
   EXPECT_EQ(img.attributes, 0x0008);
   EXPECT_EQ(img.created, 0x3A000000u);
   EXPECT_EQ(img.modificationNumber, 7u);
-  EXPECT_EQ(img.creator, cc("exps"));
+  EXPECT_EQ(img.creator, fourCC("exps"));
   ASSERT_EQ(img.records.size(), 2);
   EXPECT_EQ(img.records[0].attributes, 0x40);
   EXPECT_EQ(img.records[0].category, 2);
@@ -162,7 +155,7 @@ TEST(HdbImage, ReaderTakesFixturesApart) {
   ASSERT_EQ(decode(fixture("resources.HRC"), &img, &error), 0u) << error.toStdString();
   EXPECT_TRUE(img.isResourceDb());
   ASSERT_EQ(img.resources.size(), 2);
-  EXPECT_EQ(img.resources[1].type, cc("tAIB"));
+  EXPECT_EQ(img.resources[1].type, fourCC("tAIB"));
   EXPECT_EQ(img.resources[1].id, 1000);
   EXPECT_EQ(img.resources[1].data, QByteArray("icon-bits"));
   EXPECT_EQ(img.lastBackup, 700u);
@@ -322,8 +315,8 @@ TEST(HdbImage, HeaderAlone) {
   EXPECT_EQ(h.attributes, 0x0008);
   EXPECT_EQ(h.created, 0x3A000000u);
   EXPECT_EQ(h.modified, 0x3A000100u);
-  EXPECT_EQ(h.type, cc("DATA"));
-  EXPECT_EQ(h.creator, cc("exps"));
+  EXPECT_EQ(h.type, fourCC("DATA"));
+  EXPECT_EQ(h.creator, fourCC("exps"));
 
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes.left(79));
@@ -380,9 +373,9 @@ TEST(HdbImage, FileNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(imageFileName(QByteArray(c.name), c.attributes), QString::fromUtf8(c.file)) << c.name;
   }
-  EXPECT_TRUE(isLowerCaseCreator(cc("memo")));
-  EXPECT_FALSE(isLowerCaseCreator(cc("Memo")));
-  EXPECT_FALSE(isLowerCaseCreator(cc("mem0")));
+  EXPECT_TRUE(isLowerCaseCreator(fourCC("memo")));
+  EXPECT_FALSE(isLowerCaseCreator(fourCC("Memo")));
+  EXPECT_FALSE(isLowerCaseCreator(fourCC("mem0")));
   EXPECT_FALSE(isLowerCaseCreator(0));
   EXPECT_TRUE(isImageFileName("x.hdb"));
   EXPECT_TRUE(isImageFileName("x.HrC"));

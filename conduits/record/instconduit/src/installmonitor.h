@@ -43,7 +43,6 @@ class InstallMonitor : public conduitmonitor::ConduitMonitor {
   void WriteCopies(const QString& path, const hdbimage::Image& image, int mode);
   void WriteCopy(const QString& target, const hdbimage::Image& image, bool replaceOnly);
   QList<QByteArray> TakenNames() const;
-  int romMajor() const { return int(systemInfo().romVersion >> 24); }
 
   HandlerRecord handler_;
   QString localFolder_;             // without the final "/"

@@ -296,7 +296,7 @@ long ConduitMonitor::AfterTablesOpened() { return 0; }
 
 long ConduitMonitor::PrepareFirstOperation() {
   if (props_.firstOperation == vexlink::kFirstOperationHandheld) {
-    const bool dropIds = (systemInfo_.romVersion >> 24) < 2;
+    const bool dropIds = romMajor() < 2;
     auto record = NewRecordOn(*desktop_);
     CBaseIterator it(*desktop_);
     for (long r = it.FindFirst(*record, 0); r == 0; r = it.FindNext(*record, 0)) {

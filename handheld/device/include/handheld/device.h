@@ -8,8 +8,10 @@
 // A Device is loaded whole into memory by open() and written back by save(). Saving is
 // atomic for the device as a whole: a new generation folder is written next to the
 // current one and a symbolic link is switched over to it in one rename, so a crash
-// leaves either the old or the new state, never a mix. save() refuses when another
-// program saved the same device after this one opened it.
+// leaves either the old or the new state, never a mix. Between two saves, keepChanges()
+// makes the changes made since durable cheaply, appended to a journal beside the
+// generation that open() replays. save() and keepChanges() refuse when another program
+// saved the same device (or kept changes of its own) after this one opened it.
 //
 // Texts that live on the handheld (database and user names, log text, category names)
 // are 8-bit bytes in the handheld's character set, Windows-1252.
@@ -140,6 +142,12 @@ class Device {
   // Writes the whole state atomically. False with an error text when the device was
   // saved by someone else since it was opened, or the folder cannot be written.
   bool save(QString* error = nullptr);
+  // Makes the changes since the last keepChanges() or save() durable before returning:
+  // the changes to a database's records, blocks and header, the user block and log text
+  // go to the journal with one flush; any other change (databases made or deleted,
+  // resources, settings, the session) saves the whole device. False with an error text as save(); the changes
+  // stay in memory and the next call tries them again.
+  bool keepChanges(QString* error = nullptr);
   // True when something changed since the last open or save.
   bool isModified() const;
 

@@ -29,9 +29,9 @@ struct SyncServerOptions {
   // Save the device before answering the end of the sync, and answer 0x4014 (the
   // handheld could not keep the changes) when that fails: the desktop then knows.
   bool saveAtEndOfSync = false;
-  // Save the device after each request that changed it, before answering (0x4014 when
-  // that fails), as a device keeps each record as it receives it: whatever cuts the
-  // sync, the handheld holds what the desktop was told it holds.
+  // Keep each request's changes durably before answering it (Device::keepChanges;
+  // 0x4014 when that fails), as a device keeps each record as it receives it: whatever
+  // cuts the sync, the handheld holds what the desktop was told it holds.
   bool saveEachChange = false;
   // Called once when the desktop has answered the knock.
   std::function<void()> onConnected;

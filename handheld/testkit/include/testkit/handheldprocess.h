@@ -21,6 +21,8 @@ class HandheldProcess {
   QString waitForLine(const QString& prefix);
   // Waits for the end; the exit code, -1 when it did not end within 30 s.
   int finish();
+  // Kills it at once (SIGKILL), as a handheld whose power goes, and waits for its end.
+  void killNow();
   // What it wrote so far (both outputs once it has finished).
   QString output() const { return output_; }
   // The process, for waiting on its signals (its end).

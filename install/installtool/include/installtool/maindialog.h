@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "installtool/installtool_ui_export.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class QComboBox;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "installtool/installtool_ui_export.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class QComboBox;
 

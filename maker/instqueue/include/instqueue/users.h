@@ -15,7 +15,7 @@ struct INSTQUEUE_EXPORT DesktopUser {
   QString name;
   QString folderName;  // as stored
   // Full path of the user's folder; empty when the stored folder name could leave the
-  // desktop root (empty, ".", "..", or holding '/').
+  // desktop root (not a plain name: empty, ".", "..", or holding a separator).
   QString folder;
   bool isProfile() const { return id <= 255; }
 };

@@ -26,6 +26,9 @@ class CMapiMailSync : public CMailSync {
   const mapi32::MapiMessage& outgoing() const { return outgoing_; }
 
  protected:
+  // The end of ReadCurrent for every MAPI form: a failed read (result not 0) is logged
+  // and answered; a message read becomes the current one and its buffer is freed.
+  int32_t TakeReadMessage(int32_t result);
   // Deletes the attachment files of the message read last: only regular files (never a
   // link) inside an attachment folder of the adapter library's own.
   void deleteAttachmentFiles();

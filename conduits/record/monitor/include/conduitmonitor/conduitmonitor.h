@@ -84,6 +84,8 @@ class ConduitMonitor {
   const vexlink::SyncProperties& properties() const { return props_; }
   int syncType() const { return props_.syncType; }
   const SyncSystemInfo& systemInfo() const { return systemInfo_; }
+  // The handheld's ROM version's major number (the top byte of romVersion).
+  int romMajor() const { return int(systemInfo_.romVersion >> 24); }
   LogLines& log() { return log_; }
   QString desktopFilePath() const;
   QString baselinePath() const;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "deskcore/deskcore_ui_export.h"
-#include "platform/dialog.h"
 #include "platform/messagebox.h"
+#include "platform/ui/dialog.h"
 
 class DESKCORE_UI_EXPORT CBaseDialog : public platform::Dialog {
  public:

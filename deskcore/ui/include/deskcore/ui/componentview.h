@@ -15,7 +15,7 @@
 #include "deskcore/rect.h"
 #include "deskcore/ui/printitems.h"
 #include "platform/localtime.h"
-#include "platform/view.h"
+#include "platform/ui/view.h"
 
 class QMenu;
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "deskcore/deskcore_ui_export.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -2,7 +2,7 @@
 // The shared property sheet: the platform's sheet with the library's texts on its
 // buttons ("OK", and "&Help" when the sheet has a Help button).
 #include "deskcore/deskcore_ui_export.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 
 class DESKCORE_UI_EXPORT COrvoPropertySheet : public platform::PropertySheet {
  public:

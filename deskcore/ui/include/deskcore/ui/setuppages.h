@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "deskcore/deskcore_ui_export.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 
 class COrvoEdit;
 class QComboBox;

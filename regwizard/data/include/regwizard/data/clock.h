@@ -1,8 +1,9 @@
 #pragma once
 // The wizard's one clock: the time of day (the identifier, the registration state, the
 // reminders), a millisecond counter (the text sinks' gap, elapsed times, the random
-// identifier's seed) and waiting. Tests give the wizard a ManualClock, so nothing they
-// check depends on the real time or takes real time.
+// identifier's seed), waiting, and a timer of the time since a start. Tests give the
+// wizard a ManualClock, so nothing they check depends on the real time or takes real
+// time.
 #include <QtGlobal>
 
 #include <platform/localtime.h>
@@ -50,6 +51,21 @@ class REGWIZARD_DATA_EXPORT ManualClock : public Clock {
  private:
   qint64 ms_;
   qint64 slept_ = 0;
+};
+
+// Time since it was started, on a clock.
+class REGWIZARD_DATA_EXPORT Timer {
+ public:
+  explicit Timer(const Clock& clock);
+  void start();
+  long seconds() const { return static_cast<long>(elapsedMs() / 1000); }
+  long minutes() const { return static_cast<long>(elapsedMs() / 60000); }
+  long tenths() const { return static_cast<long>(elapsedMs() / 100); }
+
+ private:
+  qint64 elapsedMs() const;
+  const Clock& clock_;
+  qint64 start_ = 0;
 };
 
 }  // namespace regwizard::data

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 
 #include "regwizard/engine/regwizard_engine_export.h"
 

@@ -9,9 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "regwizard/data/fieldlist.h"
+#include <regwizard/data/fieldlist.h>
+#include <regwizard/enginecore/strings.h>
+
 #include "regwizard/engine/regwizard_engine_export.h"
-#include "regwizard/engine/strings.h"
 
 class QIODevice;
 

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include <regwizard/enginecore/script.h>
+#include <regwizard/enginecore/strings.h>
+
 #include "regwizard/engine/fields.h"
 #include "regwizard/engine/regwizard_engine_export.h"
-#include "regwizard/engine/script.h"
-#include "regwizard/engine/strings.h"
 
 namespace regwizard::engine {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 
 #include "regwizard/scheduler/regwizard_scheduler_export.h"
 

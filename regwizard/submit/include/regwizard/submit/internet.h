@@ -15,10 +15,13 @@
 
 #include "regwizard/submit/regwizard_submit_export.h"
 
-namespace regwizard::wizard {
+namespace regwizard::engine {
 class Displayer;
+}
+
+namespace regwizard::wizard {
 class RegWind;
-}  // namespace regwizard::wizard
+}
 
 namespace regwizard::submit {
 
@@ -44,7 +47,7 @@ class REGWIZARD_SUBMIT_EXPORT StreamFTPToNet {
 
   // `status` is the status line (not owned).
   StreamFTPToNet(engine::WizardContext& context, QByteArray location, QByteArray remoteName,
-                 wizard::Displayer* status);
+                 engine::Displayer* status);
 
   // Uploads the record text; true when the file was written and closed.
   bool upload(QByteArrayView record);
@@ -62,7 +65,7 @@ class REGWIZARD_SUBMIT_EXPORT StreamFTPToNet {
   engine::WizardContext& context_;
   QByteArray location_;
   QByteArray remoteName_;
-  wizard::Displayer* status_;
+  engine::Displayer* status_;
   std::vector<qsizetype> pieces_;
 };
 

@@ -8,7 +8,7 @@
 
 #include <platform/library.h>
 #include <regwizard/data/clock.h>
-#include <regwizard/engine/strings.h>
+#include <regwizard/enginecore/strings.h>
 
 #include "regwizard/submit/regwizard_submit_export.h"
 

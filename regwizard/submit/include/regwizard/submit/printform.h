@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include <platform/view.h>
+#include <platform/ui/view.h>
 #include <regwizard/engine/context.h>
 
 #include "regwizard/submit/regwizard_submit_export.h"

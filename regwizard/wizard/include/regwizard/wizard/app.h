@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-#include <platform/application.h>
+#include <platform/ui/application.h>
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/pagebuilder.h>
 

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <regwizard/engine/script.h>
 #include <regwizard/engine/wzwind.h>
+#include <regwizard/enginecore/script.h>
 
 #include "regwizard/wizard/regwizard_wizard_export.h"
 

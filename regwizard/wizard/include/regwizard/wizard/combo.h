@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QComboBox>
 
-#include <regwizard/engine/script.h>
 #include <regwizard/engine/wzwind.h>
+#include <regwizard/enginecore/script.h>
 
 #include "regwizard/wizard/regwizard_wizard_export.h"
 

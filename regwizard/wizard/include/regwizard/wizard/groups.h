@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QFrame>
 
-#include <regwizard/engine/script.h>
 #include <regwizard/engine/wzwind.h>
+#include <regwizard/enginecore/script.h>
 
 #include "regwizard/wizard/regwizard_wizard_export.h"
 

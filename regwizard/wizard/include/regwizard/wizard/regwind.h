@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include <platform/dialog.h>
+#include <platform/ui/dialog.h>
 #include <regwizard/data/regfile.h>
 #include <regwizard/engine/context.h>
 #include <regwizard/engine/pagebuilder.h>
@@ -25,9 +25,12 @@
 #include "regwizard/wizard/language.h"
 #include "regwizard/wizard/regwizard_wizard_export.h"
 
+namespace regwizard::engine {
+class Displayer;
+}
+
 namespace regwizard::wizard {
 
-class Displayer;
 class MethodPage;
 class SubmissionDispatch;
 class WzRegPage;
@@ -136,8 +139,8 @@ class REGWIZARD_WIZARD_EXPORT RegWind : public platform::Dialog,
   // The submissions (command 810); none until they are installed.
   void setSubmissionDispatch(SubmissionDispatch* dispatch) { dispatch_ = dispatch; }
   // The program's diagnostic log; log lines go there during a submission.
-  void setLogSink(Displayer* sink) { logSink_ = sink; }
-  Displayer* logSink() const { return logSink_; }
+  void setLogSink(engine::Displayer* sink) { logSink_ = sink; }
+  engine::Displayer* logSink() const { return logSink_; }
   void logLine(const QString& line);
   // Called when the wizard ends the program (after collecting the page); the
   // application quits its event loop.
@@ -200,7 +203,7 @@ class REGWIZARD_WIZARD_EXPORT RegWind : public platform::Dialog,
   bool submitting_ = false;
   bool ended_ = false;
   SubmissionDispatch* dispatch_ = nullptr;
-  Displayer* logSink_ = nullptr;
+  engine::Displayer* logSink_ = nullptr;
   std::function<void()> endHandler_;
 };
 

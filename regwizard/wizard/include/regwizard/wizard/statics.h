@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include <regwizard/engine/dib.h>
-#include <regwizard/engine/script.h>
 #include <regwizard/engine/wzwind.h>
+#include <regwizard/enginecore/script.h>
 
 #include "regwizard/wizard/regwizard_wizard_export.h"
 

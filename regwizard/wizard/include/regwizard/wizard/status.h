@@ -1,11 +1,10 @@
 #pragma once
-// What keeps the wizard alive while a submission runs: the status dialog (a status line,
-// a picture that changes every two seconds while the line is busy, and Cancel), the
-// pump the communication loops call, the idle callback, an elapsed-time counter and the
-// error box.
+// What the user sees while a submission runs: the status dialog (a status line, a
+// picture that changes every two seconds while the line is busy, and Cancel) and the
+// error box. The pump and the idle callback that keep it answering are the engine's
+// (regwizard/enginecore/pump.h).
 #include <QByteArrayView>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 #include <regwizard/engine/betterdialog.h>
@@ -16,9 +15,11 @@
 class QLabel;
 class QPixmap;
 
-namespace regwizard::wizard {
-
+namespace regwizard::engine {
 class Displayer;
+}
+
+namespace regwizard::wizard {
 
 // The picture of an icon of the program's resources (":/regwizard/icons/<id>.bmp").
 REGWIZARD_WIZARD_EXPORT QPixmap iconPicture(int iconId);
@@ -38,7 +39,7 @@ class REGWIZARD_WIZARD_EXPORT StatusDialog : public engine::BetterDialog {
   // Cancel sets this flag (the context's, unless set otherwise).
   void setCancelFlag(int* flag) { cancelFlag_ = flag; }
   // The sink on a static text of the dialog (owned by the dialog); null for id 0.
-  Displayer* statusSink(int controlId);
+  engine::Displayer* statusSink(int controlId);
   void setIcon(int controlId, int iconId);
   // Shows the first icon and changes to the next at every Tick two seconds on.
   void animate(int controlId, int first, int last);
@@ -55,44 +56,12 @@ class REGWIZARD_WIZARD_EXPORT StatusDialog : public engine::BetterDialog {
   engine::WizardContext& context_;
   QPointer<QWidget> owner_;
   int* cancelFlag_;
-  std::unique_ptr<Displayer> statusSink_;
+  std::unique_ptr<engine::Displayer> statusSink_;
   int animationControl_ = 0;
   int firstIcon_ = 0;
   int lastIcon_ = 0;
   int currentIcon_ = 0;
   long long lastChange_ = 0;  // whole seconds
-};
-
-// Calls the idle callback; when the cancel flag is set reports true without handling
-// events; otherwise handles the events that are waiting and reports false.
-REGWIZARD_WIZARD_EXPORT bool pump(engine::WizardContext& context);
-
-// Sets the context's idle callback for as long as it lives (none before and after).
-class REGWIZARD_WIZARD_EXPORT Backgrounder {
- public:
-  explicit Backgrounder(engine::WizardContext& context);
-  ~Backgrounder();
-  Backgrounder(const Backgrounder&) = delete;
-  Backgrounder& operator=(const Backgrounder&) = delete;
-  void set(std::function<void()> callback) { context_.idle = std::move(callback); }
-
- private:
-  engine::WizardContext& context_;
-};
-
-// Time since it was started, on the wizard's clock.
-class REGWIZARD_WIZARD_EXPORT Timer {
- public:
-  explicit Timer(const data::Clock& clock);
-  void start();
-  long seconds() const { return static_cast<long>(elapsedMs() / 1000); }
-  long minutes() const { return static_cast<long>(elapsedMs() / 60000); }
-  long tenths() const { return static_cast<long>(elapsedMs() / 100); }
-
- private:
-  qint64 elapsedMs() const;
-  const data::Clock& clock_;
-  qint64 start_ = 0;
 };
 
 // "An Error Occurred" with the system's text of the last error; returns the error code.

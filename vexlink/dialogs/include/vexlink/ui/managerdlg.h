@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "vexlink/vexlink_dialogs_export.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "vexlink/vexlink_ui_export.h"
 
 class CBmpCtrl;

@@ -9,7 +9,7 @@
 
 #include "deskcore/ui/basedialog.h"
 #include "deskcore/ui/setuppages.h"
-#include "platform/propertysheet.h"
+#include "platform/ui/propertysheet.h"
 #include "vexlink/ui/setupsheet.h"
 #include "vexlink/vexlink_ui_export.h"
 

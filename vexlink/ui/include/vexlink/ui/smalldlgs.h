@@ -4,7 +4,7 @@
 // (10011).
 #include <cstdint>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "vexlink/ui/managerdlg.h"
 #include "vexlink/vexlink_ui_export.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "conduitapi/conduit_api.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class COrvoBitmapButton;
 class QCheckBox;

@@ -1,5 +1,0 @@
-#include "logging.h"
-
-namespace regwizard::engine {
-Q_LOGGING_CATEGORY(lcEngine, "orvo.regwizard.engine")
-}

@@ -1,5 +1,0 @@
-#include "logging.h"
-
-namespace regwizard::submit {
-Q_LOGGING_CATEGORY(lcSubmit, "orvo.regwizard.submit")
-}

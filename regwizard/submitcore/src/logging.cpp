@@ -1,0 +1,5 @@
+#include "regwizard/submitcore/logging.h"
+
+namespace regwizard::submit {
+Q_LOGGING_CATEGORY(lcSubmit, "orvo.regwizard.submit")
+}
