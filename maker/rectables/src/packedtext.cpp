@@ -1,9 +1,10 @@
 #include "packedtext.h"
 
 #include <QByteArrayView>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/byteorder.h"
 
 namespace rectables::detail {
 
@@ -51,11 +52,11 @@ size_t putLength(size_t n, char* out) {
   }
   out[0] = '\xFF';
   if (n < 0xFFFF) {
-    qToLittleEndian<uint16_t>(static_cast<uint16_t>(n), out + 1);
+    platform::writeLE<uint16_t>(out + 1, static_cast<uint16_t>(n));
     return 3;
   }
-  qToLittleEndian<uint16_t>(0xFFFF, out + 1);
-  qToLittleEndian<uint32_t>(static_cast<uint32_t>(n), out + 3);
+  platform::writeLE<uint16_t>(out + 1, 0xFFFF);
+  platform::writeLE<uint32_t>(out + 3, static_cast<uint32_t>(n));
   return 7;
 }
 
@@ -81,9 +82,9 @@ char* TextArena::room(size_t bytes) {
 RunView viewRun(const char* run) {
   const auto* p = reinterpret_cast<const unsigned char*>(run);
   if (p[0] != 0xFF) return {run + 1, p[0]};
-  const uint16_t n16 = qFromLittleEndian<uint16_t>(p + 1);
+  const uint16_t n16 = platform::readLE<uint16_t>(p + 1);
   if (n16 != 0xFFFF) return {run + 3, n16};
-  return {run + 7, qFromLittleEndian<uint32_t>(p + 3)};
+  return {run + 7, platform::readLE<uint32_t>(p + 3)};
 }
 
 namespace {
