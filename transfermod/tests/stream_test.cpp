@@ -225,3 +225,35 @@ TEST(StreamedImport, AFileChangedAfterLoadingImportsNothing) {
   CExpenseIterator(table).GetAt(last, 19999);
   EXPECT_EQ(last.GetVendor(), QStringLiteral("Vendor 19999"));
 }
+
+TEST(StreamedImport, TheCharacterSetIsDecidedOnTheWholeFile) {
+  // One accented byte far beyond the first window decides how every record reads: the
+  // file is Windows-1252 unless all of it is UTF-8.
+  testsupport::TestEnvironment env;
+  QByteArray plain;
+  for (int i = 0; i < 30000; ++i) plain += "\"Caf\xC3\xA9 " + QByteArray::number(i) + "\"\r\n";
+  struct Case {
+    const char* what;
+    QByteArray last;
+    QString first;
+  };
+  const Case cases[] = {
+      {"all UTF-8", "\"Z\xC3\xBCrich\"\r\n", QString::fromUtf8("Caf\xC3\xA9 0")},
+      {"one Windows-1252 byte at the end", "\"Z\xFCrich\"\r\n", QString::fromUtf8("Caf\xC3\x83\xC2\xA9 0")},
+  };
+  for (const Case& c : cases) {
+    const QString path = env.path("memos.csv");
+    writeFile(path, plain + c.last);
+    CGetImportFields engine(APP_MEMO, FORMAT_CSV, DeviceMPMap, QString(), path, kAllCategories);
+    ASSERT_EQ(engine.LoadImportData(FORMAT_CSV, path), IMP_SUCCESS) << c.what;
+    const ImportRecord* r = nullptr;
+    engine.FindFirstRecord(r);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(engine.ColumnText(*r, 0, CHARSET_ANSI), c.first) << c.what;
+    CMemoTable table;
+    ASSERT_EQ(engine.WriteImportData(CHARSET_ANSI, &table), IMP_SUCCESS) << c.what;
+    CMemoRecord memo(table);
+    CBaseIterator(table).GetAt(memo, 0);
+    EXPECT_EQ(memo.GetMemo(), c.first) << c.what;
+  }
+}

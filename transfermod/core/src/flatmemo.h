@@ -3,6 +3,7 @@
 // a hash and a compare of the few keys that share it, with no node to allocate and no
 // string to make. Imports and exports ask the same few questions (a type, a currency, a
 // date, an amount) on every one of a hundred thousand records.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <algorithm>
@@ -69,28 +70,29 @@ inline bool sameBytes(const char* a, const char* b, qsizetype n) {
   return true;
 }
 
-// Bytes as a key. A memo keeps a short key's bytes itself, so that a look-up reads nothing
-// beyond the memo; a longer key is kept as a view whose bytes stay where they are while
-// the memo lives (the loaded source of an import).
+// Bytes as a key. A memo keeps a short key's bytes in place, so that a look-up reads
+// nothing beyond the memo, and a longer key's bytes in a copy of its own: an import reads
+// its records one at a time into a buffer that the next record overwrites.
 struct BytesKey {
   static constexpr qsizetype kKept = 16;
   struct Stored {
     char head[kKept];
     qsizetype size;
-    const char* data;
+    QByteArray longer;
   };
   static uint64_t hash(QByteArrayView bytes) { return hashBytes(bytes.data(), bytes.size()); }
   static Stored store(QByteArrayView bytes) {
     Stored kept{};
     kept.size = bytes.size();
-    kept.data = bytes.data();
-    if (!bytes.isEmpty())
-      std::memcpy(kept.head, bytes.data(), static_cast<size_t>(std::min(bytes.size(), kKept)));
+    if (bytes.size() > kKept)
+      kept.longer = bytes.toByteArray();
+    else if (!bytes.isEmpty())
+      std::memcpy(kept.head, bytes.data(), static_cast<size_t>(bytes.size()));
     return kept;
   }
   static bool same(const Stored& kept, QByteArrayView bytes) {
     if (kept.size != bytes.size()) return false;
-    return sameBytes(kept.size <= kKept ? kept.head : kept.data, bytes.data(), kept.size);
+    return sameBytes(kept.size <= kKept ? kept.head : kept.longer.constData(), bytes.data(), kept.size);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logging.h"
 #include "platform/resources.h"
 #include "svfield.h"
 #include "transfermod/transferstrings.h"
@@ -26,36 +27,37 @@ constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
 
 // ---------------------------------------------------------------- digest
 
-void StreamDigest::word(uint64_t w) {
-  m_hash = (m_hash ^ w) * kMultiplier;
-  m_hash = (m_hash << 29) | (m_hash >> 35);
+void StreamDigest::block(const char* bytes) {
+  // Four lanes, one word each: their multiply chains run side by side.
+  for (int lane = 0; lane < 4; ++lane) {
+    uint64_t w;
+    std::memcpy(&w, bytes + 8 * lane, 8);
+    uint64_t h = (m_lanes[lane] ^ w) * kMultiplier;
+    m_lanes[lane] = (h << 29) | (h >> 35);
+  }
 }
 
 void StreamDigest::add(const char* bytes, qsizetype size) {
   m_total += static_cast<uint64_t>(size);
-  while (size > 0 && m_carried > 0) {
-    m_carry[m_carried++] = *bytes++;
-    --size;
-    if (m_carried == 8) {
-      uint64_t w;
-      std::memcpy(&w, m_carry, 8);
-      word(w);
-      m_carried = 0;
-    }
+  if (m_carried > 0) {
+    const qsizetype take = std::min<qsizetype>(size, kBlock - m_carried);
+    std::memcpy(m_carry + m_carried, bytes, static_cast<size_t>(take));
+    m_carried += static_cast<int>(take);
+    bytes += take;
+    size -= take;
+    if (m_carried < kBlock) return;
+    block(m_carry);
+    m_carried = 0;
   }
-  for (; size >= 8; size -= 8, bytes += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes, 8);
-    word(w);
-  }
-  std::memcpy(m_carry + m_carried, bytes, static_cast<size_t>(size));
-  m_carried += static_cast<int>(size);
+  for (; size >= kBlock; size -= kBlock, bytes += kBlock) block(bytes);
+  std::memcpy(m_carry, bytes, static_cast<size_t>(size));
+  m_carried = static_cast<int>(size);
 }
 
 uint64_t StreamDigest::value() const {
-  uint64_t tail = 0;
-  std::memcpy(&tail, m_carry, static_cast<size_t>(m_carried));
-  uint64_t h = (m_hash ^ tail ^ m_total) * kMultiplier;
+  uint64_t h = m_total;
+  for (const uint64_t lane : m_lanes) h = (h ^ lane) * kMultiplier;
+  for (int i = 0; i < m_carried; ++i) h = (h ^ static_cast<unsigned char>(m_carry[i])) * kMultiplier;
   return h ^ (h >> 33);
 }
 
@@ -71,6 +73,8 @@ bool RecordStream::open(const QString& path, qint64 offset, int line) {
   m_line = line;
   m_ahead = kFirstAhead;
   m_utf8 = true;
+  m_checkedTo = offset;
+  m_reader.setFileName(path);
   m_digest = {};
   m_error.clear();
   if (QFileInfo(path).isDir() || !m_file.open(QIODevice::ReadOnly) || (offset > 0 && !m_file.seek(offset))) {
@@ -86,8 +90,16 @@ bool RecordStream::open(const QString& path, qint64 offset, int line) {
   return true;
 }
 
+void RecordStream::checkUtf8() {
+  // Records end after a line end, so a character never straddles m_offset.
+  const char* const from = m_window.data() + (m_checkedTo - m_base);
+  m_utf8 = m_utf8 && QByteArrayView(from, static_cast<qsizetype>(m_offset - m_checkedTo)).isValidUtf8();
+  m_checkedTo = m_offset;
+}
+
 bool RecordStream::fill(qsizetype ahead) {
   if (m_atEnd || m_base + m_have - m_offset >= ahead) return true;
+  checkUtf8();
   // What lies before the next record is done with: the rest moves to the front.
   const qsizetype keep = static_cast<qsizetype>(m_base + m_have - m_offset);
   const qsizetype from = static_cast<qsizetype>(m_offset - m_base);
@@ -122,7 +134,7 @@ RecordStream::Result RecordStream::next(StreamedRecord& record) {
     if (!fill(m_ahead)) return kReadFailed;
     const char* const window = m_window.data() + (m_offset - m_base);
     const qsizetype available = static_cast<qsizetype>(m_base + m_have - m_offset);
-    m_reader.setWindow(window, available, m_line, m_atEnd, m_name);
+    m_reader.setWindow(window, available, m_line, m_atEnd);
     // Room for every byte of the window twice (a line break grows to CR LF) and for the
     // reader's wide copies past the last byte.
     const size_t room = static_cast<size_t>(2 * available + 32);
@@ -155,14 +167,16 @@ RecordStream::Result RecordStream::next(StreamedRecord& record) {
     }
     if (rc == SV_BAD_INPUT) {
       m_error = m_reader.errorText();
+      qCDebug(lcTransfer) << "bad input:" << m_error;
       return kBadInput;
     }
     m_ahead = kFirstAhead;
     const qsizetype used = m_reader.cursor() - window;
-    m_utf8 = m_utf8 && QByteArrayView(window, used).isValidUtf8();
     m_offset += used;
     m_line = m_reader.line();
-    return record.store.ends.empty() ? kEnd : kRecord;
+    if (!record.store.ends.empty()) return kRecord;
+    checkUtf8();
+    return kEnd;
   }
 }
 

@@ -22,10 +22,12 @@ class StreamDigest {
   uint64_t value() const;
 
  private:
-  void word(uint64_t w);
-  uint64_t m_hash = 0x9E3779B97F4A7C15ull;
+  static constexpr int kBlock = 32;
+  void block(const char* bytes);
+  uint64_t m_lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                         0x27D4EB2F165667C5ull};
   uint64_t m_total = 0;
-  char m_carry[8] = {};
+  char m_carry[kBlock] = {};
   int m_carried = 0;
 };
 
@@ -54,7 +56,7 @@ class RecordStream {
   // Where the next record begins, and its line.
   qint64 offset() const { return m_offset; }
   int line() const { return m_line; }
-  // True while every record read so far is valid UTF-8.
+  // Once the end is reached (kEnd): true when the whole file is valid UTF-8.
   bool isUtf8() const { return m_utf8; }
   // The digest of the bytes read from the file so far.
   uint64_t digest() const { return m_digest.value(); }
@@ -63,7 +65,8 @@ class RecordStream {
  private:
   // Makes at least `ahead` bytes from m_offset on lie in the window, or all that are left.
   bool fill(qsizetype ahead);
-  bool windowAtEnd() const { return m_atEnd; }
+  // Checks the bytes taken since the last check for UTF-8.
+  void checkUtf8();
 
   char m_separator;
   QFile m_file;
@@ -77,6 +80,7 @@ class RecordStream {
   int m_line = 1;
   qsizetype m_ahead;
   bool m_utf8 = true;
+  qint64 m_checkedTo = 0;  // the file offset up to which the bytes are checked
   StreamDigest m_digest;
   QString m_error;
 };

@@ -59,9 +59,9 @@ void TextReader::setData(QByteArray bytes, const QString& name) {
   start(m_bytes.constData(), m_bytes.size());
 }
 
-void TextReader::setWindow(const char* data, qsizetype size, int line, bool last, const QString& name) {
-  m_name = name;
-  m_error.clear();
+void TextReader::setWindow(const char* data, qsizetype size, int line, bool last) {
+  if (!m_error.isEmpty()) m_error.clear();
+  m_window = true;
   m_data = data;
   m_begin = m_pos = 0;
   m_end = size;
@@ -80,6 +80,7 @@ void TextReader::clear() {
 }
 
 void TextReader::start(const char* data, qsizetype size) {
+  m_window = false;
   m_data = data;
   m_end = size;
   m_pos = 0;
@@ -135,7 +136,8 @@ void TextReader::setError(int line, const QString& reason) {
   if (!m_error.isEmpty()) return;
   m_error =
       platform::FormatString(TransferString(IDS_ERROR_AT_LINE), {m_name, QString::number(line), reason});
-  qCDebug(lcTransfer) << "bad input:" << m_error;
+  // A window's reader may stop at the window's edge: its owner reads again and logs.
+  if (!m_window) qCDebug(lcTransfer) << "bad input:" << m_error;
 }
 
 // ---------------------------------------------------------------- writer

@@ -32,7 +32,9 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
   // Reads a window on a file that another object reads piece by piece and keeps: the
   // bytes from `data` on, the first of them on line `line`. At the end of the file
   // (`last`) a trailing run of 0x1A bytes is dropped. An error kept before is forgotten.
-  void setWindow(const char* data, qsizetype size, int line, bool last, const QString& name);
+  void setWindow(const char* data, qsizetype size, int line, bool last);
+  // The file that messages name.
+  void setFileName(const QString& name) { m_name = name; }
 
   QString fileName() const { return m_name; }
   // True when the content (without its byte order mark) is valid UTF-8.
@@ -96,6 +98,7 @@ class TRANSFERMOD_CORE_EXPORT TextReader {
   int m_line = 1;
   int m_lastStep = 0;  // bytes the last get() took; unget() steps back that far
   mutable int m_utf8 = -1;
+  bool m_window = false;  // reading a window (setWindow)
   QString m_name;
   QString m_error;
 };
