@@ -119,7 +119,7 @@ size_t writeRun(QStringView text, char* out) {
 size_t writeUtf8Run(QByteArrayView utf8, char* out) {
   const auto n = static_cast<size_t>(utf8.size());
   const size_t lengthSize = putLength(n, out);
-  std::memcpy(out + lengthSize, utf8.data(), n);
+  if (n > 0) std::memcpy(out + lengthSize, utf8.data(), n);
   return lengthSize + n;
 }
 

@@ -50,7 +50,7 @@ void StreamDigest::add(const char* bytes, qsizetype size) {
     m_carried = 0;
   }
   for (; size >= kBlock; size -= kBlock, bytes += kBlock) block(bytes);
-  std::memcpy(m_carry, bytes, static_cast<size_t>(size));
+  if (size > 0) std::memcpy(m_carry, bytes, static_cast<size_t>(size));
   m_carried = static_cast<int>(size);
 }
 
@@ -109,7 +109,7 @@ bool RecordStream::fill(qsizetype ahead) {
   const qsizetype want = std::max(ahead, kWindow);
   if (static_cast<qsizetype>(m_window.size()) < want) {
     ImportStore::Large<char> bigger(static_cast<size_t>(want));
-    std::memcpy(bigger.data(), m_window.data(), static_cast<size_t>(m_have));
+    if (m_have > 0) std::memcpy(bigger.data(), m_window.data(), static_cast<size_t>(m_have));
     m_window = std::move(bigger);
   }
   while (m_have < static_cast<qsizetype>(m_window.size())) {
