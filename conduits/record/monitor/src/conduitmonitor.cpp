@@ -420,11 +420,11 @@ long ConduitMonitor::WriteBaseline() {
     for (long r = it.FindFirst(*record, 0); r == 0 && !waiting; r = it.FindNext(*record, 0))
       waiting = record->IsAdded() || record->IsModified();
     if (!waiting) {
-      QByteArray bytes;
+      // A second name of the file just saved: its bytes are neither read nor written and
+      // flushed again. The desktop file is only ever replaced whole, so the baseline keeps
+      // these bytes when the desktop file is next saved.
       QString error;
-      if (platform::readWholeFile(desktopFilePath(), &bytes, &error) &&
-          platform::writeFileAtomically(baselinePath(), bytes, &error))
-        return 0;
+      if (platform::linkFileAtomically(desktopFilePath(), baselinePath(), &error)) return 0;
       log_.plain(QStringLiteral("     ") + error);
       return rectables::RT_ERR_WRITE;
     }

@@ -52,6 +52,7 @@ class ConduitMonitor {
   virtual long CopyDesktopToHandheld();
   virtual long FastSync();
   virtual long SlowSync();
+  // Replaces the file whole, never in place: the baseline may be another name of it.
   virtual long SaveDesktopFile(const QString& path);
   virtual long PurgeDesktopDeleted();
   virtual long DesktopRecordCount();
