@@ -159,6 +159,7 @@ long ConduitMonitor::SyncRecords() {
     copyUnderWay_ = 0;
     written_.clear();
     appInfo_.clear();
+    appInfoOnHandheld_.reset();
     if (remoteName().isEmpty()) {
       log_.plain(QStringLiteral("   - No handheld database is named for this conduit."));
       result = -1;
@@ -322,6 +323,7 @@ long ConduitMonitor::ReadHandheldCategories() {
     if (r != 0) return r;
     appInfo_ = QByteArray(reinterpret_cast<const char*>(buffer.data()),
                           std::min<int>(block.dataSize, static_cast<int>(buffer.size())));
+    if (block.dataSize <= buffer.size()) appInfoOnHandheld_ = appInfo_;
   }
   const long r = converter_->AppInfoToCategories(appInfo_, *handheldCategories_);
   if (r != 0) return r;
