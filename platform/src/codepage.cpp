@@ -1,5 +1,9 @@
 #include "platform/codepage.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -14,16 +18,27 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
 
 QString fromCp1252(const char* data, qsizetype size) {
   // Every byte but 0x80..0x9F is the Latin-1 character of its value, which Qt widens
-  // many bytes at a time; the few others are put right after (a sync converts every text
-  // of every record).
+  // many bytes at a time; the few others are put right after, passing over eight bytes
+  // below 0x80 at a time (a sync converts every text of every record).
   QString out = QString::fromLatin1(data, size);
   const auto* from = reinterpret_cast<const unsigned char*>(data);
   char16_t* to = nullptr;
-  for (qsizetype i = 0; i < size; ++i) {
-    const unsigned b = from[i];
-    if (b - 0x80u >= 0x20u) continue;
-    if (!to) to = reinterpret_cast<char16_t*>(out.data());
-    to[i] = kHigh[b - 0x80];
+  for (qsizetype i = 0; i < size;) {
+    const qsizetype end = std::min<qsizetype>(size, i + 8);
+    if (end - i == 8) {
+      uint64_t word;
+      std::memcpy(&word, from + i, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        i = end;
+        continue;
+      }
+    }
+    for (; i < end; ++i) {
+      const unsigned b = from[i];
+      if (b - 0x80u >= 0x20u) continue;
+      if (!to) to = reinterpret_cast<char16_t*>(out.data());
+      to[i] = kHigh[b - 0x80];
+    }
   }
   return out;
 }

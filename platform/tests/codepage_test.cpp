@@ -12,3 +12,23 @@ TEST(Codepage, EveryByteRoundTripsAndTheHighRangeMapsToItsCharacters) {
                                                                               "te 5 \x80"));
   EXPECT_EQ(platform::toCp1252(QString::fromUtf8("日本")), QByteArray("??"));
 }
+
+// The bytes of the high range wherever they stand: among runs of plain bytes long enough
+// to be passed over whole, at either end, and in a short tail.
+TEST(Codepage, HighRangeBytesAmongPlainRuns) {
+  struct Case {
+    QByteArray bytes;
+    QString text;
+  } cases[] = {
+      {"\x93quoted\x94", QString::fromUtf8("“quoted”")},
+      {"eleven byte\x85", QString::fromUtf8("eleven byte…")},
+      {"sixteen bytes ok\x80 and more plain text\x99",
+       QString::fromUtf8("sixteen bytes ok€ and more plain text™")},
+      {"12345678abcd\x80"
+       "efgh and on",
+       QString::fromUtf8("12345678abcd€efgh and on")},
+      {"plain text of thirty-one bytes.", "plain text of thirty-one bytes."},
+      {"Caf\xe9 \x96 na\xefve", QString::fromUtf8("Café – naïve")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::fromCp1252(c.bytes), c.text) << c.bytes.constData();
+}
