@@ -1,6 +1,8 @@
 // The engine's set-up, users, transports and poll.
 #include "vexlink/engine.h"
 
+#include <malloc.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -36,7 +38,10 @@ int64_t freeSpaceOf(const QString& folder) {
 }
 
 CVexlinkEngine::CVexlinkEngine()
-    : makers_(defaultTransportMakers()), freeSpace_(freeSpaceOf), clock_(std::make_unique<CProfileClock>()) {}
+    : makers_(defaultTransportMakers()),
+      freeSpace_(freeSpaceOf),
+      releaseMemory_([] { malloc_trim(0); }),
+      clock_(std::make_unique<CProfileClock>()) {}
 
 CVexlinkEngine::~CVexlinkEngine() {
   Stop();
