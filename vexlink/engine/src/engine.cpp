@@ -2,10 +2,11 @@
 #include "vexlink/engine.h"
 
 #include <malloc.h>
+#include <sys/statvfs.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <cstring>
 
 #include "commlayer/commlayer.h"
@@ -31,10 +32,11 @@ TransportMakers defaultTransportMakers() {
           [] { return TransMakeTCP(); }};
 }
 
+// statvfs alone: a QStorageInfo reads the whole mount table first, every operation.
 int64_t freeSpaceOf(const QString& folder) {
-  QStorageInfo storage(folder);
-  if (!storage.isValid() || !storage.isReady()) return -1;
-  return storage.bytesAvailable();
+  struct statvfs volume {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &volume) != 0) return -1;
+  return int64_t(volume.f_bavail) * int64_t(volume.f_frsize);
 }
 
 CVexlinkEngine::CVexlinkEngine()
