@@ -508,6 +508,7 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   m_walk.clear();
   m_shared.reset();
   m_next = 0;
+  m_end = SIZE_MAX;
   m_current.reset();
   if (!table) return false;
   if (filter) {
@@ -535,10 +536,11 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   return true;
 }
 
-void CBaseIterator::WalkShared(std::shared_ptr<const RowList> order, size_t first) {
+void CBaseIterator::WalkShared(std::shared_ptr<const RowList> order, size_t first, size_t end) {
   m_walk.clear();
   m_shared = std::move(order);
   m_next = first;
+  m_end = end;
   m_current.reset();
 }
 
@@ -553,7 +555,8 @@ long CBaseIterator::BindRow(CBaseRecord& record, const std::shared_ptr<RowBase>&
 long CBaseIterator::Deliver(CBaseRecord& record, int skipDeleted) {
   if (!Table()) return RT_ERR_BAD_RECORD;
   const RowList& walk = Walk();
-  while (m_next < walk.size()) {
+  const size_t end = std::min(m_end, walk.size());
+  while (m_next < end) {
     const auto& row = walk[m_next++];
     // Rows purged since the walk began are gone from the table.
     if (!row->owner) continue;

@@ -255,6 +255,47 @@ std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
   return m_index;
 }
 
+// A pass over the rows that picks a range costs about a tenth of making the index (which
+// visits every row too, then orders them all); walks over ranges stay with passes until
+// they have cost that much since the last change, and then the index is made.
+constexpr int kPassesPerIndex = 8;
+
+std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::IndexForRange() const {
+  if (m_index && m_index->generation == Generation()) return m_index;
+  if (m_scanGeneration != Generation()) {
+    m_scanGeneration = Generation();
+    m_scans = 0;
+  }
+  if (++m_scans > kPassesPerIndex) return Index();
+  return nullptr;
+}
+
+CCalBkTable::RowList CCalBkTable::ScanStartingBetween(TimeValue from, TimeValue to) const {
+  const auto& rows = Rows();
+  std::vector<std::pair<TimeValue, size_t>> found;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TimeValue start = static_cast<const CalRow&>(*rows[i]).start;
+    if (start >= from && start <= to) found.emplace_back(start, i);
+  }
+  std::sort(found.begin(), found.end());
+  RowList out;
+  out.reserve(found.size());
+  for (const auto& [start, place] : found) out.push_back(rows[place]);
+  return out;
+}
+
+CCalBkTable::RowList CCalBkTable::ScanSeriesMeeting(int32_t fromDay, int32_t toDay) const {
+  // A series' first day is at most toDay when it starts before the next day's midnight.
+  const TimeValue before = detail::midnightOf(toDay + 1);
+  const int32_t lastDay = detail::lastDesktopDay();
+  RowList out;
+  for (const auto& row : Rows()) {
+    const auto& r = static_cast<const CalRow&>(*row);
+    if (r.rule && r.start < before && std::min(r.rule->EndDay(), lastDay) >= fromDay) out.push_back(row);
+  }
+  return out;
+}
+
 detail::Kind CCalBkTable::TableKind() const { return detail::Kind::Calendar; }
 
 std::shared_ptr<detail::RowBase> CCalBkTable::NewRow() const { return BlankRowFromBlock<CalRow>(); }
@@ -399,12 +440,33 @@ long CCalBkIterator::FindFirstFrom(CCalBkRecord& record, TimeValue from, int ski
   return Deliver(record, skipDeleted);
 }
 
+long CCalBkIterator::FindFirstBetween(CCalBkRecord& record, TimeValue from, TimeValue to, int skipDeleted) {
+  const auto* table = static_cast<const CCalBkTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  if (const auto index = table->IndexForRange()) {
+    const auto& order = *index->startOrder;
+    const auto startsBefore = [](const auto& row, TimeValue t) {
+      return static_cast<const CalRow&>(*row).start < t;
+    };
+    const auto first = std::lower_bound(order.begin(), order.end(), from, startsBefore);
+    const auto end = std::partition_point(
+        first, order.end(), [to](const auto& row) { return static_cast<const CalRow&>(*row).start <= to; });
+    WalkShared(index->startOrder, static_cast<size_t>(first - order.begin()),
+               static_cast<size_t>(end - order.begin()));
+  } else {
+    WalkShared(std::make_shared<const RowList>(table->ScanStartingBetween(from, to)), 0);
+  }
+  return Deliver(record, skipDeleted);
+}
+
 long CRepeateEventIterator::FindFirstRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to,
                                               TimeValue& occurrence, int skipDeleted) {
   const auto* table = static_cast<const CCalBkTable*>(Table());
   if (!table) return RT_ERR_BAD_RECORD;
   const int32_t last = detail::dayOf(std::min(to, maxDate()));
-  RowList walk = table->Index()->SeriesMeeting(detail::dayOf(from), last);
+  const int32_t first = detail::dayOf(from);
+  const auto index = table->IndexForRange();
+  RowList walk = index ? index->SeriesMeeting(first, last) : table->ScanSeriesMeeting(first, last);
   if (m_less)
     std::stable_sort(walk.begin(), walk.end(),
                      [this](const auto& a, const auto& b) { return m_less(*a, *b); });

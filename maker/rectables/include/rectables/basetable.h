@@ -236,8 +236,9 @@ class RECTABLES_EXPORT CBaseIterator {
   CBaseTable* Table() const;
   // Builds the walk: the table's rows that pass filter, in the chosen order.
   bool Snapshot(const std::function<bool(const detail::RowBase&)>& filter);
-  // Walks an order the table keeps (shared, not copied) from the row at `first` on.
-  void WalkShared(std::shared_ptr<const RowList> order, size_t first);
+  // Walks an order the table keeps (shared, not copied) from the row at `first` up to
+  // the one before `end`.
+  void WalkShared(std::shared_ptr<const RowList> order, size_t first, size_t end = SIZE_MAX);
   const RowList& Walk() const { return m_shared ? *m_shared : m_walk; }
   long Deliver(CBaseRecord& record, int skipDeleted);
   long BindRow(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row);
@@ -248,6 +249,7 @@ class RECTABLES_EXPORT CBaseIterator {
   RowList m_walk;
   std::shared_ptr<const RowList> m_shared;
   size_t m_next = 0;
+  size_t m_end = SIZE_MAX;
   std::shared_ptr<detail::RowBase> m_current;
 };
 
