@@ -26,7 +26,6 @@ class RECTABLES_EXPORT CCalBkTable : public CBaseTable {
   // asked for and again once the table's generation has moved on, so that a walk from a
   // time or over a range costs what it finds, not the size of the table.
   struct TimeIndex;
-  using RowList = std::vector<std::shared_ptr<detail::RowBase>>;
   std::shared_ptr<const TimeIndex> Index() const;
   // For a walk over a range: the index when it is current, or made now once the walks
   // since the last change have cost what making it costs; null while a pass over the
