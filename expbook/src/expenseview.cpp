@@ -223,7 +223,12 @@ void CExpenseView::OnInitialUpdate() {
   m_vendor->SetMaxChars(24);
   m_city->SetMaxChars(24);
   m_btnNew->setEnabled(hasTable());
-  RecalcLayout();
+  // A view not shown yet (another module is, or the window is not up) is laid out when it
+  // is shown: start-up does not measure the rows of a form nobody sees.
+  if (isVisible())
+    RecalcLayout();
+  else
+    m_bLayoutPending = true;
 }
 
 void CExpenseView::tableGoing() {
@@ -240,6 +245,7 @@ void CExpenseView::tableGoing() {
 // ------------------------------------------------------------------ layout
 
 void CExpenseView::showEvent(QShowEvent* event) {
+  if (m_bLayoutPending) RecalcLayout();
   ensureListFilled();
   CComponentView::showEvent(event);
 }
@@ -252,6 +258,7 @@ void CExpenseView::resizeEvent(QResizeEvent* event) {
 void CExpenseView::RecalcLayout() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
+  m_bLayoutPending = false;
   int p = m_nSplitterPos;
   if (p == 0 || p > w - 300) p = w - 300;
   p = std::max(p, 246);

@@ -347,6 +347,39 @@ TEST_F(ViewTest, AHiddenViewFillsItsListWhenFirstShown) {
   EXPECT_EQ(text(V::IDC_VENDOR), "Ferry");
 }
 
+// The hidden view's form is laid out when it is first shown, as a view laid out then
+// would be: every control in its place and shown or hidden alike.
+TEST_F(ViewTest, AHiddenViewIsLaidOutWhenFirstShown) {
+  auto layout = [this] {
+    QStringList placed;
+    for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (platform::controlId(child) == 0) continue;
+      const QRect r = child->geometry();
+      placed << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                    .arg(platform::controlId(child))
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(child->isVisibleTo(view) ? "shown" : "hidden");
+    }
+    return placed;
+  };
+  openHidden(kThree, QSize(820, 520));
+  ASSERT_FALSE(view->isVisible());
+  EXPECT_TRUE(view->IsLayoutPending());
+
+  frame.SetActiveView(view);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->IsLayoutPending());
+  const QStringList shown = layout();
+  view->RecalcLayout();
+  EXPECT_EQ(layout(), shown);
+  EXPECT_EQ(platform::findControl(view, V::IDC_LIST)->geometry().top(),
+            platform::findControl(view, V::IDC_SHOW_CATEGORY)->geometry().bottom() + 9);
+  EXPECT_EQ(rows(), (QStringList{"Taxi Co", "Hotel", "Cafe"}));
+}
+
 // A Vexlink while the list still waits: the save before it keeps every expense and the
 // selection the list shows, and the reload after it shows the handheld's file.
 TEST_F(ViewTest, AVexlinkWhileTheListWaitsLosesNothing) {

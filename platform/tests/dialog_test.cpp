@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/messagebox.h"
 #include "testsupport/modal.h"
@@ -175,4 +178,36 @@ TEST(Dialog, DialogUnitsFollowTheFontAndLeaveNoGapsBetweenNeighbours) {
   larger.setPixelSize(22);
   EXPECT_GT(dialogUnitsToPixels(larger, 100, 100).width(), dialogUnitsToPixels(font, 100, 100).width());
   EXPECT_GT(dialogUnitsToPixels(larger, 100, 100).height(), dialogUnitsToPixels(font, 100, 100).height());
+}
+
+// Each font keeps its own units however the conversions of several fonts interleave
+// (fonts are measured once and remembered): fonts that differ only in weight, family or
+// size, asked for in turns, each give what their own metrics give.
+TEST(Dialog, DialogUnitsOfInterleavedFontsAreEachFontsOwn) {
+  auto font = [](const char* family, int pixels, QFont::Weight weight) {
+    QFont f{QString::fromLatin1(family)};
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+  };
+  const QFont fonts[] = {font("DejaVu Sans", 11, QFont::Normal), font("DejaVu Sans", 11, QFont::Black),
+                         font("DejaVu Sans Mono", 11, QFont::Normal), font("DejaVu Sans", 17, QFont::Normal),
+                         font("DejaVu Serif", 9, QFont::Normal)};
+  auto expected = [](const QFont& f) {
+    const QFontMetrics metrics(f);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize(100 * ((letters / 26 + 1) / 2) / 4, 100 * metrics.height() / 8);
+  };
+  std::set<std::pair<int, int>> distinct;
+  for (int round = 0; round < 3; ++round) {
+    for (const QFont& f : fonts) {
+      SCOPED_TRACE(f.toString().toStdString() + " round " + std::to_string(round));
+      EXPECT_EQ(dialogUnitsToPixels(f, 100, 100), expected(f));
+      EXPECT_EQ(dialogUnitsToPixels(f, QRect(0, 0, 100, 100)).size(), expected(f));
+      distinct.insert({expected(f).width(), expected(f).height()});
+    }
+  }
+  // The table tells its fonts apart: a cache keyed on less than the whole font fails it.
+  EXPECT_GE(distinct.size(), 4);
 }

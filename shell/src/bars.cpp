@@ -217,10 +217,11 @@ bool CMainToolBar::Create(platform::FrameWindow* frame) {
     }
   }
 
+  // Twelve pixels of the application's own family (no other hint: a font that equals the
+  // application's shares its loaded face and glyphs instead of loading them again).
   QFont barFont = font();
   barFont.setPixelSize(12);
   barFont.setWeight(QFont::Normal);
-  barFont.setStyleHint(QFont::SansSerif);
   QString label = ShellString(IDS_TOOLBAR_USER);
   if (label.indexOf(u'\n') >= 0) label.truncate(label.indexOf(u'\n'));
   const QSize labelSize = QFontMetrics(barFont).size(Qt::TextSingleLine, label);

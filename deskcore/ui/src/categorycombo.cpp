@@ -34,9 +34,17 @@ class Delegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CCategoryCombo::CCategoryCombo(QWidget* parent) : COrvoComboBox(parent) {
-  view()->setItemDelegate(new Delegate(this));
-  view()->installEventFilter(this);
+CCategoryCombo::CCategoryCombo(QWidget* parent) : COrvoComboBox(parent) {}
+
+void CCategoryCombo::showPopup() {
+  // The list is made when it first opens: a module's combos are built at start, and most
+  // are never opened.
+  if (!m_pList) {
+    m_pList = view();
+    m_pList->setItemDelegate(new Delegate(this));
+    m_pList->installEventFilter(this);
+  }
+  COrvoComboBox::showPopup();
 }
 
 CCategoryCombo::~CCategoryCombo() = default;
@@ -160,7 +168,7 @@ void CCategoryCombo::keyPressEvent(QKeyEvent* event) {
 
 bool CCategoryCombo::eventFilter(QObject* watched, QEvent* event) {
   // Keys typed into the open list.
-  if (watched == view() && event->type() == QEvent::KeyPress) {
+  if (m_pList && watched == m_pList && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
     if (text.size() == 1 && text[0].isPrint()) {

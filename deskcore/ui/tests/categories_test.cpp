@@ -135,6 +135,37 @@ TEST(CategoryCombo, TypingInTheOpenListAndPassingCharactersOn) {
   testsupport::renderWidget(&combo, "deskcore_category_combo");
 }
 
+// The list is made when it first opens (a module's combos are all built at start and
+// most are never opened): the closed combo has none, and the list opened without the
+// drop-down helper still draws the combo's rows and takes typed letters.
+TEST(CategoryCombo, TheListIsMadeWhenItFirstOpens) {
+  CCategoryMgr mgr;
+  addCategory(mgr, "Books");
+  addCategory(mgr, "Business");
+  CCategoryCombo combo;
+  combo.SetCategoryManager(&mgr, CCategoryCombo::kAddAll);
+  combo.SelCatID(CCategoryCombo::kAll);
+  combo.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+  EXPECT_EQ(combo.findChild<QAbstractItemView*>(), nullptr);
+
+  combo.showPopup();
+  QAbstractItemView* list = combo.view();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_EQ(combo.findChildren<QAbstractItemView*>().size(), 1);
+  QTest::keyClick(list, Qt::Key_U);
+  EXPECT_EQ(combo.GetSelName(), "Unfiled");
+  QTest::keyClick(list, Qt::Key_B);
+  EXPECT_EQ(combo.GetSelName(), "Books");
+  combo.hidePopup();
+  // Opened again, the same list, set up once.
+  combo.showPopup();
+  EXPECT_EQ(combo.view(), list);
+  QTest::keyClick(list, Qt::Key_B);
+  EXPECT_EQ(combo.GetSelName(), "Business");
+  combo.hidePopup();
+}
+
 // ---- the Edit Categories dialog ----------------------------------------------------------
 
 namespace {

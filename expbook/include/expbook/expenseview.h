@@ -147,6 +147,9 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   // Whether the list waits to be filled from the table (the view was hidden when the table
   // was shown to it); it is filled when the view is shown or anything asks for its rows.
   bool IsListPending() const { return m_bListPending; }
+  // Whether the form waits to be laid out (it was hidden when its data came): it is laid
+  // out when it is shown.
+  bool IsLayoutPending() const { return m_bLayoutPending; }
 
   // --- import and export ------------------------------------------------------------
   // Hint 102: appends the imported records that are neither deleted nor archived to the
@@ -300,6 +303,7 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   // View state.
   bool m_bFirstInit = true;
   bool m_bListPending = false;
+  bool m_bLayoutPending = false;
   bool m_bFirstActivation = true;
   bool m_bDirty = false;
   int m_nCurrentRow = -1;

@@ -1,7 +1,10 @@
 #include "platform/ui/dialog.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPushButton>
+#include <QScreen>
 #include <QVariant>
 
 #include "platform/messagebox.h"
@@ -27,11 +30,28 @@ QWidget* findControl(const QWidget* parent, int id) {
 
 namespace {
 
-QSize dialogBaseUnits(const QFont& font) {
+QSize measureBaseUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   const int letters =
       metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+// A form converts dozens of rectangles with the same one or two fonts, and measuring
+// shapes 52 letters each time: each font is measured once. Metrics follow the screen's
+// resolution, so a new resolution starts afresh.
+QSize dialogBaseUnits(const QFont& font) {
+  static QHash<QFont, QSize> measured;
+  static qreal measuredAtDpi = 0;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+  if (dpi != measuredAtDpi) {
+    measured.clear();
+    measuredAtDpi = dpi;
+  }
+  auto known = measured.constFind(font);
+  if (known == measured.constEnd()) known = measured.insert(font, measureBaseUnits(font));
+  return *known;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "deskcore/deskcore_ui_export.h"
 #include "deskcore/ui/orvocombo.h"
 
+class QAbstractItemView;
+
 namespace rectables {
 class CCategoryMgr;
 }
@@ -57,6 +59,9 @@ class DESKCORE_UI_EXPORT CCategoryCombo : public COrvoComboBox {
   // Draws one row (the list's or the selection field's) in its states.
   void DrawItem(QPainter* painter, const QRect& rect, int row, bool selected, bool focused) const;
 
+  // Opens the list, which draws its rows through the combo and takes typed letters.
+  void showPopup() override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -70,4 +75,5 @@ class DESKCORE_UI_EXPORT CCategoryCombo : public COrvoComboBox {
 
   rectables::CCategoryMgr* m_pCatMgr = nullptr;
   QWidget* m_pNotifyWnd = nullptr;
+  QAbstractItemView* m_pList = nullptr;  // the open list's view, once it has been opened
 };
