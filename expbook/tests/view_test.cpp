@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <vector>
 
 #include "deskcore/ui/findreplacedlg.h"
 #include "deskcore/ui/orvocombo.h"
@@ -14,6 +15,7 @@
 #include "platform/commands.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
+#include "viewcombos.h"
 #include "viewtest.h"
 
 using expbooktest::day;
@@ -378,6 +380,42 @@ TEST_F(ViewTest, AHiddenViewIsLaidOutWhenFirstShown) {
   EXPECT_EQ(platform::findControl(view, V::IDC_LIST)->geometry().top(),
             platform::findControl(view, V::IDC_SHOW_CATEGORY)->geometry().bottom() + 9);
   EXPECT_EQ(rows(), (QStringList{"Taxi Co", "Hotel", "Cafe"}));
+}
+
+// A drop-down combo tells a close only after an open: Qt closes a combo's list whenever
+// the combo is hidden, and the currency combo refills itself on every close it is told.
+TEST(DropDownCombo, TellsACloseOnlyAfterAnOpen) {
+  QWidget parent;
+  auto* combo = new expbook::DropDownCombo<COrvoComboBox>(&parent);
+  combo->addItem(QStringLiteral("EUR"));
+  combo->addItem(QStringLiteral("USD"));
+  std::vector<bool> told;
+  combo->onDropDown = [&told](bool open) { told.push_back(open); };
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+  combo->hide();
+  parent.hide();
+  parent.show();
+  combo->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(told.empty());
+
+  combo->showPopup();
+  combo->hidePopup();
+  EXPECT_EQ(told, std::vector<bool>{true});  // the close comes from the event loop
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  parent.hide();
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  // Open when its window goes: the close is told.
+  parent.show();
+  combo->showPopup();
+  parent.hide();
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
 // A Vexlink while the list still waits: the save before it keeps every expense and the
