@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <utility>
 #include <vector>
 
+#include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/findreplacedlg.h"
 #include "deskcore/ui/orvocombo.h"
 #include "expbook/amountedit.h"
@@ -379,6 +381,13 @@ TEST_F(ViewTest, AHiddenViewIsLaidOutWhenFirstShown) {
   EXPECT_EQ(layout(), shown);
   EXPECT_EQ(platform::findControl(view, V::IDC_LIST)->geometry().top(),
             platform::findControl(view, V::IDC_SHOW_CATEGORY)->geometry().bottom() + 9);
+  // The picture buttons carry their pictures, at the pictures' size.
+  for (const auto& [id, picture] : {std::pair{V::IDC_DATE_BUTTON, 157u}, std::pair{V::IDC_NOTE_BUTTON, 108u},
+                                    std::pair{V::IDC_ATTENDEES_BUTTON, 108u}}) {
+    const QSize size = LoadResourceBitmap(expbook::kModuleName, picture).size();
+    ASSERT_FALSE(size.isEmpty());
+    EXPECT_EQ(platform::findControl(view, id)->size(), size) << id;
+  }
   EXPECT_EQ(rows(), (QStringList{"Taxi Co", "Hotel", "Cafe"}));
 }
 
