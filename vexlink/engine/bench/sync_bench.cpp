@@ -225,13 +225,20 @@ struct Measure {
   bool ok = false;
 };
 
-// Polls until the handheld knocked, and times the operation that runs then.
-Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
-  Measure m;
-  const int before = view.opened;
+// The engine as the vexlink program starts it: the settings, the users and the run
+// lists once, for every operation after.
+void startEngine(vexlink::CVexlinkEngine& engine, CountingView& view) {
+  engine.SetView(&view);
   engine.ReadSettings();
   engine.LoadUsers();
   engine.BuildRunLists();
+}
+
+// Polls until the handheld knocked, and times the operation that runs then; then one
+// more tick, as the manager's poll goes on while it waits for the next handheld.
+Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
+  Measure m;
+  const int before = view.opened;
   if (!engine.OpenTransports(false)) return m;
   QElapsedTimer waited;
   waited.start();
@@ -247,6 +254,7 @@ Measure runOperation(vexlink::CVexlinkEngine& engine, CountingView& view) {
       QThread::msleep(5);
     }
   }
+  engine.OnPollTimer();
   engine.StopPolling();
   engine.CloseTransports();
   return m;
@@ -325,7 +333,7 @@ void fastSyncAgainstRawLink(benchmark::State& state, const Kind& kind) {
   World world(kind, 0);
   vexlink::CVexlinkEngine engine;
   CountingView view;
-  engine.SetView(&view);
+  startEngine(engine, view);
   const Memory idle = memoryNow();
   if (operationOverTcp(engine, view, world).wall < 0 || world.desktopRecords(0) != kRecords) {
     state.SkipWithError("the first (slow) sync failed");
@@ -342,7 +350,8 @@ void fastSyncAgainstRawLink(benchmark::State& state, const Kind& kind) {
     const simtest::PassTime raw = world.changeAll(rep) ? rawLink(world, kind) : simtest::PassTime{};
     const simtest::PassTime operation =
         raw.wall > 0 && world.changeAll(rep) ? operationOverTcp(engine, view, world) : simtest::PassTime{};
-    // As the manager waits after the operation (before the check below reads the file).
+    // As the manager waits after the operation, its poll going on (before the check
+    // below reads the file).
     after = memoryNow();
     if (raw.wall < 0 || operation.wall < 0 || world.desktopRecords(rep) != kRecords) {
       state.SkipWithError(raw.wall < 0 ? "the raw transfer failed" : "the operation failed");
@@ -402,7 +411,7 @@ void BM_SlowSyncOverPty115200(benchmark::State& state) {
     CmnWriteSettingInt("Vexlink Manager", "DirectBaudRate", 115200);
     vexlink::CVexlinkEngine engine;
     CountingView view;
-    engine.SetView(&view);
+    startEngine(engine, view);
     const Measure m = runOperation(engine, view);
     hh.finish();
     if (!m.ok || world.desktopRecords(0) != kRecords) {

@@ -1,9 +1,12 @@
 // The engine's set-up, users, transports and poll.
 #include "vexlink/engine.h"
 
+#include <malloc.h>
+#include <sys/statvfs.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <cstring>
 
 #include "commlayer/commlayer.h"
@@ -29,14 +32,18 @@ TransportMakers defaultTransportMakers() {
           [] { return TransMakeTCP(); }};
 }
 
+// statvfs alone: a QStorageInfo reads the whole mount table first, every operation.
 int64_t freeSpaceOf(const QString& folder) {
-  QStorageInfo storage(folder);
-  if (!storage.isValid() || !storage.isReady()) return -1;
-  return storage.bytesAvailable();
+  struct statvfs volume {};
+  if (::statvfs(QFile::encodeName(folder).constData(), &volume) != 0) return -1;
+  return int64_t(volume.f_bavail) * int64_t(volume.f_frsize);
 }
 
 CVexlinkEngine::CVexlinkEngine()
-    : makers_(defaultTransportMakers()), freeSpace_(freeSpaceOf), clock_(std::make_unique<CProfileClock>()) {}
+    : makers_(defaultTransportMakers()),
+      freeSpace_(freeSpaceOf),
+      releaseMemory_([] { malloc_trim(0); }),
+      clock_(std::make_unique<CProfileClock>()) {}
 
 CVexlinkEngine::~CVexlinkEngine() {
   Stop();

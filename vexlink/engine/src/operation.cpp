@@ -1,6 +1,4 @@
 // The Vexlink operation: from the wake-up to the end of the sync.
-#include <malloc.h>
-
 #include <QDir>
 #include <QFile>
 
@@ -94,10 +92,17 @@ void CVexlinkEngine::OnPollTimer() {
       --modalCount_;
     }
   }
-  if (busy_ || dialogCount_ > 0 || commandRunning_) return;
+  if (busy_) return;
+  if (dialogCount_ > 0 || commandRunning_) {
+    releaseHeldMemory();
+    return;
+  }
   logRefusedPeers();
   applyHotPlug();
-  if (!PollTransports()) return;
+  if (!PollTransports()) {
+    releaseHeldMemory();
+    return;
+  }
 
   busy_ = true;
   operationRunning_ = true;
@@ -143,10 +148,7 @@ void CVexlinkEngine::OnPollTimer() {
     HoldLibraries(true);
     const int32_t result = RunOperation();
     HoldLibraries(false);
-    // The records, tables and buffers of a large operation are freed by now, but the
-    // allocator would keep their megabytes for the manager while it waits, maybe for
-    // days, for the next handheld: they go back to the system.
-    malloc_trim(0);
+    memoryHeld_ = true;
     if (result == 0) {
       status(VexlinkString(kStrStatusComplete));
       picture(kProgressDone);
@@ -159,6 +161,16 @@ void CVexlinkEngine::OnPollTimer() {
   active_ = nullptr;
   operationRunning_ = false;
   busy_ = false;
+}
+
+// The records, tables and buffers of a large operation are freed when it ends, but the
+// allocator keeps their megabytes: they go back to the system at the first tick with
+// nothing to run, while the manager waits, maybe for days, for the next handheld. A
+// handheld that knocks at once reuses them instead, and no operation waits for it.
+void CVexlinkEngine::releaseHeldMemory() {
+  if (!memoryHeld_) return;
+  memoryHeld_ = false;
+  if (releaseMemory_) releaseMemory_();
 }
 
 void CVexlinkEngine::BeginOperationForTest(CHandheldUser* handheld, bool network) {

@@ -67,6 +67,28 @@ TEST(Operation, AMatchedUserSynchronisesItsConduitsAndGetsThisPcsId) {
   EXPECT_TRUE(calls.contains("connection=1")) << calls.toStdString();
 }
 
+TEST(Operation, WhatAnOperationHeldGoesBackAtTheNextTickWithNothingToRun) {
+  OperationTest t;
+  t.makeHandheld();
+  t.addDesktopUser("Pat Doe", 4711);
+  t.registerConduits();
+  int released = 0;
+  bool duringOperation = false;
+  t.engine().SetMemoryRelease([&] {
+    ++released;
+    duringOperation = duringOperation || t.engine().Busy() || t.view.open;
+  });
+  // The ticks before the handheld knocks have nothing to give back.
+  t.engine().OnPollTimer();
+  ASSERT_EQ(t.run(), 0) << t.handheldOutput().toStdString();
+  EXPECT_EQ(released, 0) << "the operation's own tick waited for the release";
+  t.engine().OnPollTimer();
+  EXPECT_EQ(released, 1);
+  t.engine().OnPollTimer();
+  EXPECT_EQ(released, 1) << "released again with nothing held since";
+  EXPECT_FALSE(duringOperation);
+}
+
 TEST(Operation, APcListeningOnLoopbackOnlyGivesTheHandheldNoAddressToRelayTo) {
   OperationTest t;
   HandheldSetup setup;

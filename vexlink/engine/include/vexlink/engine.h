@@ -44,6 +44,9 @@ enum TransportSlot { kSlotLocal = 0, kSlotModem = 1, kSlotNetwork = 2 };
 using FreeSpaceProbe = std::function<int64_t(const QString& folder)>;
 VEXLINK_ENGINE_EXPORT int64_t freeSpaceOf(const QString& folder);
 
+// Gives the heap's free pages back to the system (malloc_trim; tests count the calls).
+using MemoryRelease = std::function<void()>;
+
 // The end status preset of an operation (SyncEndOfSync).
 constexpr int16_t kEndOk = 0;
 constexpr int16_t kEndLogFull = 1;
@@ -62,6 +65,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   void SetPrompts(OperationPrompts* prompts) { prompts_ = prompts; }
   void SetTransportMakers(TransportMakers makers) { makers_ = std::move(makers); }
   void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpace_ = std::move(probe); }
+  void SetMemoryRelease(MemoryRelease release) { releaseMemory_ = std::move(release); }
   // Called for every beep (debug level bit 4, a close while busy); none by default.
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
@@ -108,7 +112,8 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   bool NetworkUsable() const { return networkUsable_; }
   int PollCounter() const { return pollCounter_; }
 
-  // The poll tick (CTimer); runs a whole operation when a transport woke up.
+  // The poll tick (CTimer); runs a whole operation when a transport woke up. A tick
+  // that finds nothing to run first gives back what the last operation held.
   void OnTimerTick(uint32_t systemTime) override;
   void OnPollTimer();
   bool StartPolling();
@@ -228,6 +233,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   OperationPrompts* prompts_ = nullptr;
   TransportMakers makers_;
   FreeSpaceProbe freeSpace_;
+  MemoryRelease releaseMemory_;
   std::function<void()> beep_;
 
   CConduitList records_;
@@ -261,6 +267,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   int portArrived_ = 0;
   int portRemoved_ = 0;
   void applyHotPlug();
+  void releaseHeldMemory();
 
   bool busy_ = false;
   int modalCount_ = 0;
@@ -271,6 +278,7 @@ class VEXLINK_ENGINE_EXPORT CVexlinkEngine : public CTimer {
   bool timedOut_ = false;
   bool profileQuestion_ = true;
   bool choosingAccount_ = false;
+  bool memoryHeld_ = false;  // an operation ran since the heap was last given back
 
   std::unique_ptr<OperationState> op_;
   std::unique_ptr<CHandheldUser> handheld_;
