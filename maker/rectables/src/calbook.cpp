@@ -95,8 +95,8 @@ void CalRow::writeData(BinWriter& out) const {
   out.u8(static_cast<uint8_t>((untimed ? 1 : 0) | (alarm ? 2 : 0)));
   out.i32(alarmAdvance);
   out.u8(static_cast<uint8_t>(alarmUnit));
-  out.text(description);
-  out.text(note);
+  out.textRun(texts.run(kEventDescription));
+  out.textRun(texts.run(kEventNote));
   writeRule(out, rule.get());
   out.u32(static_cast<uint32_t>(exceptions.size()));
   for (const int32_t day : exceptions) out.i32(day);
@@ -114,7 +114,12 @@ bool CalRow::readData(BinReader& in) {
   alarm = flags & 2;
   alarmAdvance = platform::readLE<int32_t>(fixed + 17);
   alarmUnit = static_cast<uint8_t>(fixed[21]);
-  if (!row.text(description) || !row.text(note)) return false;
+  // The texts stay in the file's bytes, which the row's block keeps (see BlockKeeps).
+  for (size_t i = 0; i < kEventTexts; ++i) {
+    const char* run = nullptr;
+    if (!row.text(run)) return false;
+    texts.setFileRun(i, run);
+  }
   if (flags > 3 || alarmUnit > eAlarmDays) return false;
   const char* brand = row.take(1);
   if (!brand) return false;
@@ -320,11 +325,15 @@ TimeValue CCalBkRecord::GetEndTime() const { return cal().end; }
 void CCalBkRecord::SetEndTime(TimeValue t) { RT_SET(end, t); }
 int CCalBkRecord::IsUnTimed() const { return cal().untimed; }
 void CCalBkRecord::SetUnTimed(int untimed) { RT_SET(untimed, untimed != 0); }
-QString CCalBkRecord::GetDescription() const { return cal().description.get(); }
-void CCalBkRecord::SetDescription(QString text) { RT_SET(description, text); }
-QString CCalBkRecord::GetNote() const { return cal().note.get(); }
-void CCalBkRecord::SetNote(QString text) { RT_SET(note, text); }
-int CCalBkRecord::IsNote() const { return !cal().note.isEmpty(); }
+QString CCalBkRecord::GetDescription() const { return cal().texts.get(detail::kEventDescription); }
+void CCalBkRecord::SetDescription(QString text) {
+  if (cal().texts.set(detail::kEventDescription, text, RowTextArena())) Touch();
+}
+QString CCalBkRecord::GetNote() const { return cal().texts.get(detail::kEventNote); }
+void CCalBkRecord::SetNote(QString text) {
+  if (cal().texts.set(detail::kEventNote, text, RowTextArena())) Touch();
+}
+int CCalBkRecord::IsNote() const { return !cal().texts.isEmpty(detail::kEventNote); }
 int CCalBkRecord::IsAlarm() const { return cal().alarm; }
 void CCalBkRecord::SetAlarm(int on) { RT_SET(alarm, on != 0); }
 int CCalBkRecord::GetAlarmAdvance() const { return cal().alarmAdvance; }
