@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <limits>
 #include <utility>
 
 #include "binio.h"
@@ -58,7 +59,10 @@ void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
 }
 
 // A rule from its bytes after the brand (not 0): interval, end day, week start, two fields.
-bool ruleFrom(int brand, const char* at, TimeValue noEnd, RuleSlot* rule) {
+// It is made without an end, which the largest time value gives without a look-up in the
+// zone's days (a file holds thousands of rules), and given the file's end day after.
+bool ruleFrom(int brand, const char* at, RuleSlot* rule) {
+  constexpr TimeValue kNoEnd = std::numeric_limits<TimeValue>::max();
   const int interval = static_cast<uint8_t>(at[0]);
   const int32_t endDay = platform::readLE<int32_t>(at + 1);
   const int weekStart = static_cast<uint8_t>(at[5]);
@@ -66,19 +70,19 @@ bool ruleFrom(int brand, const char* at, TimeValue noEnd, RuleSlot* rule) {
   const int b = static_cast<uint8_t>(at[7]);
   switch (brand) {
     case eRepDaily:
-      rule->reset(new CDayName(a, interval, noEnd, weekStart));
+      rule->reset(new CDayName(a, interval, kNoEnd, weekStart));
       break;
     case eRepWeekly:
-      rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart));
+      rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, kNoEnd, weekStart));
       break;
     case eRepMonthlyByDay:
-      rule->reset(new CDayOfMonth(a, b, interval, noEnd, weekStart));
+      rule->reset(new CDayOfMonth(a, b, interval, kNoEnd, weekStart));
       break;
     case eRepMonthlyByDate:
-      rule->reset(new CDateOfMonth(a, interval, noEnd, weekStart));
+      rule->reset(new CDateOfMonth(a, interval, kNoEnd, weekStart));
       break;
     case eRepYearly:
-      rule->reset(new CDateOfYear(a, b, interval, noEnd, weekStart));
+      rule->reset(new CDateOfYear(a, b, interval, kNoEnd, weekStart));
       break;
     default:
       return false;
@@ -94,7 +98,7 @@ void CalRow::writeData(BinWriter& out) const {
   writeTime(out, end);
   out.u8(static_cast<uint8_t>((untimed ? 1 : 0) | (alarm ? 2 : 0)));
   out.i32(alarmAdvance);
-  out.u8(static_cast<uint8_t>(alarmUnit));
+  out.u8(alarmUnit);
   out.textRun(texts.run(kEventDescription));
   out.textRun(texts.run(kEventNote));
   writeRule(out, rule.get());
@@ -127,7 +131,7 @@ bool CalRow::readData(BinReader& in) {
     rule.reset();
   } else {
     const char* ruleBytes = row.take(8);
-    if (!ruleBytes || !ruleFrom(static_cast<uint8_t>(*brand), ruleBytes, in.noDate, &rule)) return false;
+    if (!ruleBytes || !ruleFrom(static_cast<uint8_t>(*brand), ruleBytes, &rule)) return false;
   }
   // The exception days: a count, then four bytes a day, all there before anything is
   // reserved for them.
@@ -341,7 +345,7 @@ void CCalBkRecord::SetAlarmAdvance(int advance) { RT_SET(alarmAdvance, advance);
 int CCalBkRecord::GetAlarmUnit() const { return cal().alarmUnit; }
 
 void CCalBkRecord::SetAlarmUnit(int unit) {
-  if (unit >= eAlarmMinutes && unit <= eAlarmDays) RT_SET(alarmUnit, unit);
+  if (unit >= eAlarmMinutes && unit <= eAlarmDays) RT_SET(alarmUnit, static_cast<uint8_t>(unit));
 }
 
 int CCalBkRecord::IsRepeatingEvt() const { return cal().rule != nullptr; }

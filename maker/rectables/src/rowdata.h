@@ -159,8 +159,8 @@ struct CalData {
   TimeValue end = 0;
   bool untimed = false;
   bool alarm = false;
+  uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
-  int32_t alarmUnit = 0;
   // A big calendar is a hundred thousand events: their texts are packed.
   PackedTexts<kEventTexts> texts;
   RuleSlot rule;
