@@ -180,12 +180,6 @@ void CExpenseView::createControls() {
 void CExpenseView::firstInitialUpdate() {
   m_list->m_pCurrencyCombo = m_currency;
   m_list->m_pTypeCombo = m_type;
-  m_btnDate->LoadBitmaps(expbook::kModuleName, 157, 158, 160, 159);
-  m_btnDate->SizeToContent();
-  m_btnAttendees->LoadBitmaps(expbook::kModuleName, 108, 111, 113, 115);
-  m_btnAttendees->SizeToContent();
-  m_btnNote->LoadBitmaps(expbook::kModuleName, 108, 111, 113, 115);
-  m_btnNote->SizeToContent();
   for (COrvoEdit* field : {m_attendees, m_note, m_distance}) field->SetBlockMouse(1);
   m_weekday->SetBlockMouse(1);
   m_private->SetID(IDC_PRIVATE);
@@ -255,10 +249,23 @@ void CExpenseView::resizeEvent(QResizeEvent* event) {
   if (width() > 0 && height() > 0) RecalcLayout();
 }
 
+void CExpenseView::loadButtonBitmaps() {
+  if (!std::exchange(m_bButtonBitmapsPending, false)) return;
+  m_btnDate->LoadBitmaps(expbook::kModuleName, 157, 158, 160, 159);
+  m_btnDate->SizeToContent();
+  m_btnAttendees->LoadBitmaps(expbook::kModuleName, 108, 111, 113, 115);
+  m_btnAttendees->SizeToContent();
+  m_btnNote->LoadBitmaps(expbook::kModuleName, 108, 111, 113, 115);
+  m_btnNote->SizeToContent();
+}
+
 void CExpenseView::RecalcLayout() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
   m_bLayoutPending = false;
+  // The buttons' pictures come with the first layout (their sizes place the rows), when
+  // the form is first shown.
+  loadButtonBitmaps();
   int p = m_nSplitterPos;
   if (p == 0 || p > w - 300) p = w - 300;
   p = std::max(p, 246);

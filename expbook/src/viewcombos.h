@@ -1,8 +1,10 @@
 #pragma once
 // Combo boxes of the expense view that tell when their list opens and closes. The close
-// is told from the event loop, after a selection the person confirmed in the list.
+// is told from the event loop, after a selection the person confirmed in the list, and
+// only for a list that was opened.
 #include <QMetaObject>
 #include <functional>
+#include <utility>
 
 namespace expbook {
 
@@ -13,11 +15,15 @@ class DropDownCombo : public Base {
   std::function<void(bool open)> onDropDown;
 
   void showPopup() override {
+    open_ = true;
     if (onDropDown) onDropDown(true);
     Base::showPopup();
   }
   void hidePopup() override {
     Base::hidePopup();
+    // The combo also closes its list whenever it is hidden itself (its view goes behind
+    // another module): only a list that was opened is told closed.
+    if (!std::exchange(open_, false)) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -25,6 +31,9 @@ class DropDownCombo : public Base {
         },
         Qt::QueuedConnection);
   }
+
+ private:
+  bool open_ = false;
 };
 
 }  // namespace expbook

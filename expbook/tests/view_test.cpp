@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <utility>
+#include <vector>
 
+#include "deskcore/ui/bitmaps.h"
 #include "deskcore/ui/findreplacedlg.h"
 #include "deskcore/ui/orvocombo.h"
 #include "expbook/amountedit.h"
@@ -14,6 +17,7 @@
 #include "platform/commands.h"
 #include "testsupport/modal.h"
 #include "testsupport/render.h"
+#include "viewcombos.h"
 #include "viewtest.h"
 
 using expbooktest::day;
@@ -377,7 +381,50 @@ TEST_F(ViewTest, AHiddenViewIsLaidOutWhenFirstShown) {
   EXPECT_EQ(layout(), shown);
   EXPECT_EQ(platform::findControl(view, V::IDC_LIST)->geometry().top(),
             platform::findControl(view, V::IDC_SHOW_CATEGORY)->geometry().bottom() + 9);
+  // The picture buttons carry their pictures, at the pictures' size.
+  for (const auto& [id, picture] : {std::pair{V::IDC_DATE_BUTTON, 157u}, std::pair{V::IDC_NOTE_BUTTON, 108u},
+                                    std::pair{V::IDC_ATTENDEES_BUTTON, 108u}}) {
+    const QSize size = LoadResourceBitmap(expbook::kModuleName, picture).size();
+    ASSERT_FALSE(size.isEmpty());
+    EXPECT_EQ(platform::findControl(view, id)->size(), size) << id;
+  }
   EXPECT_EQ(rows(), (QStringList{"Taxi Co", "Hotel", "Cafe"}));
+}
+
+// A drop-down combo tells a close only after an open: Qt closes a combo's list whenever
+// the combo is hidden, and the currency combo refills itself on every close it is told.
+TEST(DropDownCombo, TellsACloseOnlyAfterAnOpen) {
+  QWidget parent;
+  auto* combo = new expbook::DropDownCombo<COrvoComboBox>(&parent);
+  combo->addItem(QStringLiteral("EUR"));
+  combo->addItem(QStringLiteral("USD"));
+  std::vector<bool> told;
+  combo->onDropDown = [&told](bool open) { told.push_back(open); };
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+  combo->hide();
+  parent.hide();
+  parent.show();
+  combo->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(told.empty());
+
+  combo->showPopup();
+  combo->hidePopup();
+  EXPECT_EQ(told, std::vector<bool>{true});  // the close comes from the event loop
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  parent.hide();
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  // Open when its window goes: the close is told.
+  parent.show();
+  combo->showPopup();
+  parent.hide();
+  QApplication::processEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
 }
 
 // A Vexlink while the list still waits: the save before it keeps every expense and the

@@ -96,11 +96,14 @@ CSplashDlg::~CSplashDlg() = default;
 void CSplashDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_bitmap = LoadResourceBitmap(kShellModule, kSplashBitmap);
-  QSize size = platform::dialogUnitsToPixels(font(), 196, 102);
+  // The template's size only stands in for a missing picture (measuring the font for
+  // nothing is a cost at every start).
+  QSize size = m_bitmap.size();
   if (!m_bitmap.isNull()) {
     m_picture->SetBitmap(&m_bitmap, 1);
     m_picture->move(0, 0);
-    size = m_bitmap.size();
+  } else {
+    size = platform::dialogUnitsToPixels(font(), 196, 102);
   }
   setFixedSize(size);
   if (const QScreen* screen = QApplication::primaryScreen())

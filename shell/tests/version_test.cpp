@@ -10,8 +10,10 @@
 #include <QTest>
 
 #include "deskcore/keywords.h"
+#include "deskcore/ui/bitmaps.h"
 #include "platform/ui/dialog.h"
 #include "shell/aboutdlg.h"
+#include "shell/dialogs.h"
 #include "shell/mainframe.h"
 #include "shell/profile.h"
 #include "shell/versiondlg.h"
@@ -243,3 +245,20 @@ TEST(About, TheCreditsGesture) {
 }
 
 }  // namespace
+
+// The splash shows the program's picture at the picture's size, whole, and takes no input.
+TEST(Splash, ShowsTheProgramsPictureAtItsSize) {
+  const QPixmap picture = LoadResourceBitmap(QStringLiteral("shell"), shell::CSplashDlg::kSplashBitmap);
+  ASSERT_FALSE(picture.isNull());
+  shell::CSplashDlg splash;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  EXPECT_EQ(splash.size(), picture.size());
+  EXPECT_FALSE(splash.isEnabled());
+  QWidget* shown = platform::findControl(&splash, shell::CSplashDlg::kBitmapId);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->geometry(), QRect(QPoint(0, 0), picture.size()));
+  const QImage rendered = testsupport::renderWidget(&splash, "shell_splash")
+                              .copy(QRect(QPoint(0, 0), picture.size()))
+                              .convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(rendered == picture.toImage().convertToFormat(QImage::Format_RGB32));
+}

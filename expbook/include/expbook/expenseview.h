@@ -196,6 +196,7 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   void registerCommands();
   void connectControls();
   void firstInitialUpdate();
+  void loadButtonBitmaps();
   QLabel* makeLabel(int id, uint32_t text);
   void mergeMenus(bool activate);
   void tableGoing();
@@ -304,6 +305,7 @@ class EXPBOOK_EXPORT CExpenseView : public CComponentView, public expbook::Expen
   bool m_bFirstInit = true;
   bool m_bListPending = false;
   bool m_bLayoutPending = false;
+  bool m_bButtonBitmapsPending = true;
   bool m_bFirstActivation = true;
   bool m_bDirty = false;
   int m_nCurrentRow = -1;
