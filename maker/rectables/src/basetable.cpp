@@ -181,10 +181,10 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
 long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
   // Copy first: source and newRecord may be the same object.
   auto copy = NewRow();
-  copy->assignFrom(*source.m_row);
+  copy->assignFrom(*source.m_row, nullptr);
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
-  newRecord.m_row->assignFrom(*copy);
+  newRecord.m_row->assignFrom(*copy, m_textArena.get());
   IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }
@@ -498,7 +498,7 @@ long CBaseRecord::GetOffset() const { return m_row->owner ? m_row->position : -1
 void CBaseRecord::Assign(const CBaseRecord& other) {
   if (&other == this || other.m_row == m_row) return;
   const uint32_t old = m_row->recordId;
-  m_row->assignFrom(*other.m_row);
+  m_row->assignFrom(*other.m_row, RowTextArena());
   if (m_row->owner) {
     m_row->owner->NoteChange();
     const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
