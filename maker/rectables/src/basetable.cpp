@@ -509,6 +509,19 @@ bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sam
 
 // ---------------------------------------------------------------- iterator
 
+namespace {
+// True when the rows' keys never fall in table order.
+bool keysAscend(const std::vector<std::shared_ptr<RowBase>>& rows, const detail::KeyOrder& order) {
+  uint64_t last = 0;
+  for (const auto& row : rows) {
+    const uint64_t key = order.key(*row);
+    if (key < last) return false;
+    last = key;
+  }
+  return true;
+}
+}  // namespace
+
 CBaseIterator::CBaseIterator(CBaseTable* table) : m_table(table) {
   if (table) m_alive = table->m_alive;
 }
@@ -537,13 +550,19 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
     m_shared = table->m_rows;
     return true;
   }
+  const auto* keyed = m_less.target<detail::KeyOrder>();
+  if (!filter && keyed && keysAscend(*table->m_rows, *keyed)) {
+    // Already in order (rows of equal keys keep table order): nothing to sort or copy.
+    m_shared = table->m_rows;
+    return true;
+  }
   if (filter) {
     for (const auto& row : *table->m_rows)
       if (filter(*row)) m_walk.push_back(row);
   } else {
     m_walk = *table->m_rows;
   }
-  if (const auto* keyed = m_less.target<detail::KeyOrder>()) {
+  if (keyed) {
     // Sorted as (key, place) pairs: the place keeps table order among equal keys.
     std::vector<std::pair<uint64_t, size_t>> order;
     order.reserve(m_walk.size());
@@ -633,13 +652,13 @@ long CBaseIterator::SortByCatId() {
 }
 
 long CBaseIterator::SortByRecordStatus() {
-  auto rank = [](const RowBase& r) {
+  // A rank a row: a table just synchronised is all of one rank, in order as it stands.
+  return SetOrder(detail::KeyOrder{[](const RowBase& r) -> uint64_t {
     if (r.archived || r.status == RS_DELETED || r.status == RS_PENDING) return 0;
     if (r.status == RS_ADDED) return 1;
     if (r.status == RS_MODIFIED) return 2;
     return 3;
-  };
-  return SetOrder([rank](const RowBase& a, const RowBase& b) { return rank(a) < rank(b); });
+  }});
 }
 
 }  // namespace rectables
