@@ -45,15 +45,14 @@ void BinWriter::text(const QString& s) {
   }
 }
 
-bool RowBytes::longText(FileText& t) {
+bool RowBytes::longText(const char*& run) {
   platform::ByteReader rest(p_, end_ - p_);
   qsizetype n = 0;
-  const char* at = rest.blockView(LengthPrefix::ArchiveString, &n);
-  if (!at) {
-    failHere().text(t);
+  if (!rest.blockView(LengthPrefix::ArchiveString, &n)) {
+    failHere().blockView(LengthPrefix::ArchiveString, &n);
     return false;
   }
-  t.setFileBytes(at, n);
+  run = n > 0 ? p_ : nullptr;
   p_ += rest.offset();
   return true;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "filetext.h"
+#include "packedtext.h"
 #include "platform/bytes.h"
 
 namespace rectables::detail {
@@ -19,14 +19,15 @@ class BinWriter : public platform::ByteWriter {
   // The no-date value of the zone in force, taken once per file.
   int64_t noDate = 0;
   void text(const QString& s);
-  // A text still in its file's bytes goes back out as those bytes, undecoded.
-  void text(const FileText& t) {
-    qsizetype n = 0;
-    if (const char* at = t.fileBytes(&n)) {
-      block(LengthPrefix::ArchiveString, at, n);
+  // A text in its stored form (see packedtext.h), or null for an empty one, goes out as
+  // its bytes, undecoded.
+  void textRun(const char* run) {
+    if (!run) {
+      length(LengthPrefix::ArchiveString, 0);
       return;
     }
-    text(t.get());
+    const RunView v = viewRun(run);
+    block(LengthPrefix::ArchiveString, v.bytes, static_cast<qsizetype>(v.size));
   }
 };
 
@@ -40,12 +41,6 @@ class BinReader : public platform::ByteReader {
     qsizetype n = 0;
     const char* at = blockView(LengthPrefix::ArchiveString, &n);
     return at && n > 0 ? QString::fromUtf8(at, n) : QString();
-  }
-  // A row's text: left in the file's bytes (see FileText).
-  void text(FileText& t) {
-    qsizetype n = 0;
-    const char* at = blockView(LengthPrefix::ArchiveString, &n);
-    t.setFileBytes(at, at ? n : 0);
   }
 };
 
@@ -68,25 +63,26 @@ class RowBytes {
     p_ += n;
     return at;
   }
-  // A text, left in the file's bytes (see FileText); false when it runs past the end.
-  bool text(FileText& t) {
+  // A text: where its stored form begins in the file's bytes (see packedtext.h), or null
+  // for an empty one; false when it runs past the end.
+  bool text(const char*& run) {
     // The short form, a length byte below 0xFF, is nearly every text of a file.
     const qsizetype left = end_ - p_;
     if (left > 0) {
       const auto n = static_cast<uint8_t>(*p_);
       if (n < 0xFF && n < left) {
-        t.setFileBytes(p_ + 1, n);
+        run = n > 0 ? p_ : nullptr;
         p_ += 1 + n;
         return true;
       }
     }
-    return longText(t);
+    return longText(run);
   }
   void done() { in_.view(p_ - begin_); }
 
  private:
   // Any other form of length, or a text that runs past the end.
-  bool longText(FileText& t);
+  bool longText(const char*& run);
   BinReader& failHere() {
     done();
     return in_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <limits>
 #include <utility>
 
 #include "binio.h"
@@ -58,7 +59,10 @@ void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
 }
 
 // A rule from its bytes after the brand (not 0): interval, end day, week start, two fields.
-bool ruleFrom(int brand, const char* at, TimeValue noEnd, RuleSlot* rule) {
+// It is made without an end, which the largest time value gives without a look-up in the
+// zone's days (a file holds thousands of rules), and given the file's end day after.
+bool ruleFrom(int brand, const char* at, RuleSlot* rule) {
+  constexpr TimeValue kNoEnd = std::numeric_limits<TimeValue>::max();
   const int interval = static_cast<uint8_t>(at[0]);
   const int32_t endDay = platform::readLE<int32_t>(at + 1);
   const int weekStart = static_cast<uint8_t>(at[5]);
@@ -66,19 +70,19 @@ bool ruleFrom(int brand, const char* at, TimeValue noEnd, RuleSlot* rule) {
   const int b = static_cast<uint8_t>(at[7]);
   switch (brand) {
     case eRepDaily:
-      rule->reset(new CDayName(a, interval, noEnd, weekStart));
+      rule->reset(new CDayName(a, interval, kNoEnd, weekStart));
       break;
     case eRepWeekly:
-      rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, noEnd, weekStart));
+      rule->reset(new CWeekly(static_cast<uint8_t>(a), interval, kNoEnd, weekStart));
       break;
     case eRepMonthlyByDay:
-      rule->reset(new CDayOfMonth(a, b, interval, noEnd, weekStart));
+      rule->reset(new CDayOfMonth(a, b, interval, kNoEnd, weekStart));
       break;
     case eRepMonthlyByDate:
-      rule->reset(new CDateOfMonth(a, interval, noEnd, weekStart));
+      rule->reset(new CDateOfMonth(a, interval, kNoEnd, weekStart));
       break;
     case eRepYearly:
-      rule->reset(new CDateOfYear(a, b, interval, noEnd, weekStart));
+      rule->reset(new CDateOfYear(a, b, interval, kNoEnd, weekStart));
       break;
     default:
       return false;
@@ -94,9 +98,9 @@ void CalRow::writeData(BinWriter& out) const {
   writeTime(out, end);
   out.u8(static_cast<uint8_t>((untimed ? 1 : 0) | (alarm ? 2 : 0)));
   out.i32(alarmAdvance);
-  out.u8(static_cast<uint8_t>(alarmUnit));
-  out.text(description);
-  out.text(note);
+  out.u8(alarmUnit);
+  out.textRun(texts.run(kEventDescription));
+  out.textRun(texts.run(kEventNote));
   writeRule(out, rule.get());
   out.u32(static_cast<uint32_t>(exceptions.size()));
   for (const int32_t day : exceptions) out.i32(day);
@@ -114,7 +118,12 @@ bool CalRow::readData(BinReader& in) {
   alarm = flags & 2;
   alarmAdvance = platform::readLE<int32_t>(fixed + 17);
   alarmUnit = static_cast<uint8_t>(fixed[21]);
-  if (!row.text(description) || !row.text(note)) return false;
+  // The texts stay in the file's bytes, which the row's block keeps (see BlockKeeps).
+  for (size_t i = 0; i < kEventTexts; ++i) {
+    const char* run = nullptr;
+    if (!row.text(run)) return false;
+    texts.setFileRun(i, run);
+  }
   if (flags > 3 || alarmUnit > eAlarmDays) return false;
   const char* brand = row.take(1);
   if (!brand) return false;
@@ -122,7 +131,7 @@ bool CalRow::readData(BinReader& in) {
     rule.reset();
   } else {
     const char* ruleBytes = row.take(8);
-    if (!ruleBytes || !ruleFrom(static_cast<uint8_t>(*brand), ruleBytes, in.noDate, &rule)) return false;
+    if (!ruleBytes || !ruleFrom(static_cast<uint8_t>(*brand), ruleBytes, &rule)) return false;
   }
   // The exception days: a count, then four bytes a day, all there before anything is
   // reserved for them.
@@ -320,11 +329,15 @@ TimeValue CCalBkRecord::GetEndTime() const { return cal().end; }
 void CCalBkRecord::SetEndTime(TimeValue t) { RT_SET(end, t); }
 int CCalBkRecord::IsUnTimed() const { return cal().untimed; }
 void CCalBkRecord::SetUnTimed(int untimed) { RT_SET(untimed, untimed != 0); }
-QString CCalBkRecord::GetDescription() const { return cal().description.get(); }
-void CCalBkRecord::SetDescription(QString text) { RT_SET(description, text); }
-QString CCalBkRecord::GetNote() const { return cal().note.get(); }
-void CCalBkRecord::SetNote(QString text) { RT_SET(note, text); }
-int CCalBkRecord::IsNote() const { return !cal().note.isEmpty(); }
+QString CCalBkRecord::GetDescription() const { return cal().texts.get(detail::kEventDescription); }
+void CCalBkRecord::SetDescription(QString text) {
+  if (cal().texts.set(detail::kEventDescription, text, RowTextArena())) Touch();
+}
+QString CCalBkRecord::GetNote() const { return cal().texts.get(detail::kEventNote); }
+void CCalBkRecord::SetNote(QString text) {
+  if (cal().texts.set(detail::kEventNote, text, RowTextArena())) Touch();
+}
+int CCalBkRecord::IsNote() const { return !cal().texts.isEmpty(detail::kEventNote); }
 int CCalBkRecord::IsAlarm() const { return cal().alarm; }
 void CCalBkRecord::SetAlarm(int on) { RT_SET(alarm, on != 0); }
 int CCalBkRecord::GetAlarmAdvance() const { return cal().alarmAdvance; }
@@ -332,7 +345,7 @@ void CCalBkRecord::SetAlarmAdvance(int advance) { RT_SET(alarmAdvance, advance);
 int CCalBkRecord::GetAlarmUnit() const { return cal().alarmUnit; }
 
 void CCalBkRecord::SetAlarmUnit(int unit) {
-  if (unit >= eAlarmMinutes && unit <= eAlarmDays) RT_SET(alarmUnit, unit);
+  if (unit >= eAlarmMinutes && unit <= eAlarmDays) RT_SET(alarmUnit, static_cast<uint8_t>(unit));
 }
 
 int CCalBkRecord::IsRepeatingEvt() const { return cal().rule != nullptr; }

@@ -95,29 +95,26 @@ void ExpenseRow::writeData(BinWriter& out) const {
   out.u8(static_cast<uint8_t>(expenseType));
   out.i32(paymentType);
   out.i32(currency);
-  for (size_t i = 0; i < kExpenseTexts; ++i) {
-    if (const char* run = texts.run(i)) {
-      const RunView v = viewRun(run);
-      out.block(LengthPrefix::ArchiveString, v.bytes, static_cast<qsizetype>(v.size));
-    } else {
-      out.length(LengthPrefix::ArchiveString, 0);
-    }
-  }
+  for (size_t i = 0; i < kExpenseTexts; ++i) out.textRun(texts.run(i));
 }
 
 bool ExpenseRow::readData(BinReader& in) {
-  date = readTime(in);
-  const int type = in.u8();
-  const int32_t payment = in.i32();
-  const int32_t currencyIndex = in.i32();
+  RowBytes row(in);
+  // The fixed part: date, type, payment and currency.
+  const char* fixed = row.take(17);
+  if (!fixed) return false;
+  date = fileTime(fixed, in.noDate);
+  const int type = static_cast<uint8_t>(fixed[8]);
+  const int32_t payment = platform::readLE<int32_t>(fixed + 9);
+  const int32_t currencyIndex = platform::readLE<int32_t>(fixed + 13);
   // The texts stay in the file's bytes, which the row's block keeps (see BlockKeeps).
   for (size_t i = 0; i < kExpenseTexts; ++i) {
-    const char* const run = in.peek(0).data();
-    qsizetype n = 0;
-    const char* const bytes = in.blockView(LengthPrefix::ArchiveString, &n);
-    texts.setFileRun(i, bytes && n > 0 ? run : nullptr);
+    const char* run = nullptr;
+    if (!row.text(run)) return false;
+    texts.setFileRun(i, run);
   }
-  if (!in.ok() || type >= kExpenseTypeCount || payment < -1 || payment >= kPaymentTypeCount ||
+  row.done();
+  if (type >= kExpenseTypeCount || payment < -1 || payment >= kPaymentTypeCount ||
       (currencyIndex != -1 && !validCurrencyIndex(currencyIndex)))
     return false;
   expenseType = static_cast<int8_t>(type);

@@ -1,5 +1,7 @@
 #include "rectables/repeat.h"
 
+#include <limits>
+
 #include "daymath.h"
 
 namespace rectables {
@@ -16,7 +18,8 @@ namespace {
 const int32_t kSearchLimitDay = dayFromCivil(2100, 1, 1);
 
 int32_t endDayFrom(TimeValue date) {
-  if (date >= maxDate()) return kNoDay;
+  // The largest value, the loader's "no end", needs no look-up of the latest date.
+  if (date == std::numeric_limits<TimeValue>::max() || date >= maxDate()) return kNoDay;
   const int32_t day = detail::dayOf(date);
   return day >= detail::lastDesktopDay() ? kNoDay : day;
 }

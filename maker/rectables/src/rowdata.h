@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "filetext.h"
 #include "packedtext.h"
 #include "platform/byteorder.h"
 #include "platform/largememory.h"
@@ -152,15 +151,18 @@ class RuleSlot {
   std::unique_ptr<CRepeateDayInfo> rule_;
 };
 
+// The texts of an event, in the order the files keep them.
+enum EventText : size_t { kEventDescription, kEventNote, kEventTexts };
+
 struct CalData {
   TimeValue start = 0;
   TimeValue end = 0;
   bool untimed = false;
   bool alarm = false;
+  uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
-  int32_t alarmUnit = 0;
-  FileText description;
-  FileText note;
+  // A big calendar is a hundred thousand events: their texts are packed.
+  PackedTexts<kEventTexts> texts;
   RuleSlot rule;
   std::vector<int32_t> exceptions;  // sorted day numbers
   bool operator==(const CalData&) const = default;

@@ -507,6 +507,7 @@ TEST(FileFormat, LoadedTextsReadSaveCompareAndOutliveTheirTable) {
                             QStringLiteral("Meeting"),
                             QStringLiteral("Überblick — Käse"),
                             QStringLiteral("\U0001F600 mit Freude"),
+                            QString(254, QChar(u'w')),
                             QString(300, QChar(u'x'))};
   uint32_t seed = 20261217;
   auto next = [&seed] {
