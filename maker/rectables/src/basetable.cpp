@@ -4,10 +4,10 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
-#include <climits>
 
 #include "binio.h"
 #include "daymath.h"
+#include "idindex.h"
 #include "keyorder.h"
 #include "platform/atomicfile.h"
 #include "platform/byteorder.h"
@@ -131,25 +131,22 @@ void CBaseTable::Renumber() {
   for (const auto& row : *m_rows) row->position = pos++;
 }
 
-const std::set<std::pair<uint32_t, long>>& CBaseTable::IdIndex() const {
-  if (!m_idIndexValid) {
-    m_idIndex.clear();
-    for (const auto& row : *m_rows) m_idIndex.emplace_hint(m_idIndex.end(), row->recordId, row->position);
-    m_idIndexValid = true;
+const detail::RowIdIndex& CBaseTable::IdIndex() const {
+  if (!m_idIndex) {
+    m_idIndex = std::make_unique<detail::RowIdIndex>();
+    m_idIndex->reset(m_rows->size());
+    for (const auto& row : *m_rows) m_idIndex->add(row->recordId, row->position);
   }
-  return m_idIndex;
+  return *m_idIndex;
 }
 
 void CBaseTable::IndexIdChange(const RowBase& row, uint32_t oldId) {
-  if (!m_idIndexValid || row.recordId == oldId) return;
-  m_idIndex.erase({oldId, row.position});
-  m_idIndex.emplace(row.recordId, row.position);
+  if (!m_idIndex || row.recordId == oldId) return;
+  m_idIndex->remove(oldId, row.position);
+  m_idIndex->add(row.recordId, row.position);
 }
 
-void CBaseTable::InvalidateIdIndex() {
-  m_idIndex.clear();
-  m_idIndexValid = false;
-}
+void CBaseTable::InvalidateIdIndex() { m_idIndex.reset(); }
 
 void CBaseTable::WriteExtra(BinWriter&) const {}
 bool CBaseTable::ReadExtra(BinReader&) { return true; }
@@ -172,7 +169,7 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
   RowList& rows = EditRows();
   row->position = static_cast<long>(rows.size());
   rows.push_back(row);
-  if (m_idIndexValid) m_idIndex.emplace(row->recordId, row->position);
+  if (m_idIndex) m_idIndex->add(row->recordId, row->position);
   NoteChange();
   record.m_row = std::move(row);
   return RT_OK;
@@ -628,13 +625,11 @@ long CBaseIterator::GetAt(CBaseRecord& record, long position) {
 long CBaseIterator::FindByRecordId(uint32_t id, CBaseRecord& record, int skipDeleted) {
   CBaseTable* table = Table();
   if (!table) return RT_ERR_BAD_RECORD;
-  const auto& index = table->IdIndex();
-  for (auto it = index.lower_bound({id, LONG_MIN}); it != index.end() && it->first == id; ++it) {
-    const auto& row = (*table->m_rows)[static_cast<size_t>(it->second)];
-    if (skipDeleted && row->status == RS_DELETED) continue;
-    return BindRow(record, row);
-  }
-  return RT_NOT_FOUND;
+  const auto& rows = *table->m_rows;
+  const long position = table->IdIndex().first(
+      id, [&](long at) { return !skipDeleted || rows[static_cast<size_t>(at)]->status != RS_DELETED; });
+  if (position < 0) return RT_NOT_FOUND;
+  return BindRow(record, rows[static_cast<size_t>(position)]);
 }
 
 long CBaseIterator::GetCurrentRowPosition(long& position) const {

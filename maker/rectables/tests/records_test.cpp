@@ -493,6 +493,43 @@ TEST(Iterators, LookUpsByIdFollowAppendsIdChangesAndPurges) {
   EXPECT_EQ(it.FindByRecordId(11, found), RT_NOT_FOUND);
 }
 
+// Many rows, ids repeating and changing between look-ups (the index grows, and pairs move
+// as others leave it): every look-up finds what a scan of the rows in table order finds.
+TEST(Iterators, LookUpsByIdAgreeWithAScanThroughManyAppendsAndIdChanges) {
+  CMemoTable table;
+  CMemoIterator it(table);
+  std::mt19937 random(42);
+  std::vector<std::unique_ptr<CMemoRecord>> rows;
+  auto scan = [&](uint32_t id, bool skipDeleted) -> long {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->GetRecordId() == id && !(skipDeleted && rows[i]->IsDeleted())) return static_cast<long>(i);
+    return -1;
+  };
+  auto checkAll = [&](uint32_t highestId) {
+    CMemoRecord found(table);
+    for (uint32_t id = 0; id <= highestId; ++id) {
+      for (const bool skipDeleted : {false, true}) {
+        const long want = scan(id, skipDeleted);
+        const long rc = it.FindByRecordId(id, found, skipDeleted ? 1 : 0);
+        ASSERT_EQ(rc, want < 0 ? RT_NOT_FOUND : RT_OK) << "id " << id;
+        if (want >= 0) ASSERT_EQ(found.GetOffset(), want) << "id " << id;
+      }
+    }
+  };
+  constexpr uint32_t kIds = 400;  // fewer ids than rows: most repeat
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 250; ++i) {
+      rows.push_back(std::make_unique<CMemoRecord>(table));
+      ASSERT_EQ(table.AppendBlankRecord(*rows.back()), RT_OK);
+      rows.back()->SetRecordId(random() % kIds);
+      if (random() % 7 == 0) rows.back()->SetStatus(RS_DELETED);
+    }
+    checkAll(kIds);
+    for (int i = 0; i < 300; ++i) rows[random() % rows.size()]->SetRecordId(random() % kIds);
+    checkAll(kIds);
+  }
+}
+
 TEST(Iterators, CalendarToDoAddressAndExpenseOrders) {
   TzGuard tz(kBerlinLikeZone);
   using V = std::vector<QString>;

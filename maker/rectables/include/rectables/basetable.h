@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,6 +32,7 @@ class BinWriter;
 class BinReader;
 class Checksum;
 class TextArena;
+class RowIdIndex;
 enum class Kind : uint8_t;
 }  // namespace detail
 
@@ -121,8 +121,8 @@ class RECTABLES_EXPORT CBaseTable {
   // After every row has left: the next rows come from new blocks and a new arena.
   void StartNewRows();
   void Renumber();
-  // The rows in record-id order, ties in table order, as (id, position) pairs.
-  const std::set<std::pair<uint32_t, long>>& IdIndex() const;
+  // The rows by record id, made when first needed.
+  const detail::RowIdIndex& IdIndex() const;
   void IndexIdChange(const detail::RowBase& row, uint32_t oldId);
   void InvalidateIdIndex();
   long Bind(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row) const;
@@ -137,8 +137,7 @@ class RECTABLES_EXPORT CBaseTable {
   std::shared_ptr<int> m_alive;
   // Kept up to date as rows are appended and ids change, so that look-ups by id stay
   // logarithmic while a pass appends; made again after rows are removed or reloaded.
-  mutable std::set<std::pair<uint32_t, long>> m_idIndex;
-  mutable bool m_idIndexValid = false;
+  mutable std::unique_ptr<detail::RowIdIndex> m_idIndex;
   // Bumped by NoteChange(); record objects reach it through their row's owner.
   mutable uint64_t m_generation = 0;
   // The block of rows BlankRowFromBlock hands out, its size, and how many it has not
