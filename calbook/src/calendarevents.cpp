@@ -22,13 +22,13 @@ std::vector<CalendarEvents::OccurrenceList> CalendarEvents::Occurrences(CCalBkTa
   auto dayIndex = [&](TimeValue t) { return platform::daysBetween(firstDay, t); };
   auto hidden = [&](const CCalBkRecord& r) { return r.IsArchived() || (hidePrivate && r.IsPrivate()); };
 
-  // Single events, from the first that starts in the range.
+  // Single events: those that start in the range.
   {
     CCalBkIterator it(table);
     auto record = std::make_shared<CCalBkRecord>(table);
-    for (long rc = it.FindFirstFrom(*record, firstDay); rc == rectables::RT_OK; rc = it.FindNext(*record)) {
+    for (long rc = it.FindFirstBetween(*record, firstDay, rangeEnd); rc == rectables::RT_OK;
+         rc = it.FindNext(*record)) {
       const TimeValue start = record->GetStartTime();
-      if (start > rangeEnd) break;
       if (record->IsRepeatingEvt() || hidden(*record)) continue;
       const int index = dayIndex(start);
       if (index < 0 || index >= dayCount) continue;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,38 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base) {
     ::close(fd);
   }
   ::closedir(dir);
+}
+
+// A temporary name beside the target, of the form the sweep above recognises.
+QByteArray temporaryName(const QByteArray& target) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QByteArray name = target + '.';
+  for (int i = 0; i < kRandomLength; ++i)
+    name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+  return name + kTempSuffix;
+}
+
+// After a rename onto the target: the rename itself reaches the disk only with the
+// folder; then the temporaries that dead writers of the same name left go.
+void settleRename(const QByteArray& target) {
+  QByteArray folder;
+  QByteArray base;
+  splitPath(target, &folder, &base);
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  removeStaleTemporaries(folder, base);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// The errors of a file system that keeps no second name for a file.
+bool cannotLink(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == EXDEV || err == EMLINK || err == ENOSYS;
 }
 
 }  // namespace
@@ -127,16 +160,7 @@ bool AtomicFile::commit() {
   ::close(fd_);  // releases the temporary's lock; it has the target's name now
   fd_ = -1;
   tempPath_.clear();
-  QByteArray folder;
-  QByteArray base;
-  splitPath(target, &folder, &base);
-  // The rename itself reaches the disk only with the folder.
-  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  removeStaleTemporaries(folder, base);
+  settleRename(target);
   return true;
 }
 
@@ -153,6 +177,57 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
   if (file.open() && file.write(bytes) && file.commit()) return true;
   if (error) *error = file.errorString();
   return false;
+}
+
+bool linkFileAtomically(const QString& from, const QString& to, QString* error) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  const auto failed = [&](const QString& message) {
+    if (error) *error = message;
+    return false;
+  };
+  const auto notWritten = [&](const QString& why) {
+    return failed(QStringLiteral("Cannot write %1: %2").arg(to, why));
+  };
+  if (target.isEmpty() || target.endsWith('/')) return notWritten(QStringLiteral("it is not a file name"));
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat shared {};
+    if (::lstat(source.constData(), &shared) != 0)
+      return failed(QStringLiteral("Cannot read %1: %2").arg(from, systemError(errno)));
+    // A second name gives the file's owner and mode to the target too: only a private
+    // file of ours is shared so; a copy is private whatever the source was.
+    if (!S_ISREG(shared.st_mode) || shared.st_uid != ::geteuid() || (shared.st_mode & 077) != 0)
+      return copyFileAtomically(from, to, error);
+    const QByteArray name = temporaryName(target);
+    if (::link(source.constData(), name.constData()) != 0) {
+      const int err = errno;
+      if (err == EEXIST) continue;
+      if (cannotLink(err)) return copyFileAtomically(from, to, error);
+      return notWritten(systemError(err));
+    }
+    // The source may have been replaced since it was looked at: then look again. The
+    // bytes are flushed before the name appears, whoever wrote them.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat linked {};
+    const bool same = fd >= 0 && ::fstat(fd, &linked) == 0 && sameFile(linked, shared);
+    const bool flushed = same && ::fsync(fd) == 0;
+    const int flushError = errno;
+    if (fd >= 0) ::close(fd);
+    if (!flushed) {
+      ::unlink(name.constData());
+      if (same) return notWritten(systemError(flushError));
+      continue;
+    }
+    if (::rename(name.constData(), target.constData()) == 0) {
+      settleRename(target);
+      return true;
+    }
+    const int err = errno;
+    ::unlink(name.constData());
+    // Another save's sweep may take the unlocked name in the instant before the rename.
+    if (err != ENOENT) return notWritten(systemError(err));
+  }
+  return notWritten(QStringLiteral("no temporary name could be kept beside it"));
 }
 
 bool readWholeFile(const QString& path, QByteArray* bytes, QString* error) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -179,4 +180,83 @@ TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveLeftButNotALiveOnesTemporary) 
   ASSERT_TRUE(platform::readWholeFile(file, &read));
   EXPECT_EQ(read, "live save");
   EXPECT_EQ(allEntries(folder).filter("DATE.DAT.").size(), 1);  // the backup
+}
+
+namespace {
+
+struct stat statOf(const QString& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+  return st;
+}
+
+}  // namespace
+
+// The second name shares the saved bytes; replacing the first leaves the second as it was.
+TEST(AtomicFile, ALinkedNameKeepsTheBytesWhenTheFirstNameIsReplaced) {
+  testsupport::TestEnvironment env;
+  const QString file = env.path("data/EXPENSE.DAT");
+  const QString second = env.path("data/EXPENSE.bak");
+  ASSERT_TRUE(platform::writeFileAtomically(file, "first save"));
+  ASSERT_TRUE(platform::writeFileAtomically(second, "older baseline"));
+  ASSERT_TRUE(platform::linkFileAtomically(file, second));
+  EXPECT_EQ(statOf(second).st_ino, statOf(file).st_ino);
+  EXPECT_EQ(statOf(file).st_nlink, 2u);
+
+  ASSERT_TRUE(platform::writeFileAtomically(file, "second save"));
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(second, &read));
+  EXPECT_EQ(read, "first save");
+  ASSERT_TRUE(platform::readWholeFile(file, &read));
+  EXPECT_EQ(read, "second save");
+  EXPECT_EQ(statOf(file).st_nlink, 1u);
+  EXPECT_EQ(allEntries(env.root() + "/data"), QStringList({"EXPENSE.DAT", "EXPENSE.bak"}));
+}
+
+// What cannot be shared as it is is copied into a private file; what cannot be read leaves
+// the target as it was and names the file.
+TEST(AtomicFile, ALinkFallsBackToAPrivateCopyOrFailsNamingTheFile) {
+  testsupport::TestEnvironment env;
+  const QString target = env.path("data/copy.bak");
+  struct Case {
+    const char* what;
+    QString from;
+    mode_t mode;  // 0: a symbolic link to a private file
+  } cases[] = {
+      {"a file others may read", env.path("data/shared.dat"), 0644},
+      {"a symbolic link", env.path("data/link.dat"), 0},
+  };
+  const QString pointedAt = env.path("elsewhere/pointed.dat");
+  ASSERT_TRUE(platform::writeFileAtomically(pointedAt, "pointed at"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.mode == 0) {
+      ASSERT_EQ(::symlink(QFile::encodeName(pointedAt).constData(), QFile::encodeName(c.from).constData()),
+                0);
+    } else {
+      ASSERT_TRUE(platform::writeFileAtomically(c.from, "pointed at"));
+      ASSERT_EQ(::chmod(QFile::encodeName(c.from).constData(), c.mode), 0);
+    }
+    ASSERT_TRUE(platform::linkFileAtomically(c.from, target));
+    const struct stat copy = statOf(target);
+    EXPECT_TRUE(S_ISREG(copy.st_mode));
+    EXPECT_NE(copy.st_ino, statOf(pointedAt).st_ino);
+    EXPECT_NE(copy.st_ino, statOf(c.from).st_ino);
+    EXPECT_EQ(copy.st_nlink, 1u);
+    EXPECT_EQ(testsupport::permissionsOf(target), 0600);
+    QByteArray read;
+    ASSERT_TRUE(platform::readWholeFile(target, &read));
+    EXPECT_EQ(read, "pointed at");
+  }
+
+  QString error;
+  const QString missing = env.path("data/none.dat");
+  EXPECT_FALSE(platform::linkFileAtomically(missing, target, &error));
+  EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+  EXPECT_FALSE(platform::linkFileAtomically(pointedAt, env.path("no/such/folder") + "/x.bak", &error));
+  EXPECT_TRUE(error.contains("no/such/folder/x.bak")) << error.toStdString();
+  QByteArray read;
+  ASSERT_TRUE(platform::readWholeFile(target, &read));
+  EXPECT_EQ(read, "pointed at");
+  EXPECT_EQ(allEntries(env.root() + "/data"), QStringList({"copy.bak", "link.dat", "shared.dat"}));
 }

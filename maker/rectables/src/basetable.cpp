@@ -63,7 +63,9 @@ void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps,
 // ---------------------------------------------------------------- table
 
 CBaseTable::CBaseTable()
-    : m_alive(std::make_shared<int>(0)), m_textArena(std::make_shared<detail::TextArena>()) {}
+    : m_rows(std::make_shared<RowList>()),
+      m_alive(std::make_shared<int>(0)),
+      m_textArena(std::make_shared<detail::TextArena>()) {}
 
 CBaseTable::~CBaseTable() { DetachAll(); }
 
@@ -82,13 +84,27 @@ TimeValue CBaseTable::BlankDate() const {
 void CBaseTable::DetachAll() {
   InvalidateIdIndex();
   NoteChange();
+  if (m_rows.use_count() > 1) {
+    // A walk keeps the rows; they leave the table all the same.
+    for (const auto& row : *m_rows) {
+      row->owner = nullptr;
+      row->position = -1;
+    }
+    m_rows = std::make_shared<RowList>();
+    return;
+  }
   // One pass: each row is let go while it is still in the cache from being detached.
-  for (auto& row : m_rows) {
+  for (auto& row : *m_rows) {
     row->owner = nullptr;
     row->position = -1;
     row.reset();
   }
-  m_rows.clear();
+  m_rows->clear();
+}
+
+CBaseTable::RowList& CBaseTable::EditRows() {
+  if (m_rows.use_count() > 1) m_rows = std::make_shared<RowList>(*m_rows);
+  return *m_rows;
 }
 
 void CBaseTable::StartNewRows() {
@@ -103,7 +119,8 @@ void CBaseTable::StartNewRows() {
 
 void CBaseTable::ReserveRecords(long count) {
   const long room = std::clamp(count, 0L, kMaxRecords - GetRecordCount());
-  m_rows.reserve(m_rows.size() + static_cast<size_t>(room));
+  RowList& rows = EditRows();
+  rows.reserve(rows.size() + static_cast<size_t>(room));
   m_rowsPromised = static_cast<size_t>(room);
 }
 
@@ -111,13 +128,13 @@ void CBaseTable::Renumber() {
   InvalidateIdIndex();
   NoteChange();
   long pos = 0;
-  for (auto& row : m_rows) row->position = pos++;
+  for (const auto& row : *m_rows) row->position = pos++;
 }
 
 const std::set<std::pair<uint32_t, long>>& CBaseTable::IdIndex() const {
   if (!m_idIndexValid) {
     m_idIndex.clear();
-    for (const auto& row : m_rows) m_idIndex.emplace_hint(m_idIndex.end(), row->recordId, row->position);
+    for (const auto& row : *m_rows) m_idIndex.emplace_hint(m_idIndex.end(), row->recordId, row->position);
     m_idIndexValid = true;
   }
   return m_idIndex;
@@ -148,12 +165,13 @@ long CBaseTable::Bind(CBaseRecord& record, const std::shared_ptr<RowBase>& row) 
 long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
   const detail::Kind want = record.RecordKind();
   if (want != detail::Kind::Any && want != TableKind()) return RT_ERR_BAD_RECORD;
-  if (static_cast<long>(m_rows.size()) >= kMaxRecords) return RT_ERR_TABLE_FULL;
+  if (GetRecordCount() >= kMaxRecords) return RT_ERR_TABLE_FULL;
   auto row = NewRow();
   row->status = RS_ADDED;
   row->owner = this;
-  row->position = static_cast<long>(m_rows.size());
-  m_rows.push_back(row);
+  RowList& rows = EditRows();
+  row->position = static_cast<long>(rows.size());
+  rows.push_back(row);
   if (m_idIndexValid) m_idIndex.emplace(row->recordId, row->position);
   NoteChange();
   record.m_row = std::move(row);
@@ -172,8 +190,9 @@ long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& n
 }
 
 long CBaseTable::PurgeDeletedRecords() {
-  auto keep = m_rows.begin();
-  for (auto& row : m_rows) {
+  RowList& rows = EditRows();
+  auto keep = rows.begin();
+  for (auto& row : rows) {
     if (row->status == RS_DELETED) {
       row->owner = nullptr;
       row->position = -1;
@@ -181,19 +200,20 @@ long CBaseTable::PurgeDeletedRecords() {
       *keep++ = std::move(row);
     }
   }
-  m_rows.erase(keep, m_rows.end());
+  rows.erase(keep, rows.end());
   Renumber();
   return RT_OK;
 }
 
 long CBaseTable::DiscardRecordsFrom(long position) {
   if (position < 0) return RT_ERR_BAD_ARGUMENT;
-  if (position >= static_cast<long>(m_rows.size())) return RT_OK;
-  for (auto it = m_rows.begin() + position; it != m_rows.end(); ++it) {
+  if (position >= GetRecordCount()) return RT_OK;
+  RowList& rows = EditRows();
+  for (auto it = rows.begin() + position; it != rows.end(); ++it) {
     (*it)->owner = nullptr;
     (*it)->position = -1;
   }
-  m_rows.erase(m_rows.begin() + position, m_rows.end());
+  rows.erase(rows.begin() + position, rows.end());
   InvalidateIdIndex();
   NoteChange();
   return RT_OK;
@@ -210,7 +230,7 @@ QByteArray CBaseTable::Serialize() const {
   // and checksum, which are filled in once the body is written.
   BinWriter out;
   out.noDate = maxDate();
-  out.reserve(static_cast<qsizetype>(m_rows.size()) * 96 + 1024);
+  out.reserve(static_cast<qsizetype>(GetRecordCount()) * 96 + 1024);
   out.u32(FileMagic());
   out.block(LengthPrefix::ArchiveString, kFormatName);
   out.block(LengthPrefix::ArchiveString, FileKindName());
@@ -237,8 +257,8 @@ void CBaseTable::WriteBody(BinWriter& body) const {
     body.text(c->GetName());
   }
   WriteExtra(body);
-  body.u32(static_cast<uint32_t>(m_rows.size()));
-  for (const auto& row : m_rows) {
+  body.u32(static_cast<uint32_t>(m_rows->size()));
+  for (const auto& row : *m_rows) {
     body.u32(row->recordId);
     body.u8(row->category);
     body.u8(row->status);
@@ -311,7 +331,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
                      : QStringLiteral("%1 is damaged: a value is missing or out of range.").arg(path);
     return RT_ERR_CORRUPT;
   }
-  m_rows = std::move(rows);
+  m_rows = std::make_shared<RowList>(std::move(rows));
   InvalidateIdIndex();
   NoteChange();
   m_categories = cats;
@@ -508,13 +528,20 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   m_walk.clear();
   m_shared.reset();
   m_next = 0;
+  m_end = SIZE_MAX;
   m_current.reset();
   if (!table) return false;
+  if (!filter && !m_less) {
+    // Table order: the walk shares the table's list, which the table copies only if it
+    // changes it while the walk holds it.
+    m_shared = table->m_rows;
+    return true;
+  }
   if (filter) {
-    for (const auto& row : table->m_rows)
+    for (const auto& row : *table->m_rows)
       if (filter(*row)) m_walk.push_back(row);
   } else {
-    m_walk = table->m_rows;
+    m_walk = *table->m_rows;
   }
   if (const auto* keyed = m_less.target<detail::KeyOrder>()) {
     // Sorted as (key, place) pairs: the place keeps table order among equal keys.
@@ -535,10 +562,11 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
   return true;
 }
 
-void CBaseIterator::WalkShared(std::shared_ptr<const RowList> order, size_t first) {
+void CBaseIterator::WalkShared(std::shared_ptr<const RowList> order, size_t first, size_t end) {
   m_walk.clear();
   m_shared = std::move(order);
   m_next = first;
+  m_end = end;
   m_current.reset();
 }
 
@@ -553,7 +581,8 @@ long CBaseIterator::BindRow(CBaseRecord& record, const std::shared_ptr<RowBase>&
 long CBaseIterator::Deliver(CBaseRecord& record, int skipDeleted) {
   if (!Table()) return RT_ERR_BAD_RECORD;
   const RowList& walk = Walk();
-  while (m_next < walk.size()) {
+  const size_t end = std::min(m_end, walk.size());
+  while (m_next < end) {
     const auto& row = walk[m_next++];
     // Rows purged since the walk began are gone from the table.
     if (!row->owner) continue;
@@ -574,7 +603,7 @@ long CBaseIterator::GetAt(CBaseRecord& record, long position) {
   CBaseTable* table = Table();
   if (!table) return RT_ERR_BAD_RECORD;
   if (position < 0 || position >= table->GetRecordCount()) return RT_NOT_FOUND;
-  return BindRow(record, table->m_rows[static_cast<size_t>(position)]);
+  return BindRow(record, (*table->m_rows)[static_cast<size_t>(position)]);
 }
 
 long CBaseIterator::FindByRecordId(uint32_t id, CBaseRecord& record, int skipDeleted) {
@@ -582,7 +611,7 @@ long CBaseIterator::FindByRecordId(uint32_t id, CBaseRecord& record, int skipDel
   if (!table) return RT_ERR_BAD_RECORD;
   const auto& index = table->IdIndex();
   for (auto it = index.lower_bound({id, LONG_MIN}); it != index.end() && it->first == id; ++it) {
-    const auto& row = table->m_rows[static_cast<size_t>(it->second)];
+    const auto& row = (*table->m_rows)[static_cast<size_t>(it->second)];
     if (skipDeleted && row->status == RS_DELETED) continue;
     return BindRow(record, row);
   }

@@ -45,6 +45,19 @@ void BinWriter::text(const QString& s) {
   }
 }
 
+bool RowBytes::longText(FileText& t) {
+  platform::ByteReader rest(p_, end_ - p_);
+  qsizetype n = 0;
+  const char* at = rest.blockView(LengthPrefix::ArchiveString, &n);
+  if (!at) {
+    failHere().text(t);
+    return false;
+  }
+  t.setFileBytes(at, n);
+  p_ += rest.offset();
+  return true;
+}
+
 uint64_t Checksum::finish() {
   // Quick over megabytes and sensitive to any changed, dropped or swapped byte, which is
   // all the loader needs to spot damage.

@@ -49,6 +49,55 @@ class BinReader : public platform::ByteReader {
   }
 };
 
+// A row's fields read ahead of a reader, with the bounds checked on local pointers: a
+// loaded file holds a hundred thousand rows of a few short fields, where the reader's
+// checks per field cost more than the fields. done() moves the reader past the row. When
+// the bytes run out, the reader reads the same field itself, so that it fails saying
+// what was missing and where.
+class RowBytes {
+ public:
+  explicit RowBytes(BinReader& in) : in_(in), begin_(in.view(0)), p_(begin_), end_(begin_ + in.remaining()) {}
+
+  // The next n bytes; null when fewer are left.
+  const char* take(qsizetype n) {
+    if (n < 0 || n > end_ - p_) {
+      failHere().view(n);
+      return nullptr;
+    }
+    const char* at = p_;
+    p_ += n;
+    return at;
+  }
+  // A text, left in the file's bytes (see FileText); false when it runs past the end.
+  bool text(FileText& t) {
+    // The short form, a length byte below 0xFF, is nearly every text of a file.
+    const qsizetype left = end_ - p_;
+    if (left > 0) {
+      const auto n = static_cast<uint8_t>(*p_);
+      if (n < 0xFF && n < left) {
+        t.setFileBytes(p_ + 1, n);
+        p_ += 1 + n;
+        return true;
+      }
+    }
+    return longText(t);
+  }
+  void done() { in_.view(p_ - begin_); }
+
+ private:
+  // Any other form of length, or a text that runs past the end.
+  bool longText(FileText& t);
+  BinReader& failHere() {
+    done();
+    return in_;
+  }
+
+  BinReader& in_;
+  const char* const begin_;
+  const char* p_;
+  const char* const end_;
+};
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the checksum takes the file's words as they lie");
 
 // The file checksum: a word-at-a-time multiply-rotate hash. It can be taken piece by
@@ -60,12 +109,17 @@ class Checksum {
       : data_(data), size_(size), h_(0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(size)) {}
   // Takes in the whole words that end at or before offset upTo (at most the size).
   void advance(qsizetype upTo) {
-    for (; done_ + 8 <= upTo; done_ += 8) {
+    // On locals: the words are read through a char pointer, which could alias the members.
+    uint64_t h = h_;
+    qsizetype done = done_;
+    for (; done + 8 <= upTo; done += 8) {
       uint64_t w;
-      std::memcpy(&w, data_ + done_, 8);
-      h_ = (h_ ^ w) * kMultiplier;
-      h_ = (h_ << 29) | (h_ >> 35);
+      std::memcpy(&w, data_ + done, 8);
+      h = (h ^ w) * kMultiplier;
+      h = (h << 29) | (h >> 35);
     }
+    h_ = h;
+    done_ = done;
   }
   // The checksum of the whole data: takes in what is left, then the tail.
   uint64_t finish();

@@ -57,19 +57,13 @@ void writeRule(BinWriter& out, const CRepeateDayInfo* rule) {
   out.u8(static_cast<uint8_t>(b));
 }
 
-bool readRule(BinReader& in, RuleSlot* rule) {
-  const int brand = in.u8();
-  if (brand == 0) {
-    rule->reset();
-    return in.ok();
-  }
-  const int interval = in.u8();
-  const int32_t endDay = in.i32();
-  const int weekStart = in.u8();
-  const int a = in.u8();
-  const int b = in.u8();
-  if (!in.ok()) return false;
-  const TimeValue noEnd = in.noDate;
+// A rule from its bytes after the brand (not 0): interval, end day, week start, two fields.
+bool ruleFrom(int brand, const char* at, TimeValue noEnd, RuleSlot* rule) {
+  const int interval = static_cast<uint8_t>(at[0]);
+  const int32_t endDay = platform::readLE<int32_t>(at + 1);
+  const int weekStart = static_cast<uint8_t>(at[5]);
+  const int a = static_cast<uint8_t>(at[6]);
+  const int b = static_cast<uint8_t>(at[7]);
   switch (brand) {
     case eRepDaily:
       rule->reset(new CDayName(a, interval, noEnd, weekStart));
@@ -109,8 +103,9 @@ void CalRow::writeData(BinWriter& out) const {
 }
 
 bool CalRow::readData(BinReader& in) {
-  // The fixed part in one bounds check: start, end, flags, alarm advance and unit.
-  const char* fixed = in.view(22);
+  RowBytes row(in);
+  // The fixed part: start, end, flags, alarm advance and unit.
+  const char* fixed = row.take(22);
   if (!fixed) return false;
   start = fileTime(fixed, in.noDate);
   end = fileTime(fixed + 8, in.noDate);
@@ -119,19 +114,26 @@ bool CalRow::readData(BinReader& in) {
   alarm = flags & 2;
   alarmAdvance = platform::readLE<int32_t>(fixed + 17);
   alarmUnit = static_cast<uint8_t>(fixed[21]);
-  in.text(description);
-  in.text(note);
-  if (!in.ok() || flags > 3 || alarmUnit > eAlarmDays) return false;
-  if (!readRule(in, &rule)) return false;
-  // The exception days: a count, then four bytes a day, all checked against what is
-  // left before anything is reserved for them.
-  const char* countAt = in.view(4);
+  if (!row.text(description) || !row.text(note)) return false;
+  if (flags > 3 || alarmUnit > eAlarmDays) return false;
+  const char* brand = row.take(1);
+  if (!brand) return false;
+  if (*brand == 0) {
+    rule.reset();
+  } else {
+    const char* ruleBytes = row.take(8);
+    if (!ruleBytes || !ruleFrom(static_cast<uint8_t>(*brand), ruleBytes, in.noDate, &rule)) return false;
+  }
+  // The exception days: a count, then four bytes a day, all there before anything is
+  // reserved for them.
+  const char* countAt = row.take(4);
   if (!countAt) return false;
   const uint32_t n = platform::readLE<uint32_t>(countAt);
   exceptions.clear();
-  if (n == 0) return true;
-  const char* days = in.view(qsizetype(n) * 4);
+  const char* days = row.take(qsizetype(n) * 4);
   if (!days) return false;
+  row.done();
+  if (n == 0) return true;
   exceptions.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t day = platform::readLE<int32_t>(days + 4 * i);
@@ -217,13 +219,14 @@ std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
       first = std::min(first, startOf(i));
       last = std::max(last, startOf(i));
     }
-    const int placeBits = std::bit_width(rows.size());
+    const int placeBits = static_cast<int>(std::bit_width(rows.size()));
     const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first);
-    if (placeBits < 64 && std::bit_width(span) <= 64 - placeBits) {
+    const int spanBits = static_cast<int>(std::bit_width(span));
+    if (placeBits < 64 && spanBits <= 64 - placeBits) {
       std::vector<uint64_t> keys(rows.size());
       for (size_t i = 0; i < rows.size(); ++i)
         keys[i] = ((static_cast<uint64_t>(startOf(i)) - static_cast<uint64_t>(first)) << placeBits) | i;
-      sortByHighBits(keys, placeBits, placeBits + std::bit_width(span));
+      sortByHighBits(keys, placeBits, placeBits + spanBits);
       const uint64_t placeMask = (uint64_t(1) << placeBits) - 1;
       for (uint64_t key : keys) places.push_back(static_cast<size_t>(key & placeMask));
     } else {
@@ -253,6 +256,47 @@ std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
   }
   m_index = index;
   return m_index;
+}
+
+// A pass over the rows that picks a range costs about a tenth of making the index (which
+// visits every row too, then orders them all); walks over ranges stay with passes until
+// they have cost that much since the last change, and then the index is made.
+constexpr int kPassesPerIndex = 8;
+
+std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::IndexForRange() const {
+  if (m_index && m_index->generation == Generation()) return m_index;
+  if (m_scanGeneration != Generation()) {
+    m_scanGeneration = Generation();
+    m_scans = 0;
+  }
+  if (++m_scans > kPassesPerIndex) return Index();
+  return nullptr;
+}
+
+CCalBkTable::RowList CCalBkTable::ScanStartingBetween(TimeValue from, TimeValue to) const {
+  const auto& rows = Rows();
+  std::vector<std::pair<TimeValue, size_t>> found;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TimeValue start = static_cast<const CalRow&>(*rows[i]).start;
+    if (start >= from && start <= to) found.emplace_back(start, i);
+  }
+  std::sort(found.begin(), found.end());
+  RowList out;
+  out.reserve(found.size());
+  for (const auto& [start, place] : found) out.push_back(rows[place]);
+  return out;
+}
+
+CCalBkTable::RowList CCalBkTable::ScanSeriesMeeting(int32_t fromDay, int32_t toDay) const {
+  // A series' first day is at most toDay when it starts before the next day's midnight.
+  const TimeValue before = detail::midnightOf(toDay + 1);
+  const int32_t lastDay = detail::lastDesktopDay();
+  RowList out;
+  for (const auto& row : Rows()) {
+    const auto& r = static_cast<const CalRow&>(*row);
+    if (r.rule && r.start < before && std::min(r.rule->EndDay(), lastDay) >= fromDay) out.push_back(row);
+  }
+  return out;
 }
 
 detail::Kind CCalBkTable::TableKind() const { return detail::Kind::Calendar; }
@@ -399,12 +443,33 @@ long CCalBkIterator::FindFirstFrom(CCalBkRecord& record, TimeValue from, int ski
   return Deliver(record, skipDeleted);
 }
 
+long CCalBkIterator::FindFirstBetween(CCalBkRecord& record, TimeValue from, TimeValue to, int skipDeleted) {
+  const auto* table = static_cast<const CCalBkTable*>(Table());
+  if (!table) return RT_ERR_BAD_RECORD;
+  if (const auto index = table->IndexForRange()) {
+    const auto& order = *index->startOrder;
+    const auto startsBefore = [](const auto& row, TimeValue t) {
+      return static_cast<const CalRow&>(*row).start < t;
+    };
+    const auto first = std::lower_bound(order.begin(), order.end(), from, startsBefore);
+    const auto end = std::partition_point(
+        first, order.end(), [to](const auto& row) { return static_cast<const CalRow&>(*row).start <= to; });
+    WalkShared(index->startOrder, static_cast<size_t>(first - order.begin()),
+               static_cast<size_t>(end - order.begin()));
+  } else {
+    WalkShared(std::make_shared<const RowList>(table->ScanStartingBetween(from, to)), 0);
+  }
+  return Deliver(record, skipDeleted);
+}
+
 long CRepeateEventIterator::FindFirstRepEvent(CCalBkRecord& record, TimeValue from, TimeValue to,
                                               TimeValue& occurrence, int skipDeleted) {
   const auto* table = static_cast<const CCalBkTable*>(Table());
   if (!table) return RT_ERR_BAD_RECORD;
   const int32_t last = detail::dayOf(std::min(to, maxDate()));
-  RowList walk = table->Index()->SeriesMeeting(detail::dayOf(from), last);
+  const int32_t first = detail::dayOf(from);
+  const auto index = table->IndexForRange();
+  RowList walk = index ? index->SeriesMeeting(first, last) : table->ScanSeriesMeeting(first, last);
   if (m_less)
     std::stable_sort(walk.begin(), walk.end(),
                      [this](const auto& a, const auto& b) { return m_less(*a, *b); });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -322,6 +323,61 @@ TEST(Iterators, DeletedRecordsAndBaseOrders) {
     ++seen;
   }
   EXPECT_EQ(seen, 5);
+}
+
+// A walk in table order shares the table's list of rows instead of copying it: a change
+// made while it walks leaves it on the rows it began with (less those that left the
+// table), and a walk begun after the change sees the change.
+TEST(Iterators, AWalkInTableOrderKeepsItsRowsWhileTheTableChanges) {
+  using V = std::vector<QString>;
+  const struct {
+    const char* what;
+    std::function<void(CMemoTable&)> change;
+    V rest;   // what the walk begun before the change goes on to find
+    V after;  // what a walk begun after it finds
+  } cases[] = {
+      {"records appended",
+       [](CMemoTable& t) {
+         for (const char* text : {"e", "f"}) {
+           CMemoRecord r(t);
+           t.AppendBlankRecord(r);
+           r.SetMemo(text);
+         }
+       },
+       {"b", "c", "d"},
+       {"a", "b", "c", "d", "e", "f"}},
+      {"one purged",
+       [](CMemoTable& t) {
+         CMemoRecord r(t);
+         CMemoIterator(t).GetAt(r, 2);
+         r.SetStatus(RS_DELETED);
+         t.PurgeDeletedRecords();
+       },
+       {"b", "d"},
+       {"a", "b", "d"}},
+      {"the last two dropped", [](CMemoTable& t) { t.DiscardRecordsFrom(2); }, {"b"}, {"a", "b"}},
+      {"all purged", [](CMemoTable& t) { t.PurgeAllRecords(); }, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoTable table;
+    for (const char* text : {"a", "b", "c", "d"}) {
+      CMemoRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetMemo(text);
+    }
+    CMemoIterator before(table);
+    CMemoRecord r(table);
+    ASSERT_EQ(before.FindFirst(r), RT_OK);
+    ASSERT_EQ(r.GetMemo(), QString("a"));
+    c.change(table);
+    V rest;
+    while (before.FindNext(r) == RT_OK) rest.push_back(r.GetMemo());
+    EXPECT_EQ(rest, c.rest);
+    CMemoIterator after(table);
+    EXPECT_EQ(walk<CMemoRecord>(table, after, &CMemoRecord::GetMemo), c.after);
+    EXPECT_EQ(table.GetRecordCount(), static_cast<long>(c.after.size()));
+  }
 }
 
 // The id index is kept as rows are appended and ids change between look-ups (a sync pass

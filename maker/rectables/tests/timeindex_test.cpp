@@ -232,3 +232,100 @@ TEST(TimeIndex, GenerationMovesWithEveryChangeOfTheRows) {
   loose.SetStartTime(5);
   EXPECT_FALSE(moved());
 }
+
+// A walk over a range finds the same records whether it is answered by a pass over the
+// rows (the first walks after a load or change) or by the index (made by an open-ended
+// walk, or once passes have cost as much): the records that start in the range in start
+// order, and the series with an occurrence there in table order.
+TEST(TimeIndex, RangesGiveTheSameRecordsWithOrWithoutTheIndex) {
+  TzGuard zone(kBerlinLikeZone);
+  std::mt19937_64 random(7);
+  const TimeValue base = day(2026, 1, 1);
+  CCalBkTable t;
+  struct Event {
+    TimeValue start;
+    QString name;
+  };
+  std::vector<Event> events;  // in table order
+  auto addRandom = [&](int i) {
+    // Starts at one of four hours of a day of the year, so that many records start together.
+    const TimeValue start =
+        base + TimeValue(random() % 365) * 86400 + TimeValue(8 + 2 * (random() % 4)) * 3600;
+    const QString name = QString::number(i);
+    switch (random() % 4) {
+      case 0:
+        addDaily(t, name, start, start + TimeValue(random() % 60) * 86400);
+        break;
+      case 1: {
+        CCalBkRecord r(t);
+        ASSERT_EQ(t.AppendBlankRecord(r), RT_OK);
+        r.SetDescription(name);
+        r.SetStartTime(start);
+        ASSERT_EQ(
+            r.SetRepWeekly(CWeekly(static_cast<uint8_t>(1 + random() % 127), 1 + random() % 3, maxDate(), 0)),
+            RT_OK);
+        r.AddException(platform::addDays(platform::localMidnight(start), 7 * int(random() % 4)));
+        break;
+      }
+      default:
+        addSingle(t, name, start);
+    }
+    events.push_back({start, name});
+  };
+  for (int i = 0; i < 2000; ++i) addRandom(i);
+
+  auto startingBetween = [&](TimeValue from, TimeValue to) {
+    Names out;
+    CCalBkIterator it(t);
+    CCalBkRecord r(t);
+    for (long rc = it.FindFirstBetween(r, from, to); rc == RT_OK; rc = it.FindNext(r))
+      out.push_back(r.GetDescription());
+    return out;
+  };
+  auto expectedStarting = [&](TimeValue from, TimeValue to) {
+    std::vector<Event> in;
+    for (const Event& e : events)
+      if (e.start >= from && e.start <= to) in.push_back(e);
+    std::stable_sort(in.begin(), in.end(), [](const Event& a, const Event& b) { return a.start < b.start; });
+    Names out;
+    for (const Event& e : in) out.push_back(e.name);
+    return out;
+  };
+  // Series with an occurrence that is not an exception on a day of the range.
+  auto expectedSeries = [&](TimeValue from, TimeValue to) {
+    Names out;
+    CCalBkIterator it(t);
+    CCalBkRecord r(t);
+    for (long rc = it.FindFirst(r); rc == RT_OK; rc = it.FindNext(r)) {
+      TimeValue next = 0;
+      long found = r.CalcNextOccurrance(from, next);
+      while (found == RT_OK && next <= to && r.IsException(next))
+        found = r.CalcNextOccurrance(platform::addDays(next, 1), next);
+      if (found == RT_OK && next <= to) out.push_back(r.GetDescription());
+    }
+    return out;
+  };
+  struct Range {
+    TimeValue from, to;
+  };
+  std::vector<Range> ranges;
+  for (int i = 0; i < 12; ++i) {
+    const TimeValue from = platform::addDays(base, int(random() % 380) - 10);
+    ranges.push_back({from, platform::addDays(from, 1 + int(random() % 40)) - 1});
+  }
+  ranges.push_back({base + 7 * 1800, base + 7 * 1800});  // one instant
+
+  auto checkAll = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const Range& r : ranges) {
+      EXPECT_EQ(startingBetween(r.from, r.to), expectedStarting(r.from, r.to));
+      EXPECT_EQ(seriesIn(t, r.from, r.to), expectedSeries(r.from, r.to));
+    }
+  };
+  checkAll("just made, then after as many walks as make the index worth making");
+  walkFrom(t, 0);  // makes the index
+  checkAll("with the index");
+  for (int i = 2000; i < 2100; ++i) addRandom(i);
+  checkAll("after a change");
+  EXPECT_EQ(startingBetween(base + 1, base), Names{});  // an empty range
+}

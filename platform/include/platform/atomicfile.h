@@ -29,6 +29,15 @@ PLATFORM_CORE_EXPORT bool readWholeFile(const QString& path, QByteArray* bytes, 
 PLATFORM_CORE_EXPORT bool copyFileAtomically(const QString& from, const QString& to,
                                              QString* error = nullptr);
 
+// Gives `to` the contents of `from` without copying its bytes: `to` becomes another name
+// of the same file (a hard link), replacing what had the name as writeFileAtomically
+// replaces it, and flushed with its folder before it returns. Only for files that are
+// replaced whole, never written in place (a write through one name would show through
+// the other). A file that is not a private regular file of this user, or one the file
+// system cannot link, is copied as copyFileAtomically copies it instead.
+PLATFORM_CORE_EXPORT bool linkFileAtomically(const QString& from, const QString& to,
+                                             QString* error = nullptr);
+
 // The same in steps, for contents written in pieces (a copy of a large file). Nothing
 // reaches the target before commit(); destroying an object that was not committed
 // removes its temporary file. One thread at a time.

@@ -52,31 +52,36 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
   const char* data = reinterpret_cast<const char*>(block.buffer);
   qsizetype at = 0;
   const auto byte = [&](qsizetype i, int missing) { return i < size ? int(quint8(data[i])) : missing; };
-  const auto text = [&] {
-    if (at >= size) return QString();
-    const qsizetype length = qsizetype(qstrnlen(data + at, uint(size - at)));
-    const QString t = fromHandheldText(data + at, length);
-    at += length + 1;
-    return t;
+  // Each text goes into the record as UTF-8, without a string made for it.
+  const auto text = [&](rectables::ExpenseText which) {
+    QByteArrayView utf8;
+    if (at < size) {
+      const qsizetype length = qsizetype(qstrnlen(data + at, uint(size - at)));
+      utf8 = handheldTextUtf8(data + at, length, text_);
+      at += length + 1;
+    }
+    expense->SetTextUtf8(which, utf8);
   };
   const bool deleted = (block.attributes & kSyncRecDeleted) && !(block.attributes & kSyncRecArchived);
   long result = 0;
-  rectables::TimeValue date = rectables::maxDate();
+  rectables::TimeValue date = 0;
   // A deleted record carries no data.
   const bool hasData = !deleted && size > 0;
   if (hasData && size >= 2)
     result = dates_.unpack(platform::ByteReader(data, size, platform::ByteOrder::BigEndian).u16(), &date);
+  else
+    date = rectables::maxDate();
   expense->SetDate(date);
   expense->SetExpenseType(hasData ? byte(2, rectables::kNoTypeChosen) : rectables::kNoTypeChosen);
   expense->SetPaymentType(hasData ? byte(3, rectables::kDefaultPayment) : rectables::kDefaultPayment);
   // An index the table does not know stores the table's default currency.
   expense->SetCurrency(hasData ? byte(4, 0xFF) : 0xFF);
   at = hasData ? kFixedPartSize : size;
-  expense->SetAmount(text());
-  expense->SetVendor(text());
-  expense->SetCity(text());
-  expense->SetAttendees(text());
-  expense->SetNote(text());
+  text(rectables::ExpenseText::Amount);
+  text(rectables::ExpenseText::Vendor);
+  text(rectables::ExpenseText::City);
+  text(rectables::ExpenseText::Attendees);
+  text(rectables::ExpenseText::Note);
   conduitmonitor::applyHandheldAttributes(block.attributes, *expense);
   return result;
 }

@@ -7,6 +7,7 @@
 #include "expenseconverter.h"
 #include "expenserecord.h"
 #include "platform/bytes.h"
+#include "platform/codepage.h"
 #include "platform/localtime.h"
 #include "rectables/expense.h"
 #include "testsupport/zoneguard.h"
@@ -176,6 +177,35 @@ TEST(ExpenseConverter, HandheldFieldsToDesktop) {
   EXPECT_FALSE(c.archived);
   EXPECT_EQ(c.category, 4);
   EXPECT_EQ(c.id, 0x123456u);
+}
+
+// Every byte a handheld text can hold reads as the suite's character set reads it, with a
+// line feed becoming carriage return and line feed: in plain texts and in mixed ones.
+TEST(ExpenseConverter, EveryHandheldByteInATextReadsAsItsCharacter) {
+  QByteArray all;
+  for (int b = 1; b <= 0xFF; ++b) all += char(b);
+  struct Case {
+    const char* what;
+    QByteArray text;
+  } cases[] = {
+      {"every byte", all},
+      {"plain", "Springfield 12"},
+      {"line feeds only", "\n\nx\n"},
+      {"high bytes at both ends", "\x80 middle \xff"},
+      {"plain, two whole words", "0123456789abcdef"},
+      {"a high byte past two plain words", "0123456789abcdef\xe9 and on"},
+      {"a line feed in the third word", "0123456789abcdefghij\nk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString expected = platform::fromCp1252(c.text);
+    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const Converted got = fromHandheld(
+        handheldRecord(0xFFFF, "1" + QByteArray(1, '\0') + c.text + '\0' + "city" + '\0' + c.text + '\0'));
+    EXPECT_EQ(got.vendor, expected);
+    EXPECT_EQ(got.city, "city");
+    EXPECT_EQ(got.attendees, expected);
+  }
 }
 
 // Any bytes make a record: what is missing is empty or the default, and a text without

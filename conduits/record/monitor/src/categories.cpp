@@ -46,13 +46,18 @@ void ConduitMonitor::CopyCategoriesToDesktop() {
 long ConduitMonitor::WriteCategoriesToHandheld(const CCategoryMgr& list) {
   converter_->CategoriesToAppInfo(list, appInfo_);
   if (appInfo_.isEmpty()) return kErrNoAppInfoToWrite;
+  // The handheld holds these bytes already: the write would change nothing there, and
+  // each write costs the handheld a flush.
+  if (appInfoOnHandheld_ && *appInfoOnHandheld_ == appInfo_) return 0;
   SyncAppBlock block{};
   const QByteArray name = remoteName().toLatin1();
   std::memcpy(block.name, name.constData(), static_cast<size_t>(name.size()));
   block.buffer = reinterpret_cast<uint8_t*>(appInfo_.data());
   block.bufferSize = static_cast<uint16_t>(appInfo_.size());
   block.dataSize = static_cast<uint16_t>(appInfo_.size());
-  return SyncWriteAppBlock(handle_, &block);
+  const int32_t written = SyncWriteAppBlock(handle_, &block);
+  if (written == 0) appInfoOnHandheld_ = appInfo_;
+  return written;
 }
 
 void ConduitMonitor::RemapCategories(const std::vector<std::pair<int, int>>& remap) {

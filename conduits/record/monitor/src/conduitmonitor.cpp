@@ -159,6 +159,7 @@ long ConduitMonitor::SyncRecords() {
     copyUnderWay_ = 0;
     written_.clear();
     appInfo_.clear();
+    appInfoOnHandheld_.reset();
     if (remoteName().isEmpty()) {
       log_.plain(QStringLiteral("   - No handheld database is named for this conduit."));
       result = -1;
@@ -322,6 +323,7 @@ long ConduitMonitor::ReadHandheldCategories() {
     if (r != 0) return r;
     appInfo_ = QByteArray(reinterpret_cast<const char*>(buffer.data()),
                           std::min<int>(block.dataSize, static_cast<int>(buffer.size())));
+    if (block.dataSize <= buffer.size()) appInfoOnHandheld_ = appInfo_;
   }
   const long r = converter_->AppInfoToCategories(appInfo_, *handheldCategories_);
   if (r != 0) return r;
@@ -420,11 +422,11 @@ long ConduitMonitor::WriteBaseline() {
     for (long r = it.FindFirst(*record, 0); r == 0 && !waiting; r = it.FindNext(*record, 0))
       waiting = record->IsAdded() || record->IsModified();
     if (!waiting) {
-      QByteArray bytes;
+      // A second name of the file just saved: its bytes are neither read nor written and
+      // flushed again. The desktop file is only ever replaced whole, so the baseline keeps
+      // these bytes when the desktop file is next saved.
       QString error;
-      if (platform::readWholeFile(desktopFilePath(), &bytes, &error) &&
-          platform::writeFileAtomically(baselinePath(), bytes, &error))
-        return 0;
+      if (platform::linkFileAtomically(desktopFilePath(), baselinePath(), &error)) return 0;
       log_.plain(QStringLiteral("     ") + error);
       return rectables::RT_ERR_WRITE;
     }

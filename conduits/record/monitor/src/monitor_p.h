@@ -1,10 +1,10 @@
 #pragma once
 // What the monitor's source files share.
 #include <QLoggingCategory>
-#include <unordered_set>
 #include <vector>
 
 #include "conduitmonitor/conduitmonitor.h"
+#include "idset.h"
 
 namespace conduitmonitor {
 
@@ -22,7 +22,7 @@ struct ConduitMonitor::Pass {
   std::unique_ptr<rectables::CBaseRecord> baseline;
   bool slow = false;
   bool baselineHolds = false;
-  std::unordered_set<uint32_t> seen;  // handheld ids met in this pass
+  IdSet seen;  // handheld ids met in this pass
   // In a run that repeats one cut short: the rows of desktop records still marked new,
   // which the cut run may have written to the handheld already.
   std::vector<long> newRows;

@@ -118,7 +118,7 @@ long ConduitMonitor::ReadHandheldRecords(bool byIndex) {
     }
     CBaseRecord& handheld = *pass_->handheld;
     if (const long c = ConvertHandheld(block, handheld)) return c;
-    if (!pass_->seen.insert(handheld.GetRecordId()).second && handheld.GetRecordId() != 0) {
+    if (!pass_->seen.insert(handheld.GetRecordId())) {
       log_.heading();
       log_.plain(QStringLiteral("   - The handheld holds more than one record with the id %1; the repeated "
                                 "one is left on the handheld:")

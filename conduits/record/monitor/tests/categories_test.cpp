@@ -174,6 +174,27 @@ TEST(CategorySync, CasesInFastAndSlowSync) {
   }
 }
 
+// The category block goes to the handheld only when it would change there: a refused
+// write fails only the run that changes a category.
+TEST(CategorySync, TheBlockGoesOnlyWhenItChanges) {
+  MonitorFixture f;
+  f.db()->userAdd(memoBytes("w"), 1);
+  ASSERT_EQ(f.run(2).result, 0);
+  // Each run's first write of the block is refused.
+  f.plan(handheld::Fault::Kind::Answer, "SyncWriteAppBlock", 1, 0x4004);
+  const quint32 id = f.handheldId("w");
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    f.db()->userEdit(id, memoBytes("w" + QByteArray::number(type)));
+    const RunOutcome out = f.run(type);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+  }
+  EXPECT_EQ(f.desktopMemos(), QStringList{"w1"});
+  editDesktopCategories(f, [](CCategoryMgr& l) { l.Rename(1, "Office"); });
+  EXPECT_NE(f.run(0).result, 0);
+  EXPECT_EQ(handheldCategoryNames(f), QStringList({"0:Unfiled", "1:Work"}));
+}
+
 TEST(CategorySync, SlowSyncNeverTakesAHandheldCategoryAsDeleted) {
   MonitorFixture f;
   f.db()->userAdd(memoBytes("w"), 1);

@@ -160,6 +160,45 @@ TEST(Dispatch, PropertiesWithoutAUsableDatabaseName) {
   }
 }
 
+// Reads the records whose memo begins with "dup" as if the handheld gave them one id.
+class RepeatedIdConverter : public testconduit::MemoConverter {
+ public:
+  static constexpr uint32_t kId = 0xFFFFF0;
+  long FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) override {
+    const long rc = MemoConverter::FromHandheld(block, record);
+    auto* memo = dynamic_cast<rectables::CMemoRecord*>(&record);
+    if (memo && memo->GetMemo().startsWith("dup")) memo->SetRecordId(kId);
+    return rc;
+  }
+};
+
+class RepeatedIdMonitor : public testconduit::MemoMonitor {
+ public:
+  explicit RepeatedIdMonitor(const vexlink::SyncProperties& p)
+      : MemoMonitor([](const char*) { return 0; }, p, &testconduit::memoResources()) {
+    setConverter(std::make_unique<RepeatedIdConverter>());
+  }
+};
+
+// Among many records with ids of their own, the second record with an id already read is
+// told in the log, once, in fast and in slow sync.
+TEST(Dispatch, ARepeatedHandheldIdIsToldOnce) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    MonitorFixture f;
+    inStep(f, {"a"});
+    // The records are read in this order: a hundred and fifty others between the two.
+    f.db()->userAdd(memoBytes("dup one"), 0);
+    for (int i = 0; i < 150; ++i) f.db()->userAdd(memoBytes("r" + QByteArray::number(i)), 0);
+    f.db()->userAdd(memoBytes("dup two"), 0);
+    const RunOutcome out =
+        f.run(type, [](const vexlink::SyncProperties& p) { return std::make_unique<RepeatedIdMonitor>(p); });
+    const QStringList told = out.texts().filter("more than one record with the id");
+    ASSERT_EQ(told.size(), 1) << out.texts().join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QString::number(RepeatedIdConverter::kId))) << told[0].toStdString();
+  }
+}
+
 TEST(Dispatch, HandheldRecordLargerThanTheBufferIsReadWhole) {
   MonitorFixture f;
   const QByteArray big(20000, 'b');

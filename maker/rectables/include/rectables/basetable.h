@@ -61,7 +61,7 @@ class RECTABLES_EXPORT CBaseTable {
   // import can be taken back whole); their record objects keep their data and leave the
   // table. A position at or past the end drops nothing; a negative one is refused.
   long DiscardRecordsFrom(long position);
-  long GetRecordCount() const { return static_cast<long>(m_rows.size()); }
+  long GetRecordCount() const { return static_cast<long>(m_rows->size()); }
   CCategoryMgr* GetCategoryManager() { return &m_categories; }
   const CCategoryMgr* GetCategoryManager() const { return &m_categories; }
   void GetTableString(QString& out) const { out = m_strTable; }
@@ -87,8 +87,9 @@ class RECTABLES_EXPORT CBaseTable {
   uint64_t Generation() const { return m_generation; }
 
  protected:
+  using RowList = std::vector<std::shared_ptr<detail::RowBase>>;
   CBaseTable();
-  const std::vector<std::shared_ptr<detail::RowBase>>& Rows() const { return m_rows; }
+  const RowList& Rows() const { return *m_rows; }
   void NoteChange() const { ++m_generation; }
   virtual detail::Kind TableKind() const = 0;
   virtual std::shared_ptr<detail::RowBase> NewRow() const = 0;
@@ -114,6 +115,9 @@ class RECTABLES_EXPORT CBaseTable {
   bool ReadBody(detail::BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
                 std::vector<std::shared_ptr<detail::RowBase>>& rows);
   void DetachAll();
+  // The row list to change: a walk that shares it (see CBaseIterator::FindFirst) keeps the
+  // rows it began with, so the table changes a copy of its own then.
+  RowList& EditRows();
   // After every row has left: the next rows come from new blocks and a new arena.
   void StartNewRows();
   void Renumber();
@@ -123,7 +127,8 @@ class RECTABLES_EXPORT CBaseTable {
   void InvalidateIdIndex();
   long Bind(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row) const;
 
-  std::vector<std::shared_ptr<detail::RowBase>> m_rows;
+  // Never null; shared with the walks in table order.
+  std::shared_ptr<RowList> m_rows;
   CCategoryMgr m_categories;
   QString m_strTable;
   bool m_bLoaded = true;
@@ -236,8 +241,9 @@ class RECTABLES_EXPORT CBaseIterator {
   CBaseTable* Table() const;
   // Builds the walk: the table's rows that pass filter, in the chosen order.
   bool Snapshot(const std::function<bool(const detail::RowBase&)>& filter);
-  // Walks an order the table keeps (shared, not copied) from the row at `first` on.
-  void WalkShared(std::shared_ptr<const RowList> order, size_t first);
+  // Walks an order the table keeps (shared, not copied) from the row at `first` up to
+  // the one before `end`.
+  void WalkShared(std::shared_ptr<const RowList> order, size_t first, size_t end = SIZE_MAX);
   const RowList& Walk() const { return m_shared ? *m_shared : m_walk; }
   long Deliver(CBaseRecord& record, int skipDeleted);
   long BindRow(CBaseRecord& record, const std::shared_ptr<detail::RowBase>& row);
@@ -248,6 +254,7 @@ class RECTABLES_EXPORT CBaseIterator {
   RowList m_walk;
   std::shared_ptr<const RowList> m_shared;
   size_t m_next = 0;
+  size_t m_end = SIZE_MAX;
   std::shared_ptr<detail::RowBase> m_current;
 };
 

@@ -27,7 +27,18 @@ class RECTABLES_EXPORT CCalBkTable : public CBaseTable {
   // time or over a range costs what it finds, not the size of the table.
   struct TimeIndex;
   std::shared_ptr<const TimeIndex> Index() const;
+  // For a walk over a range: the index when it is current, or made now once the walks
+  // since the last change have cost what making it costs; null while a pass over the
+  // rows is the cheaper answer (the first look at a table just loaded or changed).
+  std::shared_ptr<const TimeIndex> IndexForRange() const;
+  // The rows that start from `from` to `to`, in start order and ties in table order, by
+  // a pass over the rows.
+  RowList ScanStartingBetween(TimeValue from, TimeValue to) const;
+  // The repeating rows whose days meet [fromDay, toDay], in table order, by a pass.
+  RowList ScanSeriesMeeting(int32_t fromDay, int32_t toDay) const;
   mutable std::shared_ptr<const TimeIndex> m_index;
+  mutable uint64_t m_scanGeneration = 0;
+  mutable int m_scans = 0;
 };
 
 // Alarm advance units.
@@ -115,6 +126,10 @@ class RECTABLES_EXPORT CCalBkIterator : public CBaseIterator {
   // starts at or after from; FindNext goes on in that order. 0, or RT_NOT_FOUND when
   // none starts that late. skipDeleted as for FindFirst.
   long FindFirstFrom(CCalBkRecord& record, TimeValue from, int skipDeleted = 1);
+  // The same walk over the records that start from `from` to `to` only: FindNext ends
+  // after the last that starts by `to`. A range of days on screen is found without
+  // ordering the whole table. 0, or RT_NOT_FOUND when none starts in the range.
+  long FindFirstBetween(CCalBkRecord& record, TimeValue from, TimeValue to, int skipDeleted = 1);
 };
 
 // Walks the repeating records that have an occurrence in a range.

@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "conduitapi/conduit_api.h"
@@ -52,6 +53,7 @@ class ConduitMonitor {
   virtual long CopyDesktopToHandheld();
   virtual long FastSync();
   virtual long SlowSync();
+  // Replaces the file whole, never in place: the baseline may be another name of it.
   virtual long SaveDesktopFile(const QString& path);
   virtual long PurgeDesktopDeleted();
   virtual long DesktopRecordCount();
@@ -150,6 +152,8 @@ class ConduitMonitor {
   uint8_t handle_ = 0;
   QString archiveExtension_;
   QByteArray appInfo_;  // the handheld's application info block as read
+  // The block the handheld holds, when it was read whole (or written) in this run.
+  std::optional<QByteArray> appInfoOnHandheld_;
   int databaseCount_ = 1;
   int databaseIndex_ = 0;
   SyncSystemInfo systemInfo_{};
