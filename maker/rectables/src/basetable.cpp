@@ -181,10 +181,10 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
 long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
   // Copy first: source and newRecord may be the same object.
   auto copy = NewRow();
-  copy->assignFrom(*source.m_row);
+  copy->assignFrom(*source.m_row, nullptr);
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
-  newRecord.m_row->assignFrom(*copy);
+  newRecord.m_row->assignFrom(*copy, m_textArena.get());
   IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }
@@ -498,7 +498,7 @@ long CBaseRecord::GetOffset() const { return m_row->owner ? m_row->position : -1
 void CBaseRecord::Assign(const CBaseRecord& other) {
   if (&other == this || other.m_row == m_row) return;
   const uint32_t old = m_row->recordId;
-  m_row->assignFrom(*other.m_row);
+  m_row->assignFrom(*other.m_row, RowTextArena());
   if (m_row->owner) {
     m_row->owner->NoteChange();
     const_cast<CBaseTable*>(m_row->owner)->IndexIdChange(*m_row, old);
@@ -508,6 +508,19 @@ void CBaseRecord::Assign(const CBaseRecord& other) {
 bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sameData(*other.m_row); }
 
 // ---------------------------------------------------------------- iterator
+
+namespace {
+// True when the rows' keys never fall in table order.
+bool keysAscend(const std::vector<std::shared_ptr<RowBase>>& rows, const detail::KeyOrder& order) {
+  uint64_t last = 0;
+  for (const auto& row : rows) {
+    const uint64_t key = order.key(*row);
+    if (key < last) return false;
+    last = key;
+  }
+  return true;
+}
+}  // namespace
 
 CBaseIterator::CBaseIterator(CBaseTable* table) : m_table(table) {
   if (table) m_alive = table->m_alive;
@@ -537,13 +550,19 @@ bool CBaseIterator::Snapshot(const std::function<bool(const RowBase&)>& filter) 
     m_shared = table->m_rows;
     return true;
   }
+  const auto* keyed = m_less.target<detail::KeyOrder>();
+  if (!filter && keyed && keysAscend(*table->m_rows, *keyed)) {
+    // Already in order (rows of equal keys keep table order): nothing to sort or copy.
+    m_shared = table->m_rows;
+    return true;
+  }
   if (filter) {
     for (const auto& row : *table->m_rows)
       if (filter(*row)) m_walk.push_back(row);
   } else {
     m_walk = *table->m_rows;
   }
-  if (const auto* keyed = m_less.target<detail::KeyOrder>()) {
+  if (keyed) {
     // Sorted as (key, place) pairs: the place keeps table order among equal keys.
     std::vector<std::pair<uint64_t, size_t>> order;
     order.reserve(m_walk.size());
@@ -633,13 +652,13 @@ long CBaseIterator::SortByCatId() {
 }
 
 long CBaseIterator::SortByRecordStatus() {
-  auto rank = [](const RowBase& r) {
+  // A rank a row: a table just synchronised is all of one rank, in order as it stands.
+  return SetOrder(detail::KeyOrder{[](const RowBase& r) -> uint64_t {
     if (r.archived || r.status == RS_DELETED || r.status == RS_PENDING) return 0;
     if (r.status == RS_ADDED) return 1;
     if (r.status == RS_MODIFIED) return 2;
     return 3;
-  };
-  return SetOrder([rank](const RowBase& a, const RowBase& b) { return rank(a) < rank(b); });
+  }});
 }
 
 }  // namespace rectables

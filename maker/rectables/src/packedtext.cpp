@@ -79,6 +79,15 @@ char* TextArena::room(size_t bytes) {
   return m_chunks.back().get() + m_used;
 }
 
+const char* TextArena::copyRun(const char* run) {
+  const RunView v = viewRun(run);
+  const size_t size = static_cast<size_t>(v.bytes - run) + v.size;
+  char* at = room(size);
+  std::memcpy(at, run, size);
+  commit(size);
+  return at;
+}
+
 RunView viewRun(const char* run) {
   const auto* p = reinterpret_cast<const unsigned char*>(run);
   if (p[0] != 0xFF) return {run + 1, p[0]};
@@ -128,6 +137,12 @@ bool runIsUtf8(const char* run) { return validUtf8(viewRun(run)); }
 bool sameRunBytes(const char* run, QByteArrayView utf8) {
   const RunView v = viewRun(run);
   return v.size == static_cast<size_t>(utf8.size()) && std::memcmp(v.bytes, utf8.data(), v.size) == 0;
+}
+
+bool sameRunForm(const char* a, const char* b) {
+  const RunView x = viewRun(a);
+  const RunView y = viewRun(b);
+  return x.bytes - a == y.bytes - b && sameBytes(x, y);
 }
 
 bool runHolds(const char* run, QStringView text) {

@@ -28,6 +28,8 @@ class TextArena {
   char* room(size_t bytes);
   // Keeps the first `used` bytes of the last room handed out.
   void commit(size_t used) { m_used += used; }
+  // A copy of a text's stored form (see viewRun) in the arena.
+  const char* copyRun(const char* run);
 
  private:
   std::vector<std::unique_ptr<char[]>> m_chunks;
@@ -53,6 +55,8 @@ size_t writeUtf8Run(QByteArrayView utf8, char* out);
 bool runIsUtf8(const char* run);
 // True when the run holds exactly these bytes.
 bool sameRunBytes(const char* run, QByteArrayView utf8);
+// True when both runs are stored alike, byte for byte.
+bool sameRunForm(const char* a, const char* b);
 
 template <size_t N>
 class PackedTexts {
@@ -69,6 +73,22 @@ class PackedTexts {
       copyFrom(o);
     }
     return *this;
+  }
+
+  // Copies o's texts. With an arena (that of the table the row is in) the bytes go
+  // there, else into bytes of the row's own; a text already equal stays where it is.
+  void assign(const PackedTexts& o, TextArena* arena) {
+    if (!arena) {
+      *this = o;
+      return;
+    }
+    if (this == &o) return;
+    for (size_t i = 0; i < N; ++i) {
+      const char* from = o.m_run[i];
+      if (m_run[i] == from || (m_run[i] && from && sameRunForm(m_run[i], from))) continue;
+      dropOwn(i);
+      m_run[i] = from ? arena->copyRun(from) : nullptr;
+    }
   }
 
   QString get(size_t i) const {

@@ -37,20 +37,21 @@ struct RowBase {
   virtual ~RowBase() = default;
   virtual Kind kind() const { return Kind::Any; }
 
-  // Copies id, state and flags, and the data when other is of the same kind.
-  void assignFrom(const RowBase& other) {
+  // Copies id, state and flags, and the data when other is of the same kind. `arena` is
+  // that of the table the row is in (null for none): copied texts go there.
+  void assignFrom(const RowBase& other, TextArena* arena) {
     recordId = other.recordId;
     category = other.category;
     status = other.status;
     archived = other.archived;
     isPrivate = other.isPrivate;
-    if (other.kind() == kind()) copyData(other);
+    if (other.kind() == kind()) copyData(other, arena);
   }
   bool sameData(const RowBase& other) const {
     return other.kind() == kind() && category == other.category && isPrivate == other.isPrivate &&
            dataEquals(other);
   }
-  virtual void copyData(const RowBase&) {}
+  virtual void copyData(const RowBase&, TextArena*) {}
   virtual bool dataEquals(const RowBase&) const { return true; }
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
@@ -107,13 +108,28 @@ void makeRowBlocks(size_t n, const BlockKeeps& keeps, std::vector<std::shared_pt
   }
 }
 
+// A kind's data copied whole. Data with packed texts keeps its other fields in a base
+// `Fields`: those are copied as a value, the texts into the arena when there is one (a
+// copy into a row of a table then costs no allocation a text).
+template <class Data>
+void copyRowData(Data& to, const Data& from, TextArena* arena) {
+  if constexpr (requires { typename Data::Fields; }) {
+    static_cast<typename Data::Fields&>(to) = from;
+    to.texts.assign(from.texts, arena);
+  } else {
+    to = from;
+  }
+}
+
 // A row of one kind: the state every row has, and the kind's data, which is a plain
 // value copied and compared as a whole.
 template <class Self, Kind K, class Data>
 struct RowOf : RowBase, Data {
   Kind kind() const override { return K; }
   // Called for rows of the same kind only.
-  void copyData(const RowBase& o) override { data() = static_cast<const Self&>(o).data(); }
+  void copyData(const RowBase& o, TextArena* arena) override {
+    copyRowData(data(), static_cast<const Self&>(o).data(), arena);
+  }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
   void makeRowsLike(size_t n, const BlockKeeps& keeps,
                     std::vector<std::shared_ptr<RowBase>>& out) const override {
@@ -154,17 +170,22 @@ class RuleSlot {
 // The texts of an event, in the order the files keep them.
 enum EventText : size_t { kEventDescription, kEventNote, kEventTexts };
 
-struct CalData {
+struct CalFields {
   TimeValue start = 0;
   TimeValue end = 0;
   bool untimed = false;
   bool alarm = false;
   uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
-  // A big calendar is a hundred thousand events: their texts are packed.
-  PackedTexts<kEventTexts> texts;
   RuleSlot rule;
   std::vector<int32_t> exceptions;  // sorted day numbers
+  bool operator==(const CalFields&) const = default;
+};
+
+struct CalData : CalFields {
+  using Fields = CalFields;
+  // A big calendar is a hundred thousand events: their texts are packed.
+  PackedTexts<kEventTexts> texts;
   bool operator==(const CalData&) const = default;
 };
 
@@ -217,13 +238,18 @@ struct MemoRow final : RowOf<MemoRow, Kind::Memo, MemoData> {
 // The texts of an expense, in the order the files keep them.
 enum ExpenseText : size_t { kAmountText, kVendorText, kCityText, kAttendeesText, kNoteText, kExpenseTexts };
 
-struct ExpenseData {
+struct ExpenseFields {
   TimeValue date = 0;  // set to maxDate() when made
   // Codes as the setters and the loader keep them: a type 0..27, a payment -1..7, a
   // currency -1..31 or 254 (narrow, so that a row of a big table stays small).
   int8_t expenseType = 17;
   int8_t paymentType = 7;
   int16_t currency = 0;
+  bool operator==(const ExpenseFields&) const = default;
+};
+
+struct ExpenseData : ExpenseFields {
+  using Fields = ExpenseFields;
   // An import or a big file brings a hundred thousand expenses: their texts are packed.
   PackedTexts<kExpenseTexts> texts;
   bool operator==(const ExpenseData&) const = default;

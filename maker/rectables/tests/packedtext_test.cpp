@@ -185,3 +185,61 @@ TEST(PackedTexts, CopiesAndComparisonsGoByTheText) {
   loose.SetNote(QString(QChar(0xD800)) + u'x');
   EXPECT_EQ(loose.GetNote(), QString(QChar(0xFFFD)) + u'x');
 }
+
+TEST(PackedTexts, TextsCopiedIntoRowsOfATableOutliveWhatTheyCameFrom) {
+  testsupport::TestEnvironment env;
+  const QString otherPath = env.path("OTHER.DAT");
+  {
+    CExpenseTable saved;
+    CExpenseRecord rec(saved);
+    ASSERT_EQ(saved.AppendBlankRecord(rec), RT_OK);
+    setTexts(rec, expected(4));
+    ASSERT_EQ(saved.SaveTo(otherPath), RT_OK);
+  }
+  // Sources a merge or a duplicate copies from: a row of another table as loaded (texts
+  // in its file's bytes), one set after the load (its arena), a record in no table (bytes
+  // of its own), and a row of the same table.
+  auto other = std::make_unique<CExpenseTable>();
+  ASSERT_EQ(other->OpenFrom(otherPath), RT_OK);
+  CExpenseRecord otherLoaded(*other), otherSet(*other);
+  ASSERT_EQ(CExpenseIterator(*other).GetAt(otherLoaded, 0), RT_OK);
+  ASSERT_EQ(other->AppendBlankRecord(otherSet), RT_OK);
+  setTexts(otherSet, expected(6));
+
+  auto table = std::make_unique<CExpenseTable>();
+  std::vector<std::unique_ptr<CExpenseRecord>> rows;
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back(std::make_unique<CExpenseRecord>(*table));
+    ASSERT_EQ(table->AppendBlankRecord(*rows.back()), RT_OK);
+    setTexts(*rows.back(), expected(i == 4 ? 4 : 0));
+  }
+  CExpenseRecord duplicate(*table);
+  {
+    auto loose = std::make_unique<CExpenseRecord>(*table);
+    setTexts(*loose, expected(3));
+    rows[0]->Assign(*loose);
+    rows[1]->Assign(otherLoaded);
+    rows[2]->Assign(otherSet);
+    rows[3]->Assign(*rows[1]);
+    rows[4]->Assign(otherLoaded);  // the same texts already
+    ASSERT_EQ(table->AppendDuplicateRecord(otherSet, duplicate), RT_OK);
+    // The sources change and go: the copies are unmoved.
+    setTexts(*loose, expected(7));
+    setTexts(*rows[1], expected(8));
+  }
+  other.reset();
+  otherLoaded.SetVendor(QStringLiteral("changed after its table went"));
+  otherSet.SetNote(QString());
+  const std::vector<Texts> want{expected(3), expected(8), expected(6), expected(4), expected(4), expected(6)};
+  ASSERT_EQ(allTexts(*table), want);
+
+  const QString path = env.path("EXPENSE.DAT");
+  ASSERT_EQ(table->SaveTo(path), RT_OK);
+  CExpenseTable loaded;
+  ASSERT_EQ(loaded.OpenFrom(path), RT_OK);
+  EXPECT_EQ(allTexts(loaded), want);
+  // The records outlive their table with what their rows held.
+  table.reset();
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(textsOf(*rows[i]), want[i]) << i;
+  EXPECT_EQ(textsOf(duplicate), want[5]);
+}

@@ -380,6 +380,73 @@ TEST(Iterators, AWalkInTableOrderKeepsItsRowsWhileTheTableChanges) {
   }
 }
 
+// A walk by state finds the rows in state order, table order among equals, whether the
+// table already stands in that order (a table just synchronised) or not; one begun on a
+// table in order keeps its rows while the table changes, as a walk in table order does.
+TEST(Iterators, AWalkByStateIsInStateOrderWhetherTheTableIsOrNot) {
+  using V = std::vector<QString>;
+  // Each row: its text, its state, and whether it is archived.
+  struct Row {
+    const char* text;
+    int status;
+    int archived;
+  };
+  const struct {
+    const char* what;
+    std::vector<Row> rows;
+    V want;
+  } cases[] = {
+      {"all unchanged", {{"a", RS_NONE, 0}, {"b", RS_NONE, 0}, {"c", RS_NONE, 0}}, {"a", "b", "c"}},
+      {"in order with ties",
+       {{"a", RS_DELETED, 0},
+        {"b", RS_NONE, 1},
+        {"c", RS_ADDED, 0},
+        {"d", RS_ADDED, 0},
+        {"e", RS_MODIFIED, 0},
+        {"f", RS_NONE, 0}},
+       {"a", "b", "c", "d", "e", "f"}},
+      {"the last one out of place",
+       {{"a", RS_ADDED, 0}, {"b", RS_MODIFIED, 0}, {"c", RS_NONE, 0}, {"d", RS_PENDING, 0}},
+       {"d", "a", "b", "c"}},
+      {"in reverse",
+       {{"a", RS_NONE, 0}, {"b", RS_MODIFIED, 0}, {"c", RS_ADDED, 0}, {"d", RS_DELETED, 0}},
+       {"d", "c", "b", "a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoTable table;
+    for (const Row& row : c.rows) {
+      CMemoRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetMemo(row.text);
+      r.SetStatus(row.status);
+      r.SetArchiveBit(row.archived);
+    }
+    CMemoIterator it(table);
+    ASSERT_EQ(it.SortByRecordStatus(), RT_OK);
+    EXPECT_EQ(walk<CMemoRecord>(table, it, &CMemoRecord::GetMemo, 0), c.want);
+
+    // Begun, then the table changes: a row appended, the last purged, the first's state
+    // changed. The walk goes on over the rows it began with, less the purged one.
+    CMemoRecord r(table);
+    ASSERT_EQ(it.FindFirst(r, 0), RT_OK);
+    CMemoRecord added(table);
+    ASSERT_EQ(table.AppendBlankRecord(added), RT_OK);
+    added.SetMemo("new");
+    CMemoRecord last(table);
+    ASSERT_EQ(CMemoIterator(table).GetAt(last, static_cast<long>(c.rows.size()) - 1), RT_OK);
+    const QString purged = last.GetMemo();
+    last.SetStatus(RS_DELETED);
+    ASSERT_EQ(table.PurgeDeletedRecords(), RT_OK);
+    r.SetStatus(RS_ADDED);
+    V rest;
+    while (it.FindNext(r, 0) == RT_OK) rest.push_back(r.GetMemo());
+    V wantRest(c.want.begin() + 1, c.want.end());
+    std::erase(wantRest, purged);
+    EXPECT_EQ(rest, wantRest);
+  }
+}
+
 // The id index is kept as rows are appended and ids change between look-ups (a sync pass
 // looks up, appends and renumbers record by record), and made again after a purge.
 TEST(Iterators, LookUpsByIdFollowAppendsIdChangesAndPurges) {
