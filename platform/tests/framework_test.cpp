@@ -205,6 +205,62 @@ TEST(Framework, UpdateHandlersEnableCheckAndRetitleMenusButtonsAndPanes) {
   EXPECT_EQ(w.frame->indicatorPane(kPaneCount)->text(), "3 of 12");
 }
 
+// A requested update (after the person did something, or the program asked) brings what
+// is on screen up to date: the toolbars, the panes and a menu that is open. A closed
+// menu's handlers are not run then (some ask the whole data); it is brought up to date as
+// it opens.
+TEST(Framework, ARequestedUpdateReachesWhatIsShownAndAClosedMenuWhenItOpens) {
+  World w;
+  w.frame->SetActiveView(w.views[0]);
+  QCoreApplication::processEvents();
+  bool canSave = true;
+  int menuAsked = 0;
+  w.views[0]->onUpdate(kSaveAll, [&](CommandUI& ui) { ui.Enable(canSave); });
+  w.views[0]->onUpdate(kShowPrivate, [&](CommandUI& ui) {
+    ++menuAsked;
+    ui.SetCheck(1);
+  });
+  w.views[0]->onUpdate(kPaneCount, [&](CommandUI& ui) { ui.SetText(canSave ? "1 of 2" : "2 of 2"); });
+
+  canSave = false;
+  w.frame->requestCommandUIUpdate();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w.saveButton->isEnabled());
+  EXPECT_EQ(w.frame->indicatorPane(kPaneCount)->text(), "2 of 2");
+  EXPECT_TRUE(w.saveAll->isEnabled()) << "a closed menu waits until it opens";
+  EXPECT_EQ(menuAsked, 0);
+  EXPECT_FALSE(w.showPrivate->isChecked());
+
+  // Opening the menu brings its items up to date.
+  w.frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frame));
+  w.file->popup(w.frame->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.file));
+  EXPECT_FALSE(w.saveAll->isEnabled());
+  // While it is open, a requested update reaches it too, and leaves the closed one alone.
+  canSave = true;
+  w.frame->requestCommandUIUpdate();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.saveAll->isEnabled());
+  EXPECT_TRUE(w.saveButton->isEnabled());
+  EXPECT_EQ(menuAsked, 0);
+  w.file->hide();
+  w.view->popup(w.frame->mapToGlobal(QPoint(60, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.view));
+  EXPECT_GE(menuAsked, 1);
+  EXPECT_TRUE(w.showPrivate->isChecked());
+  w.view->hide();
+  QCoreApplication::processEvents();
+
+  // Asked directly, every element is brought up to date, closed menus too.
+  canSave = false;
+  const int before = menuAsked;
+  w.frame->updateCommandUI();
+  EXPECT_FALSE(w.saveAll->isEnabled());
+  EXPECT_FALSE(w.saveButton->isEnabled());
+  EXPECT_EQ(menuAsked, before + 1);
+}
+
 TEST(Framework, MenuItemsAreInsertedFoundAndRemovedByCommandId) {
   World w;
   QMenu* file = w.frame->subMenu(0);

@@ -2,17 +2,42 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace gdi {
+
+namespace {
+
+// Whether a straight line of the painter's pen covers just the row or column of pixels
+// between its ends (a solid pen one pixel wide, not smoothed, moved by whole pixels at
+// most): such a line is filled as a rectangle, the raster engine's quickest way to the
+// same pixels (custom-drawn controls draw hundreds of them in their first picture).
+bool lineIsAFill(const QPainter& p) {
+  const QPen& pen = p.pen();
+  if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.widthF() > 1)
+    return false;
+  if (pen.capStyle() != Qt::SquareCap || p.testRenderHint(QPainter::Antialiasing)) return false;
+  const QTransform& t = p.worldTransform();
+  return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+}  // namespace
 
 void Line(QPainter& p, int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return;
   if (y1 == y2) {
     const int end = x2 > x1 ? x2 - 1 : x2 + 1;
-    p.drawLine(x1, y1, end, y1);
+    if (lineIsAFill(p))
+      p.fillRect(QRect(QPoint(std::min(x1, end), y1), QPoint(std::max(x1, end), y1)), p.pen().color());
+    else
+      p.drawLine(x1, y1, end, y1);
   } else if (x1 == x2) {
     const int end = y2 > y1 ? y2 - 1 : y2 + 1;
-    p.drawLine(x1, y1, x1, end);
+    if (lineIsAFill(p))
+      p.fillRect(QRect(QPoint(x1, std::min(y1, end)), QPoint(x1, std::max(y1, end))), p.pen().color());
+    else
+      p.drawLine(x1, y1, x1, end);
   } else {
     p.drawLine(x1, y1, x2, y2);
   }
@@ -23,6 +48,17 @@ void Pixel(QPainter& p, int x, int y) { p.drawPoint(x, y); }
 void Rectangle(QPainter& p, int l, int t, int r, int b) {
   if (r <= l || b <= t) return;
   if (p.brush().style() != Qt::NoBrush) p.fillRect(QRect(l, t, r - l, b - t), p.brush());
+  if (r - l > 2 && b - t > 2 && lineIsAFill(p)) {
+    // The outline's four edges, each pixel once (a translucent pen blends as the
+    // painter's outline does); thinner rectangles are left to the painter, which draws
+    // them its own way.
+    const QColor colour = p.pen().color();
+    p.fillRect(QRect(l, t, r - l, 1), colour);
+    p.fillRect(QRect(l, b - 1, r - l, 1), colour);
+    p.fillRect(QRect(l, t + 1, 1, b - t - 2), colour);
+    p.fillRect(QRect(r - 1, t + 1, 1, b - t - 2), colour);
+    return;
+  }
   if (p.pen().style() != Qt::NoPen) {
     const QBrush saved = p.brush();
     p.setBrush(Qt::NoBrush);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 
 #include "deskcore/ui/rect3d.h"
 #include "testsupport/testenv.h"
@@ -119,4 +120,128 @@ TEST(CRect3D, OutlineAndFills) {
     CRect3D(QRect(10 + (i % 4) * 60, 8 + (i / 4) * 40, 44, 26), 2, styles[i]).Draw(&p, testPalette());
   p.end();
   EXPECT_TRUE(sheet.save(testsupport::artifactDir() + "/deskcore_rect3d_forms.png"));
+}
+
+// A straight line drawn by gdi::Line covers exactly the pixels the painter's own line
+// from the start to the pixel before the end covers, for every pen, transform and
+// direction the controls use (a solid one-pixel pen takes a faster way to the same pixels).
+TEST(Gdi, StraightLinesCoverWhatThePaintersLineCovers) {
+  struct Line {
+    int x1, y1, x2, y2;
+  };
+  const Line lines[] = {{2, 5, 30, 5}, {30, 6, 2, 6}, {7, 1, 7, 33}, {8, 33, 8, 1},
+                        {3, 3, 4, 3},  {3, 9, 3, 10}, {0, 0, 36, 0}, {36, 36, 0, 36}};
+  struct Pen {
+    const char* what;
+    QPen pen;
+  };
+  auto pen = [](QColor colour, qreal width, Qt::PenCapStyle cap, Qt::PenStyle style = Qt::SolidLine) {
+    QPen p(QBrush(colour), width, style, cap);
+    return p;
+  };
+  const Pen pens[] = {
+      {"cosmetic square", pen(Qt::black, 0, Qt::SquareCap)},
+      {"one pixel square", pen(QColor(10, 120, 200), 1, Qt::SquareCap)},
+      {"one pixel flat", pen(Qt::red, 1, Qt::FlatCap)},
+      {"cosmetic flat", pen(Qt::darkGreen, 0, Qt::FlatCap)},
+      {"one pixel round", pen(Qt::blue, 1, Qt::RoundCap)},
+      {"translucent", pen(QColor(0, 0, 255, 128), 1, Qt::SquareCap)},
+      {"two pixels", pen(Qt::black, 2, Qt::SquareCap)},
+      {"dotted", pen(Qt::black, 1, Qt::SquareCap, Qt::DotLine)},
+  };
+  struct Transform {
+    const char* what;
+    QTransform transform;
+  };
+  const Transform transforms[] = {{"none", QTransform()},
+                                  {"moved", QTransform::fromTranslate(3, 2)},
+                                  {"half moved", QTransform::fromTranslate(0.5, 0.5)},
+                                  {"scaled", QTransform::fromScale(1.5, 1.5)}};
+  auto render = [](const QPen& pen, const QTransform& transform, bool antialiased, auto&& draw) {
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setTransform(transform);
+    p.setRenderHint(QPainter::Antialiasing, antialiased);
+    p.setPen(pen);
+    draw(p);
+    return image;
+  };
+  for (const Line& l : lines) {
+    for (const Pen& pn : pens) {
+      for (const Transform& t : transforms) {
+        for (const bool antialiased : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << "line " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2 << ", pen "
+                       << pn.what << ", transform " << t.what << (antialiased ? ", antialiased" : ""));
+          const QImage drawn = render(pn.pen, t.transform, antialiased,
+                                      [&](QPainter& p) { gdi::Line(p, l.x1, l.y1, l.x2, l.y2); });
+          const QImage expected = render(pn.pen, t.transform, antialiased, [&](QPainter& p) {
+            if (l.y1 == l.y2)
+              p.drawLine(l.x1, l.y1, l.x2 > l.x1 ? l.x2 - 1 : l.x2 + 1, l.y1);
+            else
+              p.drawLine(l.x1, l.y1, l.x1, l.y2 > l.y1 ? l.y2 - 1 : l.y2 + 1);
+          });
+          EXPECT_TRUE(drawn == expected);
+          // The comparison compares lines, not two empty pictures.
+          if (std::abs(l.x2 - l.x1) + std::abs(l.y2 - l.y1) > 2) {
+            EXPECT_FALSE(drawn == render(pn.pen, t.transform, antialiased, [](QPainter&) {}));
+          }
+        }
+      }
+    }
+  }
+}
+
+// A rectangle's outline drawn by gdi::Rectangle covers what the painter's outline of the
+// same rectangle covers, each pixel once, for every pen and transform, with and without
+// a fill.
+TEST(Gdi, RectangleOutlinesCoverWhatThePaintersOutlineCovers) {
+  const QRect rects[] = {QRect(2, 3, 20, 10), QRect(5, 5, 1, 1), QRect(5, 5, 2, 1),  QRect(5, 5, 1, 7),
+                         QRect(4, 4, 2, 2),   QRect(4, 4, 3, 3), QRect(0, 0, 40, 40)};
+  const QPen pens[] = {QPen(QBrush(Qt::black), 0),
+                       QPen(QBrush(QColor(10, 120, 200)), 1),
+                       QPen(QBrush(QColor(0, 0, 255, 128)), 1),
+                       QPen(QBrush(Qt::red), 1, Qt::SolidLine, Qt::FlatCap),
+                       QPen(QBrush(Qt::black), 2),
+                       QPen(Qt::NoPen)};
+  const QTransform transforms[] = {QTransform(), QTransform::fromTranslate(3, 2),
+                                   QTransform::fromScale(1.5, 1.5)};
+  const QBrush brushes[] = {QBrush(Qt::NoBrush), QBrush(QColor(250, 200, 0))};
+  auto render = [](const QPen& pen, const QBrush& brush, const QTransform& transform, auto&& draw) {
+    QImage image(70, 70, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setTransform(transform);
+    p.setPen(pen);
+    p.setBrush(brush);
+    draw(p);
+    return image;
+  };
+  int compared = 0;
+  for (const QRect& r : rects) {
+    for (const QPen& pen : pens) {
+      for (const QTransform& t : transforms) {
+        for (const QBrush& brush : brushes) {
+          SCOPED_TRACE(testing::Message()
+                       << "rect " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                       << ", pen width " << pen.widthF() << " style " << pen.style() << ", transform "
+                       << t.m11() << "/" << t.dx() << ", brush " << brush.style());
+          const QImage drawn = render(pen, brush, t, [&](QPainter& p) {
+            gdi::Rectangle(p, r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+          });
+          const QImage expected = render(pen, brush, t, [&](QPainter& p) {
+            if (brush.style() != Qt::NoBrush) p.fillRect(r, brush);
+            if (pen.style() != Qt::NoPen) {
+              p.setBrush(Qt::NoBrush);
+              p.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+            }
+          });
+          EXPECT_TRUE(drawn == expected);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 7 * 6 * 3 * 2);
 }

@@ -313,11 +313,21 @@ void FrameWindow::updateCommandUI() {
   for (auto& [id, pane] : panes_) updatePane(id, pane);
 }
 
+void FrameWindow::updateShownCommandUI() {
+  updatePending_ = false;
+  std::vector<QAction*> actions;
+  for (QToolBar* bar : findChildren<QToolBar*>()) collectActions(bar->actions(), actions);
+  for (QAction* top : menuBar()->actions())
+    if (QMenu* menu = top->menu(); menu && menu->isVisible()) collectActions(menu->actions(), actions);
+  for (QAction* action : actions) updateAction(action);
+  for (auto& [id, pane] : panes_) updatePane(id, pane);
+}
+
 void FrameWindow::requestCommandUIUpdate() {
   if (updatePending_) return;
   updatePending_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (updatePending_) updateCommandUI();
+    if (updatePending_) updateShownCommandUI();
   });
 }
 

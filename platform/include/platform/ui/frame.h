@@ -95,7 +95,10 @@ class PLATFORM_UI_EXPORT FrameWindow : public QMainWindow, public CommandTarget,
   QString idleMessage() const;
 
   // --- command state ----------------------------------------------------------------
+  // Every element now: the menus' items, the toolbars' buttons and the status panes.
   void updateCommandUI();
+  // Soon, once the event loop runs: what is on screen (the toolbars, the status panes and
+  // a menu that is open); a closed menu is brought up to date when it opens.
   void requestCommandUIUpdate();
   void updateMenu(QMenu* menu);
 
@@ -105,6 +108,7 @@ class PLATFORM_UI_EXPORT FrameWindow : public QMainWindow, public CommandTarget,
  private:
   void followActiveDocument();
   void showModifiedMark();
+  void updateShownCommandUI();
   void updateAction(QAction* action);
   void updatePane(uint32_t id, QLabel* pane);
   void collectActions(const QList<QAction*>& actions, std::vector<QAction*>& out) const;
