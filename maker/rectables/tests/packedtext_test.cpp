@@ -168,6 +168,15 @@ TEST(PackedTexts, CopiesAndComparisonsGoByTheText) {
   ASSERT_EQ(table.AppendDuplicateRecord(source, copy), RT_OK);
   EXPECT_EQ(textsOf(copy), expected(3));
   EXPECT_TRUE(copy == source);
+  // A record duplicated onto itself moves to the new row with its texts.
+  copy.SetCity(QStringLiteral("Bern"));
+  ASSERT_EQ(table.AppendDuplicateRecord(copy, copy), RT_OK);
+  EXPECT_EQ(copy.GetOffset(), 2);
+  EXPECT_EQ(copy.GetCity(), QStringLiteral("Bern"));
+  EXPECT_EQ(copy.GetVendor(), expected(3).vendor);
+  ASSERT_EQ(table.DiscardRecordsFrom(2), RT_OK);
+  ASSERT_EQ(CExpenseIterator(table).GetAt(copy, 1), RT_OK);
+  EXPECT_EQ(copy.GetCity(), QStringLiteral("Bern"));
 
   // A record in no table holds texts of its own; Assign copies them across.
   CExpenseRecord loose(table);
