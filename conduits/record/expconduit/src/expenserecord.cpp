@@ -75,8 +75,9 @@ const HighBytes& highBytes() {
   return table;
 }
 
-// How many bytes at the start are plain ASCII other than the line feed: eight at a time,
-// then byte by byte from the first word that holds another.
+// How many bytes at the start are plain ASCII other than the line feed and the NUL: eight
+// at a time, then byte by byte from the first word that holds another. One pass finds both
+// where a plain text ends and whether it needs converting.
 qsizetype plainPrefix(const unsigned char* in, qsizetype size) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
@@ -86,25 +87,32 @@ qsizetype plainPrefix(const unsigned char* in, qsizetype size) {
     uint64_t word;
     std::memcpy(&word, in + i, sizeof word);
     const uint64_t lineFeedsZero = word ^ kLineFeeds;
-    if ((word | ((lineFeedsZero - kOnes) & ~lineFeedsZero)) & kHighBits) break;
+    // A byte's high bit, or a zero byte of the word or of its line feeds marked.
+    if ((word | ((lineFeedsZero - kOnes) & ~lineFeedsZero) | ((word - kOnes) & ~word)) & kHighBits) break;
   }
-  while (i < size && in[i] < 0x80 && in[i] != '\n') ++i;
+  while (i < size && in[i] != 0 && in[i] < 0x80 && in[i] != '\n') ++i;
   return i;
 }
 
 }  // namespace
 
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, QByteArray& buffer) {
+QByteArrayView handheldTextUtf8(const char* data, qsizetype size, QByteArray& buffer, qsizetype& taken) {
   const auto* in = reinterpret_cast<const unsigned char*>(data);
   const qsizetype plain = plainPrefix(in, size);
-  if (plain == size) return QByteArrayView(data, size);
+  if (plain == size || in[plain] == 0) {
+    taken = plain < size ? plain + 1 : plain;
+    return QByteArrayView(data, plain);
+  }
+  const auto* end = static_cast<const unsigned char*>(std::memchr(in + plain, 0, size_t(size - plain)));
+  const qsizetype length = end ? end - in : size;
+  taken = end ? length + 1 : length;
   // A byte becomes three bytes at most (a line feed two).
-  buffer.resize(size * 3);
+  if (buffer.size() < length * 3) buffer.resize(length * 3);
   char* out = buffer.data();
   std::memcpy(out, data, size_t(plain));
   out += plain;
   const HighBytes& high = highBytes();
-  for (qsizetype i = plain; i < size; ++i) {
+  for (qsizetype i = plain; i < length; ++i) {
     const unsigned char c = in[i];
     if (c >= 0x80) {
       std::memcpy(out, high.utf8[c - 0x80], high.size[c - 0x80]);
