@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "conduitmonitor/categoryblock.h"
+#include "conduitmonitor/handheldtext.h"
 #include "currencies.h"
 #include "expenserecord.h"
 #include "platform/bytes.h"
@@ -57,7 +58,8 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
     QByteArrayView utf8;
     if (at < size) {
       qsizetype taken = 0;
-      utf8 = handheldTextUtf8(data + at, size - at, text_, taken);
+      utf8 = conduitmonitor::handheldTextUtf8(
+          data + at, size - at, conduitmonitor::LineFeeds::ToCarriageReturnLineFeed, text_, taken);
       at += taken;
     }
     expense->SetTextUtf8(which, utf8);
