@@ -208,7 +208,12 @@ CMemoRecord::CMemoRecord(CMemoTable* table, int flag)
 detail::Kind CMemoRecord::RecordKind() const { return detail::Kind::Memo; }
 QString CMemoRecord::GetMemo() const { return static_cast<MemoRow&>(row()).texts.get(0); }
 void CMemoRecord::SetMemo(QString text) {
-  if (static_cast<MemoRow&>(row()).texts.set(0, text, RowTextArena())) Touch();
+  auto& texts = static_cast<MemoRow&>(row()).texts;
+  // A surrogate without its partner becomes what the memo files have always held for it:
+  // the string's own UTF-8 form.
+  const bool changed = text.isValidUtf16() ? texts.set(0, text, RowTextArena())
+                                           : texts.setUtf8(0, text.toUtf8(), RowTextArena());
+  if (changed) Touch();
 }
 void CMemoRecord::SetMemoUtf8(QByteArrayView utf8) {
   if (static_cast<MemoRow&>(row()).texts.setUtf8(0, utf8, RowTextArena())) Touch();

@@ -286,6 +286,16 @@ TEST(PackedTexts, MemosComeBackAndOutliveTheirTable) {
   first.SetMemoUtf8("Z\xC3\xBCrich\nnotes");
   EXPECT_TRUE(first.IsModified());
   EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
+  // A surrogate without its partner reads as the string's UTF-8 form makes it, as the
+  // memo files hold it.
+  CMemoRecord& second = *kept[3];
+  const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+  second.SetMemo(lone);
+  EXPECT_EQ(second.GetMemo().toUtf8(), lone.toUtf8());
+  second.SetStatus(RS_NONE);
+  second.SetMemo(lone);
+  EXPECT_TRUE(second.IsNone());
+  second.SetMemo(samples[3]);
   table.reset();
   EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
   for (size_t i = 0; i < samples.size(); ++i)
