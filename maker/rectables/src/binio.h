@@ -9,6 +9,7 @@
 
 #include "packedtext.h"
 #include "platform/bytes.h"
+#include "platform/filebuffer.h"
 
 namespace rectables::detail {
 
@@ -42,7 +43,7 @@ class BinReader : public platform::ByteReader {
   BinReader(const char* data, qsizetype size) : ByteReader(data, size) {}
   int64_t noDate = 0;
   // The loaded file the reader reads, which the rows keep for their texts.
-  const QByteArray* file = nullptr;
+  const platform::FileBuffer* file = nullptr;
   QString text() {
     qsizetype n = 0;
     const char* at = blockView(LengthPrefix::ArchiveString, &n);

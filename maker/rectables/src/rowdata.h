@@ -10,6 +10,7 @@
 
 #include "packedtext.h"
 #include "platform/byteorder.h"
+#include "platform/filebuffer.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
@@ -29,7 +30,7 @@ enum class Kind : uint8_t { Any, Calendar, ToDo, Address, Memo, Expense };
 // What a block of rows keeps alive for its rows' texts: the loaded file they came from
 // and the arena of the table they were made for.
 struct BlockKeeps {
-  QByteArray file;
+  platform::FileBuffer file;
   std::shared_ptr<TextArena> arena;
 };
 
