@@ -11,6 +11,7 @@
 #include "keyorder.h"
 #include "platform/atomicfile.h"
 #include "platform/byteorder.h"
+#include "platform/filebuffer.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -176,12 +177,11 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
 }
 
 long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
-  // Copy first: source and newRecord may be the same object.
-  auto copy = NewRow();
-  copy->assignFrom(*source.m_row, nullptr);
+  // Source and newRecord may be the same object: its row is held across the append.
+  const std::shared_ptr<const RowBase> from = source.m_row;
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
-  newRecord.m_row->assignFrom(*copy, m_textArena.get());
+  newRecord.m_row->assignFrom(*from, m_textArena.get());
   IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }
@@ -264,8 +264,8 @@ void CBaseTable::WriteBody(BinWriter& body) const {
   }
 }
 
-long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
-  BinReader head(bytes.constData(), bytes.size());
+long CBaseTable::Parse(const platform::FileBuffer& bytes, const QString& path) {
+  BinReader head(bytes.data(), bytes.size());
   const uint32_t magic = head.u32();
   if (!head.ok()) {
     m_strError = QStringLiteral("%1 is too short to be a record table file.").arg(path);
@@ -299,7 +299,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     m_strError = QStringLiteral("%1 is damaged: its length does not match its header.").arg(path);
     return RT_ERR_CORRUPT;
   }
-  const char* bodyData = bytes.constData() + (bytes.size() - bodySize);
+  const char* bodyData = bytes.data() + (bytes.size() - bodySize);
   // The checksum is taken while the body is read (its multiply chain then runs beside
   // the parsing), and settled before anything read is kept. The reader is bounds-checked,
   // so reading a damaged body first is safe.
@@ -390,7 +390,7 @@ long CBaseTable::OpenFrom(const QString& path, int) {
   m_bLoaded = true;
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return RT_NEW_TABLE;
-  QByteArray bytes;
+  platform::FileBuffer bytes;
   QString error;
   long rc = RT_OK;
   if (!info.isFile() || !platform::readWholeFile(path, &bytes, &error)) {

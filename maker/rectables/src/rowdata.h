@@ -10,6 +10,7 @@
 
 #include "packedtext.h"
 #include "platform/byteorder.h"
+#include "platform/filebuffer.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
@@ -29,7 +30,7 @@ enum class Kind : uint8_t { Any, Calendar, ToDo, Address, Memo, Expense };
 // What a block of rows keeps alive for its rows' texts: the loaded file they came from
 // and the arena of the table they were made for.
 struct BlockKeeps {
-  QByteArray file;
+  platform::FileBuffer file;
   std::shared_ptr<TextArena> arena;
 };
 
@@ -225,8 +226,14 @@ struct AddressRow final : RowOf<AddressRow, Kind::Address, AddressData> {
   bool readData(BinReader& in) override;
 };
 
-struct MemoData {
-  QString memo;
+struct MemoFields {
+  bool operator==(const MemoFields&) const = default;
+};
+
+struct MemoData : MemoFields {
+  using Fields = MemoFields;
+  // A memo is one text, packed like the texts of expenses and events.
+  PackedTexts<1> texts;
   bool operator==(const MemoData&) const = default;
 };
 

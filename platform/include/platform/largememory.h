@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// Requests of this size and larger are mapped on their own; smaller ones come from the heap.
+inline constexpr std::size_t kLargeAllocationFrom = std::size_t(1) << 20;
+
 // `bytes` of memory, zero where it was mapped; throws std::bad_alloc. Give it back with
 // releaseLarge and the same size.
 PLATFORM_CORE_EXPORT void* allocateLarge(std::size_t bytes);

@@ -18,6 +18,10 @@
 #include "rectables/rectables_export.h"
 #include "rectables/rtypes.h"
 
+namespace platform {
+class FileBuffer;
+}
+
 namespace rectables {
 
 namespace detail {
@@ -111,7 +115,7 @@ class RECTABLES_EXPORT CBaseTable {
   friend class CBaseIterator;
   QByteArray Serialize() const;
   void WriteBody(detail::BinWriter& body) const;
-  long Parse(const QByteArray& bytes, const QString& path);
+  long Parse(const platform::FileBuffer& bytes, const QString& path);
   bool ReadBody(detail::BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
                 std::vector<std::shared_ptr<detail::RowBase>>& rows);
   void DetachAll();
