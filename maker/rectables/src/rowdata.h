@@ -57,8 +57,7 @@ struct RowBase {
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                            std::vector<std::shared_ptr<RowBase>>& out) const;
+  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -100,7 +99,7 @@ std::shared_ptr<RowBlock<Row>> makeRowBlock(size_t rows, const BlockKeeps& keeps
 
 // Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
-void makeRowBlocks(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) {
+void makeRowBlocks(size_t n, const BlockKeeps& keeps, RowList& out) {
   while (n > 0) {
     const size_t take = std::min(n, largestBlockRows<Row>());
     const auto block = makeRowBlock<Row>(take, keeps);
@@ -132,8 +131,7 @@ struct RowOf : RowBase, Data {
     copyRowData(data(), static_cast<const Self&>(o).data(), arena);
   }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                    std::vector<std::shared_ptr<RowBase>>& out) const override {
+  void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const override {
     makeRowBlocks<Self>(n, keeps, out);
   }
   Data& data() { return *this; }
