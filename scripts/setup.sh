@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libical-dev libsodium-dev libcurl4-openssl-dev
+  libicu-dev libical-dev libsodium-dev libssl-dev libcurl4-openssl-dev
   fonts-dejavu-core xauth python3
 )
 

@@ -3,11 +3,14 @@
 // libraries, and ConfigureConduit and CfgConduit on their dialogs, driven with QTest.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 #include "conduitapi/conduit_api.h"
@@ -34,7 +37,9 @@ const Conduit kConduits[] = {
 
 // The entry points of one loaded conduit.
 struct Entries {
-  explicit Entries(const QString& file) : library(testsupport::builtLibrary(file)) {
+  // A file name in the build's library folder, or a path.
+  explicit Entries(const QString& file)
+      : library(file.contains('/') ? file : testsupport::builtLibrary(file)) {
     info = library.function<vexlink::GetConduitInfoFn>(vexlink::kGetConduitInfoExport);
     name = library.function<vexlink::GetConduitNameFn>(vexlink::kGetConduitNameExport);
     version = library.function<vexlink::GetConduitVersionFn>(vexlink::kGetConduitVersionExport);
@@ -246,4 +251,49 @@ TEST(ConduitEntryPoints, ExpenseDialogNamesTheConduit) {
   QString title;
   EXPECT_EQ(drive([&] { return e.cfg(0, &record, &size); }, 0, -1, false, false, &title), -1);
   EXPECT_EQ(title, "Vexlink Action for Expense");
+}
+
+// A conduit whose folder lacks the dialog library shows nothing, changes nothing and warns
+// naming the library it looked for.
+TEST(ConduitEntryPoints, WithoutTheDialogLibraryNothingIsShownOrChanged) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.path("alone");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::copy(testsupport::builtLibrary("libexpconduit.so"), folder + "/libexpconduit.so"));
+  Entries e(folder + "/libexpconduit.so");
+  ASSERT_TRUE(e.configure && e.cfg) << e.library.errorString().toStdString();
+
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) warnings << text;
+      });
+  // A dialog that did open is closed as soon as it shows, and noted.
+  bool shown = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = true;
+      modal->close();
+    }
+  });
+  closer.start(10);
+
+  vexlink::SyncPreferenceRecord pref{};
+  pref.syncType = 2;
+  pref.scope = 2;
+  EXPECT_EQ(e.configure(&pref), -1);
+  EXPECT_EQ(pref.syncType, 2);
+  EXPECT_EQ(pref.scope, 0);
+  vexlink::ConduitConfigRecord record = configRecord(2);
+  const vexlink::ConduitConfigRecord before = record;
+  int32_t size = 352;
+  EXPECT_EQ(e.cfg(0, &record, &size), -1);
+  EXPECT_EQ(std::memcmp(&record, &before, sizeof before), 0);
+  closer.stop();
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(shown);
+  ASSERT_FALSE(warnings.isEmpty());
+  EXPECT_TRUE(warnings.first().contains(folder + "/libsyncactiondlg.so")) << warnings.first().toStdString();
 }

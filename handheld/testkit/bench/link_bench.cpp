@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pty.h>
 #include <termios.h>
 #include <time.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "commlayer/channel_transport.h"
 #include "commlayer/commlayer.h"
@@ -321,16 +323,31 @@ PassTime writePass() {
   return t.done();
 }
 
-// Sealed against plain TCP, alternating in one run and keeping the best pass of each, so
-// that the load of a shared machine falls on both alike: read and write throughput of
-// the sealed link in percent of the plain one, by the wall clock and by the processor
-// time both ends spent.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Sealed against plain TCP, alternating in one run so that the load of a shared machine
+// falls on both alike, and which of the two comes first turns with every repetition. The
+// figures pair a repetition with the next: read and write throughput of the sealed link
+// in percent of the plain one over each such pair, their median and spread, by the wall
+// clock and by the processor time both ends spent; and the best pass of each.
 void BM_SealedAgainstPlainTcp(benchmark::State& state) {
   PassTime best[2][2];  // [sealed][read, write]
   for (auto& mode : best)
     for (PassTime& p : mode) p = {1e9, 1e9};
+  PassTime pairSum[2][2];
+  for (auto& mode : pairSum)
+    for (PassTime& p : mode) p = {0, 0};
+  std::vector<double> percent[2];     // [read, write], wall clock, one a pair
+  std::vector<double> cpuPercent[2];  // the same by processor time
+  int repetition = 0;
   for (auto _ : state) {
-    for (Line line : {Line::TcpPlain, Line::Tcp}) {
+    const bool plainFirst = repetition % 2 == 0;
+    const Line order[2] = {plainFirst ? Line::TcpPlain : Line::Tcp, plainFirst ? Line::Tcp : Line::TcpPlain};
+    for (Line line : order) {
       Bench bench(line, kRecords);
       const PassTime read = bench.ok() ? readPass() : PassTime{};
       const PassTime write = read.wall >= 0 ? writePass() : PassTime{};
@@ -338,19 +355,34 @@ void BM_SealedAgainstPlainTcp(benchmark::State& state) {
         state.SkipWithError("a pass failed");
         return;
       }
-      PassTime* mode = best[line == Line::Tcp ? 1 : 0];
+      const int sealed = line == Line::Tcp ? 1 : 0;
       for (int k = 0; k < 2; ++k) {
         const PassTime& p = k == 0 ? read : write;
-        mode[k].wall = std::min(mode[k].wall, p.wall);
-        mode[k].cpu = std::min(mode[k].cpu, p.cpu);
+        best[sealed][k].wall = std::min(best[sealed][k].wall, p.wall);
+        best[sealed][k].cpu = std::min(best[sealed][k].cpu, p.cpu);
+        pairSum[sealed][k].wall += p.wall;
+        pairSum[sealed][k].cpu += p.cpu;
       }
+    }
+    if (++repetition % 2 == 0) {
+      for (int k = 0; k < 2; ++k) {
+        percent[k].push_back(100.0 * pairSum[0][k].wall / pairSum[1][k].wall);
+        cpuPercent[k].push_back(100.0 * pairSum[0][k].cpu / pairSum[1][k].cpu);
+      }
+      for (auto& mode : pairSum)
+        for (PassTime& p : mode) p = {0, 0};
     }
   }
   const char* what[2] = {"read", "write"};
   for (int k = 0; k < 2; ++k) {
     const std::string w = what[k];
-    state.counters[w + "_sealed/plain_%"] = 100.0 * best[0][k].wall / best[1][k].wall;
-    state.counters[w + "_sealed/plain_cpu_%"] = 100.0 * best[0][k].cpu / best[1][k].cpu;
+    if (!percent[k].empty()) {
+      state.counters[w + "_sealed/plain_%"] = median(percent[k]);
+      state.counters[w + "_%_min"] = *std::min_element(percent[k].begin(), percent[k].end());
+      state.counters[w + "_%_max"] = *std::max_element(percent[k].begin(), percent[k].end());
+      state.counters[w + "_sealed/plain_cpu_%"] = median(cpuPercent[k]);
+    }
+    state.counters[w + "_best_sealed/plain_%"] = 100.0 * best[0][k].wall / best[1][k].wall;
     state.counters[w + "_plain_records/s"] = kRecords / best[0][k].wall;
     state.counters[w + "_sealed_records/s"] = kRecords / best[1][k].wall;
   }
@@ -447,7 +479,7 @@ void BM_WriteRecordsPty115200(benchmark::State& s) { writeAll(s, Line::Pty, 1000
 
 BENCHMARK(BM_HandshakeOneCore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandshakeConnectionsTcp)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
-BENCHMARK(BM_SealedAgainstPlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_SealedAgainstPlainTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_ReadRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadChangedTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRecordsTcpPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -462,6 +494,12 @@ BENCHMARK(BM_ReadRecordsPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_WriteRecordsPty115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
+  // Freed memory stays with the process: each session builds and drops a handheld of
+  // 10,000 records, and memory given back to the system and taken again costs page
+  // faults (dear on a virtual machine) that fall on whichever session comes next, not on
+  // the link being measured.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

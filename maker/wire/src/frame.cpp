@@ -1,6 +1,7 @@
 #include "wire/frame.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/byteorder.h"
 
@@ -51,11 +52,9 @@ int frameOverhead(qsizetype payloadSize, FrameCheck check) {
   return 1 + varintSize(static_cast<uint32_t>(payloadSize + 2)) + 2 + (check == FrameCheck::Crc ? 2 : 0);
 }
 
-void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size,
-                 FrameCheck check) {
-  const uint32_t len = static_cast<uint32_t>(size + 2);
-  const qsizetype start = out.size();
-  out.reserve(start + size + 8);
+qsizetype appendFrameHead(QByteArray& out, uint8_t seq, uint8_t type, qsizetype payloadSize) {
+  const uint32_t len = static_cast<uint32_t>(payloadSize + 2);
+  out.reserve(out.size() + payloadSize + 8);
   out.append(static_cast<char>(kStartByte));
   uint32_t v = len;
   while (v >= 0x80) {
@@ -65,7 +64,16 @@ void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload
   out.append(static_cast<char>(v));
   out.append(static_cast<char>(seq));
   out.append(static_cast<char>(type));
-  if (size > 0) out.append(payload, size);
+  const qsizetype at = out.size();
+  out.resize(at + payloadSize);
+  return at;
+}
+
+void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size,
+                 FrameCheck check) {
+  const qsizetype start = out.size();
+  const qsizetype at = appendFrameHead(out, seq, type, size);
+  if (size > 0) std::memcpy(out.data() + at, payload, static_cast<size_t>(size));
   if (check == FrameCheck::None) return;
   const uint16_t crc = crc16(out.constData() + start + 1, out.size() - start - 1);
   out.resize(out.size() + 2);

@@ -27,15 +27,15 @@ LinkBase::LinkBase(Channel* channel, const LinkOptions& options)
 
 LinkBase::~LinkBase() = default;
 
-void LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload,
+bool LinkBase::appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload,
                               qsizetype size) {
   if (!sealer_) {
     appendFrame(out, seq, type, payload, size);
-    return;
+    return true;
   }
-  sealScratch_.resize(size + FrameSealer::kOverhead);
-  sealer_->seal(seq, type, payload, size, sealScratch_.data());
-  appendFrame(out, seq, type, sealScratch_.constData(), sealScratch_.size(), FrameCheck::None);
+  // Sealed straight into the frame: no copy of the plain payload.
+  const qsizetype at = appendFrameHead(out, seq, type, size + FrameSealer::kOverhead);
+  return sealer_->seal(seq, type, payload, size, out.data() + at);
 }
 
 bool LinkBase::sendRaw(const QByteArray& bytes) {
@@ -47,8 +47,7 @@ bool LinkBase::sendRaw(const QByteArray& bytes) {
 
 bool LinkBase::sendFrame(uint8_t seq, uint8_t type, const QByteArray& payload, QByteArray* keep) {
   QByteArray bytes;
-  appendOutgoing(bytes, seq, type, payload.constData(), payload.size());
-  const bool ok = sendRaw(bytes);
+  const bool ok = appendOutgoing(bytes, seq, type, payload.constData(), payload.size()) && sendRaw(bytes);
   if (keep) *keep = std::move(bytes);
   return ok;
 }
@@ -134,8 +133,8 @@ int32_t RequesterLink::transact(uint8_t command, const QByteArray& payload, QByt
   if (failure_) return failure_;
   seq_ = seq_ == 255 ? 1 : static_cast<uint8_t>(seq_ + 1);
   QByteArray request;
-  appendOutgoing(request, seq_, command, payload.constData(), payload.size());
-  if (!sendRaw(request)) return fail(linkerr::kLost);
+  if (!appendOutgoing(request, seq_, command, payload.constData(), payload.size()) || !sendRaw(request))
+    return fail(linkerr::kLost);
 
   const bool serial = !channel_->reliable();
   // On a serial line silence means a lost frame as often as a gone peer: ask again a few

@@ -1,68 +1,139 @@
 #include "wire/seal.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "sodium_init.h"
 
 namespace wire {
 
-static_assert(FrameSealer::kOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
-static_assert(kStreamHeaderSize == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
-static_assert(kSessionKeySize == crypto_secretstream_xchacha20poly1305_KEYBYTES);
+namespace {
+
+// XChaCha20-Poly1305 is ChaCha20-Poly1305 (RFC 8439) under a key derived with HChaCha20
+// from the first 16 bytes of the 24-byte nonce, with the last 8 as the nonce's tail. The
+// derivation is done once a direction (the first 16 bytes are the stream header's and
+// never change); the frames then go through the library cipher, which uses the widest
+// vector unit the processor has.
+constexpr int kHeaderPrefix = crypto_core_hchacha20_INPUTBYTES;  // 16
+constexpr int kNonceTail = kStreamHeaderSize - kHeaderPrefix;    // 8
+constexpr int kIetfNonceSize = 12;
+static_assert(kIetfNonceSize == crypto_aead_chacha20poly1305_IETF_NPUBBYTES);
+static_assert(FrameSealer::kOverhead == crypto_aead_xchacha20poly1305_ietf_ABYTES);
+static_assert(kStreamHeaderSize == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+static_assert(kSessionKeySize == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+
+struct CipherDeleter {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
+
+// One direction: the cipher keyed with the direction's derived key, the header's tail and
+// the number of the next frame.
+struct Direction {
+  Cipher cipher;
+  unsigned char tail[kNonceTail] = {};
+  uint64_t next = 0;
+
+  bool start(const unsigned char* key, const unsigned char* header, bool encrypt) {
+    unsigned char derived[kSessionKeySize];
+    crypto_core_hchacha20(derived, header, key, nullptr);
+    std::memcpy(tail, header + kHeaderPrefix, kNonceTail);
+    cipher.reset(EVP_CIPHER_CTX_new());
+    const bool ok = cipher && EVP_CipherInit_ex(cipher.get(), EVP_chacha20_poly1305(), nullptr, derived,
+                                                nullptr, encrypt ? 1 : 0) == 1;
+    sodium_memzero(derived, sizeof derived);
+    if (!ok) cipher.reset();
+    return ok;
+  }
+
+  // The nonce of the next frame: four zero bytes, then the tail with the frame's number
+  // (little-endian) mixed in. A 64-bit count does not run out.
+  void nextNonce(unsigned char* nonce) {
+    unsigned char number[kNonceTail];
+    platform::writeLE(number, next);
+    std::memset(nonce, 0, kIetfNonceSize - kNonceTail);
+    for (int i = 0; i < kNonceTail; ++i) nonce[kIetfNonceSize - kNonceTail + i] = tail[i] ^ number[i];
+  }
+};
+
+}  // namespace
 
 struct FrameSealer::State {
-  crypto_secretstream_xchacha20poly1305_state out;
-  crypto_secretstream_xchacha20poly1305_state in;
-  unsigned char header[crypto_secretstream_xchacha20poly1305_HEADERBYTES];
-  unsigned char receiveKey[crypto_secretstream_xchacha20poly1305_KEYBYTES];
-  bool receiving = false;
+  Direction out;
+  Direction in;
+  unsigned char header[kStreamHeaderSize];
+  unsigned char receiveKey[kSessionKeySize];
 };
 
 FrameSealer::FrameSealer(const SessionKeys& keys, Role role) : s_(std::make_unique<State>()) {
   ensureSodium();
-  crypto_secretstream_xchacha20poly1305_init_push(&s_->out, s_->header, keys.sending(role));
+  randombytes_buf(s_->header, sizeof s_->header);
+  s_->out.start(keys.sending(role), s_->header, true);
   std::memcpy(s_->receiveKey, keys.receiving(role), sizeof s_->receiveKey);
 }
 
-FrameSealer::~FrameSealer() { sodium_memzero(s_.get(), sizeof(State)); }
+FrameSealer::~FrameSealer() { sodium_memzero(s_->receiveKey, sizeof s_->receiveKey); }
 
 QByteArray FrameSealer::header() const {
   return QByteArray(reinterpret_cast<const char*>(s_->header), sizeof s_->header);
 }
 
 bool FrameSealer::receiveFrom(const QByteArray& peerHeader) {
-  if (peerHeader.size() != kStreamHeaderSize) return false;
-  s_->receiving =
-      crypto_secretstream_xchacha20poly1305_init_pull(
-          &s_->in, reinterpret_cast<const unsigned char*>(peerHeader.constData()), s_->receiveKey) == 0;
+  const bool ok =
+      peerHeader.size() == kStreamHeaderSize &&
+      s_->in.start(s_->receiveKey, reinterpret_cast<const unsigned char*>(peerHeader.constData()), false);
   sodium_memzero(s_->receiveKey, sizeof s_->receiveKey);
-  return s_->receiving;
+  return ok;
 }
 
-void FrameSealer::seal(uint8_t seq, uint8_t type, const char* payload, qsizetype size, char* out) {
+bool FrameSealer::seal(uint8_t seq, uint8_t type, const char* payload, qsizetype size, char* out) {
+  EVP_CIPHER_CTX* c = s_->out.cipher.get();
+  if (!c) return false;
   const unsigned char ad[2] = {seq, type};
-  crypto_secretstream_xchacha20poly1305_push(&s_->out, reinterpret_cast<unsigned char*>(out), nullptr,
-                                             reinterpret_cast<const unsigned char*>(payload),
-                                             static_cast<unsigned long long>(size), ad, sizeof ad,
-                                             crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+  unsigned char nonce[kIetfNonceSize];
+  s_->out.nextNonce(nonce);
+  auto* sealed = reinterpret_cast<unsigned char*>(out);
+  int n = 0;
+  int last = 0;
+  if (EVP_EncryptInit_ex(c, nullptr, nullptr, nullptr, nonce) != 1 ||
+      EVP_EncryptUpdate(c, nullptr, &n, ad, sizeof ad) != 1 ||
+      EVP_EncryptUpdate(c, sealed, &n, reinterpret_cast<const unsigned char*>(payload),
+                        static_cast<int>(size)) != 1 ||
+      EVP_EncryptFinal_ex(c, sealed + n, &last) != 1 || n + last != size ||
+      EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_GET_TAG, kOverhead, sealed + size) != 1) {
+    return false;
+  }
+  ++s_->out.next;
+  return true;
 }
 
 bool FrameSealer::open(uint8_t seq, uint8_t type, QByteArray* payload) {
-  if (!s_->receiving || payload->size() < kOverhead) return false;
-  const unsigned char ad[2] = {seq, type};
-  unsigned char tag = 0;
-  unsigned long long plain = 0;
-  QByteArray out(payload->size() - kOverhead, Qt::Uninitialized);
-  if (crypto_secretstream_xchacha20poly1305_pull(
-          &s_->in, reinterpret_cast<unsigned char*>(out.data()), &plain, &tag,
-          reinterpret_cast<const unsigned char*>(payload->constData()),
-          static_cast<unsigned long long>(payload->size()), ad, sizeof ad) != 0 ||
-      tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
+  EVP_CIPHER_CTX* c = s_->in.cipher.get();
+  const qsizetype size = payload->size() - kOverhead;
+  if (!c || size < 0) {
+    payload->clear();
     return false;
   }
-  *payload = std::move(out);
+  const unsigned char ad[2] = {seq, type};
+  unsigned char nonce[kIetfNonceSize];
+  s_->in.nextNonce(nonce);
+  auto* bytes = reinterpret_cast<unsigned char*>(payload->data());
+  int n = 0;
+  int last = 0;
+  // The plain bytes come out before the tag is checked; they are dropped unless it holds.
+  if (EVP_DecryptInit_ex(c, nullptr, nullptr, nullptr, nonce) != 1 ||
+      EVP_DecryptUpdate(c, nullptr, &n, ad, sizeof ad) != 1 ||
+      EVP_DecryptUpdate(c, bytes, &n, bytes, static_cast<int>(size)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_SET_TAG, kOverhead, bytes + size) != 1 ||
+      EVP_DecryptFinal_ex(c, bytes + n, &last) != 1 || n + last != size) {
+    payload->clear();
+    return false;
+  }
+  payload->truncate(size);
+  ++s_->in.next;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "wire/handshake.h"
 #include "wire/link.h"
 #include "wire/payload.h"
+#include "wire/seal.h"
 
 using wire::LinkAuth;
 using wire::ResponderLink;
@@ -28,7 +29,7 @@ const QByteArray kOtherStored = password::scramble("tulip8", 4711, "Pat Doe");
 QList<wire::Frame> framesIn(const QByteArray& bytes) {
   QList<wire::Frame> frames;
   for (wire::FrameCheck check : {wire::FrameCheck::Crc, wire::FrameCheck::None}) {
-    wire::FrameDecoder decoder(wire::kMaxPayload + 17);
+    wire::FrameDecoder decoder(wire::kMaxPayload + wire::FrameSealer::kOverhead);
     decoder.setCheck(check);
     decoder.feed(bytes.constData(), bytes.size());
     wire::Frame f;
@@ -385,20 +386,21 @@ TEST(NetworkHandshake, PeersThatSkipTheHandshakeOrSpeakAnotherVersionAreRefused)
     EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kBadFrame));
   }
   // A desktop that challenges in the handshake of version 1 (the one that let a guess be
-  // tested): the handheld does not go back to it.
-  {
+  // tested) or 2 (its frames sealed as a stream of its own): the handheld does not go
+  // back to it.
+  for (uint8_t version : {uint8_t(1), uint8_t(2)}) {
     auto [a, b] = wire::makeMemoryPipe();
     HandheldEnd hh(b.get(), user(kStored));
     readHello(a.get());
     const QByteArray out =
-        frameBytes(wire::frametype::kChallenge, wire::encodeChallenge({1, QByteArray(16, 'n')}));
+        frameBytes(wire::frametype::kChallenge, wire::encodeChallenge({version, QByteArray(16, 'n')}));
     a->write(out.constData(), out.size());
     hh.join();
-    EXPECT_EQ(hh.status, ResponderLink::Status::Refused);
-    EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kVersion));
+    EXPECT_EQ(hh.status, ResponderLink::Status::Refused) << int(version);
+    EXPECT_EQ(hh.refusal.code, static_cast<uint32_t>(wire::linkerr::kVersion)) << int(version);
   }
   // A hello of another version.
-  for (uint8_t version : {uint8_t(1), uint8_t(9)}) {
+  for (uint8_t version : {uint8_t(1), uint8_t(2), uint8_t(9)}) {
     auto [a, b] = wire::makeMemoryPipe();
     wire::HelloMsg hello{version, 0, "Pat", 1, QByteArray(16, 0), QByteArray(16, 'n')};
     wire::RequesterLink link(a.get(), {});

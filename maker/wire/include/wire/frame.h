@@ -51,6 +51,9 @@ WIRE_EXPORT uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFF
 // Whether frames end with the CRC: every frame does but a sealed one.
 enum class FrameCheck { Crc, None };
 
+// Appends a frame's start, LEN, SEQ and TYPE to out and room for a payload of the size
+// (a frame without CRC); returns where the payload goes.
+WIRE_EXPORT qsizetype appendFrameHead(QByteArray& out, uint8_t seq, uint8_t type, qsizetype payloadSize);
 // Appends one encoded frame to out. The payload must not exceed kMaxPayload.
 WIRE_EXPORT void appendFrame(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size,
                              FrameCheck check = FrameCheck::Crc);

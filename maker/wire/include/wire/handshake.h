@@ -28,7 +28,7 @@
 namespace wire {
 
 // The version a hello and a challenge carry; a peer with another is refused.
-constexpr uint8_t kHandshakeVersion = 2;
+constexpr uint8_t kHandshakeVersion = 3;
 constexpr int kNonceSize = 16;
 constexpr int kSaltSize = 16;
 constexpr int kShareSize = 32;

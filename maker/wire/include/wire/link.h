@@ -81,8 +81,9 @@ class WIRE_EXPORT LinkBase {
   Wait readFrame(Frame* frame, int timeoutMs);
   bool sendRaw(const QByteArray& bytes);
   bool sendFrame(uint8_t seq, uint8_t type, const QByteArray& payload, QByteArray* keep = nullptr);
-  // One frame as it goes on the line (sealed once the handshake is done).
-  void appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
+  // One frame as it goes on the line (sealed once the handshake is done); false when it
+  // could not be sealed.
+  bool appendOutgoing(QByteArray& out, uint8_t seq, uint8_t type, const char* payload, qsizetype size);
   // After a damaged frame on a serial line: drop what is held and whatever arrives until
   // the line has been quiet for a moment.
   void flushInput();
@@ -100,7 +101,6 @@ class WIRE_EXPORT LinkBase {
   FrameDecoder decoder_;
   LinkCounters counters_;
   QByteArray readBuffer_;
-  QByteArray sealScratch_;
   std::unique_ptr<FrameSealer> sealer_;
   LinkAuth auth_ = LinkAuth::None;
 };

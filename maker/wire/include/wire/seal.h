@@ -1,9 +1,10 @@
 #pragma once
 // Sealed frames: after the network handshake every frame's payload is encrypted and
-// authenticated (libsodium's secretstream, XChaCha20-Poly1305), one stream for each
-// direction, with the frame's SEQ and TYPE bound in as additional data. The stream
-// itself numbers its messages, so a frame dropped, repeated, reordered or changed in
-// any byte fails to open.
+// authenticated with XChaCha20-Poly1305, one key and one stream header for each
+// direction, with the frame's SEQ and TYPE bound in as additional data. Each frame's
+// nonce is the sender's header with the frame's number in that direction mixed into its
+// last eight bytes, so no nonce is used twice under a key, and a frame dropped, repeated,
+// reordered or changed in any byte fails to open.
 #include <QByteArray>
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,8 @@ namespace wire {
 
 class WIRE_EXPORT FrameSealer {
  public:
-  // Bytes a sealed payload has more than the plain one.
-  static constexpr int kOverhead = 17;
+  // Bytes a sealed payload has more than the plain one (the authentication tag).
+  static constexpr int kOverhead = 16;
 
   // The streams of `role` with the keys of one handshake.
   FrameSealer(const SessionKeys& keys, Role role);
@@ -30,10 +31,11 @@ class WIRE_EXPORT FrameSealer {
   // size.
   bool receiveFrom(const QByteArray& peerHeader);
 
-  // Seals size bytes of payload into out (size + kOverhead bytes).
-  void seal(uint8_t seq, uint8_t type, const char* payload, qsizetype size, char* out);
+  // Seals size bytes of payload into out (size + kOverhead bytes; out may be payload
+  // itself). False when the cipher failed: nothing may be sent then.
+  bool seal(uint8_t seq, uint8_t type, const char* payload, qsizetype size, char* out);
   // Opens a sealed payload in place; false when it fails (damaged, replayed, out of
-  // order, or not from the peer).
+  // order, or not from the peer), and the payload is then emptied.
   bool open(uint8_t seq, uint8_t type, QByteArray* payload);
 
  private:

@@ -63,7 +63,10 @@ int32_t configure(ActionDialog dialog, vexlink::ConduitConfigRecord* record, con
                   const ActionDialogRunner& run);
 
 // The dialogs themselves (deskcore's CVexlinkActionDlg, CVexlinkBackupDlg and
-// CVexlinkInstallDlg), run modally: the record conduits' dialog names the conduit.
+// CVexlinkInstallDlg), run modally: the record conduits' dialog names the conduit. They
+// are in libsyncactiondlg.so, loaded from the conduit's own folder at the first dialog
+// (the conduit itself links Qt Core only); false, with a warning naming the library, when
+// it cannot be loaded.
 bool runActionDialog(ActionDialog dialog, const QString& conduitName, ActionChoice& choice);
 
 // ConfigureConduit and CfgConduit of a conduit, on its dialog. CfgConduit checks its
