@@ -183,6 +183,21 @@ class PackedTexts {
     return true;
   }
 
+  // Text i from a short run just written at the arena's free room (see TextArena::room):
+  // kept there unless the text already holds those bytes.
+  bool adoptRun(size_t i, const char* run, TextArena& arena) {
+    const auto n = static_cast<unsigned char>(run[0]);
+    if (m_run[i] ? sameStoredForm(m_run[i], run) : n == 0) return false;
+    dropOwn(i);
+    if (n == 0) {
+      m_run[i] = nullptr;
+      return true;
+    }
+    arena.commit(size_t(n) + 1);
+    m_run[i] = run;
+    return true;
+  }
+
   bool operator==(const PackedTexts& o) const {
     for (size_t i = 0; i < N; ++i)
       if (!sameText(m_run[i], o.m_run[i])) return false;

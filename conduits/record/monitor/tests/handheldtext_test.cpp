@@ -2,6 +2,8 @@
 // line feeds kept or made the desktop's line end.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "conduitmonitor/handheldtext.h"
 #include "platform/codepage.h"
 
@@ -39,6 +41,15 @@ TEST(HandheldText, EveryByteReadsAsItsCharacterUpToTheTextsEnd) {
       EXPECT_EQ(QString::fromUtf8(utf8), expected);
       EXPECT_TRUE(utf8.isValidUtf8());
       EXPECT_EQ(taken, c.length < c.bytes.size() ? c.length + 1 : c.length);
+      // Measured, then written into room of exactly the size the measure asks for.
+      const conduitmonitor::HandheldTextSpan span =
+          conduitmonitor::measureHandheldText(c.bytes.constData(), c.bytes.size(), lineFeeds);
+      EXPECT_EQ(span.taken, taken);
+      std::vector<char> room(size_t(span.mostUtf8()));
+      const qsizetype written =
+          conduitmonitor::writeHandheldTextUtf8(c.bytes.constData(), span, lineFeeds, room.data());
+      ASSERT_LE(written, span.mostUtf8());
+      EXPECT_EQ(QString::fromUtf8(room.data(), written), expected);
     }
   }
 }
