@@ -47,7 +47,7 @@ void InitTables5DLL() { detail::primeDayTable(); }
 
 namespace detail {
 
-void writeTime(BinWriter& out, TimeValue t) { out.i64(t >= out.noDate ? kNoDateMarker : t); }
+void writeTime(BinWriter& out, TimeValue t) { out.i64(fileTimeValue(t, out.noDate)); }
 
 TimeValue readTime(BinReader& in) {
   const int64_t v = in.i64();

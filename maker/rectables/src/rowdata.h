@@ -283,6 +283,8 @@ struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
 // any zone.
 constexpr int64_t kNoDateMarker = INT64_MAX;
 void writeTime(BinWriter& out, TimeValue t);
+// The value a time is stored as (the file's no-date value as the marker).
+inline int64_t fileTimeValue(TimeValue t, int64_t noDate) { return t >= noDate ? kNoDateMarker : t; }
 TimeValue readTime(BinReader& in);
 // A time from eight bytes the caller has bounds-checked.
 inline TimeValue fileTime(const char* at, TimeValue noDate) {
