@@ -415,31 +415,13 @@ void CExpenseRecord::SetTextUtf8(ExpenseText which, QByteArrayView utf8) {
   if (exp().texts.setUtf8(static_cast<size_t>(which), utf8, RowTextArena())) Touch();
 }
 
-namespace {
-// Where a text is written that does not go into its row's arena in place: a text of a row
-// in no table, or a long one (its length form is known only once it is written).
-thread_local std::vector<char> tWrittenText;
-// The texts written in place: short enough for the one-byte length form.
-constexpr qsizetype kMostInPlace = 0xFE;
-}  // namespace
-
 char* CExpenseRecord::BeginTextUtf8(qsizetype most) {
-  detail::TextArena* const arena = RowTextArena();
-  // Room for the run's length byte first, then the text.
-  if (arena && most <= kMostInPlace) return arena->room(static_cast<size_t>(most) + 1) + 1;
-  tWrittenText.resize(static_cast<size_t>(std::max<qsizetype>(most, 1)));
-  return tWrittenText.data();
+  return detail::roomForWrittenText(RowTextArena(), most);
 }
 
 void CExpenseRecord::EndTextUtf8(ExpenseText which, qsizetype most, char* out, qsizetype used) {
-  Q_ASSERT(used >= 0 && used <= most);
-  detail::TextArena* const arena = RowTextArena();
-  if (!arena || most > kMostInPlace) {
-    SetTextUtf8(which, QByteArrayView(out, used));
-    return;
-  }
-  out[-1] = static_cast<char>(used);
-  if (exp().texts.adoptRun(static_cast<size_t>(which), out - 1, *arena)) Touch();
+  if (detail::keepWrittenText(exp().texts, static_cast<size_t>(which), RowTextArena(), most, out, used))
+    Touch();
 }
 
 QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {

@@ -285,6 +285,22 @@ TEST(PackedTexts, MemosComeBackAndOutliveTheirTable) {
   EXPECT_TRUE(first.IsNone());
   first.SetMemoUtf8("Z\xC3\xBCrich\nnotes");
   EXPECT_TRUE(first.IsModified());
+  // Written in place: the same bytes leave it unmarked, others change it.
+  const auto writeMemo = [](CMemoRecord& r, const QByteArray& utf8) {
+    r.WriteMemoUtf8(utf8.size() + 3, [&](char* out) {
+      std::copy(utf8.begin(), utf8.end(), out);
+      return utf8.size();
+    });
+  };
+  first.SetStatus(RS_NONE);
+  writeMemo(first, "Z\xC3\xBCrich\nnotes");
+  EXPECT_TRUE(first.IsNone());
+  writeMemo(first, "written");
+  EXPECT_TRUE(first.IsModified());
+  EXPECT_EQ(first.GetMemo(), QStringLiteral("written"));
+  writeMemo(*kept[4], samples[4].toUtf8());  // a long one
+  EXPECT_EQ(kept[4]->GetMemo(), samples[4]);
+  writeMemo(first, "Z\xC3\xBCrich\nnotes");
   EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
   // A surrogate without its partner reads as the string's UTF-8 form makes it, as the
   // memo files hold it.

@@ -1,5 +1,6 @@
 #include "conduitmonitor/handheldtext.h"
 
+#include <QByteArray>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -98,15 +99,6 @@ qsizetype writeHandheldTextUtf8(const char* data, const HandheldTextSpan& span, 
     i += plain;
   }
   return out - start;
-}
-
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, LineFeeds lineFeeds, QByteArray& buffer,
-                                qsizetype& taken) {
-  const HandheldTextSpan span = measureHandheldText(data, size, lineFeeds);
-  taken = span.taken;
-  if (span.isPlain()) return QByteArrayView(data, span.length);
-  if (buffer.size() < span.mostUtf8()) buffer.resize(span.mostUtf8());
-  return QByteArrayView(buffer.constData(), writeHandheldTextUtf8(data, span, lineFeeds, buffer.data()));
 }
 
 }  // namespace conduitmonitor

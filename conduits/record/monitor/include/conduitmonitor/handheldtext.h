@@ -2,8 +2,7 @@
 // Handheld texts for the desktop's tables: the handheld's Windows-1252 bytes, each text
 // ended by a NUL, read straight into UTF-8 (the tables' own form), without a string made
 // for each: a sync reads every text of thousands of records.
-#include <QByteArray>
-#include <QByteArrayView>
+#include <QtGlobal>
 
 namespace conduitmonitor {
 
@@ -27,11 +26,5 @@ HandheldTextSpan measureHandheldText(const char* data, qsizetype size, LineFeeds
 // gives the bytes written.
 qsizetype writeHandheldTextUtf8(const char* data, const HandheldTextSpan& span, LineFeeds lineFeeds,
                                 char* out);
-
-// The text at the start of `size` bytes in UTF-8. `taken` is set to the bytes the text
-// used, its NUL included. A plain text is the handheld's bytes as they lie; any other is
-// written into `buffer`, which the caller keeps from text to text.
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, LineFeeds lineFeeds, QByteArray& buffer,
-                                qsizetype& taken);
 
 }  // namespace conduitmonitor
