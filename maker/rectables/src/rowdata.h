@@ -56,6 +56,9 @@ struct RowBase {
   virtual bool dataEquals(const RowBase&) const { return true; }
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
+  // About the bytes writeData writes, for the writer's room: exact for rows whose texts
+  // are packed, a guess for the others.
+  virtual size_t dataBytes() const { return 89; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
   virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
                             std::vector<std::shared_ptr<RowBase>>& out) const;
@@ -240,6 +243,7 @@ struct MemoData : MemoFields {
 struct MemoRow final : RowOf<MemoRow, Kind::Memo, MemoData> {
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  size_t dataBytes() const override { return texts.storedBytes(); }
 };
 
 // The texts of an expense, in the order the files keep them.
@@ -265,6 +269,7 @@ struct ExpenseData : ExpenseFields {
 struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  size_t dataBytes() const override { return 17 + texts.storedBytes(); }
 };
 
 // Sets a field of a record's row and marks the row modified when the value changed. The
