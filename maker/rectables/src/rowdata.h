@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "exceptiondays.h"
 #include "packedtext.h"
 #include "platform/byteorder.h"
 #include "platform/filebuffer.h"
@@ -177,7 +178,7 @@ struct CalFields {
   uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
   RuleSlot rule;
-  std::vector<int32_t> exceptions;  // sorted day numbers
+  ExceptionDays exceptions;
   bool operator==(const CalFields&) const = default;
 };
 
