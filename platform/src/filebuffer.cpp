@@ -17,16 +17,11 @@ namespace platform {
 
 namespace {
 
-// From this size a file takes large-page memory even when it would not fill one: a few
-// hundred kilobytes in the heap cost more in page faults than a large page costs to clear.
-constexpr std::size_t kLargePagesFrom = std::size_t(256) << 10;
-
 // Memory for `bytes` of a file, given back whole when the last copy of the buffer goes.
 class Memory {
  public:
   explicit Memory(std::size_t bytes)
-      : size_(bytes >= kLargePagesFrom ? std::max(bytes, kLargeAllocationFrom)
-                                       : std::max<std::size_t>(bytes, 1)),
+      : size_(filledAtOnceSize(std::max<std::size_t>(bytes, 1))),
         at_(static_cast<char*>(allocateLarge(size_))) {}
   ~Memory() { releaseLarge(at_, size_); }
   Memory(const Memory&) = delete;

@@ -54,8 +54,7 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps,
-                           std::vector<std::shared_ptr<RowBase>>& out) const {
+void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps, detail::RowList& out) const {
   makeRowBlocks<RowBase>(n, keeps, out);
 }
 
@@ -318,7 +317,7 @@ long CBaseTable::Parse(const platform::FileBuffer& bytes, const QString& path) {
   in.file = &bytes;
   QString tableString;
   CCategoryMgr cats;
-  std::vector<std::shared_ptr<RowBase>> rows;
+  detail::RowList rows;
   const bool good = ReadBody(in, checksum, tableString, cats, rows);
   const uint64_t found = checksum.finish();
   const bool intact = found == sum;
@@ -346,7 +345,7 @@ long CBaseTable::Parse(const platform::FileBuffer& bytes, const QString& path) {
 }
 
 bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
-                          std::vector<std::shared_ptr<RowBase>>& rows) {
+                          detail::RowList& rows) {
   tableString = in.text();
   cats.DeleteAllCategories();
   const int catCount = in.u8();
@@ -517,7 +516,7 @@ bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sam
 
 namespace {
 // True when the rows' keys never fall in table order.
-bool keysAscend(const std::vector<std::shared_ptr<RowBase>>& rows, const detail::KeyOrder& order) {
+bool keysAscend(const detail::RowList& rows, const detail::KeyOrder& order) {
   uint64_t last = 0;
   for (const auto& row : rows) {
     const uint64_t key = order.key(*row);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "exceptiondays.h"
 #include "packedtext.h"
 #include "platform/byteorder.h"
 #include "platform/filebuffer.h"
@@ -60,8 +61,7 @@ struct RowBase {
   // are packed, a guess for the others.
   virtual size_t dataBytes() const { return 89; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                            std::vector<std::shared_ptr<RowBase>>& out) const;
+  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -103,7 +103,7 @@ std::shared_ptr<RowBlock<Row>> makeRowBlock(size_t rows, const BlockKeeps& keeps
 
 // Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
-void makeRowBlocks(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) {
+void makeRowBlocks(size_t n, const BlockKeeps& keeps, RowList& out) {
   while (n > 0) {
     const size_t take = std::min(n, largestBlockRows<Row>());
     const auto block = makeRowBlock<Row>(take, keeps);
@@ -135,8 +135,7 @@ struct RowOf : RowBase, Data {
     copyRowData(data(), static_cast<const Self&>(o).data(), arena);
   }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                    std::vector<std::shared_ptr<RowBase>>& out) const override {
+  void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const override {
     makeRowBlocks<Self>(n, keeps, out);
   }
   Data& data() { return *this; }
@@ -182,7 +181,7 @@ struct CalFields {
   uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
   RuleSlot rule;
-  std::vector<int32_t> exceptions;  // sorted day numbers
+  ExceptionDays exceptions;
   bool operator==(const CalFields&) const = default;
 };
 
