@@ -47,7 +47,7 @@ void InitTables5DLL() { detail::primeDayTable(); }
 
 namespace detail {
 
-void writeTime(BinWriter& out, TimeValue t) { out.i64(t >= out.noDate ? kNoDateMarker : t); }
+void writeTime(BinWriter& out, TimeValue t) { out.i64(fileTimeValue(t, out.noDate)); }
 
 TimeValue readTime(BinReader& in) {
   const int64_t v = in.i64();
@@ -226,7 +226,16 @@ QByteArray CBaseTable::Serialize() const {
   // and checksum, which are filled in once the body is written.
   BinWriter out;
   out.noDate = maxDate();
-  out.reserve(static_cast<qsizetype>(GetRecordCount()) * 96 + 1024);
+  // Room for the whole file at once (a buffer that grows is copied, a megabyte at a time):
+  // the rows take what a sample of them takes, and some to spare.
+  const RowList& rows = *m_rows;
+  const size_t step = std::max<size_t>(1, rows.size() / 64);
+  size_t sampled = 0;
+  size_t sampleBytes = 0;
+  for (size_t i = 0; i < rows.size(); i += step, ++sampled)
+    sampleBytes += kMinRecordBytes + rows[i]->dataBytes();
+  const size_t rowBytes = sampled > 0 ? sampleBytes / sampled * rows.size() : 0;
+  out.reserve(static_cast<qsizetype>(rowBytes + rowBytes / 16 + 4096));
   out.u32(FileMagic());
   out.block(LengthPrefix::ArchiveString, kFormatName);
   out.block(LengthPrefix::ArchiveString, FileKindName());

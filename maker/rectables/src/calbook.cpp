@@ -143,13 +143,15 @@ bool CalRow::readData(BinReader& in) {
   if (!days) return false;
   row.done();
   if (n == 0) return true;
-  exceptions.reserve(n);
+  std::vector<int32_t> list;
+  list.reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t day = platform::readLE<int32_t>(days + 4 * i);
     // Kept sorted and unique, so a file that breaks the order is damaged.
-    if (!exceptions.empty() && day <= exceptions.back()) return false;
-    exceptions.push_back(day);
+    if (!list.empty() && day <= list.back()) return false;
+    list.push_back(day);
   }
+  exceptions.adoptSorted(std::move(list));
   return true;
 }
 
@@ -381,25 +383,16 @@ void CCalBkRecord::StopRepeatingEvt() {
 int CCalBkRecord::IsException(TimeValue date) const {
   const auto& ex = cal().exceptions;
   if (ex.empty()) return 0;
-  return std::binary_search(ex.begin(), ex.end(), detail::dayOf(date));
+  return ex.contains(detail::dayOf(date));
 }
 
 long CCalBkRecord::AddException(TimeValue date) {
-  auto& ex = cal().exceptions;
-  const int32_t day = detail::dayOf(date);
-  auto it = std::lower_bound(ex.begin(), ex.end(), day);
-  if (it != ex.end() && *it == day) return RT_OK;
-  ex.insert(it, day);
-  Touch();
+  if (cal().exceptions.add(detail::dayOf(date))) Touch();
   return RT_OK;
 }
 
 long CCalBkRecord::RemoveException(TimeValue date) {
-  auto& ex = cal().exceptions;
-  const int32_t day = detail::dayOf(date);
-  auto it = std::lower_bound(ex.begin(), ex.end(), day);
-  if (it == ex.end() || *it != day) return RT_NOT_FOUND;
-  ex.erase(it);
+  if (!cal().exceptions.remove(detail::dayOf(date))) return RT_NOT_FOUND;
   Touch();
   return RT_OK;
 }
@@ -503,8 +496,7 @@ long CRepeateEventIterator::FindNextRepEvent(CCalBkRecord& record, TimeValue fro
     if (skipDeleted && row->status == RS_DELETED) continue;
     const int32_t anchor = detail::dayOf(r.start);
     int32_t day = nextOccurrenceDay(r, anchor, first);
-    while (day >= 0 && day <= last && std::binary_search(r.exceptions.begin(), r.exceptions.end(), day))
-      day = nextOccurrenceDay(r, anchor, day + 1);
+    while (day >= 0 && day <= last && r.exceptions.contains(day)) day = nextOccurrenceDay(r, anchor, day + 1);
     if (day < 0 || day > last) continue;
     const long rc = BindRow(record, row);
     if (rc != RT_OK) return rc;

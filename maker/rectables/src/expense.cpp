@@ -1,6 +1,8 @@
 #include "rectables/expense.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "binio.h"
 #include "daymath.h"
@@ -91,11 +93,43 @@ int codeOfName(const QString (&names)[N], const QString& text) {
 namespace detail {
 
 void ExpenseRow::writeData(BinWriter& out) const {
-  writeTime(out, date);
-  out.u8(static_cast<uint8_t>(expenseType));
-  out.i32(paymentType);
-  out.i32(currency);
-  for (size_t i = 0; i < kExpenseTexts; ++i) out.textRun(texts.run(i));
+  // Nearly every row's texts are short (a length byte, then the bytes): the row goes out
+  // in one piece, its texts as they are stored.
+  constexpr qsizetype kFixed = 17;
+  qsizetype size = kFixed;
+  for (size_t i = 0; i < kExpenseTexts; ++i) {
+    const char* run = texts.run(i);
+    const auto n = run ? static_cast<unsigned char>(run[0]) : 0;
+    if (n == 0xFF) {
+      size = -1;
+      break;
+    }
+    size += 1 + n;
+  }
+  if (size < 0) {
+    writeTime(out, date);
+    out.u8(static_cast<uint8_t>(expenseType));
+    out.i32(paymentType);
+    out.i32(currency);
+    for (size_t i = 0; i < kExpenseTexts; ++i) out.textRun(texts.run(i));
+    return;
+  }
+  char* at = out.extend(size);
+  platform::writeLE<int64_t>(at, fileTimeValue(date, out.noDate));
+  at[8] = static_cast<char>(static_cast<uint8_t>(expenseType));
+  platform::writeLE<int32_t>(at + 9, paymentType);
+  platform::writeLE<int32_t>(at + 13, currency);
+  at += kFixed;
+  for (size_t i = 0; i < kExpenseTexts; ++i) {
+    const char* run = texts.run(i);
+    const size_t n = run ? static_cast<unsigned char>(run[0]) + size_t(1) : 0;
+    if (n == 0) {
+      *at++ = 0;
+      continue;
+    }
+    std::memcpy(at, run, n);
+    at += n;
+  }
 }
 
 bool ExpenseRow::readData(BinReader& in) {
@@ -379,6 +413,15 @@ int CExpenseRecord::IsNote() const { return !exp().texts.isEmpty(detail::kNoteTe
 
 void CExpenseRecord::SetTextUtf8(ExpenseText which, QByteArrayView utf8) {
   if (exp().texts.setUtf8(static_cast<size_t>(which), utf8, RowTextArena())) Touch();
+}
+
+char* CExpenseRecord::BeginTextUtf8(qsizetype most) {
+  return detail::roomForWrittenText(RowTextArena(), most);
+}
+
+void CExpenseRecord::EndTextUtf8(ExpenseText which, qsizetype most, char* out, qsizetype used) {
+  if (detail::keepWrittenText(exp().texts, static_cast<size_t>(which), RowTextArena(), most, out, used))
+    Touch();
 }
 
 QByteArrayView CExpenseRecord::GetTextUtf8(ExpenseText which) const {

@@ -90,6 +90,18 @@ const char* TextArena::copyRun(const char* run) {
   return at;
 }
 
+namespace {
+// Where texts too long to write in place, or of rows in no table, are written first.
+thread_local std::vector<char> tWrittenText;
+}  // namespace
+
+char* roomForWrittenText(TextArena* arena, qsizetype most) {
+  // Room for the run's length byte first, then the text.
+  if (arena && most <= kMostWrittenInPlace) return arena->room(static_cast<size_t>(most) + 1) + 1;
+  tWrittenText.resize(static_cast<size_t>(std::max<qsizetype>(most, 1)));
+  return tWrittenText.data();
+}
+
 RunView viewRun(const char* run) {
   const auto* p = reinterpret_cast<const unsigned char*>(run);
   if (p[0] != 0xFF) return {run + 1, p[0]};

@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -183,6 +184,37 @@ class PackedTexts {
     return true;
   }
 
+  // Text i from a short run just written at the arena's free room (see TextArena::room):
+  // kept there unless the text already holds those bytes.
+  bool adoptRun(size_t i, const char* run, TextArena& arena) {
+    const auto n = static_cast<unsigned char>(run[0]);
+    if (m_run[i] ? sameStoredForm(m_run[i], run) : n == 0) return false;
+    dropOwn(i);
+    if (n == 0) {
+      m_run[i] = nullptr;
+      return true;
+    }
+    arena.commit(size_t(n) + 1);
+    m_run[i] = run;
+    return true;
+  }
+
+  // The bytes the texts take in their stored form (an empty one its length byte).
+  size_t storedBytes() const {
+    size_t bytes = 0;
+    for (size_t i = 0; i < N; ++i) {
+      if (!m_run[i]) {
+        bytes += 1;
+      } else if (static_cast<unsigned char>(m_run[i][0]) < 0xFF) {
+        bytes += 1 + static_cast<unsigned char>(m_run[i][0]);
+      } else {
+        const RunView v = viewRun(m_run[i]);
+        bytes += static_cast<size_t>(v.bytes - m_run[i]) + v.size;
+      }
+    }
+    return bytes;
+  }
+
   bool operator==(const PackedTexts& o) const {
     for (size_t i = 0; i < N; ++i)
       if (!sameText(m_run[i], o.m_run[i])) return false;
@@ -216,6 +248,22 @@ class PackedTexts {
 };
 
 bool sameRunText(const char* a, const char* b);
+
+// A text a converter writes in place, at most `most` bytes of UTF-8: a short one goes into
+// the arena (when the row is in a table) behind the length byte of its run, anything else
+// into a buffer of the thread's own. The room is valid until the text is kept.
+constexpr qsizetype kMostWrittenInPlace = 0xFE;
+char* roomForWrittenText(TextArena* arena, qsizetype most);
+// Keeps the `used` bytes written at `out` (from roomForWrittenText with the same arena and
+// most) as text i; false when it held those bytes already.
+template <size_t N>
+bool keepWrittenText(PackedTexts<N>& texts, size_t i, TextArena* arena, qsizetype most, char* out,
+                     qsizetype used) {
+  Q_ASSERT(used >= 0 && used <= most);
+  if (!arena || most > kMostWrittenInPlace) return texts.setUtf8(i, QByteArrayView(out, used), arena);
+  out[-1] = static_cast<char>(used);
+  return texts.adoptRun(i, out - 1, *arena);
+}
 
 template <size_t N>
 bool PackedTexts<N>::sameText(const char* a, const char* b) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "exceptiondays.h"
 #include "packedtext.h"
 #include "platform/byteorder.h"
 #include "platform/filebuffer.h"
@@ -56,6 +57,9 @@ struct RowBase {
   virtual bool dataEquals(const RowBase&) const { return true; }
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
+  // About the bytes writeData writes, for the writer's room: exact for rows whose texts
+  // are packed, a guess for the others.
+  virtual size_t dataBytes() const { return 89; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
   virtual void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const;
 
@@ -177,7 +181,7 @@ struct CalFields {
   uint8_t alarmUnit = 0;  // eAlarmUnit; a byte beside the flags keeps the row small
   int32_t alarmAdvance = -1;
   RuleSlot rule;
-  std::vector<int32_t> exceptions;  // sorted day numbers
+  ExceptionDays exceptions;
   bool operator==(const CalFields&) const = default;
 };
 
@@ -238,6 +242,7 @@ struct MemoData : MemoFields {
 struct MemoRow final : RowOf<MemoRow, Kind::Memo, MemoData> {
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  size_t dataBytes() const override { return texts.storedBytes(); }
 };
 
 // The texts of an expense, in the order the files keep them.
@@ -263,6 +268,7 @@ struct ExpenseData : ExpenseFields {
 struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
   void writeData(BinWriter& out) const override;
   bool readData(BinReader& in) override;
+  size_t dataBytes() const override { return 17 + texts.storedBytes(); }
 };
 
 // Sets a field of a record's row and marks the row modified when the value changed. The
@@ -281,6 +287,8 @@ struct ExpenseRow final : RowOf<ExpenseRow, Kind::Expense, ExpenseData> {
 // any zone.
 constexpr int64_t kNoDateMarker = INT64_MAX;
 void writeTime(BinWriter& out, TimeValue t);
+// The value a time is stored as (the file's no-date value as the marker).
+inline int64_t fileTimeValue(TimeValue t, int64_t noDate) { return t >= noDate ? kNoDateMarker : t; }
 TimeValue readTime(BinReader& in);
 // A time from eight bytes the caller has bounds-checked.
 inline TimeValue fileTime(const char* at, TimeValue noDate) {

@@ -218,6 +218,11 @@ void CMemoRecord::SetMemo(QString text) {
 void CMemoRecord::SetMemoUtf8(QByteArrayView utf8) {
   if (static_cast<MemoRow&>(row()).texts.setUtf8(0, utf8, RowTextArena())) Touch();
 }
+char* CMemoRecord::BeginMemoUtf8(qsizetype most) { return detail::roomForWrittenText(RowTextArena(), most); }
+void CMemoRecord::EndMemoUtf8(qsizetype most, char* out, qsizetype used) {
+  if (detail::keepWrittenText(static_cast<MemoRow&>(row()).texts, 0, RowTextArena(), most, out, used))
+    Touch();
+}
 
 // ---------------------------------------------------------------- address
 

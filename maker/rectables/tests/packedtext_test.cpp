@@ -285,6 +285,22 @@ TEST(PackedTexts, MemosComeBackAndOutliveTheirTable) {
   EXPECT_TRUE(first.IsNone());
   first.SetMemoUtf8("Z\xC3\xBCrich\nnotes");
   EXPECT_TRUE(first.IsModified());
+  // Written in place: the same bytes leave it unmarked, others change it.
+  const auto writeMemo = [](CMemoRecord& r, const QByteArray& utf8) {
+    r.WriteMemoUtf8(utf8.size() + 3, [&](char* out) {
+      std::copy(utf8.begin(), utf8.end(), out);
+      return utf8.size();
+    });
+  };
+  first.SetStatus(RS_NONE);
+  writeMemo(first, "Z\xC3\xBCrich\nnotes");
+  EXPECT_TRUE(first.IsNone());
+  writeMemo(first, "written");
+  EXPECT_TRUE(first.IsModified());
+  EXPECT_EQ(first.GetMemo(), QStringLiteral("written"));
+  writeMemo(*kept[4], samples[4].toUtf8());  // a long one
+  EXPECT_EQ(kept[4]->GetMemo(), samples[4]);
+  writeMemo(first, "Z\xC3\xBCrich\nnotes");
   EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
   // A surrogate without its partner reads as the string's UTF-8 form makes it, as the
   // memo files hold it.
@@ -300,4 +316,56 @@ TEST(PackedTexts, MemosComeBackAndOutliveTheirTable) {
   EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
   for (size_t i = 0; i < samples.size(); ++i)
     if (i != 2) EXPECT_EQ(kept[i]->GetMemo(), samples[i]) << i;
+}
+
+// Texts a converter writes in place: into the row's arena (short ones), through a buffer
+// (long ones, and rows in no table); unchanged bytes leave the row as it was.
+TEST(PackedTexts, TextsWrittenInPlaceReadBackAndMarkOnlyChanges) {
+  testsupport::TestEnvironment env;
+  // Writes the text's UTF-8 form, given room for more than it needs.
+  const auto write = [](CExpenseRecord& r, ExpenseText which, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    r.WriteTextUtf8(which, utf8.size() + 5, [&](char* out) {
+      std::copy(utf8.begin(), utf8.end(), out);
+      return utf8.size();
+    });
+  };
+  const auto samples = sampleTexts();
+  CExpenseTable table;
+  CExpenseRecord bound(table), loose(table);
+  ASSERT_EQ(table.AppendBlankRecord(bound), RT_OK);
+  std::vector<Texts> want;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Every field in turn, so that each write follows another into the same arena.
+    const Texts t = expected(i);
+    for (CExpenseRecord* r : {&bound, &loose}) {
+      write(*r, ExpenseText::Amount, t.amount);
+      write(*r, ExpenseText::Vendor, t.vendor);
+      write(*r, ExpenseText::City, t.city);
+      write(*r, ExpenseText::Attendees, t.attendees);
+      write(*r, ExpenseText::Note, t.note);
+      EXPECT_EQ(textsOf(*r), t);
+    }
+    // The same texts again change nothing; one other text marks the row.
+    bound.SetStatus(RS_NONE);
+    const uint64_t generation = table.Generation();
+    write(bound, ExpenseText::Vendor, t.vendor);
+    write(bound, ExpenseText::Note, t.note);
+    EXPECT_TRUE(bound.IsNone());
+    EXPECT_EQ(table.Generation(), generation);
+    const QString other = t.city.isEmpty() ? QStringLiteral("Lyon") : QString();
+    write(bound, ExpenseText::City, other);
+    EXPECT_TRUE(bound.IsModified());
+    EXPECT_EQ(bound.GetCity(), other);
+    write(bound, ExpenseText::City, t.city);
+    want.push_back(t);
+    if (i + 1 < samples.size()) ASSERT_EQ(table.AppendDuplicateRecord(bound, bound), RT_OK);
+  }
+  ASSERT_EQ(allTexts(table), want);
+  const QString path = env.path("EXPENSE.DAT");
+  ASSERT_EQ(table.SaveTo(path), RT_OK);
+  CExpenseTable loaded;
+  ASSERT_EQ(loaded.OpenFrom(path), RT_OK);
+  EXPECT_EQ(allTexts(loaded), want);
 }

@@ -323,6 +323,23 @@ TEST(RepeatRules, ExceptionsByDate) {
   }
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(rec.RemoveException(day(2024, 3, 5)), RT_NOT_FOUND);
+  // With all of them gone it is the same series as one that never had any; a copy's days
+  // are its own.
+  CCalBkRecord plain(table);
+  ASSERT_EQ(table.AppendBlankRecord(plain), RT_OK);
+  plain.SetStartTime(makeLocal(2024, 3, 1, 9, 0));
+  ASSERT_EQ(plain.SetRepDaily(CDayName(5, 1, maxDate(), 0)), RT_OK);
+  EXPECT_TRUE(rec == plain);
+  ASSERT_EQ(rec.AddException(day(2024, 3, 11)), RT_OK);
+  ASSERT_EQ(plain.AddException(day(2024, 3, 12)), RT_OK);
+  EXPECT_FALSE(rec == plain);
+  CCalBkRecord copy(table);
+  ASSERT_EQ(table.AppendDuplicateRecord(rec, copy, 1), RT_OK);
+  ASSERT_EQ(copy.RemoveException(day(2024, 3, 11)), RT_OK);
+  ASSERT_EQ(copy.AddException(day(2024, 3, 12)), RT_OK);
+  EXPECT_TRUE(rec.IsException(day(2024, 3, 11)));
+  EXPECT_FALSE(rec.IsException(day(2024, 3, 12)));
+  EXPECT_TRUE(copy == plain);
 }
 
 TEST(RepeatEventIterator, DeliversFirstOccurrenceInRangeAndSkipsExceptions) {

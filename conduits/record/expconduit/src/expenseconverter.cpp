@@ -53,16 +53,20 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
   const char* data = reinterpret_cast<const char*>(block.buffer);
   qsizetype at = 0;
   const auto byte = [&](qsizetype i, int missing) { return i < size ? int(quint8(data[i])) : missing; };
-  // Each text goes into the record as UTF-8, without a string made for it.
+  // Each text is written into the record as UTF-8, without a string or buffer made for it.
+  constexpr auto kLineFeeds = conduitmonitor::LineFeeds::ToCarriageReturnLineFeed;
   const auto text = [&](rectables::ExpenseText which) {
-    QByteArrayView utf8;
-    if (at < size) {
-      qsizetype taken = 0;
-      utf8 = conduitmonitor::handheldTextUtf8(
-          data + at, size - at, conduitmonitor::LineFeeds::ToCarriageReturnLineFeed, text_, taken);
-      at += taken;
+    if (at >= size) {
+      expense->SetTextUtf8(which, QByteArrayView());
+      return;
     }
-    expense->SetTextUtf8(which, utf8);
+    const char* const from = data + at;
+    const conduitmonitor::HandheldTextSpan span =
+        conduitmonitor::measureHandheldText(from, size - at, kLineFeeds);
+    expense->WriteTextUtf8(which, span.mostUtf8(), [&](char* out) {
+      return conduitmonitor::writeHandheldTextUtf8(from, span, kLineFeeds, out);
+    });
+    at += span.taken;
   };
   const bool deleted = (block.attributes & kSyncRecDeleted) && !(block.attributes & kSyncRecArchived);
   long result = 0;

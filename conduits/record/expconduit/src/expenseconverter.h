@@ -25,7 +25,6 @@ class ExpenseConverter : public conduitmonitor::RecordConverter {
  private:
   conduitmonitor::LogLines* log_;
   DateCache dates_;  // a converter serves one run
-  QByteArray text_;  // a handheld text converted for the desktop
 };
 
 }  // namespace expconduit

@@ -1,6 +1,8 @@
 #include "conduitmonitor/handheldtext.h"
 
+#include <QByteArray>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -32,8 +34,8 @@ const HighBytes& highBytes() {
 }
 
 // How many bytes at the start are plain ASCII other than the NUL (and the line feed, when
-// it changes): eight at a time, then byte by byte from the first word that holds another.
-// One pass finds both where a plain text ends and whether it needs converting.
+// it changes): eight at a time. One pass finds both where a plain text ends and whether it
+// needs converting.
 qsizetype plainPrefix(const unsigned char* in, qsizetype size, bool lineFeedsChange) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
@@ -45,8 +47,12 @@ qsizetype plainPrefix(const unsigned char* in, qsizetype size, bool lineFeedsCha
     uint64_t word;
     std::memcpy(&word, in + i, sizeof word);
     const uint64_t lineFeedsZero = word ^ lineFeeds;
-    // A byte's high bit, or a zero byte of the word or of its line feeds marked.
-    if ((word | ((lineFeedsZero - kOnes) & ~lineFeedsZero) | ((word - kOnes) & ~word)) & kHighBits) break;
+    // A byte's high bit, or a zero byte of the word or of its line feeds marked. A zero
+    // test can mark a byte above a zero byte too, never one below the first: the lowest
+    // mark is the first byte that is not plain (the bytes are little-endian in the word).
+    const uint64_t marks =
+        (word | ((lineFeedsZero - kOnes) & ~lineFeedsZero) | ((word - kOnes) & ~word)) & kHighBits;
+    if (marks) return i + std::countr_zero(marks) / 8;
   }
   while (i < size && in[i] != 0 && in[i] < 0x80 && in[i] != stop) ++i;
   return i;
@@ -54,35 +60,45 @@ qsizetype plainPrefix(const unsigned char* in, qsizetype size, bool lineFeedsCha
 
 }  // namespace
 
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, LineFeeds lineFeeds, QByteArray& buffer,
-                                qsizetype& taken) {
+HandheldTextSpan measureHandheldText(const char* data, qsizetype size, LineFeeds lineFeeds) {
+  const auto* in = reinterpret_cast<const unsigned char*>(data);
+  HandheldTextSpan span;
+  span.plain = plainPrefix(in, size, lineFeeds == LineFeeds::ToCarriageReturnLineFeed);
+  if (span.plain == size || in[span.plain] == 0) {
+    span.length = span.plain;
+  } else {
+    const auto* end =
+        static_cast<const unsigned char*>(std::memchr(in + span.plain, 0, size_t(size - span.plain)));
+    span.length = end ? end - in : size;
+  }
+  span.taken = span.length < size ? span.length + 1 : span.length;
+  return span;
+}
+
+qsizetype writeHandheldTextUtf8(const char* data, const HandheldTextSpan& span, LineFeeds lineFeeds,
+                                char* out) {
   const bool lineFeedsChange = lineFeeds == LineFeeds::ToCarriageReturnLineFeed;
   const auto* in = reinterpret_cast<const unsigned char*>(data);
-  const qsizetype plain = plainPrefix(in, size, lineFeedsChange);
-  if (plain == size || in[plain] == 0) {
-    taken = plain < size ? plain + 1 : plain;
-    return QByteArrayView(data, plain);
-  }
-  const auto* end = static_cast<const unsigned char*>(std::memchr(in + plain, 0, size_t(size - plain)));
-  const qsizetype length = end ? end - in : size;
-  taken = end ? length + 1 : length;
-  // A byte becomes three bytes at most (a line feed two).
-  if (buffer.size() < length * 3) buffer.resize(length * 3);
-  char* out = buffer.data();
-  std::memcpy(out, data, size_t(plain));
-  out += plain;
+  char* const start = out;
+  if (span.plain > 0) std::memcpy(out, data, size_t(span.plain));
+  out += span.plain;
   const HighBytes& high = highBytes();
-  for (qsizetype i = plain; i < length; ++i) {
-    const unsigned char c = in[i];
+  // A byte to convert, then the plain bytes up to the next one as they are.
+  for (qsizetype i = span.plain; i < span.length;) {
+    const unsigned char c = in[i++];
     if (c >= 0x80) {
       std::memcpy(out, high.utf8[c - 0x80], high.size[c - 0x80]);
       out += high.size[c - 0x80];
-      continue;
+    } else {
+      if (c == '\n' && lineFeedsChange) *out++ = '\r';
+      *out++ = char(c);
     }
-    if (c == '\n' && lineFeedsChange) *out++ = '\r';
-    *out++ = char(c);
+    const qsizetype plain = plainPrefix(in + i, span.length - i, lineFeedsChange);
+    std::memcpy(out, in + i, size_t(plain));
+    out += plain;
+    i += plain;
   }
-  return QByteArrayView(buffer.constData(), out - buffer.constData());
+  return out - start;
 }
 
 }  // namespace conduitmonitor

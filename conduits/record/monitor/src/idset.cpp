@@ -11,7 +11,7 @@ size_t slotOf(uint32_t id, size_t mask) { return size_t((uint64_t(id) * 0x9E3779
 
 bool IdSet::insert(uint32_t id) {
   if (id == 0) return true;
-  if ((count_ + 1) * 2 > slots_.size()) grow();
+  if ((count_ + 1) * 2 > slots_.size()) grow(std::max<size_t>(64, slots_.size() * 2));
   const size_t mask = slots_.size() - 1;
   for (size_t i = slotOf(id, mask);; i = (i + 1) & mask) {
     if (slots_[i] == id) return false;
@@ -23,9 +23,15 @@ bool IdSet::insert(uint32_t id) {
   }
 }
 
-void IdSet::grow() {
+void IdSet::reserve(size_t ids) {
+  size_t slots = 64;
+  while (slots < 2 * ids) slots *= 2;
+  if (slots > slots_.size()) grow(slots);
+}
+
+void IdSet::grow(size_t slots) {
   std::vector<uint32_t> held = std::move(slots_);
-  slots_.assign(std::max<size_t>(64, held.size() * 2), 0);
+  slots_.assign(slots, 0);
   count_ = 0;
   for (const uint32_t id : held)
     if (id != 0) insert(id);

@@ -13,9 +13,11 @@ class IdSet {
   // Adds the id; false when it was there already. Id 0 is never held (records without
   // an id are each a record of their own).
   bool insert(uint32_t id);
+  // Room for about this many ids without growing.
+  void reserve(size_t ids);
 
  private:
-  void grow();
+  void grow(size_t slots);
   std::vector<uint32_t> slots_;  // 0 marks a free slot
   size_t count_ = 0;
 };

@@ -70,6 +70,8 @@ long ConduitMonitor::SetUpPass(bool slow) {
   if (!handheldTable_) return kErrHandheldTable;
   pass_ = std::make_unique<Pass>(*desktop_, baseline_ ? *baseline_ : *handheldTable_);
   pass_->slow = slow;
+  // A pass meets about as many handheld records as the desktop holds.
+  pass_->seen.reserve(size_t(desktop_->GetRecordCount()));
   pass_->baselineHolds = slow && baseline_ && baseline_->GetRecordCount() > 0;
   pass_->handheld = NewRecordOn(*handheldTable_);
   if (handheldTable_->AppendBlankRecord(*pass_->handheld) != 0) return kErrHandheldTable;

@@ -30,11 +30,16 @@ long MemoConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBaseR
   auto* memo = dynamic_cast<CMemoRecord*>(&record);
   if (!memo || (block.dataSize > 0 && !block.buffer)) return conduitmonitor::kConversionFailed;
   const qsizetype room = std::min<qsizetype>(block.dataSize, block.bufferSize);
-  qsizetype taken = 0;
-  memo->SetMemoUtf8(room > 0
-                        ? conduitmonitor::handheldTextUtf8(reinterpret_cast<const char*>(block.buffer), room,
-                                                           conduitmonitor::LineFeeds::Kept, text_, taken)
-                        : QByteArrayView());
+  // The text is written into the record as UTF-8, without a string or buffer made for it.
+  const char* const data = reinterpret_cast<const char*>(block.buffer);
+  constexpr auto kLineFeeds = conduitmonitor::LineFeeds::Kept;
+  const conduitmonitor::HandheldTextSpan span =
+      room > 0 ? conduitmonitor::measureHandheldText(data, room, kLineFeeds)
+               : conduitmonitor::HandheldTextSpan{};
+  memo->WriteMemoUtf8(span.mostUtf8(), [&](char* out) {
+    return span.length > 0 ? conduitmonitor::writeHandheldTextUtf8(data, span, kLineFeeds, out)
+                           : qsizetype(0);
+  });
   memo->SetRecordId(block.recordId & 0xFFFFFF);
   memo->SetCategoryId(block.category < rectables::kMaxCategories ? block.category : 0);
   memo->SetPrivate((block.attributes & kSyncRecSecret) ? 1 : 0);

@@ -2,6 +2,11 @@
 // line feeds kept or made the desktop's line end.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
 #include "conduitmonitor/handheldtext.h"
 #include "platform/codepage.h"
 
@@ -32,13 +37,20 @@ TEST(HandheldText, EveryByteReadsAsItsCharacterUpToTheTextsEnd) {
       QString expected = platform::fromCp1252(c.bytes.left(c.length));
       if (lineFeeds == LineFeeds::ToCarriageReturnLineFeed)
         expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-      QByteArray buffer("left over from a text before");
-      qsizetype taken = -1;
-      const QByteArrayView utf8 =
-          conduitmonitor::handheldTextUtf8(c.bytes.constData(), c.bytes.size(), lineFeeds, buffer, taken);
-      EXPECT_EQ(QString::fromUtf8(utf8), expected);
-      EXPECT_TRUE(utf8.isValidUtf8());
-      EXPECT_EQ(taken, c.length < c.bytes.size() ? c.length + 1 : c.length);
+      // Measured, then written into room of exactly the size the measure asks for.
+      const conduitmonitor::HandheldTextSpan span =
+          conduitmonitor::measureHandheldText(c.bytes.constData(), c.bytes.size(), lineFeeds);
+      EXPECT_EQ(span.length, c.length);
+      EXPECT_EQ(span.taken, c.length < c.bytes.size() ? c.length + 1 : c.length);
+      std::vector<char> room(size_t(span.mostUtf8()));
+      const qsizetype written =
+          conduitmonitor::writeHandheldTextUtf8(c.bytes.constData(), span, lineFeeds, room.data());
+      ASSERT_LE(written, span.mostUtf8());
+      EXPECT_EQ(QString::fromUtf8(room.data(), written), expected);
+      EXPECT_TRUE(QByteArrayView(room.data(), written).isValidUtf8());
+      // A text needs converting exactly when it is not plain.
+      EXPECT_EQ(span.isPlain(),
+                QByteArrayView(room.data(), written) == QByteArrayView(c.bytes.constData(), c.length));
     }
   }
 }

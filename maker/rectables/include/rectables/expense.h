@@ -156,6 +156,15 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
   QByteArrayView GetTextUtf8(ExpenseText which) const;
   // Sets a text from UTF-8 bytes without making a string (an import's plain fields).
   void SetTextUtf8(ExpenseText which, QByteArrayView utf8);
+  // Sets a text from UTF-8 bytes that `write(out)` puts at out, where there is room for
+  // `most` bytes, and that it counts: for converters of many records (a sync's handheld
+  // records), whose texts then go into the row's table without a buffer or a second pass
+  // of their own. The bytes must be UTF-8. The text counts as changed when its bytes do.
+  template <class Write>
+  void WriteTextUtf8(ExpenseText which, qsizetype most, Write&& write) {
+    char* const out = BeginTextUtf8(most);
+    EndTextUtf8(which, most, out, write(out));
+  }
 
  protected:
   detail::Kind RecordKind() const override;
@@ -163,6 +172,8 @@ class RECTABLES_EXPORT CExpenseRecord : public CBaseRecord {
  private:
   detail::ExpenseRow& exp() const;
   void SetText(size_t which, QStringView text);
+  char* BeginTextUtf8(qsizetype most);
+  void EndTextUtf8(ExpenseText which, qsizetype most, char* out, qsizetype used);
 };
 
 class RECTABLES_EXPORT CExpenseIterator : public CBaseIterator {

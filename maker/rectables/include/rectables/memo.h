@@ -30,9 +30,20 @@ class RECTABLES_EXPORT CMemoRecord : public CBaseRecord {
   void SetMemo(QString text);
   // Sets the memo from UTF-8 bytes without making a string (a converter's records).
   void SetMemoUtf8(QByteArrayView utf8);
+  // Sets the memo from UTF-8 bytes that `write(out)` puts at out, where there is room for
+  // `most` bytes, and that it counts, as CExpenseRecord::WriteTextUtf8 does a text.
+  template <class Write>
+  void WriteMemoUtf8(qsizetype most, Write&& write) {
+    char* const out = BeginMemoUtf8(most);
+    EndMemoUtf8(most, out, write(out));
+  }
 
  protected:
   detail::Kind RecordKind() const override;
+
+ private:
+  char* BeginMemoUtf8(qsizetype most);
+  void EndMemoUtf8(qsizetype most, char* out, qsizetype used);
 };
 
 using CMemoIterator = CBaseIterator;
