@@ -374,9 +374,7 @@ bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& ta
       return false;
     row->owner = this;
     row->position = static_cast<long>(i);
-    // The checksum follows a few rows behind: its words are still in the cache, and its
-    // loop runs long enough to pay.
-    if (i % 8 == 7) checksum.advance(in.offset());
+    checksum.advance(in.offset());
   }
   return in.ok() && in.atEnd();
 }
