@@ -176,12 +176,11 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
 }
 
 long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
-  // Copy first: source and newRecord may be the same object.
-  auto copy = NewRow();
-  copy->assignFrom(*source.m_row, nullptr);
+  // Source and newRecord may be the same object: its row is held across the append.
+  const std::shared_ptr<const RowBase> from = source.m_row;
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
-  newRecord.m_row->assignFrom(*copy, m_textArena.get());
+  newRecord.m_row->assignFrom(*from, m_textArena.get());
   IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }

@@ -24,7 +24,13 @@ class BinWriter : public platform::ByteWriter {
   // its bytes, undecoded.
   void textRun(const char* run) {
     if (!run) {
-      length(LengthPrefix::ArchiveString, 0);
+      u8(0);
+      return;
+    }
+    // A short text's run is a length byte and the bytes, as the file holds it: one copy.
+    const auto shortLength = static_cast<unsigned char>(run[0]);
+    if (shortLength < 0xFF) {
+      raw(run, qsizetype(shortLength) + 1);
       return;
     }
     const RunView v = viewRun(run);

@@ -224,8 +224,14 @@ struct AddressRow final : RowOf<AddressRow, Kind::Address, AddressData> {
   bool readData(BinReader& in) override;
 };
 
-struct MemoData {
-  QString memo;
+struct MemoFields {
+  bool operator==(const MemoFields&) const = default;
+};
+
+struct MemoData : MemoFields {
+  using Fields = MemoFields;
+  // A memo is one text, packed like the texts of expenses and events.
+  PackedTexts<1> texts;
   bool operator==(const MemoData&) const = default;
 };
 
