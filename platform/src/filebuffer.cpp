@@ -21,9 +21,8 @@ namespace {
 class Memory {
  public:
   explicit Memory(std::size_t bytes)
-      : size_(filledAtOnceSize(std::max<std::size_t>(bytes, 1))),
-        at_(static_cast<char*>(allocateLarge(size_))) {}
-  ~Memory() { releaseLarge(at_, size_); }
+      : size_(std::max<std::size_t>(bytes, 1)), at_(static_cast<char*>(takeSpare(size_))) {}
+  ~Memory() { giveSpare(at_, size_); }
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
@@ -34,8 +33,7 @@ class Memory {
     const std::size_t size = size_;
     // Let go first: should the shared owner not be made, it has given the memory back.
     char* const at = std::exchange(at_, nullptr);
-    return std::shared_ptr<const char>(at,
-                                       [size](const char* p) { releaseLarge(const_cast<char*>(p), size); });
+    return std::shared_ptr<const char>(at, [size](const char* p) { giveSpare(const_cast<char*>(p), size); });
   }
 
  private:

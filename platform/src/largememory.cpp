@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <iterator>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +46,68 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
     return;
   }
   ::munmap(memory, mappedSize(bytes));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Enough for the file, rows and row list of a calendar of 100,000 events.
+constexpr std::size_t kSpareBytes = std::size_t(24) << 20;
+
+struct Spare {
+  void* memory;
+  std::size_t bytes;
+};
+
+struct Spares {
+  std::mutex lock;
+  std::vector<Spare> kept;
+  std::size_t total = 0;
+};
+
+Spares& spares() {
+  static Spares* s = new Spares;  // never destroyed: memory may be given back during exit
+  return *s;
+}
+
+// Only mapped memory is kept: the heap reuses its own.
+bool keptWhenGiven(std::size_t bytes) { return filledAtOnceSize(bytes) >= kLargeAllocationFrom; }
+
+}  // namespace
+
+void* takeSpare(std::size_t bytes) {
+  if (keptWhenGiven(bytes)) {
+    Spares& s = spares();
+    const std::lock_guard<std::mutex> guard(s.lock);
+    for (auto it = s.kept.rbegin(); it != s.kept.rend(); ++it) {
+      if (it->bytes != bytes) continue;
+      void* const memory = it->memory;
+      s.total -= bytes;
+      s.kept.erase(std::next(it).base());
+      return memory;
+    }
+  }
+  return allocateLarge(filledAtOnceSize(bytes));
+}
+
+void giveSpare(void* memory, std::size_t bytes) noexcept {
+  if (memory && keptWhenGiven(bytes)) {
+    Spares& s = spares();
+    const std::lock_guard<std::mutex> guard(s.lock);
+    if (s.total + bytes <= kSpareBytes) {
+      try {
+        s.kept.push_back({memory, bytes});
+        s.total += bytes;
+        return;
+      } catch (const std::bad_alloc&) {
+        // No room to note it: it goes back to the system below.
+      }
+    }
+  }
+  releaseLarge(memory, filledAtOnceSize(bytes));
 }
 
 }  // namespace platform

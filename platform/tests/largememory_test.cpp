@@ -46,3 +46,30 @@ TEST(LargeMemory, ContainersKeepTheirContentAcrossGrowthAndMakeObjectsProperly) 
     EXPECT_EQ(texts.back(), QStringLiteral("more"));
   }
 }
+
+TEST(LargeMemory, SpareMemoryGoesToTheNextTakeOfItsSizeAsItWasLeft) {
+  // A size no other test takes, so that the spare found is the one given here.
+  const std::size_t size = (std::size_t(3) << 20) + 123;
+  auto* first = static_cast<unsigned char*>(platform::takeSpare(size));
+  std::memset(first, 0x5A, size);
+  platform::giveSpare(first, size);
+  // Another size does not get it; the same size does, without clearing it again.
+  auto* other = static_cast<unsigned char*>(platform::takeSpare(size + 8));
+  EXPECT_NE(other, first);
+  std::memset(other, 0, size + 8);
+  auto* again = static_cast<unsigned char*>(platform::takeSpare(size));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again[0], 0x5A);
+  EXPECT_EQ(again[size - 1], 0x5A);
+  platform::giveSpare(other, size + 8);
+  platform::giveSpare(again, size);
+  // Sizes the heap serves, and those between the heap and the mapped ones, are usable
+  // to their last byte and go back without harm.
+  for (const std::size_t bytes : {std::size_t(1), std::size_t(4000), std::size_t(300) << 10}) {
+    SCOPED_TRACE(bytes);
+    auto* memory = static_cast<unsigned char*>(platform::takeSpare(bytes));
+    std::memset(memory, 0x11, bytes);
+    EXPECT_EQ(memory[bytes - 1], 0x11);
+    platform::giveSpare(memory, bytes);
+  }
+}

@@ -113,22 +113,27 @@ class Checksum {
   // Takes in the whole words that end at or before offset upTo (at most the size).
   void advance(qsizetype upTo) {
     // On locals: the words are read through a char pointer, which could alias the members.
+    // Each step needs the one before, so no order of work gives the same value faster
+    // than one step after another; four steps a loop turn save the loop's own work.
     uint64_t h = h_;
-    qsizetype done = done_;
-    for (; done + 8 <= upTo; done += 8) {
-      uint64_t w;
-      std::memcpy(&w, data_ + done, 8);
-      h = (h ^ w) * kMultiplier;
-      h = (h << 29) | (h >> 35);
-    }
+    const char* at = data_ + done_;
+    qsizetype words = upTo > done_ ? (upTo - done_) / 8 : 0;
+    for (; words >= 4; words -= 4, at += 32) h = step(step(step(step(h, at), at + 8), at + 16), at + 24);
+    for (; words > 0; --words, at += 8) h = step(h, at);
     h_ = h;
-    done_ = done;
+    done_ = at - data_;
   }
   // The checksum of the whole data: takes in what is left, then the tail.
   uint64_t finish();
 
  private:
   static constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  static uint64_t step(uint64_t h, const char* word) {
+    uint64_t w;
+    std::memcpy(&w, word, 8);
+    h = (h ^ w) * kMultiplier;
+    return (h << 29) | (h >> 35);
+  }
   const char* data_;
   qsizetype size_;
   uint64_t h_;

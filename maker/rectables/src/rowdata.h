@@ -15,7 +15,6 @@
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
-#include "rowmemory.h"
 
 namespace rectables {
 class CBaseTable;
@@ -90,7 +89,7 @@ constexpr size_t largestBlockRows() {
 template <class Row>
 struct RowBlock {
   BlockKeeps keeps;
-  std::vector<Row, RowAllocator<Row>> rows;
+  std::vector<Row, platform::SpareAllocator<Row>> rows;
 };
 
 template <class Row>

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -626,5 +627,106 @@ TEST(FileFormat, TheTextsOfAnOpenTableOutliveChangesToItsFile) {
     const QString copy = env.path("copy.dat");
     ASSERT_EQ(table.SaveTo(copy), RT_OK);
     EXPECT_TRUE(readFile(copy) == saved);
+  }
+}
+
+namespace {
+
+// The body checksum as the files hold it, one multiply-rotate step a word, written out
+// plainly: the loader's own is arranged for speed and must give the same values.
+uint64_t plainChecksum(const char* data, qsizetype size) {
+  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(size);
+  qsizetype i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * kMultiplier;
+    h = (h << 29) | (h >> 35);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, data + i, static_cast<size_t>(size - i));
+  h = (h ^ tail ^ 0xC4CEB9FE1A85EC53ull) * kMultiplier;
+  return h ^ (h >> 33);
+}
+
+// The checksum a table file holds, and the one its body gives.
+struct FileSums {
+  uint64_t stored = 0;
+  uint64_t body = 0;
+};
+
+FileSums sumsOf(const QByteArray& bytes) {
+  platform::ArchiveReader r(bytes);
+  r.readU32();
+  r.readString();
+  r.readString();
+  r.readU32();
+  const uint64_t bodySize = r.readU64();
+  FileSums sums;
+  sums.stored = r.readU64();
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(bodySize, static_cast<uint64_t>(r.remaining()));
+  sums.body = plainChecksum(bytes.constData() + r.position(), r.remaining());
+  return sums;
+}
+
+}  // namespace
+
+// Calendars of every size up to a few dozen events, with texts of random lengths, so that
+// bodies end at every place within a word and the loader's checksum is taken in every
+// kind of piece: the checksum saved is the plain one of the body, and the file loads.
+TEST(FileFormat, ChecksumsAreThoseTheFilesHaveAlwaysHeld) {
+  TzGuard tz(kBerlinLikeZone);
+  testsupport::TestEnvironment env;
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const QString path = env.path("DATE.DAT");
+  for (int events = 0; events <= 40; ++events) {
+    SCOPED_TRACE(events);
+    CCalBkTable table;
+    for (int i = 0; i < events; ++i) {
+      CCalBkRecord r(table);
+      ASSERT_EQ(table.AppendBlankRecord(r), RT_OK);
+      r.SetStartTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 9));
+      r.SetDescription(QString(static_cast<qsizetype>(next() % 23), QChar(u'a' + i % 26)));
+      if (next() % 3 == 0) {
+        ASSERT_EQ(r.AddException(makeLocal(2024, 2, 1 + i % 28)), RT_OK);
+      }
+    }
+    ASSERT_EQ(table.SaveTo(path), RT_OK);
+    const FileSums sums = sumsOf(readFile(path));
+    EXPECT_EQ(sums.stored, sums.body);
+    CCalBkTable loaded;
+    EXPECT_EQ(loaded.OpenFrom(path, 0), RT_OK) << loaded.errorString().toStdString();
+    EXPECT_EQ(loaded.GetRecordCount(), events);
+  }
+}
+
+// Files written by earlier builds (the loader's fuzz seeds) still open.
+TEST(FileFormat, FilesWrittenBeforeStillOpen) {
+  const QString dir = QStringLiteral(RECTABLES_CORPUS_DIR);
+  struct Stored {
+    const char* name;
+    std::function<std::unique_ptr<CBaseTable>()> make;
+  };
+  const Stored files[] = {
+      {"calendar.dat", [] { return std::make_unique<CCalBkTable>(); }},
+      {"todo.dat", [] { return std::make_unique<CToDoTable>(); }},
+      {"address.dat", [] { return std::make_unique<CAddressTable>(); }},
+      {"memo.dat", [] { return std::make_unique<CMemoTable>(); }},
+      {"expense.dat", [] { return std::make_unique<CExpenseTable>(); }},
+  };
+  for (const Stored& file : files) {
+    SCOPED_TRACE(file.name);
+    const QString path = dir + QLatin1Char('/') + QLatin1String(file.name);
+    const FileSums sums = sumsOf(readFile(path));
+    EXPECT_EQ(sums.stored, sums.body);
+    auto table = file.make();
+    EXPECT_EQ(table->OpenFrom(path, 0), RT_OK) << table->errorString().toStdString();
+    EXPECT_GT(table->GetRecordCount(), 0);
   }
 }

@@ -2,12 +2,12 @@
 // A whole file read into memory of its own, for readers that keep pointers into its bytes
 // for as long as they need them (a loaded table's texts stay in the file's bytes).
 //
-// A file of more than a few hundred kilobytes goes into memory mapped in large pages
-// (largememory.h): read into the ordinary heap, the copy would take a page fault for
-// every 4 KB it first touches, which for a file of megabytes costs many times the copy
-// itself. The bytes are a copy, never a mapping of the file: another program that cuts
-// the file short, or writes or replaces it, while the bytes are held changes nothing in
-// them.
+// A file of more than a few hundred kilobytes goes into memory mapped in large pages, kept
+// for the next read of that size once the bytes are let go (takeSpare, largememory.h):
+// read into the ordinary heap, the copy would take a page fault for every 4 KB it first
+// touches, which for a file of megabytes costs many times the copy itself. The bytes are a copy, never a
+// mapping of the file: another program that cuts the file short, or writes or replaces it, while the bytes
+// are held changes nothing in them.
 #include <QString>
 #include <QtGlobal>
 #include <memory>

@@ -67,3 +67,39 @@ struct LargeAllocator {
 };
 
 }  // namespace platform
+
+namespace platform {
+
+// Memory for what a program loads again (a table's file, rows and row list, when the user
+// reopens it or a sync reloads it). The system clears every fresh page before handing it
+// out, which for a big table costs as much as reading it; memory given back with
+// giveSpare is therefore kept, up to a few tens of megabytes, and handed to the next
+// takeSpare of the same size. Sizes are taken as filledAtOnceSize takes them. Memory from
+// takeSpare holds whatever it held; give it back with giveSpare and the same size.
+// Threads: any thread.
+PLATFORM_CORE_EXPORT void* takeSpare(std::size_t bytes);
+PLATFORM_CORE_EXPORT void giveSpare(void* memory, std::size_t bytes) noexcept;
+
+// An allocator through takeSpare and giveSpare, making objects as LargeAllocator does.
+template <typename T>
+struct SpareAllocator : LargeAllocator<T> {
+  using value_type = T;
+  SpareAllocator() = default;
+  template <typename U>
+  SpareAllocator(const SpareAllocator<U>&) noexcept {}
+  template <typename U>
+  struct rebind {
+    using other = SpareAllocator<U>;
+  };
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(takeSpare(n * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t n) noexcept { giveSpare(memory, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const SpareAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace platform

@@ -39,9 +39,10 @@ class Checksum;
 class TextArena;
 class RowIdIndex;
 enum class Kind : uint8_t;
-// A table's rows in order. A big table's list lies in memory mapped in large pages: made
-// at once when a file loads, in ordinary pages it would cost a page fault every 256 rows.
-using RowList = std::vector<std::shared_ptr<RowBase>, platform::LargeAllocator<std::shared_ptr<RowBase>>>;
+// A table's rows in order. A big table's list lies in memory mapped in large pages and kept
+// for the next load (platform::takeSpare): made at once when a file loads, in fresh
+// ordinary pages it would cost a page fault every 256 rows.
+using RowList = std::vector<std::shared_ptr<RowBase>, platform::SpareAllocator<std::shared_ptr<RowBase>>>;
 }  // namespace detail
 
 class CBaseRecord;
