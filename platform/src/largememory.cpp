@@ -10,15 +10,13 @@ namespace {
 
 // The large page of the common processors; elsewhere the alignment is merely generous.
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
-// Below this the ordinary heap serves: the memory is reused and the faults are few.
-constexpr std::size_t kSmallest = std::size_t(1) << 20;
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
 }  // namespace
 
 void* allocateLarge(std::size_t bytes) {
-  if (bytes < kSmallest) return ::operator new(bytes);
+  if (bytes < kLargeAllocationFrom) return ::operator new(bytes);
   const std::size_t size = mappedSize(bytes);
   if (size < bytes || size + kLargePage < size) throw std::bad_alloc();
   // One large page more than needed, so that an aligned run fits; the rest goes back.
@@ -40,7 +38,7 @@ void* allocateLarge(std::size_t bytes) {
 
 void releaseLarge(void* memory, std::size_t bytes) noexcept {
   if (!memory) return;
-  if (bytes < kSmallest) {
+  if (bytes < kLargeAllocationFrom) {
     ::operator delete(memory);
     return;
   }

@@ -11,6 +11,7 @@
 #include "keyorder.h"
 #include "platform/atomicfile.h"
 #include "platform/byteorder.h"
+#include "platform/filebuffer.h"
 #include "rowdata.h"
 
 namespace rectables {
@@ -53,8 +54,7 @@ TimeValue readTime(BinReader& in) {
   return v == kNoDateMarker ? in.noDate : v;
 }
 
-void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps,
-                           std::vector<std::shared_ptr<RowBase>>& out) const {
+void RowBase::makeRowsLike(size_t n, const BlockKeeps& keeps, detail::RowList& out) const {
   makeRowBlocks<RowBase>(n, keeps, out);
 }
 
@@ -176,12 +176,11 @@ long CBaseTable::AppendBlankRecord(CBaseRecord& record) {
 }
 
 long CBaseTable::AppendDuplicateRecord(const CBaseRecord& source, CBaseRecord& newRecord, int) {
-  // Copy first: source and newRecord may be the same object.
-  auto copy = NewRow();
-  copy->assignFrom(*source.m_row, nullptr);
+  // Source and newRecord may be the same object: its row is held across the append.
+  const std::shared_ptr<const RowBase> from = source.m_row;
   const long rc = AppendBlankRecord(newRecord);
   if (rc != RT_OK) return rc;
-  newRecord.m_row->assignFrom(*copy, m_textArena.get());
+  newRecord.m_row->assignFrom(*from, m_textArena.get());
   IndexIdChange(*newRecord.m_row, 0);
   return RT_OK;
 }
@@ -264,8 +263,8 @@ void CBaseTable::WriteBody(BinWriter& body) const {
   }
 }
 
-long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
-  BinReader head(bytes.constData(), bytes.size());
+long CBaseTable::Parse(const platform::FileBuffer& bytes, const QString& path) {
+  BinReader head(bytes.data(), bytes.size());
   const uint32_t magic = head.u32();
   if (!head.ok()) {
     m_strError = QStringLiteral("%1 is too short to be a record table file.").arg(path);
@@ -299,7 +298,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
     m_strError = QStringLiteral("%1 is damaged: its length does not match its header.").arg(path);
     return RT_ERR_CORRUPT;
   }
-  const char* bodyData = bytes.constData() + (bytes.size() - bodySize);
+  const char* bodyData = bytes.data() + (bytes.size() - bodySize);
   // The checksum is taken while the body is read (its multiply chain then runs beside
   // the parsing), and settled before anything read is kept. The reader is bounds-checked,
   // so reading a damaged body first is safe.
@@ -309,7 +308,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
   in.file = &bytes;
   QString tableString;
   CCategoryMgr cats;
-  std::vector<std::shared_ptr<RowBase>> rows;
+  detail::RowList rows;
   const bool good = ReadBody(in, checksum, tableString, cats, rows);
   const uint64_t found = checksum.finish();
   const bool intact = found == sum;
@@ -337,7 +336,7 @@ long CBaseTable::Parse(const QByteArray& bytes, const QString& path) {
 }
 
 bool CBaseTable::ReadBody(BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
-                          std::vector<std::shared_ptr<RowBase>>& rows) {
+                          detail::RowList& rows) {
   tableString = in.text();
   cats.DeleteAllCategories();
   const int catCount = in.u8();
@@ -390,7 +389,7 @@ long CBaseTable::OpenFrom(const QString& path, int) {
   m_bLoaded = true;
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return RT_NEW_TABLE;
-  QByteArray bytes;
+  platform::FileBuffer bytes;
   QString error;
   long rc = RT_OK;
   if (!info.isFile() || !platform::readWholeFile(path, &bytes, &error)) {
@@ -508,7 +507,7 @@ bool CBaseRecord::operator==(const CBaseRecord& other) const { return m_row->sam
 
 namespace {
 // True when the rows' keys never fall in table order.
-bool keysAscend(const std::vector<std::shared_ptr<RowBase>>& rows, const detail::KeyOrder& order) {
+bool keysAscend(const detail::RowList& rows, const detail::KeyOrder& order) {
   uint64_t last = 0;
   for (const auto& row : rows) {
     const uint64_t key = order.key(*row);

@@ -9,6 +9,7 @@
 
 #include "packedtext.h"
 #include "platform/bytes.h"
+#include "platform/filebuffer.h"
 
 namespace rectables::detail {
 
@@ -23,7 +24,13 @@ class BinWriter : public platform::ByteWriter {
   // its bytes, undecoded.
   void textRun(const char* run) {
     if (!run) {
-      length(LengthPrefix::ArchiveString, 0);
+      u8(0);
+      return;
+    }
+    // A short text's run is a length byte and the bytes, as the file holds it: one copy.
+    const auto shortLength = static_cast<unsigned char>(run[0]);
+    if (shortLength < 0xFF) {
+      raw(run, qsizetype(shortLength) + 1);
       return;
     }
     const RunView v = viewRun(run);
@@ -36,7 +43,7 @@ class BinReader : public platform::ByteReader {
   BinReader(const char* data, qsizetype size) : ByteReader(data, size) {}
   int64_t noDate = 0;
   // The loaded file the reader reads, which the rows keep for their texts.
-  const QByteArray* file = nullptr;
+  const platform::FileBuffer* file = nullptr;
   QString text() {
     qsizetype n = 0;
     const char* at = blockView(LengthPrefix::ArchiveString, &n);

@@ -168,13 +168,13 @@ struct CCalBkTable::TimeIndex {
   static constexpr size_t kBlock = 64;
 
   uint64_t generation = 0;
-  std::shared_ptr<const std::vector<std::shared_ptr<detail::RowBase>>> startOrder;
+  std::shared_ptr<const detail::RowList> startOrder;
   std::vector<Span> spans;
   std::vector<int32_t> blockLastEnd;
 
   // The rows whose span meets [fromDay, toDay], in table order.
-  std::vector<std::shared_ptr<detail::RowBase>> SeriesMeeting(int32_t fromDay, int32_t toDay) const {
-    std::vector<std::shared_ptr<detail::RowBase>> out;
+  detail::RowList SeriesMeeting(int32_t fromDay, int32_t toDay) const {
+    detail::RowList out;
     for (size_t block = 0; block * kBlock < spans.size(); ++block) {
       const size_t begin = block * kBlock;
       if (spans[begin].firstDay > toDay) break;
@@ -245,7 +245,7 @@ std::shared_ptr<const CCalBkTable::TimeIndex> CCalBkTable::Index() const {
       for (const auto& key : keys) places.push_back(key.second);
     }
   }
-  auto order = std::make_shared<std::vector<std::shared_ptr<detail::RowBase>>>();
+  auto order = std::make_shared<detail::RowList>();
   order->reserve(rows.size());
   for (size_t place : places) order->push_back(rows[place]);
   index->startOrder = std::move(order);

@@ -68,20 +68,22 @@ bool validUtf8(RunView v) { return QByteArrayView(v.bytes, static_cast<qsizetype
 
 }  // namespace
 
-char* TextArena::room(size_t bytes) {
-  if (m_chunks.empty() || m_chunkSize - m_used < bytes) {
-    const size_t size = std::max(bytes, m_nextChunk);
-    m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-    m_chunkSize = size;
-    m_used = 0;
-    m_nextChunk = std::min(2 * m_nextChunk, kLargestChunk);
-  }
-  return m_chunks.back().get() + m_used;
+char* TextArena::newChunk(size_t bytes) {
+  const size_t size = std::max(bytes, m_nextChunk);
+  m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+  m_next = m_chunks.back().get();
+  m_end = m_next + size;
+  m_nextChunk = std::min(2 * m_nextChunk, kLargestChunk);
+  return m_next;
 }
 
 const char* TextArena::copyRun(const char* run) {
-  const RunView v = viewRun(run);
-  const size_t size = static_cast<size_t>(v.bytes - run) + v.size;
+  const auto shortLength = static_cast<unsigned char>(run[0]);
+  size_t size = size_t(shortLength) + 1;
+  if (shortLength == 0xFF) {
+    const RunView v = viewRun(run);
+    size = static_cast<size_t>(v.bytes - run) + v.size;
+  }
   char* at = room(size);
   std::memcpy(at, run, size);
   commit(size);
@@ -125,7 +127,7 @@ size_t writeRun(QStringView text, char* out) {
   return static_cast<size_t>(at - out);
 }
 
-size_t writeUtf8Run(QByteArrayView utf8, char* out) {
+size_t writeLongUtf8Run(QByteArrayView utf8, char* out) {
   const auto n = static_cast<size_t>(utf8.size());
   const size_t lengthSize = putLength(n, out);
   if (n > 0) std::memcpy(out + lengthSize, utf8.data(), n);
@@ -134,7 +136,24 @@ size_t writeUtf8Run(QByteArrayView utf8, char* out) {
 
 bool runIsUtf8(const char* run) { return validUtf8(viewRun(run)); }
 
-bool sameRunBytes(const char* run, QByteArrayView utf8) {
+Utf8Form utf8Form(QByteArrayView bytes) {
+  // Eight bytes at a time up to the first that is not ASCII: nearly every text is ASCII.
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  const char* const p = bytes.data();
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  if (i == n) return Utf8Form::Ascii;
+  // ASCII bytes are whole characters: the rest is UTF-8 when it is on its own.
+  return bytes.sliced(i).isValidUtf8() ? Utf8Form::Wide : Utf8Form::Invalid;
+}
+
+bool sameLongRunBytes(const char* run, QByteArrayView utf8) {
   const RunView v = viewRun(run);
   return v.size == static_cast<size_t>(utf8.size()) && std::memcmp(v.bytes, utf8.data(), v.size) == 0;
 }

@@ -14,6 +14,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,16 +26,20 @@ namespace rectables::detail {
 class TextArena {
  public:
   // Room for at least `bytes` bytes, valid until commit or the next room call.
-  char* room(size_t bytes);
+  char* room(size_t bytes) {
+    if (m_next && bytes <= static_cast<size_t>(m_end - m_next)) return m_next;
+    return newChunk(bytes);
+  }
   // Keeps the first `used` bytes of the last room handed out.
-  void commit(size_t used) { m_used += used; }
+  void commit(size_t used) { m_next += used; }
   // A copy of a text's stored form (see viewRun) in the arena.
   const char* copyRun(const char* run);
 
  private:
+  char* newChunk(size_t bytes);
   std::vector<std::unique_ptr<char[]>> m_chunks;
-  size_t m_chunkSize = 0;
-  size_t m_used = 0;
+  char* m_next = nullptr;  // the free bytes of the last chunk
+  char* m_end = nullptr;
   size_t m_nextChunk = 4096;
 };
 
@@ -51,12 +56,35 @@ size_t writeRun(QStringView text, char* out);
 // True when the run's bytes and the text's stored form are the same text.
 bool runHolds(const char* run, QStringView text);
 // The stored form of UTF-8 bytes at out (room for maxRunSize(0) more than the bytes).
-size_t writeUtf8Run(QByteArrayView utf8, char* out);
+size_t writeLongUtf8Run(QByteArrayView utf8, char* out);
+inline size_t writeUtf8Run(QByteArrayView utf8, char* out) {
+  const auto n = static_cast<size_t>(utf8.size());
+  // The one-byte length form of nearly every text.
+  if (n >= 0xFF) return writeLongUtf8Run(utf8, out);
+  out[0] = static_cast<char>(n);
+  if (n > 0) std::memcpy(out + 1, utf8.data(), n);
+  return n + 1;
+}
 bool runIsUtf8(const char* run);
+// What bytes handed in as UTF-8 hold: plain ASCII, other UTF-8, or bytes that are not
+// UTF-8.
+enum class Utf8Form { Ascii, Wide, Invalid };
+Utf8Form utf8Form(QByteArrayView bytes);
 // True when the run holds exactly these bytes.
-bool sameRunBytes(const char* run, QByteArrayView utf8);
+bool sameLongRunBytes(const char* run, QByteArrayView utf8);
+inline bool sameRunBytes(const char* run, QByteArrayView utf8) {
+  const auto n = static_cast<unsigned char>(run[0]);
+  if (n == 0xFF) return sameLongRunBytes(run, utf8);
+  return n == utf8.size() && std::memcmp(run + 1, utf8.data(), n) == 0;
+}
 // True when both runs are stored alike, byte for byte.
 bool sameRunForm(const char* a, const char* b);
+// sameRunForm, with the one-byte length form of nearly every text compared in place.
+inline bool sameStoredForm(const char* a, const char* b) {
+  const auto n = static_cast<unsigned char>(a[0]);
+  if (n < 0xFF) return n == static_cast<unsigned char>(b[0]) && std::memcmp(a + 1, b + 1, n) == 0;
+  return sameRunForm(a, b);
+}
 
 template <size_t N>
 class PackedTexts {
@@ -85,7 +113,7 @@ class PackedTexts {
     if (this == &o) return;
     for (size_t i = 0; i < N; ++i) {
       const char* from = o.m_run[i];
-      if (m_run[i] == from || (m_run[i] && from && sameRunForm(m_run[i], from))) continue;
+      if (m_run[i] == from || (m_run[i] && from && sameStoredForm(m_run[i], from))) continue;
       dropOwn(i);
       m_run[i] = from ? arena->copyRun(from) : nullptr;
     }
@@ -133,8 +161,10 @@ class PackedTexts {
   // Sets text i from bytes that are already UTF-8 (an import's plain ASCII), as set does.
   bool setUtf8(size_t i, QByteArrayView utf8, TextArena* arena) {
     if (m_run[i] ? sameRunBytes(m_run[i], utf8) : utf8.isEmpty()) return false;
-    // Bytes that are not UTF-8, or a run from a damaged file, are compared as texts.
-    if (!utf8.isValidUtf8() || (m_run[i] && !runIsUtf8(m_run[i])))
+    // Bytes that are not UTF-8, or a run from a damaged file, are compared as texts. A
+    // damaged run reads with replacement characters, so it differs from any ASCII text.
+    const Utf8Form form = utf8Form(utf8);
+    if (form == Utf8Form::Invalid || (form == Utf8Form::Wide && m_run[i] && !runIsUtf8(m_run[i])))
       return set(i, QString::fromUtf8(utf8), arena);
     if (utf8.isEmpty()) {
       dropOwn(i);

@@ -10,6 +10,7 @@
 
 #include "packedtext.h"
 #include "platform/byteorder.h"
+#include "platform/filebuffer.h"
 #include "platform/largememory.h"
 #include "rectables/basetable.h"
 #include "rectables/repeat.h"
@@ -29,7 +30,7 @@ enum class Kind : uint8_t { Any, Calendar, ToDo, Address, Memo, Expense };
 // What a block of rows keeps alive for its rows' texts: the loaded file they came from
 // and the arena of the table they were made for.
 struct BlockKeeps {
-  QByteArray file;
+  platform::FileBuffer file;
   std::shared_ptr<TextArena> arena;
 };
 
@@ -56,8 +57,7 @@ struct RowBase {
   virtual void writeData(BinWriter&) const {}
   virtual bool readData(BinReader&) { return true; }
   // Appends n blank rows of this kind for the loader to fill (see makeRowBlocks).
-  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                            std::vector<std::shared_ptr<RowBase>>& out) const;
+  virtual void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const;
 
   uint32_t recordId = 0;
   uint8_t category = 0;
@@ -99,7 +99,7 @@ std::shared_ptr<RowBlock<Row>> makeRowBlock(size_t rows, const BlockKeeps& keeps
 
 // Rows for a file being loaded: as few blocks as the size allows.
 template <class Row>
-void makeRowBlocks(size_t n, const BlockKeeps& keeps, std::vector<std::shared_ptr<RowBase>>& out) {
+void makeRowBlocks(size_t n, const BlockKeeps& keeps, RowList& out) {
   while (n > 0) {
     const size_t take = std::min(n, largestBlockRows<Row>());
     const auto block = makeRowBlock<Row>(take, keeps);
@@ -131,8 +131,7 @@ struct RowOf : RowBase, Data {
     copyRowData(data(), static_cast<const Self&>(o).data(), arena);
   }
   bool dataEquals(const RowBase& o) const override { return data() == static_cast<const Self&>(o).data(); }
-  void makeRowsLike(size_t n, const BlockKeeps& keeps,
-                    std::vector<std::shared_ptr<RowBase>>& out) const override {
+  void makeRowsLike(size_t n, const BlockKeeps& keeps, RowList& out) const override {
     makeRowBlocks<Self>(n, keeps, out);
   }
   Data& data() { return *this; }
@@ -225,8 +224,14 @@ struct AddressRow final : RowOf<AddressRow, Kind::Address, AddressData> {
   bool readData(BinReader& in) override;
 };
 
-struct MemoData {
-  QString memo;
+struct MemoFields {
+  bool operator==(const MemoFields&) const = default;
+};
+
+struct MemoData : MemoFields {
+  using Fields = MemoFields;
+  // A memo is one text, packed like the texts of expenses and events.
+  PackedTexts<1> texts;
   bool operator==(const MemoData&) const = default;
 };
 

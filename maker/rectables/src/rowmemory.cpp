@@ -42,7 +42,8 @@ void* takeRowMemory(std::size_t bytes) {
       return memory;
     }
   }
-  return platform::allocateLarge(bytes);
+  // A block's rows are all made as it is taken (see makeRowBlock).
+  return platform::allocateLarge(platform::filledAtOnceSize(bytes));
 }
 
 void giveRowMemory(void* memory, std::size_t bytes) noexcept {
@@ -59,7 +60,7 @@ void giveRowMemory(void* memory, std::size_t bytes) noexcept {
       }
     }
   }
-  platform::releaseLarge(memory, bytes);
+  platform::releaseLarge(memory, platform::filledAtOnceSize(bytes));
 }
 
 }  // namespace rectables::detail

@@ -38,11 +38,16 @@ bool ToDoRow::readData(BinReader& in) {
   return in.ok() && priority >= 1 && priority <= 5 && done <= 1;
 }
 
-void MemoRow::writeData(BinWriter& out) const { out.text(memo); }
+void MemoRow::writeData(BinWriter& out) const { out.textRun(texts.run(0)); }
 
 bool MemoRow::readData(BinReader& in) {
-  memo = in.text();
-  return in.ok();
+  RowBytes row(in);
+  // The text stays in the file's bytes, which the row's block keeps (see BlockKeeps).
+  const char* run = nullptr;
+  if (!row.text(run)) return false;
+  texts.setFileRun(0, run);
+  row.done();
+  return true;
 }
 
 void AddressRow::writeData(BinWriter& out) const {
@@ -201,8 +206,18 @@ std::shared_ptr<RowBase> CMemoTable::NewRow() const { return BlankRowFromBlock<M
 CMemoRecord::CMemoRecord(CMemoTable* table, int flag)
     : CBaseRecord(table, flag, std::make_shared<MemoRow>()) {}
 detail::Kind CMemoRecord::RecordKind() const { return detail::Kind::Memo; }
-QString CMemoRecord::GetMemo() const { return static_cast<MemoRow&>(row()).memo; }
-void CMemoRecord::SetMemo(QString text) { RT_SET_FIELD(static_cast<MemoRow&>(row()), memo, text); }
+QString CMemoRecord::GetMemo() const { return static_cast<MemoRow&>(row()).texts.get(0); }
+void CMemoRecord::SetMemo(QString text) {
+  auto& texts = static_cast<MemoRow&>(row()).texts;
+  // A surrogate without its partner becomes what the memo files have always held for it:
+  // the string's own UTF-8 form.
+  const bool changed = text.isValidUtf16() ? texts.set(0, text, RowTextArena())
+                                           : texts.setUtf8(0, text.toUtf8(), RowTextArena());
+  if (changed) Touch();
+}
+void CMemoRecord::SetMemoUtf8(QByteArrayView utf8) {
+  if (static_cast<MemoRow&>(row()).texts.setUtf8(0, utf8, RowTextArena())) Touch();
+}
 
 // ---------------------------------------------------------------- address
 

@@ -572,3 +572,59 @@ TEST(FileFormat, LoadedTextsReadSaveCompareAndOutliveTheirTable) {
   }
   EXPECT_EQ(copy.GetDescription(), texts[10].first);
 }
+
+// A loaded table holds a copy of its file's bytes, not the file: its texts, still unread
+// and stored as in the file, read back whole after another program cuts the file short,
+// writes it over in place or removes it.
+TEST(FileFormat, TheTextsOfAnOpenTableOutliveChangesToItsFile) {
+  TzGuard tz(kBerlinLikeZone);
+  testsupport::TestEnvironment env;
+  const QString path = env.path("DATE.DAT");
+  // Large enough that the file goes into large-page memory.
+  constexpr int kEvents = 4000;
+  auto description = [](int i) {
+    return QStringLiteral("Event %1 with a description of some length — ü").arg(i);
+  };
+  auto note = [](int i) { return QStringLiteral("Note %1: %2").arg(i).arg(QString(40, QChar(u'n'))); };
+  CCalBkTable original;
+  for (int i = 0; i < kEvents; ++i) {
+    CCalBkRecord r(original);
+    ASSERT_EQ(original.AppendBlankRecord(r), RT_OK);
+    r.SetStartTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 9));
+    r.SetEndTime(makeLocal(2024, 1 + i % 12, 1 + i % 28, 10));
+    r.SetDescription(description(i));
+    r.SetNote(note(i));
+  }
+  ASSERT_EQ(original.SaveTo(path), RT_OK);
+  const QByteArray saved = readFile(path);
+  ASSERT_GT(saved.size(), 256 * 1024);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"cut to nothing", [&] { writeFile(path, QByteArray()); }},
+      {"cut after its first page", [&] { writeFile(path, saved.left(4096)); }},
+      {"written over in place", [&] { writeFile(path, QByteArray(saved.size(), 'z')); }},
+      {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    writeFile(path, saved);
+    CCalBkTable table;
+    ASSERT_EQ(table.OpenFrom(path, 0), RT_OK);
+    change.apply();
+    CCalBkRecord r(table);
+    CBaseIterator it(table);
+    for (int i = 0; i < kEvents; ++i) {
+      ASSERT_EQ(it.GetAt(r, i), RT_OK);
+      EXPECT_EQ(r.GetDescription(), description(i)) << i;
+      EXPECT_EQ(r.GetNote(), note(i)) << i;
+    }
+    // Saved again, the table writes what it loaded.
+    const QString copy = env.path("copy.dat");
+    ASSERT_EQ(table.SaveTo(copy), RT_OK);
+    EXPECT_TRUE(readFile(copy) == saved);
+  }
+}

@@ -1,4 +1,4 @@
-// Expense texts kept packed (in the loaded file or the table's arena): every kind of text
+// Expense and memo texts kept packed (in the loaded file or the table's arena): every kind of text
 // comes back as it was set, through edits, purges, saves, reloads and the table's end.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rectables/expense.h"
+#include "rectables/memo.h"
 #include "testsupport/testenv.h"
 
 using namespace rectables;
@@ -168,6 +169,15 @@ TEST(PackedTexts, CopiesAndComparisonsGoByTheText) {
   ASSERT_EQ(table.AppendDuplicateRecord(source, copy), RT_OK);
   EXPECT_EQ(textsOf(copy), expected(3));
   EXPECT_TRUE(copy == source);
+  // A record duplicated onto itself moves to the new row with its texts.
+  copy.SetCity(QStringLiteral("Bern"));
+  ASSERT_EQ(table.AppendDuplicateRecord(copy, copy), RT_OK);
+  EXPECT_EQ(copy.GetOffset(), 2);
+  EXPECT_EQ(copy.GetCity(), QStringLiteral("Bern"));
+  EXPECT_EQ(copy.GetVendor(), expected(3).vendor);
+  ASSERT_EQ(table.DiscardRecordsFrom(2), RT_OK);
+  ASSERT_EQ(CExpenseIterator(table).GetAt(copy, 1), RT_OK);
+  EXPECT_EQ(copy.GetCity(), QStringLiteral("Bern"));
 
   // A record in no table holds texts of its own; Assign copies them across.
   CExpenseRecord loose(table);
@@ -242,4 +252,52 @@ TEST(PackedTexts, TextsCopiedIntoRowsOfATableOutliveWhatTheyCameFrom) {
   table.reset();
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(textsOf(*rows[i]), want[i]) << i;
   EXPECT_EQ(textsOf(duplicate), want[5]);
+}
+
+// Memos keep their one text packed the same way: through a save and reload, a setter from
+// UTF-8 bytes, and records that outlive their table.
+TEST(PackedTexts, MemosComeBackAndOutliveTheirTable) {
+  testsupport::TestEnvironment env;
+  const QString path = env.path("MEMO.DAT");
+  const auto samples = sampleTexts();
+  {
+    CMemoTable table;
+    for (const QString& text : samples) {
+      CMemoRecord rec(table);
+      ASSERT_EQ(table.AppendBlankRecord(rec), RT_OK);
+      rec.SetMemo(text);
+    }
+    ASSERT_EQ(table.SaveTo(path), RT_OK);
+  }
+  auto table = std::make_unique<CMemoTable>();
+  ASSERT_EQ(table->OpenFrom(path), RT_OK);
+  std::vector<std::unique_ptr<CMemoRecord>> kept;
+  CBaseIterator it(*table);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    kept.push_back(std::make_unique<CMemoRecord>(*table));
+    ASSERT_EQ(it.GetAt(*kept.back(), long(i)), RT_OK);
+    EXPECT_EQ(kept.back()->GetMemo(), samples[i]) << i;
+  }
+  // The same bytes again change nothing; other bytes change the memo and mark it.
+  CMemoRecord& first = *kept[2];
+  first.SetStatus(RS_NONE);
+  first.SetMemoUtf8(samples[2].toUtf8());
+  EXPECT_TRUE(first.IsNone());
+  first.SetMemoUtf8("Z\xC3\xBCrich\nnotes");
+  EXPECT_TRUE(first.IsModified());
+  EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
+  // A surrogate without its partner reads as the string's UTF-8 form makes it, as the
+  // memo files hold it.
+  CMemoRecord& second = *kept[3];
+  const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+  second.SetMemo(lone);
+  EXPECT_EQ(second.GetMemo().toUtf8(), lone.toUtf8());
+  second.SetStatus(RS_NONE);
+  second.SetMemo(lone);
+  EXPECT_TRUE(second.IsNone());
+  second.SetMemo(samples[3]);
+  table.reset();
+  EXPECT_EQ(first.GetMemo(), QString::fromUtf8("Z\xC3\xBCrich\nnotes"));
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (i != 2) EXPECT_EQ(kept[i]->GetMemo(), samples[i]) << i;
 }

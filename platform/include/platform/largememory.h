@@ -14,6 +14,18 @@
 
 namespace platform {
 
+// Requests of this size and larger are mapped on their own; smaller ones come from the heap.
+inline constexpr std::size_t kLargeAllocationFrom = std::size_t(1) << 20;
+
+// The size to ask for memory that is written whole as soon as it is taken (a file read
+// into it, a block of rows loaded into it): from a few hundred kilobytes up it is mapped
+// in large pages even below kLargeAllocationFrom, since taking so much from the heap costs
+// more in page faults than clearing a large page of which a part stays unused.
+constexpr std::size_t filledAtOnceSize(std::size_t bytes) {
+  constexpr std::size_t kWorthALargePage = std::size_t(256) << 10;
+  return bytes >= kWorthALargePage && bytes < kLargeAllocationFrom ? kLargeAllocationFrom : bytes;
+}
+
 // `bytes` of memory, zero where it was mapped; throws std::bad_alloc. Give it back with
 // releaseLarge and the same size.
 PLATFORM_CORE_EXPORT void* allocateLarge(std::size_t bytes);

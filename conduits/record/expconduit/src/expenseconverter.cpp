@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "conduitmonitor/categoryblock.h"
+#include "conduitmonitor/handheldtext.h"
 #include "currencies.h"
 #include "expenserecord.h"
 #include "platform/bytes.h"
@@ -56,9 +57,10 @@ long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBa
   const auto text = [&](rectables::ExpenseText which) {
     QByteArrayView utf8;
     if (at < size) {
-      const qsizetype length = qsizetype(qstrnlen(data + at, uint(size - at)));
-      utf8 = handheldTextUtf8(data + at, length, text_);
-      at += length + 1;
+      qsizetype taken = 0;
+      utf8 = conduitmonitor::handheldTextUtf8(
+          data + at, size - at, conduitmonitor::LineFeeds::ToCarriageReturnLineFeed, text_, taken);
+      at += taken;
     }
     expense->SetTextUtf8(which, utf8);
   };

@@ -1,7 +1,6 @@
 #include "expenserecord.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/localtime.h"
@@ -50,71 +49,6 @@ QByteArray toHandheldText(const QString& text) {
     out += text[i];
   }
   return platform::toCp1252(out);
-}
-
-namespace {
-
-// The UTF-8 form of each byte from 0x80 up, taken once from the platform's character set.
-struct HighBytes {
-  char utf8[0x80][3];
-  uint8_t size[0x80];
-};
-
-const HighBytes& highBytes() {
-  static const HighBytes table = [] {
-    HighBytes t{};
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const char byte = char(b);
-      const QByteArray utf8 = platform::fromCp1252(&byte, 1).toUtf8();
-      // One character of the basic plane: two or three bytes.
-      t.size[b - 0x80] = uint8_t(std::min<qsizetype>(utf8.size(), 3));
-      std::memcpy(t.utf8[b - 0x80], utf8.constData(), t.size[b - 0x80]);
-    }
-    return t;
-  }();
-  return table;
-}
-
-// How many bytes at the start are plain ASCII other than the line feed: eight at a time,
-// then byte by byte from the first word that holds another.
-qsizetype plainPrefix(const unsigned char* in, qsizetype size) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Au;
-  qsizetype i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, in + i, sizeof word);
-    const uint64_t lineFeedsZero = word ^ kLineFeeds;
-    if ((word | ((lineFeedsZero - kOnes) & ~lineFeedsZero)) & kHighBits) break;
-  }
-  while (i < size && in[i] < 0x80 && in[i] != '\n') ++i;
-  return i;
-}
-
-}  // namespace
-
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, QByteArray& buffer) {
-  const auto* in = reinterpret_cast<const unsigned char*>(data);
-  const qsizetype plain = plainPrefix(in, size);
-  if (plain == size) return QByteArrayView(data, size);
-  // A byte becomes three bytes at most (a line feed two).
-  buffer.resize(size * 3);
-  char* out = buffer.data();
-  std::memcpy(out, data, size_t(plain));
-  out += plain;
-  const HighBytes& high = highBytes();
-  for (qsizetype i = plain; i < size; ++i) {
-    const unsigned char c = in[i];
-    if (c >= 0x80) {
-      std::memcpy(out, high.utf8[c - 0x80], high.size[c - 0x80]);
-      out += high.size[c - 0x80];
-      continue;
-    }
-    if (c == '\n') *out++ = '\r';
-    *out++ = char(c);
-  }
-  return QByteArrayView(buffer.constData(), out - buffer.constData());
 }
 
 uint16_t DateCache::pack(rectables::TimeValue date) {

@@ -6,7 +6,6 @@
 // Texts are Windows-1252 with line feeds alone on the handheld and carriage return and
 // line feed on the desktop.
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <unordered_map>
@@ -50,10 +49,5 @@ class DateCache {
 // A desktop text for the handheld: each carriage return is dropped and the character
 // after it kept as it is (of two in a row only the first goes).
 QByteArray toHandheldText(const QString& text);
-// A handheld text for the desktop, in UTF-8: each line feed becomes carriage return and
-// line feed. A text of plain ASCII without line feeds is the handheld's bytes as they lie;
-// any other is written into `buffer` (kept by the caller from text to text, so that a
-// run's records make no string each).
-QByteArrayView handheldTextUtf8(const char* data, qsizetype size, QByteArray& buffer);
 
 }  // namespace expconduit

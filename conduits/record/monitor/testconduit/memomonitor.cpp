@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "conduitmonitor/categoryblock.h"
+#include "conduitmonitor/handheldtext.h"
 #include "platform/codepage.h"
 #include "rectables/memo.h"
 
@@ -28,10 +29,12 @@ long MemoConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordB
 long MemoConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) {
   auto* memo = dynamic_cast<CMemoRecord*>(&record);
   if (!memo || (block.dataSize > 0 && !block.buffer)) return conduitmonitor::kConversionFailed;
-  const size_t room = std::min<size_t>(block.dataSize, block.bufferSize);
-  const auto* data = reinterpret_cast<const char*>(block.buffer);
-  const size_t length = room ? strnlen(data, room) : 0;
-  memo->SetMemo(platform::fromCp1252(data, static_cast<qsizetype>(length)));
+  const qsizetype room = std::min<qsizetype>(block.dataSize, block.bufferSize);
+  qsizetype taken = 0;
+  memo->SetMemoUtf8(room > 0
+                        ? conduitmonitor::handheldTextUtf8(reinterpret_cast<const char*>(block.buffer), room,
+                                                           conduitmonitor::LineFeeds::Kept, text_, taken)
+                        : QByteArrayView());
   memo->SetRecordId(block.recordId & 0xFFFFFF);
   memo->SetCategoryId(block.category < rectables::kMaxCategories ? block.category : 0);
   memo->SetPrivate((block.attributes & kSyncRecSecret) ? 1 : 0);

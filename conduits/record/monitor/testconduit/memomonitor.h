@@ -14,6 +14,9 @@ class MemoConverter : public conduitmonitor::RecordConverter {
   long FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) override;
   long AppInfoToCategories(const QByteArray& block, rectables::CCategoryMgr& categories) override;
   long CategoriesToAppInfo(const rectables::CCategoryMgr& categories, QByteArray& block) override;
+
+ private:
+  QByteArray text_;  // a handheld text converted for the desktop
 };
 
 class MemoMonitor : public conduitmonitor::ConduitMonitor {

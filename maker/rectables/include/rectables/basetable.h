@@ -14,9 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/largememory.h"
 #include "rectables/category.h"
 #include "rectables/rectables_export.h"
 #include "rectables/rtypes.h"
+
+namespace platform {
+class FileBuffer;
+}
 
 namespace rectables {
 
@@ -34,6 +39,9 @@ class Checksum;
 class TextArena;
 class RowIdIndex;
 enum class Kind : uint8_t;
+// A table's rows in order. A big table's list lies in memory mapped in large pages: made
+// at once when a file loads, in ordinary pages it would cost a page fault every 256 rows.
+using RowList = std::vector<std::shared_ptr<RowBase>, platform::LargeAllocator<std::shared_ptr<RowBase>>>;
 }  // namespace detail
 
 class CBaseRecord;
@@ -87,7 +95,7 @@ class RECTABLES_EXPORT CBaseTable {
   uint64_t Generation() const { return m_generation; }
 
  protected:
-  using RowList = std::vector<std::shared_ptr<detail::RowBase>>;
+  using RowList = detail::RowList;
   CBaseTable();
   const RowList& Rows() const { return *m_rows; }
   void NoteChange() const { ++m_generation; }
@@ -111,9 +119,9 @@ class RECTABLES_EXPORT CBaseTable {
   friend class CBaseIterator;
   QByteArray Serialize() const;
   void WriteBody(detail::BinWriter& body) const;
-  long Parse(const QByteArray& bytes, const QString& path);
+  long Parse(const platform::FileBuffer& bytes, const QString& path);
   bool ReadBody(detail::BinReader& in, detail::Checksum& checksum, QString& tableString, CCategoryMgr& cats,
-                std::vector<std::shared_ptr<detail::RowBase>>& rows);
+                RowList& rows);
   void DetachAll();
   // The row list to change: a walk that shares it (see CBaseIterator::FindFirst) keeps the
   // rows it began with, so the table changes a copy of its own then.
@@ -235,7 +243,7 @@ class RECTABLES_EXPORT CBaseIterator {
 
  protected:
   using Less = std::function<bool(const detail::RowBase&, const detail::RowBase&)>;
-  using RowList = std::vector<std::shared_ptr<detail::RowBase>>;
+  using RowList = detail::RowList;
   long SetOrder(Less less);
   CBaseTable* Table() const;
   // Builds the walk: the table's rows that pass filter, in the chosen order.

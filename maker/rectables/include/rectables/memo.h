@@ -1,5 +1,7 @@
 #pragma once
 // The memo table.
+#include <QByteArrayView>
+
 #include "rectables/basetable.h"
 #include "rectables/rectables_export.h"
 
@@ -26,6 +28,8 @@ class RECTABLES_EXPORT CMemoRecord : public CBaseRecord {
   QString GetMemo() const;
   void GetMemo(QString& out) const { out = GetMemo(); }
   void SetMemo(QString text);
+  // Sets the memo from UTF-8 bytes without making a string (a converter's records).
+  void SetMemoUtf8(QByteArrayView utf8);
 
  protected:
   detail::Kind RecordKind() const override;
