@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "calbookstrings.h"
 #include "deskcore/calendar.h"
@@ -126,10 +127,22 @@ QFont MakeLogFont(const QString& family, int height, int weight) {
   if (height < 0) {
     font.setPixelSize(-height);
   } else if (height > 0) {
-    // A cell height: the largest pixel size whose line fits it.
-    font.setPixelSize(height);
-    while (font.pixelSize() > 1 && QFontMetrics(font).height() > height)
-      font.setPixelSize(font.pixelSize() - 1);
+    // A cell height: the largest pixel size whose line fits it. Each size measured loads
+    // a font, so the search starts where a line is usually 1.15 times the size and moves
+    // up or down from there (line heights do not shrink as sizes grow): two sizes measured
+    // for the grid's cell of 15 where counting down from 15 measured three.
+    const auto fits = [&font, height](int size) {
+      font.setPixelSize(size);
+      return QFontMetrics(font).height() <= height;
+    };
+    int size = std::clamp(height * 20 / 23, 1, height);
+    if (fits(size)) {
+      while (size < height && fits(size + 1)) ++size;
+    } else {
+      while (size > 1 && !fits(size - 1)) --size;
+      size = std::max(1, size - 1);
+    }
+    font.setPixelSize(size);
   }
   return font;
 }

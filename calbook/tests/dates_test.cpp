@@ -201,3 +201,22 @@ TEST(DateHeader, WeekLastDayCountsCalendarDays) {
   month.SetHeaderDate(2024, 3, 25, 0);
   EXPECT_EQ(month.HeaderText(), QStringLiteral("March, 2024"));
 }
+
+// A font given by its cell height takes the largest pixel size whose line fits the cell,
+// as counting down from the cell height finds it, for families the font system knows
+// under other names and for cells from a few pixels to large ones.
+TEST(LogFonts, ACellHeightTakesTheLargestSizeWhoseLineFits) {
+  for (const char* family : {"Arial", "MS Sans Serif", "Courier New", "Times New Roman"}) {
+    for (int height = 1; height <= 40; ++height) {
+      QFont expected(QString::fromLatin1(family));
+      expected.setStyleStrategy(QFont::PreferDefault);
+      expected.setPixelSize(height);
+      while (expected.pixelSize() > 1 && QFontMetrics(expected).height() > height)
+        expected.setPixelSize(expected.pixelSize() - 1);
+      const QFont font = calbook::MakeLogFont(QString::fromLatin1(family), height, 400);
+      EXPECT_EQ(font.pixelSize(), expected.pixelSize()) << family << ", cell " << height;
+    }
+  }
+  EXPECT_EQ(calbook::MakeLogFont("Arial", -9, 700).pixelSize(), 9);
+  EXPECT_EQ(calbook::MakeLogFont("Arial", -9, 700).weight(), QFont::Bold);
+}
