@@ -332,7 +332,7 @@ void CDayColumn::Draw(QPainter& painter, int origin, int) {
   }
   painter.setFont(calbook::ViewFont(0));
   painter.setPen(QPen(Qt::black, 1));
-  painter.drawLine(m_rect.right, m_nHeadingHeight, m_rect.right, m_rect.bottom - 1);
+  gdi::LineThrough(painter, m_rect.right, m_nHeadingHeight, m_rect.right, m_rect.bottom - 1);
   const QRect body(m_rect.left, m_nHeadingHeight, m_rect.Width(), m_rect.bottom - m_nHeadingHeight);
   const QRegion clip =
       painter.hasClipping() ? painter.clipRegion() : QRegion(body.adjusted(0, -m_nHeadingHeight, 1, 0));

@@ -13,6 +13,7 @@
 #include "calbookview.h"
 #include "daycolumn.h"
 #include "deskcore/intltime.h"
+#include "deskcore/ui/rect3d.h"
 #include "eventarrow.h"
 #include "eventedit.h"
 #include "eventitem.h"
@@ -512,8 +513,8 @@ void CEventGrid::DrawFrameLines(QPainter& painter) {
   painter.setClipping(false);
   painter.setPen(QPen(Qt::black, 1));
   const int right = m_nWidth - ScrollBarWidth() - (m_nPlatformId != 0 ? 1 : 0);
-  painter.drawLine(0, m_rectClient.bottom - 1, right - 1, m_rectClient.bottom - 1);
-  painter.drawLine(0, m_nHeadingHeight, 0, m_rectClient.bottom - 1);
+  gdi::LineThrough(painter, 0, m_rectClient.bottom - 1, right - 1, m_rectClient.bottom - 1);
+  gdi::LineThrough(painter, 0, m_nHeadingHeight, 0, m_rectClient.bottom - 1);
   painter.restore();
 }
 

@@ -79,7 +79,7 @@ void CHourButton::Draw(QPainter& painter, int lineEndX, int verticalOffset, int 
   }
   DrawFace(painter, frame, m_bPressed);
   painter.setPen(QPen(QColor(128, 128, 128), 1));
-  painter.drawLine(m_rect.right - 1, m_rect.top - 1, lineEndX - 1, m_rect.top - 1);
+  gdi::LineThrough(painter, m_rect.right - 1, m_rect.top - 1, lineEndX - 1, m_rect.top - 1);
   painter.setPen(Qt::black);
   QString label = GetLabel();
   const QFontMetrics metrics(painter.font());
@@ -95,16 +95,16 @@ void CHourButton::Draw(QPainter& painter, int lineEndX, int verticalOffset, int 
       label += QLatin1Char('p');
   }
   painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, label);
-  painter.drawLine(m_rect.right - 6, mid, m_rect.right - 2, mid);
+  gdi::LineThrough(painter, m_rect.right - 6, mid, m_rect.right - 2, mid);
   painter.restore();
 }
 
 void CTopRowButton::Draw(QPainter& painter, int lineEndX, int, int) {
   const QPalette palette = QApplication::palette();
   painter.setPen(Qt::black);
-  painter.drawLine(0, m_rect.top, lineEndX - 1, m_rect.top);
+  gdi::LineThrough(painter, 0, m_rect.top, lineEndX - 1, m_rect.top);
   const int scrollBar = calbook::LatestGrid() ? calbook::LatestGrid()->ScrollBarWidth() : 16;
-  painter.drawLine(m_rect.right - 2, m_rect.bottom - 1, lineEndX + scrollBar, m_rect.bottom - 1);
+  gdi::LineThrough(painter, m_rect.right - 2, m_rect.bottom - 1, lineEndX + scrollBar, m_rect.bottom - 1);
   CRect frame = m_rect;
   frame.left += 1;
   if (m_bPressed)
@@ -113,7 +113,7 @@ void CTopRowButton::Draw(QPainter& painter, int lineEndX, int, int) {
     frame.top += 1;
   DrawFace(painter, frame, m_bPressed);
   painter.setPen(gdi::ButtonHighlight(palette));
-  painter.drawLine(0, m_rect.bottom - 1, m_rect.right - 1, m_rect.bottom - 1);
+  gdi::LineThrough(painter, 0, m_rect.bottom - 1, m_rect.right - 1, m_rect.bottom - 1);
   const QPixmap glyph =
       calbook::ModuleMappedBitmap(kGlyph, qRgb(192, 192, 192), gdi::ButtonFace(palette).rgb());
   if (!glyph.isNull())

@@ -149,9 +149,9 @@ bool AtomicFile::write(const char* data, qint64 size) {
   return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit(Flush flush) {
   if (fd_ < 0) return error_.isEmpty() ? fail(QStringLiteral("it was not opened")) : false;
-  if (::fsync(fd_) != 0) return fail(systemError(errno));
+  if (flush == Flush::Whole && ::fsync(fd_) != 0) return fail(systemError(errno));
   const QByteArray target = QFile::encodeName(path_);
   // rename() replaces whatever has the name, a symbolic link included, and never
   // follows it.
@@ -179,7 +179,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
   return false;
 }
 
-bool linkFileAtomically(const QString& from, const QString& to, QString* error) {
+bool linkFileAtomically(const QString& from, const QString& to, QString* error, LinkedBytes bytes) {
   const QByteArray source = QFile::encodeName(from);
   const QByteArray target = QFile::encodeName(to);
   const auto failed = [&](const QString& message) {
@@ -206,11 +206,11 @@ bool linkFileAtomically(const QString& from, const QString& to, QString* error) 
       return notWritten(systemError(err));
     }
     // The source may have been replaced since it was looked at: then look again. The
-    // bytes are flushed before the name appears, whoever wrote them.
+    // bytes are on the disk before the name appears, whoever wrote them.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat linked {};
     const bool same = fd >= 0 && ::fstat(fd, &linked) == 0 && sameFile(linked, shared);
-    const bool flushed = same && ::fsync(fd) == 0;
+    const bool flushed = same && (bytes == LinkedBytes::Flushed || ::fsync(fd) == 0);
     const int flushError = errno;
     if (fd >= 0) ::close(fd);
     if (!flushed) {

@@ -3,17 +3,19 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSocketNotifier>
 
 #include "ipcwire.h"
+#include "localsocket.h"
 #include "platform/bytes.h"
 #include "platform/filelock.h"
 #include "platform/paths.h"
@@ -35,13 +37,6 @@ QByteArray encodeReply(uint8_t status, int64_t result) {
   return out.take();
 }
 
-bool peerIsSameUser(qintptr fd) {
-  struct ucred cred {};
-  socklen_t length = sizeof cred;
-  if (fd < 0 || ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
-  return cred.uid == ::geteuid();
-}
-
 QString socketPath(bool byClass, const QString& name) {
   return runtimeDir() + u'/' +
          detail::runtimeFileName(byClass ? QStringLiteral("class-") : QStringLiteral("title-"), name,
@@ -52,62 +47,51 @@ void setError(QString* error, const QString& text) {
   if (error) *error = text;
 }
 
-// Connects to the endpoint behind `path`; null (and *error) when no live program of this
-// user listens there.
-std::unique_ptr<QLocalSocket> connectTo(const QString& path, int timeoutMs, QString* error) {
+// Connects to the endpoint behind `path`; invalid (and *error) when no live program of
+// this user listens there.
+SocketFd connectTo(const QString& path, int timeoutMs, QString* error) {
   if (path.isEmpty()) {
     setError(error, QStringLiteral("No window was given"));
-    return nullptr;
+    return {};
   }
-  auto socket = std::make_unique<QLocalSocket>();
-  socket->connectToServer(path);
-  if (!socket->waitForConnected(timeoutMs)) {
-    setError(error, QStringLiteral("No program answers at %1: %2").arg(path, socket->errorString()));
-    return nullptr;
+  QString why;
+  SocketFd socket = connectLocal(path, QDeadlineTimer(qMax(0, timeoutMs)), &why);
+  if (!socket) {
+    setError(error, QStringLiteral("No program answers at %1: %2").arg(path, why));
+    return {};
   }
-  if (!peerIsSameUser(socket->socketDescriptor())) {
-    socket->abort();
+  if (!peerIsSameUser(socket.get())) {
     setError(error, QStringLiteral("The program at %1 runs as another user").arg(path));
-    return nullptr;
+    return {};
   }
   return socket;
-}
-
-bool writeAll(QLocalSocket& socket, const QByteArray& bytes, const QDeadlineTimer& deadline) {
-  if (socket.write(bytes) != bytes.size()) return false;
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(0, deadline.remainingTime())))) return false;
-  }
-  return true;
 }
 
 std::optional<LRESULT> transact(const RemoteWindow& window, const Request& request, int timeoutMs,
                                 QString* error) {
   QDeadlineTimer deadline(qMax(0, timeoutMs));
-  auto socket = connectTo(window.socketPath(), qMin(timeoutMs, kConnectTimeoutMs), error);
+  SocketFd socket = connectTo(window.socketPath(), qMin(timeoutMs, kConnectTimeoutMs), error);
   if (!socket) return std::nullopt;
-  if (!writeAll(*socket, encodeRequest(request), deadline)) {
+  if (!sendAll(socket.get(), encodeRequest(request), deadline)) {
     setError(error, QStringLiteral("The message could not be handed to %1").arg(window.socketPath()));
     return std::nullopt;
   }
   QByteArray reply;
-  while (reply.size() < kReplySize) {
-    reply += socket->readAll();
+  for (;;) {
+    const ReadResult got = readAvailable(socket.get(), reply);
     if (reply.size() >= kReplySize) break;
-    if (deadline.hasExpired() || !socket->waitForReadyRead(int(deadline.remainingTime()))) {
-      reply += socket->readAll();
-      if (reply.size() >= kReplySize) break;
-      const bool gone = socket->state() != QLocalSocket::ConnectedState;
-      setError(error,
-               gone ? QStringLiteral("The program at %1 ended before it answered").arg(window.socketPath())
-                    : QStringLiteral("The program at %1 did not answer within %2 ms")
+    if (got == ReadResult::Closed) {
+      setError(error, QStringLiteral("The program at %1 ended before it answered").arg(window.socketPath()));
+      return std::nullopt;
+    }
+    if (!waitReadable(socket.get(), deadline)) {
+      setError(error, QStringLiteral("The program at %1 did not answer within %2 ms")
                           .arg(window.socketPath())
                           .arg(timeoutMs));
-      socket->abort();
       return std::nullopt;
     }
   }
-  socket->disconnectFromServer();
+  socket.reset();
   ByteReader in(reply);
   if (in.peek(4) != QByteArrayView(kReplyMagic, 4)) {
     setError(
@@ -153,9 +137,7 @@ RemoteWindow FindWindow(const QString& className, const QString& windowName) {
   if (!runtimeDirIsPrivate()) return {};
   const QString path = className.isEmpty() ? socketPath(false, windowName) : socketPath(true, className);
   if (!QFile::exists(path)) return {};
-  auto socket = connectTo(path, kConnectTimeoutMs, nullptr);
-  if (!socket) return {};
-  socket->abort();
+  if (!connectTo(path, kConnectTimeoutMs, nullptr)) return {};
   return RemoteWindow(path);
 }
 
@@ -185,7 +167,7 @@ std::optional<LRESULT> SendCopyData(const RemoteWindow& window, std::uintptr_t d
 }
 
 bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM lParam, QString* error) {
-  auto socket = connectTo(window.socketPath(), kConnectTimeoutMs, error);
+  SocketFd socket = connectTo(window.socketPath(), kConnectTimeoutMs, error);
   if (!socket) return false;
   Request r;
   r.kind = kPost;
@@ -193,11 +175,10 @@ bool PostMessage(const RemoteWindow& window, uint32_t msg, WPARAM wParam, LPARAM
   r.wParam = wParam;
   r.lParam = lParam;
   // The bytes only have to reach the socket's buffer; the receiver need not be awake.
-  if (!writeAll(*socket, encodeRequest(r), QDeadlineTimer(kConnectTimeoutMs))) {
+  if (!sendAll(socket.get(), encodeRequest(r), QDeadlineTimer(kConnectTimeoutMs))) {
     setError(error, QStringLiteral("The message could not be handed to %1").arg(window.socketPath()));
     return false;
   }
-  socket->disconnectFromServer();
   return true;
 }
 
@@ -248,51 +229,143 @@ bool PreparedPost::post() const noexcept {
 
 // ---------------------------------------------------------------------------------------
 
-struct WindowEndpoint::Impl {
-  WindowEndpoint* owner = nullptr;
-  MessageTarget* target = nullptr;
-  QSet<uint32_t> accepted;
-  std::vector<std::unique_ptr<QLocalServer>> servers;
+namespace {
 
-  void accept(QLocalServer* server) {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      if (!peerIsSameUser(socket->socketDescriptor())) {
-        socket->abort();
-        socket->deleteLater();
-        continue;
-      }
-      auto buffer = std::make_shared<QByteArray>();
-      QObject::connect(socket, &QLocalSocket::readyRead, owner,
-                       [this, socket, buffer] { read(socket, *buffer); });
-      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      if (socket->bytesAvailable() > 0) read(socket, *buffer);
-    }
+// One program's connection to the endpoint: requests are read as they come and
+// answered in order; an answer the program does not take at once waits here.
+class Connection : public QObject {
+ public:
+  using Deliver = std::function<void(const Request&, Connection*)>;
+  Connection(SocketFd socket, Deliver deliver, QObject* parent)
+      : QObject(parent),
+        socket_(std::move(socket)),
+        deliver_(std::move(deliver)),
+        reader_(socket_.get(), QSocketNotifier::Read),
+        writer_(socket_.get(), QSocketNotifier::Write) {
+    writer_.setEnabled(false);
+    QObject::connect(&reader_, &QSocketNotifier::activated, this, [this] { read(); });
+    QObject::connect(&writer_, &QSocketNotifier::activated, this, [this] { flush(); });
   }
 
-  void read(QLocalSocket* socket, QByteArray& buffer) {
-    buffer += socket->readAll();
+  void read() {
+    if (!socket_) return;
+    if (readAvailable(socket_.get(), input_) == ReadResult::Closed) {
+      ended_ = true;  // what came before the end is still delivered
+      reader_.setEnabled(false);
+    }
+    // A handler that runs an event loop (a modal dialog) may bring us back here: the
+    // outer call goes on with what was read meanwhile.
+    if (reading_) return;
+    reading_ = true;
+    QPointer<Connection> guard(this);
+    const Deliver deliver = deliver_;  // this connection may go inside a handler
     Request r;
-    QPointer<QLocalSocket> guard(socket);
-    for (;;) {
-      const int state = buffer.isEmpty() ? 0 : decodeRequest(buffer, &r);
-      if (state == 0) return;
+    while (socket_ && !input_.isEmpty()) {
+      const int state = decodeRequest(input_, &r);
+      if (state == 0) break;
       if (state < 0) {
-        socket->abort();
-        return;
+        drop();
+        break;
       }
-      deliver(r, guard);
+      deliver(r, this);
       if (!guard) return;
     }
+    reading_ = false;
+    if (ended_) drop();
   }
 
-  void deliver(const Request& r, const QPointer<QLocalSocket>& socket) {
+  void reply(const QByteArray& bytes) {
+    if (!socket_) return;
+    output_ += bytes;
+    flush();
+  }
+
+  void drop() {
+    if (!socket_) return;
+    reader_.setEnabled(false);
+    writer_.setEnabled(false);
+    socket_.reset();
+    deleteLater();
+  }
+
+ private:
+  void flush() {
+    while (socket_ && !output_.isEmpty()) {
+      const ssize_t n = ::send(socket_.get(), output_.constData(), size_t(output_.size()), MSG_NOSIGNAL);
+      if (n > 0) {
+        output_.remove(0, n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        break;
+      } else {
+        output_.clear();  // the program went away: nobody waits for the answer
+      }
+    }
+    if (socket_) writer_.setEnabled(!output_.isEmpty());
+  }
+
+  SocketFd socket_;
+  Deliver deliver_;
+  QSocketNotifier reader_;
+  QSocketNotifier writer_;
+  QByteArray input_;
+  QByteArray output_;
+  bool reading_ = false;
+  bool ended_ = false;
+};
+
+// A name the endpoint listens under; its connections are its children.
+class Listener : public QObject {
+ public:
+  Listener(SocketFd socket, QString path, Connection::Deliver deliver)
+      : socket_(std::move(socket)),
+        path_(std::move(path)),
+        deliver_(std::move(deliver)),
+        notifier_(socket_.get(), QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { accept(); });
+  }
+
+  void close() {
+    if (!socket_) return;
+    notifier_.setEnabled(false);
+    socket_.reset();
+    QFile::remove(path_);
+  }
+
+ private:
+  void accept() {
+    while (socket_) {
+      SocketFd peer = acceptLocal(socket_.get());
+      if (!peer) return;
+      if (!peerIsSameUser(peer.get())) continue;
+      auto* connection = new Connection(std::move(peer), deliver_, this);
+      connection->read();  // what came with the connection
+    }
+  }
+
+  SocketFd socket_;
+  QString path_;
+  Connection::Deliver deliver_;
+  QSocketNotifier notifier_;
+};
+
+}  // namespace
+
+struct WindowEndpoint::Impl {
+  MessageTarget* target = nullptr;
+  QSet<uint32_t> accepted;
+  std::vector<std::unique_ptr<Listener>> listeners;
+
+  void deliver(const Request& r, Connection* connection) {
     const bool ok = accepted.contains(r.msg) && (r.kind != kCopyData || r.msg == WM_COPYDATA) &&
                     (r.kind == kCopyData || r.msg != WM_COPYDATA);
     if (!ok) {
       qCDebug(lcIpc, "Refused message 0x%x from another program: not accepted by this window", r.msg);
-      if (r.kind != kPost && socket) socket->write(encodeReply(kRefused, 0));
+      if (r.kind != kPost) connection->reply(encodeReply(kRefused, 0));
       return;
     }
+    QPointer<Connection> guard(connection);
     LRESULT result = 0;
     if (r.kind == kCopyData) {
       CopyDataStruct cds;
@@ -303,16 +376,12 @@ struct WindowEndpoint::Impl {
     } else {
       result = target->OnMessage(r.msg, WPARAM(r.wParam), LPARAM(r.lParam));
     }
-    if (r.kind != kPost && socket) {
-      socket->write(encodeReply(kAnswered, int64_t(result)));
-      socket->flush();
-    }
+    if (r.kind != kPost && guard) guard->reply(encodeReply(kAnswered, int64_t(result)));
   }
 };
 
 WindowEndpoint::WindowEndpoint(MessageTarget* target, QSet<uint32_t> accepted, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>()) {
-  d->owner = this;
   d->target = target;
   d->accepted = std::move(accepted);
 }
@@ -357,31 +426,33 @@ bool WindowEndpoint::listen(const QString& className, const QString& windowName)
       close();
       return false;
     }
-    QLocalServer::removeServer(path);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-      error_ = QStringLiteral("Cannot receive messages at %1: %2").arg(path, server->errorString());
+    QString why;
+    SocketFd socket = listenLocal(path, &why);
+    if (!socket) {
+      error_ = QStringLiteral("Cannot receive messages at %1: %2").arg(path, why);
       close();
       return false;
     }
-    QLocalServer* raw = server.get();
-    QObject::connect(raw, &QLocalServer::newConnection, this, [this, raw] { d->accept(raw); });
-    d->servers.push_back(std::move(server));
+    // A connection may outlive the endpoint by a turn of the event loop (closed from a
+    // handler): it delivers nothing then.
+    d->listeners.push_back(std::make_unique<Listener>(
+        std::move(socket), path, [owner = QPointer<WindowEndpoint>(this)](const Request& r, Connection* c) {
+          if (owner) owner->d->deliver(r, c);
+        }));
   }
   return true;
 }
 
 void WindowEndpoint::close() {
-  // close() may come from inside a message handler, that is from a signal of one of the
-  // server's connections: the servers go away once that has returned.
-  for (auto& server : d->servers) {
-    server->close();
-    server.release()->deleteLater();
+  // close() may come from inside a message handler, that is from one of the listeners'
+  // connections: the listeners go away once that has returned.
+  for (auto& listener : d->listeners) {
+    listener->close();
+    listener.release()->deleteLater();
   }
-  d->servers.clear();
+  d->listeners.clear();
 }
 
-bool WindowEndpoint::isListening() const { return !d->servers.empty(); }
+bool WindowEndpoint::isListening() const { return !d->listeners.empty(); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,38 @@
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/atomicfile.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/testenv.h"
+
+namespace {
+
+// The flushes this program asks for, by path: this definition stands in for the C
+// library's, which it calls.
+std::mutex gFlushedMutex;
+QStringList gFlushed;
+
+QStringList takeFlushed() {
+  std::lock_guard lock(gFlushedMutex);
+  return std::exchange(gFlushed, {});
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  char path[4096];
+  const ssize_t n =
+      ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), path, sizeof path - 1);
+  {
+    std::lock_guard lock(gFlushedMutex);
+    gFlushed << (n > 0 ? QFile::decodeName(QByteArray(path, int(n))) : QStringLiteral("?"));
+  }
+  return real(fd);
+}
 
 TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
   testsupport::TestEnvironment env;
@@ -259,4 +288,67 @@ TEST(AtomicFile, ALinkFallsBackToAPrivateCopyOrFailsNamingTheFile) {
   ASSERT_TRUE(platform::readWholeFile(target, &read));
   EXPECT_EQ(read, "pointed at");
   EXPECT_EQ(allEntries(env.root() + "/data"), QStringList({"copy.bak", "link.dat", "shared.dat"}));
+}
+
+// A whole commit flushes the bytes before the name appears, then the folder; one of the
+// name alone flushes only the folder. Either way the target holds the new bytes and no
+// temporary is left.
+TEST(AtomicFile, ACommitFlushesTheBytesUnlessOnlyTheNameIsAskedFor) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.path("data");
+  const QString file = folder + "/EXPENSE.run";
+  ASSERT_TRUE(platform::writeFileAtomically(file, "old"));
+  struct Case {
+    platform::AtomicFile::Flush flush;
+    QByteArray bytes;
+    bool bytesFlushed;
+  } cases[] = {
+      {platform::AtomicFile::Flush::Whole, "whole", true},
+      {platform::AtomicFile::Flush::NameOnly, "name only", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.constData());
+    takeFlushed();
+    platform::AtomicFile out(file);
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(out.write(c.bytes));
+    ASSERT_TRUE(out.commit(c.flush));
+    const QStringList flushed = takeFlushed();
+    ASSERT_FALSE(flushed.isEmpty());
+    EXPECT_EQ(flushed.last(), folder) << "the folder last, after the rename";
+    if (c.bytesFlushed) {
+      ASSERT_EQ(flushed.size(), 2) << flushed.join(' ').toStdString();
+      EXPECT_TRUE(flushed.first().startsWith(file + ".")) << "the temporary, before the rename";
+    } else {
+      EXPECT_EQ(flushed.size(), 1) << flushed.join(' ').toStdString();
+    }
+    QByteArray read;
+    ASSERT_TRUE(platform::readWholeFile(file, &read));
+    EXPECT_EQ(read, c.bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"EXPENSE.run"});
+  }
+}
+
+// A second name flushes the linked bytes before the name appears, unless the caller says
+// it flushed them; the folder is flushed after the rename either way.
+TEST(AtomicFile, ALinkFlushesTheBytesUnlessTheCallerFlushedThem) {
+  testsupport::TestEnvironment env;
+  const QString folder = env.path("data");
+  const QString file = folder + "/EXPENSE.DAT";
+  const QString second = folder + "/EXPENSE.bak";
+  ASSERT_TRUE(platform::writeFileAtomically(file, "saved"));
+  for (const auto bytes : {platform::LinkedBytes::MayBeUnflushed, platform::LinkedBytes::Flushed}) {
+    const bool flushesBytes = bytes == platform::LinkedBytes::MayBeUnflushed;
+    SCOPED_TRACE(flushesBytes);
+    takeFlushed();
+    ASSERT_TRUE(platform::linkFileAtomically(file, second, nullptr, bytes));
+    const QStringList flushed = takeFlushed();
+    ASSERT_EQ(flushed.size(), flushesBytes ? 2 : 1) << flushed.join(' ').toStdString();
+    if (flushesBytes) EXPECT_TRUE(flushed.first().startsWith(second + ".")) << "the new name's temporary";
+    EXPECT_EQ(flushed.last(), folder);
+    EXPECT_EQ(statOf(second).st_ino, statOf(file).st_ino);
+    QByteArray read;
+    ASSERT_TRUE(platform::readWholeFile(second, &read));
+    EXPECT_EQ(read, "saved");
+  }
 }

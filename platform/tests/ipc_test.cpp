@@ -207,6 +207,36 @@ TEST(Ipc, ThisProgramAnswersAnotherOneAndKeepsItsName) {
   EXPECT_TRUE(platform::FindWindow("Gull RX-7").isNull());
 }
 
+// A handler that runs an event loop of its own (a modal dialog) still receives the
+// messages other programs send meanwhile, and each sender gets its own answer.
+TEST(Ipc, MessagesArriveWhileAHandlerRunsItsOwnEventLoop) {
+  testsupport::TestEnvironment env;
+  struct Modal : platform::MessageTarget {
+    LRESULT OnMessage(uint32_t msg, WPARAM w, LPARAM) override {
+      order.push_back(int(w));
+      if (w == 1) {
+        second.process.start(helperPath(), {"send", "Gull RX-7", "0xBEC4", "2", "0"});
+        QDeadlineTimer deadline(10000);
+        while (order.size() < 2 && !deadline.hasExpired())
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      return LRESULT(msg == 0xBEC4 ? w * 100 : 0);
+    }
+    std::vector<int> order;
+    Peer second;
+  } modal;
+  platform::WindowEndpoint endpoint(&modal, {0xBEC4});
+  ASSERT_TRUE(endpoint.listen("Gull RX-7")) << endpoint.errorString().toStdString();
+
+  Peer first;
+  first.process.start(helperPath(), {"send", "Gull RX-7", "0xBEC4", "1", "0"});
+  ASSERT_TRUE(finishServing(first.process));
+  ASSERT_TRUE(finishServing(modal.second.process));
+  EXPECT_EQ(modal.order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(first.process.readAll().trimmed(), "answer 100");
+  EXPECT_EQ(modal.second.process.readAll().trimmed(), "answer 200");
+}
+
 TEST(Ipc, OtherUsersCannotReachTheWindow) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a program as another user";
   testsupport::TestEnvironment env;

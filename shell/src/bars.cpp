@@ -447,11 +447,11 @@ void CProgressStatusBar::paintPane(QLabel* pane) {
   // A sunken frame: shadow top and left, highlight bottom and right.
   const int right = area.width() - 1, bottom = area.height() - 1;
   painter.setPen(gdi::ButtonShadow(colours));
-  painter.drawLine(0, 0, right - 1, 0);
-  painter.drawLine(0, 0, 0, bottom - 1);
+  gdi::LineThrough(painter, 0, 0, right - 1, 0);
+  gdi::LineThrough(painter, 0, 0, 0, bottom - 1);
   painter.setPen(gdi::ButtonHighlight(colours));
-  painter.drawLine(0, bottom, right, bottom);
-  painter.drawLine(right, 0, right, bottom);
+  gdi::LineThrough(painter, 0, bottom, right, bottom);
+  gdi::LineThrough(painter, right, 0, right, bottom);
   const QRect inside = area.adjusted(1, 1, -1, -1);
   painter.setClipRect(inside);
   if (pane == m_pFrame->indicatorPane(IDS_ARCHIVE_PANE) && !m_archive.isNull()) {

@@ -487,9 +487,11 @@ bool CDesktopApp::SaveAllData(QStringList* messages) {
 }
 
 bool CDesktopApp::LoadAllData() {
-  const bool wasEnabled = m_pFrame && m_pFrame->isEnabled();
+  // A frame not shown yet (the first load at start) takes no input: disabling it and
+  // every control in it, and enabling them again, would be work for nothing.
+  const bool wasEnabled = m_pFrame && m_pFrame->isEnabled() && m_pFrame->isVisible();
   if (m_pFrame) {
-    m_pFrame->setEnabled(false);
+    if (wasEnabled) m_pFrame->setEnabled(false);
     m_pFrame->progressBar()->BeginProgress(m_components.GetModuleCount(), false);
   }
   bool loaded = m_pCurrentUser != nullptr || m_components.GetModuleCount() == 0;

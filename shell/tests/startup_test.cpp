@@ -77,6 +77,23 @@ TEST(Startup, OneUserAndOneModule) {
   world.stop();
 }
 
+// The person cannot work in the window while the modules open their data; before the
+// window is first shown there is nothing to keep from input, and it stays as it is.
+TEST(Startup, TheShownWindowTakesNoInputWhileTheDataLoads) {
+  ShellWorld world;
+  world.registerModule("memo", testModule("shelltestmemo"));
+  world.addUser("Pat");
+  qApp->setProperty("mainWindowAtOpen", QStringList());
+  ASSERT_TRUE(world.start());
+  EXPECT_EQ(qApp->property("mainWindowAtOpen").toStringList().join(',').toStdString(), "hidden enabled");
+  ASSERT_TRUE(world.frame().isVisible());
+  qApp->setProperty("mainWindowAtOpen", QStringList());
+  ASSERT_TRUE(world.app().LoadAllData());
+  EXPECT_EQ(qApp->property("mainWindowAtOpen").toStringList().join(',').toStdString(), "shown disabled");
+  EXPECT_TRUE(world.frame().isEnabled());
+  world.stop();
+}
+
 struct FirstStart {
   const char* name;
   QByteArray usersFile;  // null: none

@@ -43,6 +43,14 @@ void Line(QPainter& p, int x1, int y1, int x2, int y2) {
   }
 }
 
+void LineThrough(QPainter& p, int x1, int y1, int x2, int y2) {
+  if ((x1 == x2) == (y1 == y2) || !lineIsAFill(p))
+    p.drawLine(x1, y1, x2, y2);
+  else
+    p.fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))),
+               p.pen().color());
+}
+
 void Pixel(QPainter& p, int x, int y) { p.drawPoint(x, y); }
 
 void Rectangle(QPainter& p, int l, int t, int r, int b) {

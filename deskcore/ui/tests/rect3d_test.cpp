@@ -123,7 +123,8 @@ TEST(CRect3D, OutlineAndFills) {
 }
 
 // A straight line drawn by gdi::Line covers exactly the pixels the painter's own line
-// from the start to the pixel before the end covers, for every pen, transform and
+// from the start to the pixel before the end covers, and one drawn by gdi::LineThrough
+// what the painter's line between the same ends covers, for every pen, transform and
 // direction the controls use (a solid one-pixel pen takes a faster way to the same pixels).
 TEST(Gdi, StraightLinesCoverWhatThePaintersLineCovers) {
   struct Line {
@@ -187,6 +188,12 @@ TEST(Gdi, StraightLinesCoverWhatThePaintersLineCovers) {
           if (std::abs(l.x2 - l.x1) + std::abs(l.y2 - l.y1) > 2) {
             EXPECT_FALSE(drawn == render(pn.pen, t.transform, antialiased, [](QPainter&) {}));
           }
+          // A line through both ends is the painter's own line.
+          EXPECT_TRUE(render(pn.pen, t.transform, antialiased, [&](QPainter& p) {
+                        gdi::LineThrough(p, l.x1, l.y1, l.x2, l.y2);
+                      }) == render(pn.pen, t.transform, antialiased, [&](QPainter& p) {
+                        p.drawLine(l.x1, l.y1, l.x2, l.y2);
+                      }));
         }
       }
     }

@@ -1,16 +1,37 @@
 #include "password/scramble.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 
 #include "platform/byteorder.h"
 
 namespace password {
 
+namespace {
+
+// PBKDF2 with HMAC-SHA256 for a key of at most one block (32 bytes), on Qt Core alone:
+// every program that checks a password at start-up would otherwise load the network
+// libraries for it.
+QByteArray pbkdf2Sha256Block(const QByteArray& secret, const QByteArray& salt, int iterations, int length) {
+  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+  mac.addData(salt);
+  mac.addData("\0\0\0\1", 4);  // the first block, big-endian
+  QByteArray u = mac.result();
+  QByteArray key = u;
+  for (int i = 1; i < iterations; ++i) {
+    mac.reset();
+    mac.addData(u);
+    u = mac.result();
+    for (qsizetype k = 0; k < key.size(); ++k) key[k] = char(key[k] ^ u[k]);
+  }
+  return key.left(length);
+}
+
+}  // namespace
+
 QByteArray scrambleWithSalt(const QString& text, const QByteArray& salt) {
-  const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-      QCryptographicHash::Sha256, text.toLower().toUtf8(), salt, kIterations, kStoredSize - kSaltSize);
-  return salt + key;
+  static_assert(kStoredSize - kSaltSize <= 32, "one block of SHA-256");
+  return salt + pbkdf2Sha256Block(text.toLower().toUtf8(), salt, kIterations, kStoredSize - kSaltSize);
 }
 
 QByteArray userSalt(uint32_t userId, const QByteArray& userName) {

@@ -45,3 +45,25 @@ TEST(PasswordScramble, NoPasswordAndMissingArguments) {
   EXPECT_FALSE(scrambledEquals(QByteArray(), "anything"));
   EXPECT_FALSE(scrambledEquals(scramble("x", 1, "A").left(31), "x"));
 }
+
+// Forms stored by earlier versions must keep matching: known answers of PBKDF2-HMAC-SHA256
+// (100,000 rounds, 16 bytes) over the lower-cased UTF-8 text, from another implementation.
+TEST(PasswordScramble, TheFormIsPbkdf2HmacSha256OfTheLowerCasedText) {
+  const struct {
+    QString text;
+    QByteArray salt;
+    const char* form;
+  } cases[] = {
+      {QStringLiteral("Secret7"), "0123456789abcdef",
+       "30313233343536373839616263646566dc4b809f561b437c03ee699d20bdd09c"},
+      {QStringLiteral("P\u00e4ssw\u00f6rd \u00c6\u00d8\u00c5"),
+       QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"),
+       "000102030405060708090a0b0c0d0e0fde41f4c02982cf13a4542bba8bfda171"},
+      {QString(kMaxTypedLength, u'A'), QByteArray(kSaltSize, '\xff'),
+       "fffffffffffffffffffffffffffffffff6a89c546421fd75315b7b303e7bcc40"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scrambleWithSalt(c.text, c.salt).toHex(), QByteArray(c.form)) << c.text.toStdString();
+    EXPECT_TRUE(scrambledEquals(QByteArray::fromHex(c.form), c.text)) << c.text.toStdString();
+  }
+}

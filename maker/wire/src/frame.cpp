@@ -115,6 +115,17 @@ bool FrameDecoder::midFrame() const {
 }
 
 FrameDecoder::Result FrameDecoder::next(Frame* frame) {
+  FrameView view;
+  const Result result = next(&view);
+  if (result == Result::Frame) {
+    frame->seq = view.seq;
+    frame->type = view.type;
+    frame->payload = QByteArray(view.payload, view.size);
+  }
+  return result;
+}
+
+FrameDecoder::Result FrameDecoder::next(FrameView* frame) {
   const char* p = buf_.constData();
   const qsizetype end = buf_.size();
   while (pos_ < end && static_cast<uint8_t>(p[pos_]) != kStartByte) {
@@ -156,7 +167,8 @@ FrameDecoder::Result FrameDecoder::next(Frame* frame) {
   }
   frame->seq = static_cast<uint8_t>(p[bodyStart]);
   frame->type = static_cast<uint8_t>(p[bodyStart + 1]);
-  frame->payload = QByteArray(p + bodyStart + 2, static_cast<qsizetype>(len) - 2);
+  frame->payload = p + bodyStart + 2;
+  frame->size = static_cast<qsizetype>(len) - 2;
   pos_ = frameEnd;
   return Result::Frame;
 }

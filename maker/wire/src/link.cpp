@@ -60,7 +60,8 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
   qint64 skippedMark = decoder_.skipped();
   bool lookedLate = false;
   for (;;) {
-    const auto result = decoder_.next(frame);
+    FrameView view;
+    const auto result = decoder_.next(&view);
     // Bytes that belong to a frame keep the wait alive; line noise does not.
     if (fed > 0 && decoder_.skipped() - skippedMark < fed) {
       deadline = qMin(Clock::now() + std::chrono::milliseconds(timeoutMs), hardLimit);
@@ -69,8 +70,15 @@ LinkBase::Wait LinkBase::readFrame(Frame* frame, int timeoutMs) {
     skippedMark = decoder_.skipped();
     if (result == FrameDecoder::Result::Frame) {
       ++counters_.framesIn;
-      // A sealed frame that does not open is damaged, whatever its checksum said.
-      if (sealer_ && !sealer_->open(frame->seq, frame->type, &frame->payload)) {
+      frame->seq = view.seq;
+      frame->type = view.type;
+      if (!sealer_) {
+        frame->payload = QByteArray(view.payload, view.size);
+        return Wait::Frame;
+      }
+      // Opened straight out of the bytes read. A sealed frame that does not open is
+      // damaged.
+      if (!sealer_->open(view.seq, view.type, view.payload, view.size, &frame->payload)) {
         ++counters_.damaged;
         return Wait::Damaged;
       }

@@ -110,29 +110,29 @@ bool FrameSealer::seal(uint8_t seq, uint8_t type, const char* payload, qsizetype
   return true;
 }
 
-bool FrameSealer::open(uint8_t seq, uint8_t type, QByteArray* payload) {
+bool FrameSealer::open(uint8_t seq, uint8_t type, const char* sealed, qsizetype size, QByteArray* payload) {
+  payload->clear();
   EVP_CIPHER_CTX* c = s_->in.cipher.get();
-  const qsizetype size = payload->size() - kOverhead;
-  if (!c || size < 0) {
-    payload->clear();
-    return false;
-  }
+  const qsizetype plainSize = size - kOverhead;
+  if (!c || plainSize < 0) return false;
   const unsigned char ad[2] = {seq, type};
   unsigned char nonce[kIetfNonceSize];
   s_->in.nextNonce(nonce);
-  auto* bytes = reinterpret_cast<unsigned char*>(payload->data());
+  const auto* in = reinterpret_cast<const unsigned char*>(sealed);
+  // The plain bytes come out before the tag is checked; they are dropped unless it holds.
+  QByteArray plain(plainSize, Qt::Uninitialized);
+  auto* out = reinterpret_cast<unsigned char*>(plain.data());
   int n = 0;
   int last = 0;
-  // The plain bytes come out before the tag is checked; they are dropped unless it holds.
   if (EVP_DecryptInit_ex(c, nullptr, nullptr, nullptr, nonce) != 1 ||
       EVP_DecryptUpdate(c, nullptr, &n, ad, sizeof ad) != 1 ||
-      EVP_DecryptUpdate(c, bytes, &n, bytes, static_cast<int>(size)) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_SET_TAG, kOverhead, bytes + size) != 1 ||
-      EVP_DecryptFinal_ex(c, bytes + n, &last) != 1 || n + last != size) {
-    payload->clear();
+      EVP_DecryptUpdate(c, out, &n, in, static_cast<int>(plainSize)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_AEAD_SET_TAG, kOverhead, const_cast<unsigned char*>(in + plainSize)) !=
+          1 ||
+      EVP_DecryptFinal_ex(c, out + n, &last) != 1 || n + last != plainSize) {
     return false;
   }
-  payload->truncate(size);
+  *payload = std::move(plain);
   ++s_->in.next;
   return true;
 }

@@ -339,7 +339,9 @@ TEST(NetworkHandshake, AChangedOrReplayedHandshakeFrameIsRefused) {
     desk.close();
     hh.join();
     // Only the handheld's own confirmation comes after it has taken the desktop's.
-    if (c.type != wire::frametype::kConfirm) EXPECT_NE(hh.status, ResponderLink::Status::Request) << c.what;
+    if (c.type != wire::frametype::kConfirm) {
+      EXPECT_NE(hh.status, ResponderLink::Status::Request) << c.what;
+    }
     EXPECT_TRUE(hh.requests.isEmpty()) << c.what;
   }
   // A recorded conversation played again to a new challenge: the old confirmation does

@@ -46,8 +46,9 @@ Sealed seal(FrameSealer& from, uint8_t seq, uint8_t type, const QByteArray& payl
 // Opens each in turn; the index of the first that fails, or -1.
 int firstFailure(FrameSealer& at, const QList<Sealed>& frames, QList<QByteArray>* opened = nullptr) {
   for (int i = 0; i < frames.size(); ++i) {
-    QByteArray payload = frames[i].bytes;
-    if (!at.open(frames[i].seq, frames[i].type, &payload)) {
+    QByteArray payload("left over");
+    if (!at.open(frames[i].seq, frames[i].type, frames[i].bytes.constData(), frames[i].bytes.size(),
+                 &payload)) {
       EXPECT_TRUE(payload.isEmpty()) << "nothing of a frame that failed is handed on";
       return i;
     }
@@ -175,7 +176,7 @@ TEST(SealedFrames, EachFrameIsXChaCha20Poly1305WithTheHeaderAndItsNumberAsNonce)
         << "frame " << n;
     EXPECT_EQ(openedSize, static_cast<unsigned long long>(payload.size()));
     EXPECT_EQ(opened, payload) << "frame " << n;
-    // And the peer opens it in place.
+    // And the peer opens it.
     EXPECT_EQ(firstFailure(*p.desktop, {{ad[0], ad[1], sealed}}), -1) << "frame " << n;
   }
 }

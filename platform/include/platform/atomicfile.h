@@ -29,14 +29,20 @@ PLATFORM_CORE_EXPORT bool readWholeFile(const QString& path, QByteArray* bytes, 
 PLATFORM_CORE_EXPORT bool copyFileAtomically(const QString& from, const QString& to,
                                              QString* error = nullptr);
 
+// Whether the bytes of the file that linkFileAtomically names again are known to be on
+// the disk: Flushed only when the caller wrote them with writeFileAtomically (or a whole
+// commit) and nothing writes the file in place.
+enum class LinkedBytes { MayBeUnflushed, Flushed };
+
 // Gives `to` the contents of `from` without copying its bytes: `to` becomes another name
 // of the same file (a hard link), replacing what had the name as writeFileAtomically
-// replaces it, and flushed with its folder before it returns. Only for files that are
-// replaced whole, never written in place (a write through one name would show through
-// the other). A file that is not a private regular file of this user, or one the file
-// system cannot link, is copied as copyFileAtomically copies it instead.
-PLATFORM_CORE_EXPORT bool linkFileAtomically(const QString& from, const QString& to,
-                                             QString* error = nullptr);
+// replaces it, and flushed with its folder before it returns (the bytes too, unless the
+// caller says they are already). Only for files that are replaced whole, never written in
+// place (a write through one name would show through the other). A file that is not a
+// private regular file of this user, or one the file system cannot link, is copied as
+// copyFileAtomically copies it instead.
+PLATFORM_CORE_EXPORT bool linkFileAtomically(const QString& from, const QString& to, QString* error = nullptr,
+                                             LinkedBytes bytes = LinkedBytes::MayBeUnflushed);
 
 // The same in steps, for contents written in pieces (a copy of a large file). Nothing
 // reaches the target before commit(); destroying an object that was not committed
@@ -48,10 +54,19 @@ class PLATFORM_CORE_EXPORT AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // What commit() makes durable before it returns.
+  enum class Flush {
+    Whole,     // the bytes, then the name: after a crash the target is the old file or the new one
+    NameOnly,  // the name alone: after a crash the target is the old file, or the new name
+               // with all, some or none of the new bytes. Only for a file that its reader
+               // takes as present whatever it holds, and whose lost bytes say nothing the
+               // old file would have said otherwise.
+  };
+
   bool open();
   bool write(const char* data, qint64 size);
   bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
-  bool commit();
+  bool commit(Flush flush = Flush::Whole);
   void cancel();
 
   QString path() const { return path_; }

@@ -6,7 +6,9 @@
 // What a test cannot see from outside is told through the application object: every
 // module appends "<short name>:<event>" to its property "testModuleTrace" (initial
 // updates, opened and saved files, private records), and a view whose property
-// "vetoLeaving" is set refuses to be left.
+// "vetoLeaving" is set refuses to be left. Each data file opened appends to the property
+// "mainWindowAtOpen" whether the main window was "shown" or "hidden", and "enabled" or
+// "disabled", at that moment.
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
@@ -55,6 +57,16 @@ void trace(const QString& event) {
 
 QString firstLine(const QString& text) { return text.left(text.indexOf(u'\n')); }
 
+void recordMainWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!dynamic_cast<platform::FrameWindow*>(window)) continue;
+    QStringList states = qApp->property("mainWindowAtOpen").toStringList();
+    states << QStringLiteral("%1 %2").arg(window->isVisible() ? "shown" : "hidden",
+                                          window->isEnabled() ? "enabled" : "disabled");
+    qApp->setProperty("mainWindowAtOpen", states);
+  }
+}
+
 class MemoDoc : public CComponentDoc {
  public:
   MemoDoc() : m_table(std::make_unique<rectables::CMemoTable>()) {}
@@ -69,6 +81,7 @@ class MemoDoc : public CComponentDoc {
     m_table = std::move(table);
     m_edits = 0;
     trace(QStringLiteral("open %1 (%2)").arg(path).arg(m_table->GetRecordCount()));
+    recordMainWindow();
     return true;
   }
   bool OnSaveDocument(const QString& path) override {

@@ -160,6 +160,7 @@ long ConduitMonitor::SyncRecords() {
     written_.clear();
     appInfo_.clear();
     appInfoOnHandheld_.reset();
+    handheldCount_.reset();
     if (remoteName().isEmpty()) {
       log_.plain(QStringLiteral("   - No handheld database is named for this conduit."));
       result = -1;
@@ -288,9 +289,15 @@ void ConduitMonitor::MarkRun(int copy) {
   mark.copy = copy;
   if (markWritten_.present && markWritten_.syncType == mark.syncType && markWritten_.copy == mark.copy)
     return;
+  // The mark must be on the disk before the run changes anything, but a mark of no copy
+  // need not keep its bytes there: one that cannot be read says the same. Its flush of the
+  // bytes is left out unless it names a copy or replaces one that does.
+  const RunMark& replaced = markWritten_.present ? markWritten_ : previousMark_;
+  const auto flush = mark.copy == 0 && replaced.copy == 0 ? platform::AtomicFile::Flush::NameOnly
+                                                          : platform::AtomicFile::Flush::Whole;
   markWritten_ = mark;
   QString error;
-  if (!writeRunMark(runMarkPath(), mark, &error)) log_.plain(QStringLiteral("     ") + error);
+  if (!writeRunMark(runMarkPath(), mark, &error, flush)) log_.plain(QStringLiteral("     ") + error);
 }
 
 long ConduitMonitor::AfterTablesOpened() { return 0; }
@@ -341,6 +348,7 @@ long ConduitMonitor::RepairCounts() {
   uint16_t handheldCount = 0;
   const int32_t q = SyncGetDBRecordCount(handle_, &handheldCount);
   if (q != 0) return q;
+  if (desktopCount == handheldCount) handheldCount_ = handheldCount;
   if (desktopCount > handheldCount) {
     log_.counts(text::kRepairFromDesktop, desktopCount, handheldCount);
     MarkRun(3);
@@ -362,7 +370,9 @@ long ConduitMonitor::RepairCounts() {
 long ConduitMonitor::CountCheck(long result) {
   const long desktopCount = DesktopRecordCount();
   uint16_t handheldCount = 0;
-  if (handle_ != 0) {
+  if (handheldCount_) {
+    handheldCount = *handheldCount_;
+  } else if (handle_ != 0) {
     const int32_t q = SyncGetDBRecordCount(handle_, &handheldCount);
     if (q != 0) return result != 0 ? result : q;
   }
@@ -423,10 +433,12 @@ long ConduitMonitor::WriteBaseline() {
       waiting = record->IsAdded() || record->IsModified();
     if (!waiting) {
       // A second name of the file just saved: its bytes are neither read nor written and
-      // flushed again. The desktop file is only ever replaced whole, so the baseline keeps
-      // these bytes when the desktop file is next saved.
+      // flushed again (the save flushed them). The desktop file is only ever replaced
+      // whole, so the baseline keeps these bytes when the desktop file is next saved.
       QString error;
-      if (platform::linkFileAtomically(desktopFilePath(), baselinePath(), &error)) return 0;
+      if (platform::linkFileAtomically(desktopFilePath(), baselinePath(), &error,
+                                       platform::LinkedBytes::Flushed))
+        return 0;
       log_.plain(QStringLiteral("     ") + error);
       return rectables::RT_ERR_WRITE;
     }

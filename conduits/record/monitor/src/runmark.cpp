@@ -43,10 +43,14 @@ RunMark readRunMark(const QString& path) {
   return mark;
 }
 
-bool writeRunMark(const QString& path, const RunMark& mark, QString* error) {
+bool writeRunMark(const QString& path, const RunMark& mark, QString* error,
+                  platform::AtomicFile::Flush flush) {
   const QByteArray bytes =
       kMarkHeader + QByteArray::number(mark.syncType) + ' ' + QByteArray::number(mark.copy) + '\n';
-  return platform::writeFileAtomically(path, bytes, error);
+  platform::AtomicFile file(path);
+  if (file.open() && file.write(bytes) && file.commit(flush)) return true;
+  if (error) *error = file.errorString();
+  return false;
 }
 
 bool removeRunMark(const QString& path) { return !QFileInfo::exists(path) || QFile::remove(path); }

@@ -107,6 +107,10 @@ class CutLine : public ::testing::Test {
   QString device() const { return work() + "/hh"; }
   QString root() const { return work() + "/root"; }
   QString memoFolder() const { return root() + "/Pat/Memo"; }
+  QString log() const {
+    QFile f(root() + "/Pat/Vexlink.Log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
 
   // A dozen records in step on both sides, then changed on both.
   void prepare() {
@@ -224,6 +228,51 @@ class CutLine : public ::testing::Test {
     EXPECT_GT(cuts, 10);  // the run makes more requests than that
   }
 };
+
+// A power cut may leave a mark of no copy with its name on the disk but not its bytes
+// (only the name is flushed before the run changes anything): cut after the handheld
+// took the desktop's changes, and again after the desktop file was saved, with the mark
+// then emptied, the next fast sync still repeats the work as it does after a whole mark.
+TEST_F(CutLine, AMarkWhoseBytesWereLostIsRepeatedAsAWholeOne) {
+  prepare();
+  ASSERT_EQ(syncOverTcp(device(), root(), 0).exitCode, 0);
+  ASSERT_EQ(syncOverTcp(device(), root(), 0).exitCode, 0);
+  const SideState refDesktop = desktopState(memoFolder());
+  const SideState refHandheld = handheldState(device());
+  for (const char* cutAt : {"SyncGetDBRecordCount", "SyncClearSyncFlags"}) {
+    SCOPED_TRACE(cutAt);
+    restoreBefore();
+    handheld::FaultConfig config;
+    handheld::Fault drop;
+    drop.kind = handheld::Fault::Kind::Drop;
+    drop.request = cutAt;
+    drop.nth = 1;
+    config.faults.append(drop);
+    {
+      auto d = handheld::Device::open(device());
+      ASSERT_TRUE(d);
+      d->setFaults(config);
+      ASSERT_TRUE(d->save());
+    }
+    const RunResult cut = syncOverTcp(device(), root(), 0);
+    ASSERT_NE(cut.exitCode, 0) << "the line was not cut";
+    conduittest::clearFaults(device());
+    QFile mark(memoFolder() + "/MEMO.run");
+    ASSERT_TRUE(mark.exists());
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mark.close();
+
+    const qsizetype logBefore = log().size();
+    const RunResult clean = syncOverTcp(device(), root(), 0);
+    ASSERT_EQ(clean.exitCode, 0) << clean.output.toStdString();
+    const QString said = log().mid(logBefore);
+    EXPECT_TRUE(said.contains("The last Vexlink operation did not finish: every record is compared again."))
+        << said.toStdString();
+    EXPECT_EQ(desktopState(memoFolder()), refDesktop) << clean.output.toStdString();
+    EXPECT_EQ(handheldState(device()), refHandheld);
+    EXPECT_FALSE(QFile::exists(memoFolder() + "/MEMO.run"));
+  }
+}
 
 TEST_F(CutLine, FastSync) { cutAtEveryRequest(0); }
 TEST_F(CutLine, SlowSync) { cutAtEveryRequest(1); }

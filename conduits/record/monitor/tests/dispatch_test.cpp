@@ -242,3 +242,27 @@ TEST(Dispatch, CountRepairsAfterAFastPass) {
 
 }  // namespace
 }  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+// When the repair finds the counts equal, the count check that follows takes the count it
+// read: the handheld is asked once (a second request would meet the refusal planned
+// for it).
+TEST(Dispatch, AgreeingCountsAreAskedForOnce) {
+  MonitorFixture f;
+  inStep(f, {"a", "b"});
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    f.db()->userEdit(f.handheldId(type == 0 ? "a" : "b"), memoBytes(type == 0 ? "a2" : "b2"));
+    f.device->setFaults({});
+    f.plan(handheld::Fault::Kind::Answer, "SyncGetDBRecordCount", 2, 0x4004);
+    const RunOutcome out = f.run(type);
+    EXPECT_EQ(out.result, 0) << out.texts().join('\n').toStdString();
+    EXPECT_TRUE(out.has(kSuccess));
+  }
+  EXPECT_EQ(f.desktopMemos(), QStringList({"a2", "b2"}));
+}
+
+}  // namespace
+}  // namespace monitortest

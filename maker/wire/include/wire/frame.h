@@ -46,6 +46,15 @@ struct Frame {
   QByteArray payload;
 };
 
+// A frame as the decoder found it: its payload stays in the decoder's bytes until the
+// next call that feeds, clears or looks for a frame.
+struct FrameView {
+  uint8_t seq = 0;
+  uint8_t type = 0;
+  const char* payload = nullptr;
+  qsizetype size = 0;
+};
+
 WIRE_EXPORT uint16_t crc16(const char* data, qsizetype size, uint16_t crc = 0xFFFF);
 
 // Whether frames end with the CRC: every frame does but a sealed one.
@@ -81,6 +90,8 @@ class WIRE_EXPORT FrameDecoder {
   // The frames from here on end with the CRC or not.
   void setCheck(FrameCheck check) { check_ = check; }
   Result next(Frame* frame);
+  // The same without copying the payload out.
+  Result next(FrameView* frame);
   // Drops everything held.
   void clear();
   // True while the bytes held begin a frame that is not complete yet.

@@ -34,9 +34,9 @@ class WIRE_EXPORT FrameSealer {
   // Seals size bytes of payload into out (size + kOverhead bytes; out may be payload
   // itself). False when the cipher failed: nothing may be sent then.
   bool seal(uint8_t seq, uint8_t type, const char* payload, qsizetype size, char* out);
-  // Opens a sealed payload in place; false when it fails (damaged, replayed, out of
-  // order, or not from the peer), and the payload is then emptied.
-  bool open(uint8_t seq, uint8_t type, QByteArray* payload);
+  // Opens size sealed bytes into *payload (size - kOverhead bytes); false when they do not
+  // open (damaged, replayed, out of order, or not from the peer), *payload then empty.
+  bool open(uint8_t seq, uint8_t type, const char* sealed, qsizetype size, QByteArray* payload);
 
  private:
   struct State;

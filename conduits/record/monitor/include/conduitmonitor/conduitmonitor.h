@@ -53,7 +53,8 @@ class ConduitMonitor {
   virtual long CopyDesktopToHandheld();
   virtual long FastSync();
   virtual long SlowSync();
-  // Replaces the file whole, never in place: the baseline may be another name of it.
+  // Replaces the file whole, its bytes flushed before it returns, never in place: the
+  // baseline may be another name of it.
   virtual long SaveDesktopFile(const QString& path);
   virtual long PurgeDesktopDeleted();
   virtual long DesktopRecordCount();
@@ -154,6 +155,9 @@ class ConduitMonitor {
   QByteArray appInfo_;  // the handheld's application info block as read
   // The block the handheld holds, when it was read whole (or written) in this run.
   std::optional<QByteArray> appInfoOnHandheld_;
+  // The handheld's record count when the count repair found it equal to the desktop's
+  // and changed nothing: the count check after it needs no second request.
+  std::optional<uint16_t> handheldCount_;
   int databaseCount_ = 1;
   int databaseIndex_ = 0;
   SyncSystemInfo systemInfo_{};

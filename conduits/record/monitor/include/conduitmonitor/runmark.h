@@ -5,8 +5,11 @@
 //
 // The mark is written once the desktop file is read and removed when the run completes;
 // a mark found at the start says the last run was cut short, and which one-way copy, if
-// any, was under way then. A mark that cannot be read counts as present.
+// any, was under way then. A mark that cannot be read counts as present, with no copy
+// under way.
 #include <QString>
+
+#include "platform/atomicfile.h"
 
 namespace conduitmonitor {
 
@@ -21,8 +24,11 @@ struct RunMark {
 };
 
 RunMark readRunMark(const QString& path);
-// Atomic; false with a message naming the file.
-bool writeRunMark(const QString& path, const RunMark& mark, QString* error = nullptr);
+// Atomic; false with a message naming the file. With Flush::NameOnly a crash may leave
+// the mark with its bytes lost, which reads as a mark of no copy: only for such a mark,
+// in place of none or of another such mark.
+bool writeRunMark(const QString& path, const RunMark& mark, QString* error = nullptr,
+                  platform::AtomicFile::Flush flush = platform::AtomicFile::Flush::Whole);
 bool removeRunMark(const QString& path);
 
 }  // namespace conduitmonitor

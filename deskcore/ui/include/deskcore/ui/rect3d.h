@@ -44,6 +44,9 @@ class DESKCORE_UI_EXPORT CRect3D {
 namespace gdi {
 // A horizontal or vertical line from (x1, y1) towards (x2, y2), without the end point.
 DESKCORE_UI_EXPORT void Line(QPainter& p, int x1, int y1, int x2, int y2);
+// A line through both ends, the pixels QPainter::drawLine gives; quicker for a straight
+// line of a plain one-pixel pen.
+DESKCORE_UI_EXPORT void LineThrough(QPainter& p, int x1, int y1, int x2, int y2);
 DESKCORE_UI_EXPORT void Pixel(QPainter& p, int x, int y);
 // Outline and fill of a rectangle given with an outside right and bottom edge; a null
 // pen or brush leaves that part out.
