@@ -58,7 +58,6 @@ QWidget* MainWindow() {
 
 CToDoListBox::CToDoListBox(QWidget* parent) : CSideListBox(parent) {
   SetItemHeight(kRowHeight);
-  LoadImages();
   viewport()->setMouseTracking(true);
   m_strike.setInterval(kStrikeStepMs);
   connect(&m_strike, &QTimer::timeout, this, &CToDoListBox::StrikeStep);
@@ -76,11 +75,12 @@ void CToDoListBox::LoadImages() {
   m_bmpNote = mapped(kNoteBitmap);
   m_bmpPrivate = mapped(kPrivateBitmap);
   m_bmpOverdue = mapped(kOverdueBitmap);
+  m_bImagesMade = true;
 }
 
 void CToDoListBox::changeEvent(QEvent* event) {
   CSideListBox::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange) LoadImages();
+  if (event->type() == QEvent::PaletteChange) m_bImagesMade = false;
 }
 
 rectables::CToDoRecord* CToDoListBox::ToDoAt(int row) const {
@@ -255,6 +255,7 @@ void CToDoListBox::DrawItem(QPainter& painter, const QRect& item, int row, bool 
   const QRect desc(QPoint(m_nX0 + 2, top), QPoint(m_nX0 + m_nDescWidth - 5 - 1, bottom - 1));
   const rectables::CToDoRecord* record = ToDoAt(row);
   if (record) {
+    if (!m_bImagesMade) LoadImages();
     painter.setFont(font());
     painter.fillRect(QRect(QPoint(item.left(), top), QPoint(m_nX0 - 1, bottom - 1)),
                      pal.color(QPalette::Base));

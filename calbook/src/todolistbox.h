@@ -121,8 +121,10 @@ class CToDoListBox : public CSideListBox {
   int m_nDescWidth = 0;
   int m_nDueWidth = 0;
   int m_nNoteLeft = 0;
-  // Images and colours.
+  // Images in the window colour of the palette, made when a row is first drawn (a list
+  // that shows nothing, as at start without the to-do module, needs none).
   QPixmap m_bmpBox, m_bmpTicked, m_bmpNote, m_bmpPrivate, m_bmpOverdue;
+  bool m_bImagesMade = false;
   // Mouse state.
   bool m_bDragArmed = false;
   QPoint m_ptPress;

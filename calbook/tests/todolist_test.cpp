@@ -12,6 +12,7 @@
 #include "deskcore/ui/categorycombo.h"
 #include "deskcore/ui/componentview.h"
 #include "gridtest.h"
+#include "module.h"
 #include "platform/messagebox.h"
 #include "rectables/todo.h"
 #include "testsupport/messageboxscript.h"
@@ -69,6 +70,31 @@ class ToDoList : public ::testing::Test {
   rectables::CToDoTable table;
   CToDoListBox list;
 };
+
+// The tick boxes take the window colour of the list's palette where their picture is
+// red, the first time a row is drawn and again after the palette changed.
+TEST_F(ToDoList, TickBoxesAreDrawnInTheWindowColourOfThePalette) {
+  Add({"open", 1, 0, 1});
+  Add({"done", 1, 0, 1, true});
+  list.Refill(&table, 1);
+  ASSERT_EQ(list.GetCount(), 2);
+  for (const QColor window : {list.palette().color(QPalette::Base), QColor(255, 255, 160)}) {
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, window);
+    list.setPalette(palette);
+    const QImage picture = testsupport::renderWidget(list.viewport(), "calbook_todo_tick_boxes");
+    for (const int row : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", window colour " << window.name().toStdString());
+      const bool completed = list.ToDoAt(row)->IsCompleted();
+      const QImage box =
+          calbook::ModuleMappedBitmap(completed ? 5174 : 5173, qRgb(255, 0, 0), window.rgb()).toImage();
+      ASSERT_FALSE(box.isNull());
+      const auto item = list.GetItemRect(row);
+      EXPECT_TRUE(picture.copy(item.left, item.top, box.width(), box.height()) ==
+                  box.convertToFormat(picture.format()));
+    }
+  }
+}
 
 TEST_F(ToDoList, FilterAndOrderAsATable) {
   Add({"call bank", 2, 3, 1});

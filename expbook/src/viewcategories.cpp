@@ -174,9 +174,11 @@ void CExpenseView::FillCurrencyCombo(bool withCountries) {
   m_currency->clear();
   const rectables::CExpenseTable* table = hasTable() ? GetDocument()->GetExpenseTable() : nullptr;
   if (!table) return;
+  // Only the list that opens (with the countries) is made as wide as its entries; the
+  // closed one is filled again before it opens.
   const QFontMetrics metrics(m_currency->font());
   int listWidth = m_currency->width();
-  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int scrollBar = withCountries ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
   for (int index = 0; index <= table->GetStandardCurrencyCount() + 3; ++index) {
     rectables::CCurInfo info;
     if (table->GetCurrencyInfo(index, info) != rectables::RT_OK) continue;
@@ -188,9 +190,9 @@ void CExpenseView::FillCurrencyCombo(bool withCountries) {
     const int row = m_currency->AddString(text);
     if (row < 0) continue;
     m_currency->setItemData(row, index);
-    listWidth = std::max(listWidth, metrics.horizontalAdvance(text) + scrollBar + 3);
+    if (withCountries) listWidth = std::max(listWidth, metrics.horizontalAdvance(text) + scrollBar + 3);
   }
-  m_currency->view()->setMinimumWidth(listWidth);
+  if (withCountries) m_currency->view()->setMinimumWidth(listWidth);
   if (m_list->GetRecord(m_nCurrentRow) || m_bDirty) {
     for (int row = 0; row < m_currency->count(); ++row)
       if (m_currency->itemData(row).toInt() == m_nCurrency) m_currency->setCurrentIndex(row);

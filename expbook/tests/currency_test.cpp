@@ -1,10 +1,13 @@
 // The currency dialogs driven for real: Custom Currencies through the view's Edit
 // Currencies command, Conversion Rate on the document of an opened view.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <algorithm>
 
 #include "deskcore/ui/orvocombo.h"
 #include "expbook/currencydlgs.h"
@@ -91,6 +94,23 @@ TEST_F(CurrencyTest, CustomCurrenciesAreListedByCountryOnlyWhenTheyHaveOneAndOkS
   ASSERT_EQ(back.GetCurrencyInfo(custom + 1, info), rectables::RT_OK);
   EXPECT_EQ(info.GetSymbolString(), "NRX");
   EXPECT_EQ(back.GetDefaultCurrency(), custom + 1);
+}
+
+// The details pane's currency list, as it opens, lists the currencies by country and is
+// as wide as its widest entry.
+TEST_F(CurrencyTest, TheOpenCurrencyListIsAsWideAsItsWidestEntry) {
+  open({{.currency = 23, .vendor = "Taxi Co"}});
+  auto* combo = control<QComboBox>(V::IDC_CURRENCY);
+  combo->showPopup();
+  int widest = 0;
+  for (int row = 0; row < combo->count(); ++row)
+    widest = std::max(widest, QFontMetrics(combo->font()).horizontalAdvance(combo->itemText(row)));
+  EXPECT_GE(combo->findText("$ (United States)"), 0);
+  EXPECT_EQ(combo->view()->minimumWidth(),
+            std::max(combo->width(), widest + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 3));
+  combo->hidePopup();
+  QApplication::processEvents();
+  EXPECT_EQ(combo->findText("$ (United States)"), -1) << "the closed list shows the symbols";
 }
 
 TEST_F(CurrencyTest, CancelChangesNothingAndAnExpenseWhoseCurrencyLostItsSymbolFallsBackToTheDefault) {
