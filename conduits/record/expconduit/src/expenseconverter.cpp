@@ -14,7 +14,7 @@ namespace expconduit {
 using rectables::CExpenseRecord;
 
 long ExpenseConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordBlock& block) {
-  const auto* expense = dynamic_cast<const CExpenseRecord*>(&record);
+  const auto* expense = conduitmonitor::recordAs<CExpenseRecord>(record);
   if (!expense) return conduitmonitor::kConversionFailed;
   platform::ByteWriter data(platform::ByteOrder::BigEndian);
   data.reserve(256);
@@ -42,7 +42,7 @@ long ExpenseConverter::ToHandheld(const rectables::CBaseRecord& record, SyncReco
 }
 
 long ExpenseConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) {
-  auto* expense = dynamic_cast<CExpenseRecord*>(&record);
+  auto* expense = conduitmonitor::recordAs<CExpenseRecord>(record);
   if (!expense) return conduitmonitor::kConversionFailed;
   expense->SetRecordId(block.recordId & 0xFFFFFF);
   expense->SetCategoryId(block.category < rectables::kMaxCategories ? block.category : 0);

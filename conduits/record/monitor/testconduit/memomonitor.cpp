@@ -13,7 +13,7 @@ using rectables::CMemoRecord;
 using rectables::CMemoTable;
 
 long MemoConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordBlock& block) {
-  const auto* memo = dynamic_cast<const CMemoRecord*>(&record);
+  const auto* memo = conduitmonitor::recordAs<CMemoRecord>(record);
   if (!memo) return conduitmonitor::kConversionFailed;
   const QByteArray bytes = platform::toCp1252(memo->GetMemo());
   if (bytes.size() + 1 > block.bufferSize) return conduitmonitor::kConversionFailed;
@@ -27,7 +27,7 @@ long MemoConverter::ToHandheld(const rectables::CBaseRecord& record, SyncRecordB
 }
 
 long MemoConverter::FromHandheld(const SyncRecordBlock& block, rectables::CBaseRecord& record) {
-  auto* memo = dynamic_cast<CMemoRecord*>(&record);
+  auto* memo = conduitmonitor::recordAs<CMemoRecord>(record);
   if (!memo || (block.dataSize > 0 && !block.buffer)) return conduitmonitor::kConversionFailed;
   const qsizetype room = std::min<qsizetype>(block.dataSize, block.bufferSize);
   // The text is written into the record as UTF-8, without a string or buffer made for it.

@@ -5,6 +5,7 @@
 // conduits derive from it.
 #include <QByteArray>
 #include <cstdint>
+#include <typeinfo>
 
 #include "rectables/basetable.h"
 #include "syncapi/syncapi.h"
@@ -48,5 +49,18 @@ class RecordConverter {
 void applyHandheldAttributes(uint8_t attributes, rectables::CBaseRecord& record);
 // The attribute byte a desktop record is written with (private only).
 uint8_t handheldAttributes(const rectables::CBaseRecord& record);
+
+// The record as the converter's kind of record, or null. A pass converts every record
+// through here: the exact kind is told by its type alone, any other the slow way.
+template <class Record>
+Record* recordAs(rectables::CBaseRecord& record) {
+  if (typeid(record) == typeid(Record)) return static_cast<Record*>(&record);
+  return dynamic_cast<Record*>(&record);
+}
+template <class Record>
+const Record* recordAs(const rectables::CBaseRecord& record) {
+  if (typeid(record) == typeid(Record)) return static_cast<const Record*>(&record);
+  return dynamic_cast<const Record*>(&record);
+}
 
 }  // namespace conduitmonitor
