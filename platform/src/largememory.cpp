@@ -110,4 +110,15 @@ void giveSpare(void* memory, std::size_t bytes) noexcept {
   releaseLarge(memory, filledAtOnceSize(bytes));
 }
 
+void releaseSpares() noexcept {
+  std::vector<Spare> kept;
+  {
+    Spares& s = spares();
+    const std::lock_guard<std::mutex> guard(s.lock);
+    kept.swap(s.kept);
+    s.total = 0;
+  }
+  for (const Spare& spare : kept) releaseLarge(spare.memory, filledAtOnceSize(spare.bytes));
+}
+
 }  // namespace platform

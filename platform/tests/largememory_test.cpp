@@ -63,6 +63,12 @@ TEST(LargeMemory, SpareMemoryGoesToTheNextTakeOfItsSizeAsItWasLeft) {
   EXPECT_EQ(again[size - 1], 0x5A);
   platform::giveSpare(other, size + 8);
   platform::giveSpare(again, size);
+  // Released spares go back to the system: the next take of the size is fresh memory.
+  platform::releaseSpares();
+  auto* fresh = static_cast<unsigned char*>(platform::takeSpare(size));
+  EXPECT_EQ(fresh[0], 0);
+  EXPECT_EQ(fresh[size - 1], 0);
+  platform::giveSpare(fresh, size);
   // Sizes the heap serves, and those between the heap and the mapped ones, are usable
   // to their last byte and go back without harm.
   for (const std::size_t bytes : {std::size_t(1), std::size_t(4000), std::size_t(300) << 10}) {

@@ -79,6 +79,9 @@ namespace platform {
 // Threads: any thread.
 PLATFORM_CORE_EXPORT void* takeSpare(std::size_t bytes);
 PLATFORM_CORE_EXPORT void giveSpare(void* memory, std::size_t bytes) noexcept;
+// Gives every kept spare back to the system: for a program that may now wait long before
+// it loads again (the sync manager between handhelds).
+PLATFORM_CORE_EXPORT void releaseSpares() noexcept;
 
 // An allocator through takeSpare and giveSpare, making objects as LargeAllocator does.
 template <typename T>

@@ -14,6 +14,7 @@
 #include "deskcore/usermgr.h"
 #include "engine_p.h"
 #include "orvocmn/orvocmn.h"
+#include "platform/largememory.h"
 #include "synclog/synclog.h"
 #include "vexlink/handheldtext.h"
 #include "vexlink/handhelduser.h"
@@ -42,7 +43,10 @@ int64_t freeSpaceOf(const QString& folder) {
 CVexlinkEngine::CVexlinkEngine()
     : makers_(defaultTransportMakers()),
       freeSpace_(freeSpaceOf),
-      releaseMemory_([] { malloc_trim(0); }),
+      releaseMemory_([] {
+        platform::releaseSpares();
+        malloc_trim(0);
+      }),
       clock_(std::make_unique<CProfileClock>()) {}
 
 CVexlinkEngine::~CVexlinkEngine() {

@@ -44,7 +44,8 @@ enum TransportSlot { kSlotLocal = 0, kSlotModem = 1, kSlotNetwork = 2 };
 using FreeSpaceProbe = std::function<int64_t(const QString& folder)>;
 VEXLINK_ENGINE_EXPORT int64_t freeSpaceOf(const QString& folder);
 
-// Gives the heap's free pages back to the system (malloc_trim; tests count the calls).
+// Gives the spare memory of loaded tables and the heap's free pages back to the system
+// (platform::releaseSpares, malloc_trim; tests count the calls).
 using MemoryRelease = std::function<void()>;
 
 // The end status preset of an operation (SyncEndOfSync).
