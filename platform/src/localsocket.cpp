@@ -44,7 +44,17 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
   }
 }
 
-SocketFd newSocket() { return SocketFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
+// A new socket for `path` with its address; an empty one (and the reason) when the name
+// does not fit a socket address or the system gives no socket.
+SocketFd socketFor(const QString& path, sockaddr_un* address, socklen_t* length, QString* error) {
+  if (!addressOf(path, address, length)) {
+    if (error) *error = QStringLiteral("the name does not fit a socket address");
+    return {};
+  }
+  SocketFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd && error) *error = systemError(errno);
+  return fd;
+}
 
 }  // namespace
 
@@ -71,15 +81,8 @@ bool peerIsSameUser(int fd) {
 SocketFd connectLocal(const QString& path, const QDeadlineTimer& deadline, QString* error) {
   sockaddr_un address;
   socklen_t length = 0;
-  if (!addressOf(path, &address, &length)) {
-    if (error) *error = QStringLiteral("the name does not fit a socket address");
-    return {};
-  }
-  SocketFd fd = newSocket();
-  if (!fd) {
-    if (error) *error = systemError(errno);
-    return {};
-  }
+  SocketFd fd = socketFor(path, &address, &length, error);
+  if (!fd) return {};
   for (;;) {
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
     const int code = errno;
@@ -131,15 +134,8 @@ bool waitReadable(int fd, const QDeadlineTimer& deadline) { return waitFor(fd, P
 SocketFd listenLocal(const QString& path, QString* error) {
   sockaddr_un address;
   socklen_t length = 0;
-  if (!addressOf(path, &address, &length)) {
-    if (error) *error = QStringLiteral("the name does not fit a socket address");
-    return {};
-  }
-  SocketFd fd = newSocket();
-  if (!fd) {
-    if (error) *error = systemError(errno);
-    return {};
-  }
+  SocketFd fd = socketFor(path, &address, &length, error);
+  if (!fd) return {};
   ::unlink(address.sun_path);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     if (error) *error = systemError(errno);
